@@ -1,0 +1,36 @@
+#pragma once
+// Making a render backend and running the windowed frame loop. The headless backend keeps
+// the same tree and measures text with the same fonts but draws nothing; the SDL2 backend
+// draws into a window, or off screen into a surface that can be saved as PNG.
+
+#include <memory>
+#include <string>
+
+#include "engine/Renderer.h"
+
+namespace engine {
+
+class Director;
+
+struct RenderSettings {
+    int width = 1280;               // frame size in pixels
+    int height = 768;
+    std::string fontPath;           // default font file; empty: the installed CJK font
+    std::string title = "client";
+    bool offscreen = false;         // SDL2: draw into a surface, no window shown
+};
+
+std::unique_ptr<Renderer> makeHeadlessRenderer(const RenderSettings& settings);
+std::unique_ptr<Renderer> makeSdlRenderer(const RenderSettings& settings);
+
+// Writes the last finished frame of an SDL2 renderer as PNG; false for other backends
+// or on a write failure.
+bool saveFramePng(Renderer& renderer, const std::string& path);
+
+// Runs the frame loop at the director's frame rate on the real clock, feeding SDL events
+// (mouse as touch, Esc as the back key, focus as background/foreground) to the director,
+// until the window closes or the director is asked to end. `maxFrames` > 0 stops after
+// that many frames (used for screenshots).
+int runWindowLoop(Director& director, Renderer& renderer, int maxFrames = 0);
+
+}  // namespace engine
