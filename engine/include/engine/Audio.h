@@ -1,0 +1,57 @@
+#pragma once
+// Background music and sound effects (SDL2_mixer).
+//
+// Headless: nothing is opened and nothing is heard, but the calls keep their state (a
+// played music counts as playing until stopped or paused, effects get ids), so code above
+// behaves the same. Audio is headless when the setting says so, and by itself when the
+// audio device cannot be opened.
+//
+// Sound files are found through FileUtils (search paths and mounted packages). A file that
+// cannot be found makes the call do nothing and logs one debug line the first time.
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Audio {
+public:
+    static Audio& shared();
+
+    Audio();
+    ~Audio();
+    Audio(const Audio&) = delete;
+    Audio& operator=(const Audio&) = delete;
+
+    // Closes the device, frees every sound and forgets the headless setting and volumes.
+    void reset();
+
+    // The headless setting; takes effect on the next call that needs the device.
+    void setHeadless(bool headless);
+    // True when set headless or the device failed to open.
+    bool isHeadless() const;
+
+    // --- background music: one track at a time ---
+    void playMusic(const std::string& file, bool loop);
+    void stopMusic();
+    void pauseMusic();
+    void resumeMusic();
+    bool isMusicPlaying() const;  // playing and not paused
+    void setMusicVolume(float volume);  // clamped to 0..1
+    float musicVolume() const;
+
+    // --- effects ---
+    // Returns an id above 0, or 0 when nothing plays (missing or unreadable file).
+    int playEffect(const std::string& file, bool loop = false);
+    void stopAllEffects();
+    void setEffectsVolume(float volume);  // clamped to 0..1
+    float effectsVolume() const;
+    void preloadEffect(const std::string& file);
+    void unloadEffect(const std::string& file);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace engine

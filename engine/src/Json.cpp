@@ -1,0 +1,15 @@
+#include "engine/Json.h"
+
+namespace engine {
+
+std::optional<nlohmann::json> parseJson(std::string_view text) {
+    nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+}
+
+std::string jsonText(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace engine

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ScratchFolder.h"
+#include "ZipFixture.h"
+#include "engine/FileUtils.h"
+
+namespace fs = std::filesystem;
+using engine::FileUtils;
+using zipfixture::Entry;
+
+namespace {
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    }
+    ~EnvVar() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace
+
+TEST(FileUtilsWrite, FailureBetweenTempWriteAndRenameKeepsTheOldContentWhole) {
+    scratch::ScratchFolder dir;
+    FileUtils files;
+    const std::string path = dir / "userDefault.txt";
+    const std::string oldContent(100000, 'o');
+    const std::string newContent(150000, 'n');
+    ASSERT_TRUE(files.writeFile(path, oldContent));
+
+    std::string seenAtFault;
+    files.setWriteFaultHook([&](const std::string& target) {
+        seenAtFault = scratch::readBytes(target);
+        return false;  // as if the process stopped here
+    });
+    EXPECT_FALSE(files.writeFile(path, newContent));
+    EXPECT_EQ(seenAtFault, oldContent) << "the new bytes went to a separate file";
+    EXPECT_EQ(scratch::readBytes(path), oldContent);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"userDefault.txt"})) << "no temporary file is left";
+
+    files.setWriteFaultHook(nullptr);
+    EXPECT_TRUE(files.writeFile(path, newContent));
+    EXPECT_EQ(scratch::readBytes(path), newContent);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"userDefault.txt"}));
+}
+
+TEST(FileUtilsWrite, FailedFirstWriteLeavesNoFileAndFailuresAreReported) {
+    scratch::ScratchFolder dir;
+    FileUtils files;
+    files.setWriteFaultHook([](const std::string&) { return false; });
+    EXPECT_FALSE(files.writeFile(dir / "new.txt", "data"));
+    EXPECT_FALSE(fs::exists(dir / "new.txt"));
+    files.setWriteFaultHook(nullptr);
+
+    EXPECT_FALSE(files.writeFile(dir / "missing/folder/x.txt", "data")) << "folders are not made by a write";
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+    fs::create_directory(dir / "sub");
+    EXPECT_FALSE(files.writeFile(dir / "sub", "data")) << "a folder is not replaced by a file";
+    EXPECT_TRUE(fs::is_directory(dir / "sub"));
+
+    EXPECT_TRUE(files.writeFile(dir / "bytes.bin", std::string("\0\xff\r\n", 4)));
+    EXPECT_EQ(files.readFile(dir / "bytes.bin"), std::string("\0\xff\r\n", 4));
+    EXPECT_TRUE(files.writeFile(dir / "empty.txt", ""));
+    EXPECT_EQ(files.readFile(dir / "empty.txt"), "");
+    EXPECT_EQ(files.readFile(dir / "nothing.txt"), std::nullopt);
+}
+
+TEST(FileUtilsWrite, ReplacingAFileKeepsItsPermissions) {
+    scratch::ScratchFolder dir;
+    FileUtils files;
+    const std::string path = dir / "account.txt";
+    ASSERT_TRUE(files.writeFile(path, "v1"));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(files.writeFile(path, "v2"));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(FileUtilsPaths, WritablePathFollowsOverrideThenXdgThenHome) {
+    scratch::ScratchFolder dir;
+    FileUtils files;
+    files.setAppName("cardgame");
+    {
+        EnvVar xdg("XDG_DATA_HOME", (dir / "xdg").c_str());
+        EXPECT_EQ(files.writablePath(), dir / "xdg/cardgame/");
+        EXPECT_TRUE(fs::is_directory(dir / "xdg/cardgame"));
+
+        files.setWritablePathOverride(dir / "data-dir");
+        EXPECT_EQ(files.writablePath(), dir / "data-dir/");
+        EXPECT_TRUE(fs::is_directory(dir / "data-dir"));
+        files.setWritablePathOverride("");
+    }
+    EnvVar noXdg("XDG_DATA_HOME", nullptr);
+    EnvVar home("HOME", (dir / "home").c_str());
+    EXPECT_EQ(files.writablePath(), dir / "home/.local/share/cardgame/");
+    EnvVar relativeXdg("XDG_DATA_HOME", "relative/path");
+    EXPECT_EQ(files.writablePath(), dir / "home/.local/share/cardgame/") << "a relative XDG value is ignored";
+}
+
+TEST(FileUtilsPaths, SearchPathsAreTriedInOrderThenTheResourceRoot) {
+    scratch::ScratchFolder dir;
+    scratch::writeBytes(dir / "update/texture/a.png", "updated a");
+    scratch::writeBytes(dir / "res/texture/a.png", "packaged a");
+    scratch::writeBytes(dir / "res/texture/b.png", "packaged b");
+    scratch::writeBytes(dir / "res/config.txt", "config");
+    FileUtils files;
+    files.setResourceRoot(dir.path());
+    files.setSearchPaths({"res"});
+
+    EXPECT_EQ(files.fullPathForFilename("texture/a.png"), dir / "res/texture/a.png");
+    files.addSearchPath(dir / "update", /*front=*/true);
+    EXPECT_EQ(files.fullPathForFilename("texture/a.png"), dir / "update/texture/a.png");
+    EXPECT_EQ(files.fullPathForFilename("texture/b.png"), dir / "res/texture/b.png");
+    EXPECT_EQ(files.fullPathForFilename("res/config.txt"), dir / "res/config.txt") << "found in the resource root";
+    EXPECT_EQ(files.fullPathForFilename("texture"), dir / "update/texture");
+    EXPECT_EQ(files.fullPathForFilename("texture/none.png"), "");
+    EXPECT_EQ(files.fullPathForFilename(""), "");
+    EXPECT_EQ(files.fullPathForFilename(dir / "res/config.txt"), dir / "res/config.txt");
+    EXPECT_EQ(files.fullPathForFilename(dir / "res/none.txt"), "");
+    EXPECT_EQ(files.searchPaths(), (std::vector<std::string>{dir / "update/", "res/"}));
+}
+
+TEST(FileUtilsPaths, MountedPackagesAreSearchedFirstAndReadThroughTheirPaths) {
+    scratch::ScratchFolder dir;
+    scratch::writeBytes(dir / "res/texture/a.png", "folder a");
+    scratch::writeBytes(dir / "res/only-on-disk.txt", "disk");
+    ASSERT_TRUE(zipfixture::makeZip(dir / "game.zip", {{"texture/a.png", "game a"}, {"data/rooms.json", "[1,2]"}}));
+    fs::create_directory(dir / "newer");
+    ASSERT_TRUE(zipfixture::makeZip(dir / "newer/game.zip", {{"texture/a.png", "newer a"}}));
+    FileUtils files;
+    files.setSearchPaths({dir / "res"});
+
+    ASSERT_TRUE(files.mountPackage(dir / "game.zip"));
+    const std::string inPackage = files.fullPathForFilename("texture/a.png");
+    EXPECT_EQ(inPackage, dir / "game.zip/texture/a.png");
+    EXPECT_EQ(files.readFile(inPackage), "game a");
+    EXPECT_TRUE(files.exists(inPackage));
+    EXPECT_TRUE(files.isDirectory(dir / "game.zip/data"));
+    EXPECT_FALSE(files.exists(dir / "game.zip/data/none.json"));
+    EXPECT_EQ(files.readFile(files.fullPathForFilename("data/rooms.json")), "[1,2]");
+    EXPECT_EQ(files.readFile(files.fullPathForFilename("only-on-disk.txt")), "disk");
+
+    ASSERT_TRUE(files.mountPackage(dir / "newer/game.zip"));
+    EXPECT_EQ(files.readFile(files.fullPathForFilename("texture/a.png")), "newer a");
+    EXPECT_EQ(files.readFile(files.fullPathForFilename("data/rooms.json")), "[1,2]") << "older package still mounted";
+
+    EXPECT_TRUE(files.unmountPackage(dir / "newer/game.zip"));
+    EXPECT_FALSE(files.unmountPackage(dir / "newer/game.zip"));
+    EXPECT_EQ(files.readFile(files.fullPathForFilename("texture/a.png")), "game a");
+    EXPECT_TRUE(files.unmountPackage(dir / "game.zip"));
+    EXPECT_EQ(files.readFile(files.fullPathForFilename("texture/a.png")), "folder a");
+    EXPECT_EQ(files.readFile(inPackage), std::nullopt) << "an unmounted package is not read";
+
+    scratch::writeBytes(dir / "broken.zip", "not a zip");
+    EXPECT_FALSE(files.mountPackage(dir / "broken.zip"));
+    EXPECT_FALSE(files.mountPackage(dir / "missing.zip"));
+    EXPECT_EQ(files.searchPaths(), (std::vector<std::string>{dir / "res/"}));
+}
+
+TEST(FileUtilsFolders, CreateListAttributesTouchAndRemove) {
+    scratch::ScratchFolder dir;
+    FileUtils files;
+    EXPECT_TRUE(files.createDirectories(dir / "a/b/c/"));
+    EXPECT_TRUE(files.createDirectories(dir / "a/b/c")) << "an existing folder is fine";
+    ASSERT_TRUE(files.writeFile(dir / "a/zeta.txt", "12345"));
+    ASSERT_TRUE(files.writeFile(dir / "a/alpha.txt", ""));
+    EXPECT_FALSE(files.createDirectories(dir / "a/zeta.txt/sub")) << "a file stands in the way";
+
+    auto listing = files.listDirectory(dir / "a");
+    ASSERT_TRUE(listing.has_value());
+    std::vector<std::pair<std::string, bool>> seen;
+    for (auto& e : *listing) seen.emplace_back(e.name, e.isDirectory);
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"alpha.txt", false}, {"b", true}, {"zeta.txt", false}}));
+    EXPECT_FALSE(files.listDirectory(dir / "a/zeta.txt").has_value());
+    EXPECT_FALSE(files.listDirectory(dir / "none").has_value());
+
+    auto attributes = files.attributes(dir / "a/zeta.txt");
+    ASSERT_TRUE(attributes.has_value());
+    EXPECT_FALSE(attributes->isDirectory);
+    EXPECT_EQ(attributes->size, 5u);
+    EXPECT_TRUE(files.attributes(dir / "a/b")->isDirectory);
+    EXPECT_FALSE(files.attributes(dir / "none").has_value());
+
+    // touch moves an old modification time to now and creates nothing.
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / "a/zeta.txt").c_str(), old, 0), 0);
+    EXPECT_EQ(files.attributes(dir / "a/zeta.txt")->modificationTime, 1000000000);
+    EXPECT_TRUE(files.touch(dir / "a/zeta.txt"));
+    EXPECT_GE(files.attributes(dir / "a/zeta.txt")->modificationTime, std::time(nullptr) - 60);
+    EXPECT_TRUE(files.touch(dir / "a/b"));
+    EXPECT_FALSE(files.touch(dir / "a/new.txt"));
+    EXPECT_FALSE(fs::exists(dir / "a/new.txt"));
+
+    EXPECT_TRUE(files.renameFile(dir / "a/alpha.txt", dir / "a/b/alpha.txt"));
+    EXPECT_FALSE(files.renameFile(dir / "a/alpha.txt", dir / "a/b/again.txt"));
+    EXPECT_TRUE(files.exists(dir / "a/b/alpha.txt"));
+
+    EXPECT_FALSE(files.removeFile(dir / "a/none.txt"));
+    EXPECT_FALSE(files.removeFile(dir / "a/b")) << "a folder is not a file";
+    EXPECT_TRUE(files.removeFile(dir / "a/zeta.txt"));
+    EXPECT_FALSE(files.exists(dir / "a/zeta.txt"));
+}
+
+TEST(FileUtilsFolders, RemoveDirectoryRemovesTheTreeButNotWhatLinksPointTo) {
+    scratch::ScratchFolder dir;
+    FileUtils files;
+    scratch::writeBytes(dir / "keep/precious.txt", "keep me");
+    scratch::writeBytes(dir / "cache/x/y/z.bin", "z");
+    scratch::writeBytes(dir / "cache/top.bin", "t");
+    fs::create_directory_symlink(dir / "keep", dir / "cache/x/link-to-keep");
+
+    EXPECT_FALSE(files.removeDirectory(dir / "cache/top.bin")) << "a file is not a folder";
+    EXPECT_TRUE(files.removeDirectory(dir / "cache/"));
+    EXPECT_FALSE(fs::exists(dir / "cache"));
+    EXPECT_EQ(scratch::readBytes(dir / "keep/precious.txt"), "keep me");
+    EXPECT_TRUE(files.removeDirectory(dir / "cache")) << "already gone";
+}
