@@ -1,0 +1,287 @@
+#pragma once
+// The scene graph: Node and the plain containers Scene, Layer and LayerColor.
+//
+// A parent owns its children (std::shared_ptr); create nodes with create() or
+// std::make_shared so that timers and delayed callbacks can hold weak handles.
+// Children are kept sorted by z-order, ties in insertion order; drawing visits
+// children with z < 0, then the node itself, then children with z >= 0.
+//
+// Timers and actions belong to their node: they run only while the node is part of
+// the running scene (paused on exit, resumed on enter) and are dropped when the node
+// is cleaned up (removal with cleanup, or the node's destruction).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/Scheduler.h"
+
+namespace engine {
+
+class Renderer;
+class Action;
+class Node;
+struct TouchListener;
+struct KeyListener;
+
+using NodePtr = std::shared_ptr<Node>;
+using ActionPtr = std::shared_ptr<Action>;
+
+class Node : public std::enable_shared_from_this<Node> {
+public:
+    static constexpr int kInvalidTag = -1;
+
+    static std::shared_ptr<Node> create();
+    Node();
+    virtual ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // --- tree ---------------------------------------------------------------------
+    void addChild(NodePtr child);
+    void addChild(NodePtr child, int zOrder);
+    void addChild(NodePtr child, int zOrder, int tag);
+    void addChild(NodePtr child, int zOrder, const std::string& name);
+    // Detaches a child; with cleanup its (and its subtree's) timers and actions end.
+    void removeChild(const NodePtr& child, bool cleanup = true);
+    void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeChildByName(const std::string& name, bool cleanup = true);
+    void removeAllChildren(bool cleanup = true);
+    void removeFromParent(bool cleanup = true);
+
+    // First child (in draw order) with that tag / name; tags are unique only under a parent.
+    NodePtr getChildByTag(int tag) const;
+    NodePtr getChildByName(const std::string& name) const;
+    // Children in draw order (z-order, then insertion order).
+    const std::vector<NodePtr>& children() const;
+    std::size_t childCount() const { return children_.size(); }
+    Node* parent() const { return parent_; }
+    NodePtr sharedParent() const;
+    // The node at the top of this node's tree (a scene when the node is on screen).
+    Node* root();
+
+    // --- identity -------------------------------------------------------------------
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    const std::string& name() const { return name_; }
+    void setName(const std::string& name) { name_ = name; }
+    int localZOrder() const { return zOrder_; }
+    // Re-sorts the parent; the node goes last among siblings of the same z-order.
+    void setLocalZOrder(int z);
+
+    // --- geometry ---------------------------------------------------------------------
+    Vec2 position() const { return position_; }
+    void setPosition(Vec2 p);
+    void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
+    float positionX() const { return position_.x; }
+    float positionY() const { return position_.y; }
+    void setPositionX(float x) { setPosition(Vec2{x, position_.y}); }
+    void setPositionY(float y) { setPosition(Vec2{position_.x, y}); }
+
+    Vec2 anchorPoint() const { return anchor_; }
+    void setAnchorPoint(Vec2 anchor);
+    Vec2 anchorPointInPoints() const { return {anchor_.x * size_.width, anchor_.y * size_.height}; }
+    // When set, the position places the node's origin rather than its anchor (scenes, layers).
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+    void setIgnoreAnchorPointForPosition(bool ignore);
+
+    Size contentSize() const { return size_; }
+    virtual void setContentSize(Size size);
+
+    // scale() is scaleX (meaningful when both are equal).
+    float scale() const { return scaleX_; }
+    float scaleX() const { return scaleX_; }
+    float scaleY() const { return scaleY_; }
+    void setScale(float s);
+    void setScale(float sx, float sy);
+    void setScaleX(float s);
+    void setScaleY(float s);
+
+    // Degrees, clockwise.
+    float rotation() const { return rotation_; }
+    void setRotation(float degrees);
+    float skewX() const { return skewX_; }
+    float skewY() const { return skewY_; }
+    void setSkewX(float degrees);
+    void setSkewY(float degrees);
+
+    // Mirrors the node's own image (sprites and image-based nodes); children are not flipped.
+    bool isFlippedX() const { return flipX_; }
+    bool isFlippedY() const { return flipY_; }
+    void setFlippedX(bool flip) { flipX_ = flip; }
+    void setFlippedY(bool flip) { flipY_ = flip; }
+
+    bool isVisible() const { return visible_; }
+    void setVisible(bool visible) { visible_ = visible; }
+    // Visible itself and all ancestors visible.
+    bool isVisibleOnScreen() const;
+
+    // --- opacity and colour ---------------------------------------------------------
+    std::uint8_t opacity() const { return opacity_; }
+    virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    // With cascade on, this node's displayed opacity multiplies into its children's.
+    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+    // Own opacity times the cascading ancestors' displayed opacity.
+    std::uint8_t displayedOpacity() const;
+
+    Color3B color() const { return color_; }
+    virtual void setColor(Color3B color) { color_ = color; }
+    bool isCascadeColorEnabled() const { return cascadeColor_; }
+    void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
+    Color3B displayedColor() const;
+
+    // --- transforms -----------------------------------------------------------------
+    const AffineTransform& nodeToParentTransform() const;
+    AffineTransform nodeToWorldTransform() const;
+    AffineTransform worldToNodeTransform() const;
+    Vec2 convertToWorldSpace(Vec2 nodePoint) const;
+    Vec2 convertToNodeSpace(Vec2 worldPoint) const;
+    // The content rectangle (0,0)-(contentSize) in the parent's coordinates.
+    Rect boundingBox() const;
+    // World-space box around this node's content and all its visible descendants' boxes.
+    Rect cascadeBoundingBox() const;
+    // The local area that touches hit (the content rectangle; full-screen layers widen it).
+    virtual Rect hitArea() const;
+    bool hitTest(Vec2 worldPoint) const;
+    // A world rectangle outside of which this node's descendants get no touches (clipping).
+    virtual std::optional<Rect> touchClipRect() const;
+
+    // --- lifecycle ------------------------------------------------------------------
+    // onEnter runs when the node joins the running scene (after its parent's), onExit when
+    // it leaves (children first). Overrides must call the base. The hooks run from there.
+    virtual void onEnter();
+    virtual void onExit();
+    void setOnEnterCallback(std::function<void()> hook) { onEnterHook_ = std::move(hook); }
+    void setOnExitCallback(std::function<void()> hook) { onExitHook_ = std::move(hook); }
+    bool isRunning() const { return running_; }
+    // Ends this subtree's timers and actions.
+    virtual void cleanup();
+
+    // --- timers (on the director's scheduler, with this node as target) ---------------
+    TimerHandle schedule(std::function<void(double dt)> callback, double interval,
+                         unsigned repeat = Scheduler::kRepeatForever, double delay = -1.0);
+    TimerHandle scheduleOnce(std::function<void()> callback, double delay);
+    void unschedule(TimerHandle handle);
+    void unscheduleAllCallbacks();
+    // Calls update(dt) every frame while the node runs.
+    void scheduleUpdate(int priority = 0);
+    void unscheduleUpdate();
+    virtual void update(double dt) {}
+
+    // --- actions --------------------------------------------------------------------
+    ActionPtr runAction(ActionPtr action);
+    void stopAction(const ActionPtr& action);
+    void stopActionByTag(int tag);
+    void stopAllActions();
+    ActionPtr getActionByTag(int tag) const;
+    std::size_t numberOfRunningActions() const;
+
+    // --- input ----------------------------------------------------------------------
+    // Listeners take part in dispatch while the node runs and (for touches) is visible on
+    // screen; a node with touch disabled offers none of its touch listeners.
+    void addTouchListener(std::shared_ptr<TouchListener> listener);
+    void removeTouchListener(const std::shared_ptr<TouchListener>& listener);
+    const std::vector<std::shared_ptr<TouchListener>>& touchListeners() const { return touchListeners_; }
+    bool isTouchEnabled() const { return touchEnabled_; }
+    void setTouchEnabled(bool enabled) { touchEnabled_ = enabled; }
+    void addKeyListener(std::shared_ptr<KeyListener> listener);
+    void removeKeyListener(const std::shared_ptr<KeyListener>& listener);
+    const std::vector<std::shared_ptr<KeyListener>>& keyListeners() const { return keyListeners_; }
+
+    // --- drawing --------------------------------------------------------------------
+    // Draws the subtree: children with z < 0, self, then z >= 0; invisible subtrees are
+    // skipped. `parentOpacity` / `parentColor` are what the parent passes down: its
+    // displayed values when it cascades them, else full.
+    virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld,
+                       std::uint8_t parentOpacity, Color3B parentColor = {});
+    // Draws the node itself; `tint` is the displayed colour and opacity.
+    virtual void draw(Renderer& renderer, const AffineTransform& toWorld, Color4B tint) {}
+
+protected:
+    // Called when the content size changes (subclasses lay out their content).
+    virtual void onContentSizeChanged() {}
+    void sortChildren() const;
+    void visitChildren(Renderer& renderer, const AffineTransform& toWorld, std::uint8_t opacity,
+                       Color3B color, bool negative);
+    void markTransformDirty() { transformDirty_ = true; }
+
+private:
+    void insertChild(NodePtr child, int zOrder);
+    void detachChild(std::size_t index, bool cleanup);
+    void pauseOwnWork();
+    void resumeOwnWork();
+
+    Node* parent_ = nullptr;
+    mutable std::vector<NodePtr> children_;
+    mutable bool childrenDirty_ = false;
+    std::uint64_t arrival_ = 0;
+
+    int tag_ = kInvalidTag;
+    std::string name_;
+    int zOrder_ = 0;
+
+    Vec2 position_;
+    Vec2 anchor_;
+    Size size_;
+    bool ignoreAnchor_ = false;
+    float scaleX_ = 1, scaleY_ = 1;
+    float rotation_ = 0;
+    float skewX_ = 0, skewY_ = 0;
+    bool flipX_ = false, flipY_ = false;
+    bool visible_ = true;
+    mutable AffineTransform transform_;
+    mutable bool transformDirty_ = true;
+
+    std::uint8_t opacity_ = 255;
+    bool cascadeOpacity_ = false;
+    Color3B color_;
+    bool cascadeColor_ = false;
+
+    bool running_ = false;
+    std::function<void()> onEnterHook_, onExitHook_;
+    TimerHandle updateHandle_ = 0;
+    bool schedulerUsed_ = false;
+
+    bool touchEnabled_ = true;
+    std::vector<std::shared_ptr<TouchListener>> touchListeners_;
+    std::vector<std::shared_ptr<KeyListener>> keyListeners_;
+};
+
+// The root of a screen. Placed by its origin; its content is the design area.
+class Scene : public Node {
+public:
+    static std::shared_ptr<Scene> create();
+    Scene();
+};
+
+// A full-screen container: placed by its origin with the design size as content; until a
+// content size is set, touches hit it anywhere on the visible screen.
+class Layer : public Node {
+public:
+    static std::shared_ptr<Layer> create();
+    Layer();
+    void setContentSize(Size size) override;
+    Rect hitArea() const override;
+    bool isFullScreen() const { return fullScreen_; }
+
+private:
+    bool fullScreen_ = true;
+};
+
+// A layer filled with one colour (its opacity is the colour's alpha); a full-screen one
+// fills the whole visible screen.
+class LayerColor : public Layer {
+public:
+    static std::shared_ptr<LayerColor> create(Color4B color);
+    static std::shared_ptr<LayerColor> create(Color4B color, Size size);
+    explicit LayerColor(Color4B color);
+    void draw(Renderer& renderer, const AffineTransform& toWorld, Color4B tint) override;
+};
+
+}  // namespace engine

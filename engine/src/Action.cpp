@@ -1,0 +1,32 @@
+#include "engine/Action.h"
+
+#include <algorithm>
+
+namespace engine {
+
+ActionInterval::ActionInterval(double duration) { duration_ = std::max(0.0, duration); }
+
+void ActionInterval::startWithTarget(Node* target) {
+    Action::startWithTarget(target);
+    elapsed_ = 0;
+}
+
+void ActionInterval::step(double dt) {
+    elapsed_ += std::max(0.0, dt);
+    const double t = isDone() ? 1.0 : elapsed_ / duration_;
+    update(t);
+}
+
+bool ActionInterval::isDone() const { return elapsed_ >= duration_ - kEpsilon; }
+
+void ActionInstant::startWithTarget(Node* target) {
+    FiniteTimeAction::startWithTarget(target);
+    done_ = false;
+}
+
+void ActionInstant::step(double) {
+    update(1.0);
+    done_ = true;
+}
+
+}  // namespace engine

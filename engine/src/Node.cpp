@@ -1,0 +1,475 @@
+#include "engine/Node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/Action.h"
+#include "engine/ActionManager.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+#include "engine/TouchDispatcher.h"
+
+namespace engine {
+namespace {
+
+std::uint64_t g_arrival = 0;
+
+Rect transformedBox(const AffineTransform& t, const Rect& r) {
+    const Vec2 corners[4] = {t.apply({r.minX(), r.minY()}), t.apply({r.maxX(), r.minY()}),
+                             t.apply({r.minX(), r.maxY()}), t.apply({r.maxX(), r.maxY()})};
+    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+    for (const Vec2& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    float minX = std::min(a.minX(), b.minX()), minY = std::min(a.minY(), b.minY());
+    float maxX = std::max(a.maxX(), b.maxX()), maxY = std::max(a.maxY(), b.maxY());
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+std::uint8_t mul(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a * b / 255); }
+Color3B mul(Color3B a, Color3B b) { return {mul(a.r, b.r), mul(a.g, b.g), mul(a.b, b.b)}; }
+
+Scheduler& scheduler() { return Director::instance().scheduler(); }
+ActionManager& actions() { return Director::instance().actionManager(); }
+
+}  // namespace
+
+std::shared_ptr<Node> Node::create() { return std::make_shared<Node>(); }
+
+Node::Node() : arrival_(++g_arrival) {}
+
+Node::~Node() {
+    if (schedulerUsed_) scheduler().unscheduleAllFor(this);
+    actions().removeAllActionsFromTarget(*this);
+    for (auto& child : children_) child->parent_ = nullptr;
+}
+
+// --- tree -------------------------------------------------------------------------------
+
+void Node::addChild(NodePtr child) {
+    if (child) insertChild(child, child->zOrder_);
+}
+void Node::addChild(NodePtr child, int zOrder) { insertChild(std::move(child), zOrder); }
+void Node::addChild(NodePtr child, int zOrder, int tag) {
+    if (!child) return;
+    child->tag_ = tag;
+    insertChild(std::move(child), zOrder);
+}
+void Node::addChild(NodePtr child, int zOrder, const std::string& name) {
+    if (!child) return;
+    child->name_ = name;
+    insertChild(std::move(child), zOrder);
+}
+
+void Node::insertChild(NodePtr child, int zOrder) {
+    if (!child || child.get() == this) return;
+    if (child->parent_) {
+        ENGINE_LOG(Error) << "addChild: the node already has a parent";
+        return;
+    }
+    child->parent_ = this;
+    child->zOrder_ = zOrder;
+    child->arrival_ = ++g_arrival;
+    children_.push_back(child);
+    childrenDirty_ = true;
+    if (running_ && !child->running_) child->onEnter();
+}
+
+void Node::removeChild(const NodePtr& child, bool cleanup) { removeChild(child.get(), cleanup); }
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (!child || child->parent_ != this) return;
+    NodePtr keep = child->shared_from_this();
+    if (child->running_) child->onExit();
+    if (cleanup) child->cleanup();
+    if (child->parent_ != this) return;  // its exit hook moved it elsewhere
+    auto it = std::find(children_.begin(), children_.end(), keep);
+    if (it != children_.end()) children_.erase(it);
+    child->parent_ = nullptr;
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (auto child = getChildByTag(tag)) removeChild(child.get(), cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (auto child = getChildByName(name)) removeChild(child.get(), cleanup);
+}
+
+void Node::removeAllChildren(bool cleanup) {
+    auto copy = children_;
+    for (auto& child : copy) removeChild(child.get(), cleanup);
+}
+
+void Node::removeFromParent(bool cleanup) {
+    if (parent_) parent_->removeChild(this, cleanup);
+}
+
+void Node::sortChildren() const {
+    if (!childrenDirty_) return;
+    std::stable_sort(children_.begin(), children_.end(), [](const NodePtr& a, const NodePtr& b) {
+        return a->zOrder_ != b->zOrder_ ? a->zOrder_ < b->zOrder_ : a->arrival_ < b->arrival_;
+    });
+    childrenDirty_ = false;
+}
+
+const std::vector<NodePtr>& Node::children() const {
+    sortChildren();
+    return children_;
+}
+
+NodePtr Node::getChildByTag(int tag) const {
+    for (auto& child : children())
+        if (child->tag_ == tag) return child;
+    return nullptr;
+}
+
+NodePtr Node::getChildByName(const std::string& name) const {
+    for (auto& child : children())
+        if (child->name_ == name) return child;
+    return nullptr;
+}
+
+NodePtr Node::sharedParent() const { return parent_ ? parent_->shared_from_this() : nullptr; }
+
+Node* Node::root() {
+    Node* n = this;
+    while (n->parent_) n = n->parent_;
+    return n;
+}
+
+void Node::setLocalZOrder(int z) {
+    zOrder_ = z;
+    arrival_ = ++g_arrival;
+    if (parent_) parent_->childrenDirty_ = true;
+}
+
+// --- geometry ---------------------------------------------------------------------------
+
+void Node::setPosition(Vec2 p) {
+    position_ = p;
+    transformDirty_ = true;
+}
+void Node::setAnchorPoint(Vec2 anchor) {
+    anchor_ = anchor;
+    transformDirty_ = true;
+}
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    ignoreAnchor_ = ignore;
+    transformDirty_ = true;
+}
+void Node::setContentSize(Size size) {
+    if (size == size_) return;
+    size_ = size;
+    transformDirty_ = true;
+    onContentSizeChanged();
+}
+void Node::setScale(float s) { setScale(s, s); }
+void Node::setScale(float sx, float sy) {
+    scaleX_ = sx;
+    scaleY_ = sy;
+    transformDirty_ = true;
+}
+void Node::setScaleX(float s) { setScale(s, scaleY_); }
+void Node::setScaleY(float s) { setScale(scaleX_, s); }
+void Node::setRotation(float degrees) {
+    rotation_ = degrees;
+    transformDirty_ = true;
+}
+void Node::setSkewX(float degrees) {
+    skewX_ = degrees;
+    transformDirty_ = true;
+}
+void Node::setSkewY(float degrees) {
+    skewY_ = degrees;
+    transformDirty_ = true;
+}
+
+bool Node::isVisibleOnScreen() const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (!n->visible_) return false;
+    return true;
+}
+
+std::uint8_t Node::displayedOpacity() const {
+    std::uint8_t inherited = 255;
+    if (parent_ && parent_->cascadeOpacity_) inherited = parent_->displayedOpacity();
+    return mul(opacity_, inherited);
+}
+
+Color3B Node::displayedColor() const {
+    Color3B inherited;
+    if (parent_ && parent_->cascadeColor_) inherited = parent_->displayedColor();
+    return mul(color_, inherited);
+}
+
+// Position (plus the anchor when the anchor is ignored), then rotation (clockwise), scale
+// and skew about the anchor.
+const AffineTransform& Node::nodeToParentTransform() const {
+    if (!transformDirty_) return transform_;
+    const Vec2 ap = anchorPointInPoints();
+    float x = position_.x, y = position_.y;
+    if (ignoreAnchor_) {
+        x += ap.x;
+        y += ap.y;
+    }
+    if (rotation_ == 0 && skewX_ == 0 && skewY_ == 0) {
+        transform_ = {scaleX_, 0, 0, scaleY_, x - ap.x * scaleX_, y - ap.y * scaleY_};
+    } else {
+        const double rad = -rotation_ * std::numbers::pi / 180.0;
+        const float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
+        AffineTransform rs{c * scaleX_, s * scaleX_, -s * scaleY_, c * scaleY_, x, y};
+        if (skewX_ != 0 || skewY_ != 0) {
+            AffineTransform skew{1, static_cast<float>(std::tan(skewY_ * std::numbers::pi / 180.0)),
+                                 static_cast<float>(std::tan(skewX_ * std::numbers::pi / 180.0)), 1, 0, 0};
+            rs = rs * skew;
+        }
+        transform_ = rs * AffineTransform{1, 0, 0, 1, -ap.x, -ap.y};
+    }
+    transformDirty_ = false;
+    return transform_;
+}
+
+AffineTransform Node::nodeToWorldTransform() const {
+    AffineTransform t = nodeToParentTransform();
+    for (const Node* p = parent_; p; p = p->parent_) t = p->nodeToParentTransform() * t;
+    return t;
+}
+
+AffineTransform Node::worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+Vec2 Node::convertToWorldSpace(Vec2 p) const { return nodeToWorldTransform().apply(p); }
+Vec2 Node::convertToNodeSpace(Vec2 p) const { return worldToNodeTransform().apply(p); }
+
+Rect Node::boundingBox() const {
+    return transformedBox(nodeToParentTransform(), {0, 0, size_.width, size_.height});
+}
+
+Rect Node::cascadeBoundingBox() const {
+    const AffineTransform world = nodeToWorldTransform();
+    bool any = size_.width > 0 || size_.height > 0;
+    Rect box = any ? transformedBox(world, {0, 0, size_.width, size_.height}) : Rect{};
+    for (auto& child : children_) {
+        if (!child->visible_) continue;
+        Rect c = child->cascadeBoundingBox();
+        box = any ? unite(box, c) : c;
+        any = true;
+    }
+    if (!any) {
+        Vec2 p = world.apply({0, 0});
+        return {p.x, p.y, 0, 0};
+    }
+    return box;
+}
+
+Rect Node::hitArea() const { return {0, 0, size_.width, size_.height}; }
+
+bool Node::hitTest(Vec2 worldPoint) const { return hitArea().contains(convertToNodeSpace(worldPoint)); }
+
+std::optional<Rect> Node::touchClipRect() const { return std::nullopt; }
+
+// --- lifecycle --------------------------------------------------------------------------
+
+void Node::onEnter() {
+    running_ = true;
+    resumeOwnWork();
+    if (onEnterHook_) onEnterHook_();
+    sortChildren();
+    auto copy = children_;
+    for (auto& child : copy)
+        if (child->parent_ == this && !child->running_ && running_) child->onEnter();
+}
+
+void Node::onExit() {
+    running_ = false;
+    pauseOwnWork();
+    if (onExitHook_) onExitHook_();
+    auto copy = children_;
+    for (auto& child : copy)
+        if (child->parent_ == this && child->running_) child->onExit();
+}
+
+void Node::pauseOwnWork() {
+    if (schedulerUsed_) scheduler().pauseTarget(this);
+    actions().pauseTarget(*this);
+}
+
+void Node::resumeOwnWork() {
+    if (schedulerUsed_) scheduler().resumeTarget(this);
+    actions().resumeTarget(*this);
+}
+
+void Node::cleanup() {
+    stopAllActions();
+    unscheduleAllCallbacks();
+    auto copy = children_;
+    for (auto& child : copy) child->cleanup();
+}
+
+// --- timers -----------------------------------------------------------------------------
+
+TimerHandle Node::schedule(std::function<void(double)> callback, double interval, unsigned repeat,
+                           double delay) {
+    schedulerUsed_ = true;
+    if (!running_) scheduler().pauseTarget(this);
+    std::weak_ptr<Node> weak = weak_from_this();
+    const bool managed = !weak.expired();
+    return scheduler().schedule(
+        [weak, managed, cb = std::move(callback)](double dt) {
+            auto keep = weak.lock();  // keeps the node alive while its callback runs
+            if (managed && !keep) return;
+            cb(dt);
+        },
+        interval, repeat, delay, this);
+}
+
+TimerHandle Node::scheduleOnce(std::function<void()> callback, double delay) {
+    return schedule([cb = std::move(callback)](double) { cb(); }, delay, 0, delay);
+}
+
+void Node::unschedule(TimerHandle handle) {
+    if (handle == updateHandle_) updateHandle_ = 0;
+    scheduler().unschedule(handle);
+}
+
+void Node::unscheduleAllCallbacks() {
+    if (!schedulerUsed_) return;
+    scheduler().unscheduleAllFor(this);
+    updateHandle_ = 0;
+}
+
+void Node::scheduleUpdate(int priority) {
+    unscheduleUpdate();
+    schedulerUsed_ = true;
+    if (!running_) scheduler().pauseTarget(this);
+    std::weak_ptr<Node> weak = weak_from_this();
+    Node* self = this;
+    const bool managed = !weak.expired();
+    updateHandle_ = scheduler().scheduleUpdate(
+        [weak, self, managed](double dt) {
+            auto keep = weak.lock();
+            if (managed && !keep) return;
+            self->update(dt);
+        },
+        priority, this);
+}
+
+void Node::unscheduleUpdate() {
+    if (!updateHandle_) return;
+    scheduler().unschedule(updateHandle_);
+    updateHandle_ = 0;
+}
+
+// --- actions ----------------------------------------------------------------------------
+
+ActionPtr Node::runAction(ActionPtr action) {
+    if (action) actions().addAction(action, *this, !running_);
+    return action;
+}
+void Node::stopAction(const ActionPtr& action) {
+    if (action && action->target() == this) actions().removeAction(action);
+}
+void Node::stopActionByTag(int tag) { actions().removeActionByTag(tag, *this); }
+void Node::stopAllActions() { actions().removeAllActionsFromTarget(*this); }
+ActionPtr Node::getActionByTag(int tag) const { return actions().getActionByTag(tag, *this); }
+std::size_t Node::numberOfRunningActions() const { return actions().numberOfRunningActions(*this); }
+
+// --- input ------------------------------------------------------------------------------
+
+void Node::addTouchListener(std::shared_ptr<TouchListener> listener) {
+    if (listener) touchListeners_.push_back(std::move(listener));
+}
+void Node::removeTouchListener(const std::shared_ptr<TouchListener>& listener) {
+    std::erase(touchListeners_, listener);
+}
+void Node::addKeyListener(std::shared_ptr<KeyListener> listener) {
+    if (listener) keyListeners_.push_back(std::move(listener));
+}
+void Node::removeKeyListener(const std::shared_ptr<KeyListener>& listener) {
+    std::erase(keyListeners_, listener);
+}
+
+// --- drawing ----------------------------------------------------------------------------
+
+void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::uint8_t parentOpacity,
+                 Color3B parentColor) {
+    if (!visible_) return;
+    const AffineTransform world = parentToWorld * nodeToParentTransform();
+    const std::uint8_t opacity = mul(opacity_, parentOpacity);
+    const Color3B color = mul(color_, parentColor);
+    const std::uint8_t passOpacity = cascadeOpacity_ ? opacity : 255;
+    const Color3B passColor = cascadeColor_ ? color : Color3B{};
+    sortChildren();
+    visitChildren(renderer, world, passOpacity, passColor, true);
+    draw(renderer, world, Color4B{color.r, color.g, color.b, opacity});
+    visitChildren(renderer, world, passOpacity, passColor, false);
+}
+
+void Node::visitChildren(Renderer& renderer, const AffineTransform& world, std::uint8_t opacity,
+                         Color3B color, bool negative) {
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        Node* child = children_[i].get();
+        if ((child->zOrder_ < 0) != negative) continue;
+        child->visit(renderer, world, opacity, color);
+    }
+}
+
+// --- containers -------------------------------------------------------------------------
+
+std::shared_ptr<Scene> Scene::create() { return std::make_shared<Scene>(); }
+
+Scene::Scene() {
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint({0.5f, 0.5f});
+    setContentSize(Director::instance().designSize());
+}
+
+std::shared_ptr<Layer> Layer::create() { return std::make_shared<Layer>(); }
+
+Layer::Layer() {
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint({0.5f, 0.5f});
+    Node::setContentSize(Director::instance().designSize());
+}
+
+void Layer::setContentSize(Size size) {
+    fullScreen_ = false;
+    Node::setContentSize(size);
+}
+
+// The visible screen, expressed in this layer's coordinates.
+Rect Layer::hitArea() const {
+    if (!fullScreen_) return Node::hitArea();
+    const Director& d = Director::instance();
+    const Vec2 o = d.visibleOrigin();
+    const Size s = d.visibleSize();
+    return transformedBox(worldToNodeTransform(), {o.x, o.y, s.width, s.height});
+}
+
+std::shared_ptr<LayerColor> LayerColor::create(Color4B color) { return std::make_shared<LayerColor>(color); }
+
+std::shared_ptr<LayerColor> LayerColor::create(Color4B color, Size size) {
+    auto layer = std::make_shared<LayerColor>(color);
+    layer->setContentSize(size);
+    return layer;
+}
+
+LayerColor::LayerColor(Color4B color) {
+    setColor({color.r, color.g, color.b});
+    setOpacity(color.a);
+}
+
+void LayerColor::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B tint) {
+    const Rect area = hitArea();
+    renderer.fillRect(toWorld * AffineTransform{1, 0, 0, 1, area.minX(), area.minY()}, area.size, tint);
+}
+
+}  // namespace engine
