@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include "engine/Clock.h"
+#include "engine/HttpClient.h"
+#include "engine/Scheduler.h"
+#include "support/NetPump.h"
+#include "support/TestHttpServer.h"
+
+using engine::HttpClient;
+using engine::HttpRequest;
+using engine::HttpResponse;
+using test_support::TestHttpReply;
+using test_support::TestHttpServer;
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+// A port on 127.0.0.1 where nothing listens.
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+class HttpClientTest : public ::testing::Test {
+protected:
+    HttpClientTest() {
+        stepper_ = clock.attach([this] { scheduler.advanceTo(clock.now()); });
+    }
+    ~HttpClientTest() override { clock.detach(stepper_); }
+
+    // Sends and pumps frames until the completion arrives (or the real-time limit).
+    std::optional<HttpResponse> run(HttpRequest request) {
+        std::optional<HttpResponse> result;
+        client.send(std::move(request), [&](const HttpResponse& r) { result = r; });
+        test_support::pumpUntil(clock, [&] { return result.has_value(); });
+        return result;
+    }
+
+    HttpRequest get(const std::string& path) {
+        HttpRequest r;
+        r.url = server.url(path);
+        return r;
+    }
+
+    HttpRequest post(const std::string& path) {
+        HttpRequest r = get(path);
+        r.method = HttpRequest::Method::Post;
+        return r;
+    }
+
+    engine::FakeClock clock;
+    engine::Scheduler scheduler;
+    TestHttpServer server;
+    HttpClient client{scheduler};
+
+private:
+    int stepper_ = 0;
+};
+
+TEST_F(HttpClientTest, GetRoundTripCarriesHeadersQueryStatusAndBodyAndAnswersOnlyFromTheFrameLoop) {
+    server.route("GET", "/hello", TestHttpReply{200, {{"X-Served-By", "test"}}, "text/plain", "hi there"});
+
+    HttpRequest request = get("/hello?a=1&b=two%20words");
+    request.headers = {{"X-Token", "abc"}, {"Content-Type", "application/x-www-form-urlencoded"}};
+    std::optional<HttpResponse> result;
+    client.send(request, [&](const HttpResponse& r) { result = r; });
+    EXPECT_FALSE(result) << "a completion must never run inside send()";
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return result.has_value(); }));
+
+    EXPECT_EQ(result->outcome, HttpResponse::Outcome::Completed);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body, "hi there");
+    EXPECT_EQ(result->header("x-served-by"), "test");
+    EXPECT_EQ(result->header("CONTENT-TYPE"), "text/plain");
+    EXPECT_EQ(result->headerText.rfind("HTTP/1.1 200", 0), 0u) << result->headerText;
+    EXPECT_NE(result->headerText.find("\r\nX-Served-By: test\r\n"), std::string::npos);
+    EXPECT_EQ(client.activeCount(), 0u);
+
+    auto seen = server.requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].query, (Fields{{"a", "1"}, {"b", "two words"}}));
+    EXPECT_EQ(seen[0].header("X-Token"), "abc");
+    EXPECT_EQ(seen[0].header("Content-Type"), "application/x-www-form-urlencoded");
+}
+
+TEST_F(HttpClientTest, PostBodiesReachTheServerByteForByte) {
+    server.route("POST", "/echo", TestHttpReply{200, {}, "text/plain", "ok"});
+    struct Case {
+        const char* name;
+        Fields fields;
+        std::optional<std::string> body;
+        Fields headers;
+        std::string wireBody;
+        std::string contentType;
+    };
+    const std::vector<Case> cases = {
+        {"form fields are encoded and keep their order",
+         {{"params", "{\"a\":1,\"b\":\"x y\"}"}, {"sign", "ab&c=d"}, {"name", "张三"}},
+         std::nullopt, {},
+         "params=%7B%22a%22%3A1%2C%22b%22%3A%22x+y%22%7D&sign=ab%26c%3Dd&name=%E5%BC%A0%E4%B8%89",
+         "application/x-www-form-urlencoded"},
+        {"no fields: an empty form", {}, std::nullopt, {}, "", "application/x-www-form-urlencoded"},
+        {"raw body with its own content type", {}, std::string("{\"k\":[1,2]}\r\n\0x", 14),
+         {{"Content-Type", "application/json"}}, std::string("{\"k\":[1,2]}\r\n\0x", 14), "application/json"},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request = post("/echo");
+        request.formFields = c.fields;
+        request.body = c.body;
+        request.headers = c.headers;
+        auto result = run(request);
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result->status, 200) << c.name;
+        auto seen = server.requests().back();
+        EXPECT_EQ(seen.method, "POST") << c.name;
+        EXPECT_EQ(seen.body, c.wireBody) << c.name;
+        EXPECT_EQ(seen.header("Content-Type"), c.contentType) << c.name;
+        if (!c.fields.empty()) {
+            EXPECT_EQ(seen.formFields(), c.fields) << c.name;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, EveryStatusIsReportedAsItCameWithItsBody) {
+    for (int status : {204, 404, 500}) {
+        server.route("GET", "/status", TestHttpReply{status, {}, "text/plain", status == 204 ? "" : "page"});
+        auto result = run(get("/status"));
+        ASSERT_TRUE(result) << status;
+        EXPECT_EQ(result->outcome, HttpResponse::Outcome::Completed) << status;
+        EXPECT_EQ(result->status, status);
+        EXPECT_EQ(result->body, status == 204 ? "" : "page");
+        EXPECT_EQ(result->errorCode, 0);
+    }
+}
+
+TEST_F(HttpClientTest, GbkBodyIsPassedThroughUntouchedWithItsContentType) {
+    const std::string gbk = "\xc4\xe3\xba\xc3\xa3\xac\xca\xc0\xbd\xe7";  // 你好，世界 in GBK
+    server.route("GET", "/gbk", TestHttpReply{200, {}, "text/html; charset=GBK", gbk});
+    auto result = run(get("/gbk"));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->body, gbk);
+    EXPECT_EQ(result->header("content-type"), "text/html; charset=GBK");
+    EXPECT_NE(result->headerText.find("charset=GBK"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, TimeOutFiresOnTheSchedulerClockNotOnRealTime) {
+    server.route("GET", "/slow", TestHttpReply{200, {}, "text/plain", "late", 30.0});
+    HttpRequest request = get("/slow");
+    request.timeoutSeconds = 3;
+    const auto realStart = std::chrono::steady_clock::now();
+    const double fakeStart = clock.now();
+    std::optional<HttpResponse> result;
+    double firedAt = -1;
+    client.send(request, [&](const HttpResponse& r) {
+        result = r;
+        firedAt = scheduler.now() - fakeStart;
+    });
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return result.has_value(); }));
+    const double realSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - realStart).count();
+
+    EXPECT_EQ(result->outcome, HttpResponse::Outcome::TimedOut);
+    EXPECT_EQ(result->status, 0);
+    EXPECT_FALSE(result->errorMessage.empty());
+    EXPECT_GE(firedAt, 3.0 - 1e-6);
+    EXPECT_LE(firedAt, 3.0 + 1.0 / 30.0 + 1e-6);
+    EXPECT_LT(realSeconds, 2.5) << "the time-out must follow the fake clock";
+    EXPECT_EQ(client.activeCount(), 0u);
+}
+
+TEST_F(HttpClientTest, TransportFailuresAreReportedWithAnErrorText) {
+    server.route("GET", "/broken", TestHttpReply{200, {}, "text/plain", "never sent", 0, true});
+    struct Case {
+        const char* name;
+        HttpRequest request;
+    };
+    HttpRequest refused;
+    refused.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+    HttpRequest missingFile = post("/upload");
+    missingFile.file = HttpRequest::FilePart{"pic", "/nonexistent/dir/avatar.jpg", "image/jpeg"};
+    const std::vector<Case> cases = {
+        {"connect refused", refused},
+        {"connection closed after the headers", get("/broken")},
+        {"upload file that cannot be read", missingFile},
+    };
+    for (const auto& c : cases) {
+        auto result = run(c.request);
+        ASSERT_TRUE(result) << c.name;
+        EXPECT_EQ(result->outcome, HttpResponse::Outcome::Failed) << c.name;
+        EXPECT_NE(result->errorCode, 0) << c.name;
+        EXPECT_FALSE(result->errorMessage.empty()) << c.name;
+    }
+}
+
+TEST_F(HttpClientTest, MultipartUploadSendsTheFileThenTheFieldsInOrder) {
+    server.route("POST", "/upload", TestHttpReply{200, {}, "application/json", "{\"status\":1}"});
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("net_upload_" + std::to_string(::getpid()) + ".jpg");
+    const std::string bytes = std::string("\xff\xd8\xff\x00\r\n--not-a-boundary\r\n", 24) + std::string(5000, 'q');
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    HttpRequest request = post("/upload");
+    request.file = HttpRequest::FilePart{"pic", path.string(), "image/jpeg"};
+    request.formFields = {{"uid", "7"}, {"token", "0"}, {"nick", "小王"}};
+    auto result = run(request);
+    std::filesystem::remove(path);
+
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 200);
+    EXPECT_EQ(result->body, "{\"status\":1}");
+    auto seen = server.requests().back();
+    EXPECT_EQ(seen.header("Content-Type").rfind("multipart/form-data; boundary=", 0), 0u);
+    ASSERT_EQ(seen.parts.size(), 4u);
+    EXPECT_EQ(seen.parts[0].name, "pic");
+    EXPECT_EQ(seen.parts[0].filename, path.filename().string());
+    EXPECT_EQ(seen.parts[0].contentType, "image/jpeg");
+    EXPECT_EQ(seen.parts[0].content, bytes);
+    EXPECT_EQ(seen.parts[1].name, "uid");
+    EXPECT_EQ(seen.parts[1].content, "7");
+    EXPECT_EQ(seen.parts[2].name, "token");
+    EXPECT_EQ(seen.parts[2].content, "0");
+    EXPECT_EQ(seen.parts[3].name, "nick");
+    EXPECT_EQ(seen.parts[3].content, "小王");
+    EXPECT_TRUE(seen.parts[1].filename.empty());
+}
+
+TEST_F(HttpClientTest, ProgressReportsTotalAndReceivedBytesBeforeTheCompletion) {
+    const std::string big(1 << 20, 'z');
+    server.route("GET", "/big", TestHttpReply{200, {}, "application/octet-stream", big});
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
+    std::optional<HttpResponse> result;
+    std::size_t progressCallsAtCompletion = 0;
+    client.send(get("/big"),
+                [&](const HttpResponse& r) {
+                    result = r;
+                    progressCallsAtCompletion = progress.size();
+                },
+                [&](std::uint64_t total, std::uint64_t received) { progress.emplace_back(total, received); });
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return result.has_value(); }));
+
+    EXPECT_EQ(result->body.size(), big.size());
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progressCallsAtCompletion, progress.size());
+    EXPECT_EQ(progress.back(), std::make_pair(std::uint64_t(big.size()), std::uint64_t(big.size())));
+    for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].second, progress[i - 1].second);
+}
+
+TEST_F(HttpClientTest, CancelledOrOrphanedTransfersNeverCallBack) {
+    server.route("GET", "/slow", TestHttpReply{200, {}, "text/plain", "late", 30.0});
+    server.route("GET", "/fast", TestHttpReply{200, {}, "text/plain", "soon"});
+    int calls = 0;
+    auto count = [&](const HttpResponse&) { ++calls; };
+
+    // Cancelled while the server still holds the reply.
+    auto slow = client.send(get("/slow"), count, [&](std::uint64_t, std::uint64_t) { ++calls; });
+    test_support::pumpUntil(clock, [&] { return server.requestCount() == 1; });
+    client.cancel(slow);
+    EXPECT_FALSE(client.isActive(slow));
+
+    // The owner goes away before the answer.
+    auto owner = std::make_shared<int>(1);
+    HttpRequest owned = get("/fast");
+    owned.owner = std::weak_ptr<const void>(owner);
+    client.send(owned, count);
+    owner.reset();
+
+    // One completion cancels another transfer that may have finished in the same poll.
+    engine::HttpTransferId second = 0;
+    bool firstDone = false;
+    client.send(get("/fast"), [&](const HttpResponse&) {
+        firstDone = true;
+        client.cancel(second);
+    });
+    second = client.send(get("/fast"), count);
+
+    server.release();
+    test_support::pumpUntil(clock, [&] { return firstDone; });
+    test_support::pumpFor(clock, 1.0);
+    EXPECT_TRUE(firstDone);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(client.activeCount(), 0u);
+}
+
+TEST_F(HttpClientTest, DestroyingTheClientInsideACompletionStopsAllFurtherCallbacks) {
+    server.route("GET", "/fast", TestHttpReply{200, {}, "text/plain", "soon"});
+    auto own = std::make_unique<HttpClient>(scheduler);
+    int calls = 0;
+    for (int i = 0; i < 3; ++i)
+        own->send(get("/fast"), [&](const HttpResponse&) {
+            ++calls;
+            own.reset();
+        });
+    test_support::pumpUntil(clock, [&] { return own == nullptr; });
+    test_support::pumpFor(clock, 0.5);
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace

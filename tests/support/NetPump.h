@@ -1,0 +1,27 @@
+#pragma once
+// Drives a FakeClock while real sockets do their work: each step advances fake time by
+// one frame, gives the test a chance to poll its own servers, and sleeps a little real
+// time so that the other side (kernel, server thread) can move. Stops when `done` holds
+// or when the real-time limit is reached.
+
+#include <functional>
+
+#include "engine/Clock.h"
+
+namespace test_support {
+
+struct PumpOptions {
+    double fakeStep = 1.0 / 30.0;
+    double realLimitSeconds = 5.0;
+    int realSleepMicros = 500;
+};
+
+// Returns whether `done` became true within the real-time limit.
+bool pumpUntil(engine::FakeClock& clock, const std::function<bool()>& done,
+               const std::function<void()>& eachStep = {}, PumpOptions options = {});
+
+// Advances fake time by `fakeSeconds` in frame steps, with the same real pauses.
+void pumpFor(engine::FakeClock& clock, double fakeSeconds, const std::function<void()>& eachStep = {},
+             PumpOptions options = {});
+
+}  // namespace test_support
