@@ -85,10 +85,11 @@ struct Audio::State {
     // A decoded effect, loaded on first use; null when headless or undecodable.
     Mix_Chunk* effect(const std::string& file, const std::string& path, bool& ok) {
         ok = true;
+        const bool live = device();
         auto it = effects.find(path);
-        if (it != effects.end()) return it->second;
+        if (it != effects.end() && (it->second || !live)) return it->second;
         Mix_Chunk* chunk = nullptr;
-        if (device()) {
+        if (live) {
             auto bytes = FileUtils::shared().readFile(path);
             if (bytes) chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
             if (!chunk) {
@@ -97,7 +98,7 @@ struct Audio::State {
                 return nullptr;
             }
         }
-        effects.emplace(path, chunk);
+        effects[path] = chunk;
         return chunk;
     }
 
@@ -130,12 +131,12 @@ void Audio::reset() {
 }
 
 void Audio::setHeadless(bool headless) {
-    if (headless && state_->opened) {
-        const float music = state_->musicVolume, effects = state_->effectsVolume;
-        state_->release();
-        state_->musicVolume = music;
-        state_->effectsVolume = effects;
-    }
+    if (headless == state_->headlessSetting) return;
+    // Sounds of one mode mean nothing in the other: start over, keeping the volumes.
+    const float music = state_->musicVolume, effects = state_->effectsVolume;
+    state_->release();
+    state_->musicVolume = music;
+    state_->effectsVolume = effects;
     state_->headlessSetting = headless;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,26 +64,40 @@ struct PlannedEntry {
     bool folder = false;
 };
 
-std::optional<std::string> planEntry(zip_t* zip, zip_uint64_t index, PlannedEntry& entry) {
-    const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
-    if (!raw) return std::string("an entry without a name");
-    std::string name = raw;
-    if (name.empty()) return std::string("an entry without a name");
-    if (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'))
-        return "an absolute entry: " + name;
-    if (isLink(zip, index)) return "a link entry: " + name;
+bool isAbsolute(std::string_view name) {
+    return !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() >= 2 && name[1] == ':'));
+}
 
-    entry.index = index;
-    entry.folder = name.back() == '/' || name.back() == '\\';
+// The parts of a name split at "/" and "\\", without empty and "." parts.
+std::vector<std::string> nameParts(std::string_view name) {
+    std::vector<std::string> parts;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos) end = name.size();
-        std::string part = name.substr(start, end - start);
-        if (part == "..") return "an entry leaving the target folder: " + name;
-        if (!part.empty() && part != ".") entry.relative /= part;
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view part = name.substr(start, end - start);
+        if (!part.empty() && part != ".") parts.emplace_back(part);
         start = end + 1;
     }
+    return parts;
+}
+
+bool hasParentPart(const std::vector<std::string>& parts) {
+    return std::find(parts.begin(), parts.end(), "..") != parts.end();
+}
+
+std::optional<std::string> planEntry(zip_t* zip, zip_uint64_t index, PlannedEntry& entry) {
+    const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
+    if (!raw || !*raw) return std::string("an entry without a name");
+    const std::string name = raw;
+    if (isAbsolute(name)) return "an absolute entry: " + name;
+    if (isLink(zip, index)) return "a link entry: " + name;
+    const std::vector<std::string> parts = nameParts(name);
+    if (hasParentPart(parts)) return "an entry leaving the target folder: " + name;
+
+    entry.index = index;
+    entry.folder = name.back() == '/' || name.back() == '\\';
+    for (const std::string& part : parts) entry.relative /= part;
     return std::nullopt;
 }
 
@@ -100,6 +115,12 @@ ZipExtractResult fail(std::string why) {
 }
 
 }  // namespace
+
+bool isSafeRelativePath(std::string_view name) {
+    if (name.empty() || isAbsolute(name)) return false;
+    const std::vector<std::string> parts = nameParts(name);
+    return !parts.empty() && !hasParentPart(parts);
+}
 
 ZipArchive::ZipArchive(std::string path, std::unique_ptr<Handle> handle)
     : path_(std::move(path)), handle_(std::move(handle)) {}

@@ -112,3 +112,13 @@ TEST(Zip, FileAndFolderOfTheSameNameFailWithoutPartialOutput) {
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(tree(dir / "out").empty());
 }
+
+TEST(Zip, SafeRelativePathRuleForNamesFromOutside) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"avatar/12345.jpg", true},  {"a/./b.png", true},       {"a//b", true},        {"dir/", true},
+        {"..a/b..", true},           {"", false},               {".", false},          {"./", false},
+        {"..", false},               {"../x", false},           {"a/../b", false},     {"a\\..\\b", false},
+        {"/etc/passwd", false},      {"\\share\\x", false},     {"C:x", false},
+    };
+    for (const auto& [name, safe] : cases) EXPECT_EQ(engine::isSafeRelativePath(name), safe) << name;
+}

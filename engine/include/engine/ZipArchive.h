@@ -41,6 +41,12 @@ private:
     std::unordered_set<std::string> folders_;  // without trailing "/"
 };
 
+// The rule for names that become paths below a folder (archive entries, and names from
+// the network such as avatar files or resource index entries): not empty, not absolute
+// ("/", "\\" or a drive letter first), no ".." part with "/" or "\\" as separator, and
+// naming something below the folder (not just "." parts).
+bool isSafeRelativePath(std::string_view name);
+
 struct ZipExtractResult {
     bool ok = false;
     std::string error;                // why the archive was refused or failed; empty on success
