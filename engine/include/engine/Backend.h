@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Renderer.h"
 
@@ -18,6 +19,7 @@ struct RenderSettings {
     std::string fontPath;           // default font file; empty: the installed CJK font
     std::string title = "client";
     bool offscreen = false;         // SDL2: draw into a surface, no window shown
+    std::vector<std::string> searchRoots;  // folders tried for relative image and font paths
 };
 
 std::unique_ptr<Renderer> makeHeadlessRenderer(const RenderSettings& settings);
@@ -26,6 +28,10 @@ std::unique_ptr<Renderer> makeSdlRenderer(const RenderSettings& settings);
 // Writes the last finished frame of an SDL2 renderer as PNG; false for other backends
 // or on a write failure.
 bool saveFramePng(Renderer& renderer, const std::string& path);
+
+// The frame size in pixels of a renderer made here (the window's or the surface's size;
+// the configured size headless); 0 x 0 for other renderers.
+Size framePixelSize(const Renderer& renderer);
 
 // Runs the frame loop at the director's frame rate on the real clock, feeding SDL events
 // (mouse as touch, Esc as the back key, focus as background/foreground) to the director,

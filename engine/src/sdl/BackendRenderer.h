@@ -1,0 +1,16 @@
+#pragma once
+// What the backends made here offer beyond Renderer: their frame size and a frame capture.
+
+#include <string>
+
+#include "engine/Renderer.h"
+
+namespace engine::sdl {
+
+class BackendRenderer : public Renderer {
+public:
+    virtual Size frameSize() const = 0;
+    virtual bool saveFrame(const std::string& path) = 0;
+};
+
+}  // namespace engine::sdl
