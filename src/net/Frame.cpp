@@ -2,6 +2,8 @@
 
 #include <engine/Log.h>
 
+#include <cstring>
+
 namespace frame {
 namespace {
 
@@ -11,14 +13,47 @@ std::uint16_t readU16(const std::uint8_t* at) {
 
 }  // namespace
 
+namespace {
+
+// Sixteen bytes at a time through the compiler's vector types (SSE2/NEON), then byte by byte.
+using Lane = std::uint8_t __attribute__((vector_size(16)));
+
+template <typename Step, typename LaneStep>
+void transform(std::uint8_t* dst, const std::uint8_t* src, std::size_t count, Step step,
+               LaneStep laneStep) {
+    std::size_t i = 0;
+    for (; i + sizeof(Lane) <= count; i += sizeof(Lane)) {
+        Lane v;
+        std::memcpy(&v, src + i, sizeof v);
+        v = laneStep(v);
+        std::memcpy(dst + i, &v, sizeof v);
+    }
+    for (; i < count; ++i) dst[i] = step(src[i]);
+}
+
+void scrambleTo(std::uint8_t key, std::uint8_t* dst, const std::uint8_t* src, std::size_t count) {
+    const Lane k = Lane{} + key;
+    transform(
+        dst, src, count, [key](std::uint8_t b) { return static_cast<std::uint8_t>((b ^ key) + key); },
+        [k](Lane v) { return (v ^ k) + k; });
+}
+
+void unscrambleTo(std::uint8_t key, std::uint8_t* dst, const std::uint8_t* src, std::size_t count) {
+    const Lane k = Lane{} + key;
+    transform(
+        dst, src, count,
+        [key](std::uint8_t c) { return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c - key) ^ key); },
+        [k](Lane v) { return (v - k) ^ k; });
+}
+
+}  // namespace
+
 void scramble(std::uint8_t key, std::uint8_t* data, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        data[i] = static_cast<std::uint8_t>((data[i] ^ key) + key);
+    scrambleTo(key, data, data, count);
 }
 
 void unscramble(std::uint8_t key, std::uint8_t* data, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        data[i] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(data[i] - key) ^ key);
+    unscrambleTo(key, data, data, count);
 }
 
 Bytes encrypt(std::uint8_t key, std::span<const std::uint8_t> bytes) {
@@ -62,9 +97,7 @@ void writeFrame(Bytes& out, int id, std::span<const std::uint8_t> body, std::uin
     h[5] = key;
     h[6] = 0;                      // flag
     h[7] = h[8] = h[9] = h[10] = 0;  // code
-    std::uint8_t* b = h + HEADER_SIZE;
-    for (std::size_t i = 0; i < body.size(); ++i)
-        b[i] = static_cast<std::uint8_t>((body[i] ^ key) + key);
+    scrambleTo(key, h + HEADER_SIZE, body.data(), body.size());
 }
 
 }  // namespace
@@ -99,40 +132,59 @@ std::optional<Frame> unpack(std::span<const std::uint8_t> frameBytes) {
     return f;
 }
 
-std::vector<Frame> FrameCutter::feed(std::span<const std::uint8_t> data) {
-    // Compact only when the consumed front is at least half the buffer, so every byte is
-    // moved a bounded number of times however the reads are split.
-    if (offset_ == buffer_.size()) {
-        buffer_.clear();
-        offset_ = 0;
-    } else if (offset_ > 0 && offset_ * 2 >= buffer_.size()) {
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(offset_));
-        offset_ = 0;
+FrameBatch FrameCutter::feed(std::span<const std::uint8_t> data) {
+    // With nothing buffered the frames are cut straight from the read and only its unfinished
+    // tail is copied. Otherwise the read is appended; the consumed front is dropped only when
+    // it is at least half the buffer, so every byte is moved a bounded number of times however
+    // the reads are split.
+    std::span<const std::uint8_t> stream = data;
+    const bool direct = buffered() == 0;
+    if (!direct) {
+        if (offset_ * 2 >= buffer_.size()) {
+            buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(offset_));
+            offset_ = 0;
+        }
+        buffer_.insert(buffer_.end(), data.begin(), data.end());
+        stream = std::span<const std::uint8_t>(buffer_).subspan(offset_);
     }
-    buffer_.insert(buffer_.end(), data.begin(), data.end());
 
-    std::vector<Frame> frames;
-    while (frames.size() < MAX_FRAMES_PER_READ) {
-        const std::size_t left = buffer_.size() - offset_;
+    // First find the frames, then unscramble their bodies into one block.
+    FrameBatch batch;
+    std::size_t at = 0;
+    std::size_t bodyBytes = 0;
+    while (batch.frames_.size() < MAX_FRAMES_PER_READ) {
+        const std::size_t left = stream.size() - at;
         if (left < HEADER_SIZE) break;
-        const std::uint8_t* h = buffer_.data() + offset_;
+        const std::uint8_t* h = stream.data() + at;
         const std::size_t length = readU16(h);
         if (left < HEADER_SIZE + length) break;
-        Frame& f = frames.emplace_back();
-        f.id = readU16(h + 3);
-        f.key = h[5];
-        f.body.resize(length);
-        const std::uint8_t* src = h + HEADER_SIZE;
-        const std::uint8_t key = f.key;
-        for (std::size_t i = 0; i < length; ++i)
-            f.body[i] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(src[i] - key) ^ key);
-        offset_ += HEADER_SIZE + length;
+        batch.frames_.push_back({readU16(h + 3), h[5], stream.subspan(at + HEADER_SIZE, length)});
+        bodyBytes += length;
+        at += HEADER_SIZE + length;
     }
-    if (offset_ == buffer_.size()) {
-        buffer_.clear();
+    if (bodyBytes > 0) {
+        batch.bodies_.reset(new std::uint8_t[bodyBytes]);
+        std::uint8_t* out = batch.bodies_.get();
+        for (FrameView& f : batch.frames_) {
+            unscrambleTo(f.key, out, f.body.data(), f.body.size());
+            f.body = std::span<const std::uint8_t>(out, f.body.size());
+            out += f.body.size();
+        }
+    } else {
+        for (FrameView& f : batch.frames_) f.body = {};
+    }
+
+    if (direct) {
+        buffer_.assign(data.begin() + static_cast<std::ptrdiff_t>(at), data.end());
         offset_ = 0;
+    } else {
+        offset_ += at;
+        if (offset_ == buffer_.size()) {
+            buffer_.clear();
+            offset_ = 0;
+        }
     }
-    return frames;
+    return batch;
 }
 
 void FrameCutter::clear() {

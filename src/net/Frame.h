@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -52,14 +53,42 @@ struct Frame {
 // one frame.
 std::optional<Frame> unpack(std::span<const std::uint8_t> frameBytes);
 
+// One cut frame; the body (unscrambled) lives in the batch it came with.
+struct FrameView {
+    std::uint16_t id = 0;
+    std::uint8_t key = 0;
+    std::span<const std::uint8_t> body;
+};
+
+// The frames of one read, in stream order. All bodies share one block, so a read costs two
+// allocations however many frames it carries. Movable, not copyable (the views point into it).
+class FrameBatch {
+public:
+    FrameBatch() = default;
+    FrameBatch(FrameBatch&&) = default;
+    FrameBatch& operator=(FrameBatch&&) = default;
+
+    std::size_t size() const { return frames_.size(); }
+    bool empty() const { return frames_.empty(); }
+    const FrameView& operator[](std::size_t i) const { return frames_[i]; }
+    auto begin() const { return frames_.begin(); }
+    auto end() const { return frames_.end(); }
+
+private:
+    friend class FrameCutter;
+    std::unique_ptr<std::uint8_t[]> bodies_;
+    std::vector<FrameView> frames_;
+};
+
 // Cuts whole frames out of the receive stream. Bytes of an unfinished frame stay buffered and
-// are completed by later reads. Work per read is linear in the bytes it handles: consumed
-// bytes are skipped by an offset and the buffer is compacted at most once per read.
+// are completed by later reads. Work per read is linear in the bytes it handles: frames are cut
+// straight from the read when nothing is buffered, consumed bytes are skipped by an offset and
+// the buffer is compacted at most once per read.
 class FrameCutter {
 public:
-    // Appends the bytes of one read and returns the frames now complete (at most
-    // MAX_FRAMES_PER_READ), in stream order, bodies unscrambled.
-    std::vector<Frame> feed(std::span<const std::uint8_t> data);
+    // Takes the bytes of one read and returns the frames now complete (at most
+    // MAX_FRAMES_PER_READ), bodies unscrambled.
+    FrameBatch feed(std::span<const std::uint8_t> data);
     // Forgets every buffered byte (a new connection starts from a clean stream).
     void clear();
     std::size_t buffered() const { return buffer_.size() - offset_; }

@@ -28,6 +28,13 @@ Bytes bodyOf(std::size_t size, std::uint8_t seed) {
     return b;
 }
 
+std::vector<Frame> cut(FrameCutter& cutter, std::span<const std::uint8_t> data) {
+    std::vector<Frame> frames;
+    for (const frame::FrameView& f : cutter.feed(data))
+        frames.push_back(Frame{f.id, f.key, Bytes(f.body.begin(), f.body.end())});
+    return frames;
+}
+
 }  // namespace
 
 TEST(Frame, PacksKnownRequestsByteForByte) {
@@ -134,21 +141,21 @@ TEST(FrameCutter, CutsWholeFramesAndKeepsTheRestForTheNextRead) {
 
     FrameCutter cutter;
     // Two whole frames and the first five bytes of a third.
-    auto frames = cutter.feed(concat({wa, wb, Bytes(wc.begin(), wc.begin() + 5)}));
+    auto frames = cut(cutter, concat({wa, wb, Bytes(wc.begin(), wc.begin() + 5)}));
     EXPECT_EQ(frames, (std::vector<Frame>{a, b}));
     EXPECT_EQ(cutter.buffered(), 5u);
-    frames = cutter.feed(Bytes(wc.begin() + 5, wc.end()));
+    frames = cut(cutter, Bytes(wc.begin() + 5, wc.end()));
     EXPECT_EQ(frames, (std::vector<Frame>{c}));
     EXPECT_EQ(cutter.buffered(), 0u);
 
     // Fewer than eleven bytes: nothing yet, the bytes are kept.
-    EXPECT_TRUE(cutter.feed(Bytes(wa.begin(), wa.begin() + 10)).empty());
+    EXPECT_TRUE(cut(cutter, Bytes(wa.begin(), wa.begin() + 10)).empty());
     EXPECT_EQ(cutter.buffered(), 10u);
-    EXPECT_EQ(cutter.feed(Bytes(wa.begin() + 10, wa.end())), (std::vector<Frame>{a}));
+    EXPECT_EQ(cut(cutter, Bytes(wa.begin() + 10, wa.end())), (std::vector<Frame>{a}));
 
     // A header announcing no body is a whole frame of eleven bytes.
     const Bytes empty = packed(113, {}, 0x33);
-    EXPECT_EQ(cutter.feed(empty), (std::vector<Frame>{Frame{113, 0x33, {}}}));
+    EXPECT_EQ(cut(cutter, empty), (std::vector<Frame>{Frame{113, 0x33, {}}}));
     EXPECT_EQ(cutter.buffered(), 0u);
 }
 
@@ -156,9 +163,9 @@ TEST(FrameCutter, WaitsForTheLastByteOfAnAnnouncedBody) {
     const Frame big{700, 0x9C, bodyOf(300, 5)};
     const Bytes wire = packed(big.id, big.body, big.key);
     FrameCutter cutter;
-    EXPECT_TRUE(cutter.feed(Bytes(wire.begin(), wire.end() - 1)).empty());
+    EXPECT_TRUE(cut(cutter, Bytes(wire.begin(), wire.end() - 1)).empty());
     EXPECT_EQ(cutter.buffered(), 11u + 299u);
-    EXPECT_EQ(cutter.feed(Bytes(wire.end() - 1, wire.end())), (std::vector<Frame>{big}));
+    EXPECT_EQ(cut(cutter, Bytes(wire.end() - 1, wire.end())), (std::vector<Frame>{big}));
 }
 
 TEST(FrameCutter, CutsAtMostAThousandFramesPerReadAndTheRestAtTheNext) {
@@ -171,11 +178,11 @@ TEST(FrameCutter, CutsAtMostAThousandFramesPerReadAndTheRestAtTheNext) {
         stream.insert(stream.end(), w.begin(), w.end());
     }
     FrameCutter cutter;
-    auto first = cutter.feed(stream);
+    auto first = cut(cutter, stream);
     ASSERT_EQ(first.size(), 1000u);
     EXPECT_TRUE(std::equal(first.begin(), first.end(), sent.begin()));
     const Frame next{42, 1, {7}};
-    auto second = cutter.feed(packed(next.id, next.body, next.key));
+    auto second = cut(cutter, packed(next.id, next.body, next.key));
     EXPECT_EQ(second, (std::vector<Frame>{sent.back(), next}));
     EXPECT_EQ(cutter.buffered(), 0u);
 }
@@ -197,7 +204,7 @@ TEST(FrameCutter, GivesTheSameFramesHoweverTheStreamIsSplit) {
         std::vector<Frame> got;
         for (std::size_t at = 0; at < stream.size();) {
             const std::size_t n = std::min<std::size_t>(nextPieceSize(), stream.size() - at);
-            auto frames = cutter.feed(std::span(stream).subspan(at, n));
+            auto frames = cut(cutter, std::span(stream).subspan(at, n));
             got.insert(got.end(), frames.begin(), frames.end());
             at += n;
         }
@@ -213,8 +220,24 @@ TEST(FrameCutter, ClearDropsTheUnfinishedFrameOfAnEndedConnection) {
     const Bytes stale = packed(9, bodyOf(50, 3), 17);
     const Frame fresh{97, 5, {'o', 'k'}};
     FrameCutter cutter;
-    EXPECT_TRUE(cutter.feed(Bytes(stale.begin(), stale.begin() + 20)).empty());
+    EXPECT_TRUE(cut(cutter, Bytes(stale.begin(), stale.begin() + 20)).empty());
     cutter.clear();
     EXPECT_EQ(cutter.buffered(), 0u);
-    EXPECT_EQ(cutter.feed(packed(fresh.id, fresh.body, fresh.key)), (std::vector<Frame>{fresh}));
+    EXPECT_EQ(cut(cutter, packed(fresh.id, fresh.body, fresh.key)), (std::vector<Frame>{fresh}));
+}
+
+TEST(FrameCutter, ABatchOwnsItsBodiesAfterTheCutterMovesOn) {
+    const Bytes first = packed(1, bodyOf(30, 1), 0x44), second = packed(2, bodyOf(30, 2), 0x55);
+    FrameCutter cutter;
+    ASSERT_TRUE(cutter.feed(Bytes(first.begin(), first.begin() + 12)).empty());
+    Bytes rest(first.begin() + 12, first.end());
+    rest.insert(rest.end(), second.begin(), second.begin() + 3);
+    frame::FrameBatch kept = cutter.feed(rest);  // cut from the cutter's own buffer
+    std::fill(rest.begin(), rest.end(), 0);
+    ASSERT_EQ(cut(cutter, Bytes(second.begin() + 3, second.end())).size(), 1u);
+    cutter.clear();
+    frame::FrameBatch moved = std::move(kept);
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0].id, 1);
+    EXPECT_EQ(Bytes(moved[0].body.begin(), moved[0].body.end()), bodyOf(30, 1));
 }
