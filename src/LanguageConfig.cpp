@@ -304,14 +304,14 @@ std::string formatText(std::string_view pattern, std::span<const std::string> va
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         if (c == '%' && i + 1 < pattern.size()) {
-            const char spec = pattern[i + 1];
-            if (spec == 's' || spec == 'd') {
+            const char kind = pattern[i + 1];
+            if (kind == 's' || kind == 'd') {
                 if (next < values.size()) out += values[next];
                 ++next;
                 ++i;
                 continue;
             }
-            if (spec == '%') {
+            if (kind == '%') {
                 out += '%';
                 ++i;
                 continue;

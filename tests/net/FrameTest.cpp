@@ -199,11 +199,11 @@ TEST(FrameCutter, GivesTheSameFramesHoweverTheStreamIsSplit) {
         const Bytes w = packed(sent.back().id, sent.back().body, sent.back().key);
         stream.insert(stream.end(), w.begin(), w.end());
     }
-    auto cutInPieces = [&](auto nextPieceSize) {
+    auto cutInChunks = [&](auto nextChunkSize) {
         FrameCutter cutter;
         std::vector<Frame> got;
         for (std::size_t at = 0; at < stream.size();) {
-            const std::size_t n = std::min<std::size_t>(nextPieceSize(), stream.size() - at);
+            const std::size_t n = std::min<std::size_t>(nextChunkSize(), stream.size() - at);
             auto frames = cut(cutter, std::span(stream).subspan(at, n));
             got.insert(got.end(), frames.begin(), frames.end());
             at += n;
@@ -211,9 +211,9 @@ TEST(FrameCutter, GivesTheSameFramesHoweverTheStreamIsSplit) {
         EXPECT_EQ(cutter.buffered(), 0u);
         return got;
     };
-    EXPECT_EQ(cutInPieces([] { return 1; }), sent) << "one byte at a time";
-    EXPECT_EQ(cutInPieces([&] { return 1 + rng() % 3000; }), sent) << "random pieces";
-    EXPECT_EQ(cutInPieces([&] { return stream.size(); }), sent) << "one read";
+    EXPECT_EQ(cutInChunks([] { return 1; }), sent) << "one byte at a time";
+    EXPECT_EQ(cutInChunks([&] { return 1 + rng() % 3000; }), sent) << "random chunks";
+    EXPECT_EQ(cutInChunks([&] { return stream.size(); }), sent) << "one read";
 }
 
 TEST(FrameCutter, ClearDropsTheUnfinishedFrameOfAnEndedConnection) {
