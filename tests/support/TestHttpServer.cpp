@@ -80,6 +80,7 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
         }
         serve(std::move(r), &res);
     };
+    server_->set_tcp_nodelay(true);
     server_->Get(".*", plain);
     server_->Post(".*", withReader);
     port_ = server_->bind_to_any_port("127.0.0.1");
