@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "engine/Device.h"
+#include "engine/FileUtils.h"
 #include "engine/Network.h"
 
 using engine::Device;
@@ -19,7 +25,14 @@ TEST(DeviceAndNetwork, SettingsDriveTheQueriesAndResetRestoresTheDesktop) {
     EXPECT_EQ(device.platform(), "linux");
     EXPECT_EQ(device.model(), "desktop");
     EXPECT_EQ(device.language().size(), 2u);
-    EXPECT_FALSE(device.writablePath().empty());
+
+    // The writable path is FileUtils' folder, whose override is the setting.
+    const auto folder = std::filesystem::temp_directory_path() / ("device_" + std::to_string(::getpid()));
+    engine::FileUtils::shared().setWritablePathOverride(folder.string());
+    EXPECT_EQ(device.writablePath(), engine::FileUtils::shared().writablePath());
+    EXPECT_EQ(device.writablePath().rfind(folder.string(), 0), 0u);
+    engine::FileUtils::shared().reset();
+    std::filesystem::remove_all(folder);
 
     Network& network = Network::shared();
     struct Case {
