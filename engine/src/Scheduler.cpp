@@ -91,6 +91,7 @@ bool Scheduler::isTargetPaused(const void* target) const { return paused_.count(
 void Scheduler::update(double dt) {
     if (dt < 0) dt = 0;
     const double end = now_ + dt;
+    std::vector<TimerHandle> everyUpdate;
 
     // Sums of frame times are inexact; a timer due within a nanosecond of the end is due now.
     while (!due_.empty() && due_.begin()->first <= end + 1e-9) {
@@ -105,11 +106,20 @@ void Scheduler::update(double dt) {
             timers_.erase(handle);
         } else {
             if (t.remaining != kRepeatForever) --t.remaining;
-            // An interval of 0 means once per update, never a busy loop within one.
-            t.due = t.interval > 0 ? due + t.interval : end + 1e-9;
-            due_.insert({t.due, handle});
+            if (t.interval > 0) {
+                t.due = due + t.interval;
+                due_.insert({t.due, handle});
+            } else {
+                // An interval of 0 means once per update, never a busy loop within one.
+                t.due = end;
+                everyUpdate.push_back(handle);
+            }
         }
         callback(elapsed);
+    }
+    for (TimerHandle handle : everyUpdate) {
+        auto it = timers_.find(handle);
+        if (it != timers_.end() && it->second.pausedLeft < 0) due_.insert({it->second.due, handle});
     }
     now_ = std::max(now_, end);
 

@@ -100,3 +100,12 @@ TEST(FakeClock, AdvanceStepsAttachedDriversInBoundedSteps) {
     EXPECT_EQ(frames, 30);
     EXPECT_NEAR(s.now(), 1.0, 1e-9);
 }
+
+TEST(Scheduler, ZeroIntervalTimerFiresOncePerUpdate) {
+    Scheduler s;
+    int calls = 0;
+    s.schedule([&](double) { ++calls; }, 0.0);
+    s.update(1.0);
+    s.update(1.0);
+    EXPECT_EQ(calls, 2);
+}
