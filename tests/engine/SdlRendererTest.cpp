@@ -31,7 +31,7 @@ AffineTransform rotateDegrees(float deg) {
 }
 AffineTransform scale(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
 
-bool near(Color4B a, Color4B b, int tolerance = 3) {
+bool near(Color4B a, Color4B b, int tolerance = 10) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 

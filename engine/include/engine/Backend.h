@@ -36,7 +36,8 @@ Size framePixelSize(const Renderer& renderer);
 // Runs the frame loop at the director's frame rate on the real clock, feeding SDL events
 // (mouse as touch, Esc as the back key, focus as background/foreground) to the director,
 // until the window closes or the director is asked to end. `maxFrames` > 0 stops after
-// that many frames (used for screenshots).
+// that many frames (used for screenshots). The renderer is the director's for the run (and
+// sets its frame size); what was set before is put back. Returns the number of frames run.
 int runWindowLoop(Director& director, Renderer& renderer, int maxFrames = 0);
 
 }  // namespace engine

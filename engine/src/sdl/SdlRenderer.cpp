@@ -281,6 +281,7 @@ private:
             return nullptr;
         }
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);  // art and text are drawn scaled
         auto texture = std::make_shared<sdl::BackendTexture>(
             path, Size(static_cast<float>(image.w), static_cast<float>(image.h)), false);
         texture->attach(t, device_);
