@@ -1,0 +1,268 @@
+#include "net/Net.h"
+
+#include <stdexcept>
+
+#include "LanguageConfig.h"
+#include "const.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "game.h"
+#include "net/NET_CONFIG.h"
+#include "net/RequestBody.h"
+#include "net/SocketTCP.h"
+#include "utils/Toast.h"
+
+NetConnection Net;
+
+namespace {
+
+// Requests that never raise the network toast: the heartbeat and the lottery-info poll.
+bool isQuietRequest(int id) {
+    return id == NET_CONFIG::MSG_REQ_HEARTBEAT || id == NET_CONFIG::MSG_REQ_LOTTERY_INFO;
+}
+
+bool beyondLogin() { return game.currentScene && *game.currentScene > 0; }
+
+NetConnection::Hooks defaultHooks() {
+    NetConnection::Hooks hooks;
+    hooks.login = [] { ENGINE_LOG(Warn) << "Net: no login routine is installed"; };
+    hooks.updatePlayerNetState = [](bool add) {
+        if (game.curLayer) game.curLayer->updatePlayerNetState(5, add);
+    };
+    hooks.showToast = [](const std::string& text) { utils::showToast(text); };
+    hooks.restartNet = [] { game.restartNet(); };
+    return hooks;
+}
+
+}  // namespace
+
+NetConnection::NetConnection() : hooks(defaultHooks()) {}
+
+NetConnection::~NetConnection() {
+    if (scheduler_) scheduler_->unschedule(queueTick_);
+}
+
+void NetConnection::create() { create(engine::Director::instance().scheduler()); }
+
+void NetConnection::create(engine::Scheduler& scheduler) {
+    if (created()) return;
+    scheduler_ = &scheduler;
+    random_.seed(std::random_device{}());
+    initMsgFun();
+    queueTick_ = scheduler.schedule([this](double) { checkBuffQue(); }, QUEUE_TICK_TIME);
+    socket_ = std::make_unique<SocketTCP>(scheduler);
+}
+
+void NetConnection::reset() {
+    if (scheduler_) scheduler_->unschedule(queueTick_);
+    queueTick_ = 0;
+    socket_.reset();
+    scheduler_ = nullptr;
+    parseBuffer_.clear();
+    listening_ = false;
+    events_.removeAllListeners();
+    MsgFun.clear();
+    MsgRoomFun.clear();
+    recvBuffQue.clear();
+    isConnect = false;
+    belogin = false;
+    loginCb = nullptr;
+    hearBeatTime = 0;
+    failTime = 0;
+    BlackList.clear();
+    refuseFriendList.clear();
+    hooks = defaultHooks();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handler tables
+
+void NetConnection::addMsgFun(int id, Handler handler) {
+    if (MsgFun.count(id) || MsgRoomFun.count(id))
+        throw std::logic_error("Net: message " + std::to_string(id) + " already has a handler");
+    MsgFun.emplace(id, std::move(handler));
+}
+
+void NetConnection::addMsgRoomFun(int id, Handler handler) {
+    if (MsgFun.count(id) || MsgRoomFun.count(id))
+        throw std::logic_error("Net: message " + std::to_string(id) + " already has a handler");
+    MsgRoomFun.emplace(id, std::move(handler));
+}
+
+// The feature modules (login, table entry, card table, hall services, friends, private tables,
+// slot machine, hundred-player table) register their handlers here as they are built.
+void NetConnection::initMsgFun() {}
+
+// ---------------------------------------------------------------------------------------------
+// Sending
+
+std::uint8_t NetConnection::nextKey() {
+    return static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 255)(random_));
+}
+
+std::size_t NetConnection::sendCommand_(int id, std::span<const std::uint8_t> body) {
+    if (!socket_ || !socket_->isConnected()) return 0;
+    std::optional<Bytes> frameBytes = frame::pack(id, body, [this] { return nextKey(); });
+    if (!frameBytes) return 0;
+    socket_->send(*frameBytes);
+    return frameBytes->size();
+}
+
+void NetConnection::SocketSendLuaData(int id, std::span<const std::uint8_t> body) {
+    if (id < 0 || id > frame::MAX_ID || body.size() > frame::MAX_BODY) {
+        ENGINE_LOG(Error) << "Net: request " << id << " refused: " << body.size()
+                          << " body bytes, id must be 0..65535 and the body at most 65535 bytes";
+        return;
+    }
+    sendCommand_(id, body);
+    if (!isConnect && !isQuietRequest(id) && beyondLogin()) hooks.showToast(std::string(Language::get("RECONNECT_SERVER4")));
+    if (hearBeatTime < HEARTBEAT_RESTART_BELOW) {
+        belogin = false;
+        hooks.restartNet();
+        hearBeatTime = 1;
+    } else {
+        hooks.updatePlayerNetState(false);
+    }
+}
+
+void NetConnection::SocketSendLuaData(int id, const RequestBody& body) {
+    if (!body.ok()) {
+        ENGINE_LOG(Error) << "Net: request " << id << " (" << NET_CONFIG::nameOf(id)
+                          << ") refused: " << body.problem();
+        return;
+    }
+    SocketSendLuaData(id, std::span<const std::uint8_t>(body.bytes()));
+}
+
+void NetConnection::hearbeatHandle() { SocketSendLuaData(NET_CONFIG::MSG_REQ_HEARTBEAT); }
+
+void NetConnection::heartBeatTick() {
+    if (!belogin) return;
+    hearbeatHandle();
+    --hearBeatTime;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+
+void NetConnection::onConnect(const std::string& host, int port) {
+    if (!socket_) return;
+    startListening();
+    socket_->connect(host, port);
+}
+
+void NetConnection::startListening() {
+    if (listening_ || !socket_) return;
+    listening_ = true;
+    parseBuffer_.clear();
+    socket_->addEventListener(SocketTCP::EVENT_DATA,
+                              [this](const SocketTCP::Event& e) { onSocketData_(e.data); });
+    socket_->addEventListener(SocketTCP::EVENT_CONNECTED, [this](const SocketTCP::Event&) { onSocketConnected_(); });
+    socket_->addEventListener(SocketTCP::EVENT_CLOSED, [this](const SocketTCP::Event&) { onSocketClosed_(); });
+    socket_->addEventListener(SocketTCP::EVENT_CONNECT_FAILURE,
+                              [this](const SocketTCP::Event&) { onSocketConnectFailure_(); });
+}
+
+bool NetConnection::isConnected() const { return socket_ && socket_->isConnected(); }
+
+bool NetConnection::isInConnecting() const { return socket_ && socket_->isInConnecting(); }
+
+void NetConnection::socketClose() {
+    if (socket_) socket_->close();
+}
+
+void NetConnection::onSocketConnected_() {
+    // A new connection starts from a clean stream: bytes of an unfinished frame of the last
+    // connection would otherwise be joined to the first bytes of this one.
+    parseBuffer_.clear();
+    isConnect = true;
+    if (belogin || game.switchAccount) return;
+    dispatchEvent(LOGIN_EVENT, {{"percent", PROGRESS_CONNECT_SUCCESS}, {"name", "PROGRESS_CONNECT_SUCCESS"}});
+    belogin = true;
+    if (loginCb) {
+        std::function<void()> cb = loginCb;  // stays in place for the next connection
+        cb();
+    } else {
+        hooks.login();
+    }
+}
+
+void NetConnection::onSocketConnectFailure_() { isConnect = false; }
+
+void NetConnection::onSocketClosed_() { isConnect = false; }
+
+// ---------------------------------------------------------------------------------------------
+// Receiving
+
+void NetConnection::onSocketData_(std::span<const std::uint8_t> data) {
+    if (data.empty()) return;
+    const frame::FrameBatch batch = parseBuffer_.feed(data);
+    for (const frame::FrameView& f : batch) onReceive_(f.id, f.body);
+}
+
+void NetConnection::onReceive_(int id, std::span<const std::uint8_t> body) {
+    if (id == NET_CONFIG::MSG_REQ_HEARTBEAT) {
+        ++hearBeatTime;
+        return;
+    }
+    if (!isConnect && beyondLogin()) hooks.showToast(std::string(Language::get("RECONNECT_SUCCESS")));
+    isConnect = true;
+    hearBeatTime = 0;
+    game.switchAccount = false;
+    MsgHandle(id, QXByteArray(Bytes(body.begin(), body.end())));
+    hooks.updatePlayerNetState(false);
+}
+
+void NetConnection::callHandler(int id, const Handler& handler, QXByteArray& reader) {
+    try {
+        handler(reader);
+    } catch (const QXReadError& e) {
+        ENGINE_LOG(Warn) << "Net: body of message " << id << " (" << NET_CONFIG::nameOf(id) << ") too short: wanted "
+                         << e.wanted() << " bytes, " << e.available() << " left";
+    }
+}
+
+void NetConnection::MsgHandle(int id, QXByteArray reader) {
+    if (auto it = MsgFun.find(id); it != MsgFun.end()) {
+        const Handler handler = it->second;  // a handler may change the tables
+        callHandler(id, handler, reader);
+        return;
+    }
+    auto it = MsgRoomFun.find(id);
+    if (it == MsgRoomFun.end()) return;
+    const bool holdBack = (game.enterPlayingRoomSecond >= 0 && game.inAnimal) || !recvBuffQue.empty();
+    if (holdBack) {
+        recvBuffQue.emplace_back(id, std::move(reader));
+        return;
+    }
+    const Handler handler = it->second;
+    callHandler(id, handler, reader);
+}
+
+void NetConnection::checkBuffQue() {
+    // Oldest first: a hand replayed in reverse would make no sense. A handler that empties the
+    // queue (the card table building its screen) drops the rest.
+    while (!recvBuffQue.empty()) {
+        auto [id, reader] = std::move(recvBuffQue.front());
+        recvBuffQue.pop_front();
+        if (auto it = MsgRoomFun.find(id); it != MsgRoomFun.end()) {
+            const Handler handler = it->second;
+            callHandler(id, handler, reader);
+        }
+    }
+    game.enterPlayingRoomSecond -= QUEUE_TICK_TIME;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Events
+
+engine::ListenerHandle NetConnection::addEventListener(const std::string& name,
+                                                       engine::EventDispatcher::Listener listener) {
+    return events_.addListener(name, std::move(listener));
+}
+
+void NetConnection::removeEventListener(engine::ListenerHandle handle) { events_.removeListener(handle); }
+
+int NetConnection::dispatchEvent(const std::string& name, const nlohmann::json& payload) {
+    return events_.dispatch(name, payload);
+}
