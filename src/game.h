@@ -269,6 +269,8 @@ struct Game {
         std::function<bool(const std::string& verType)> selectHttpUrls;
         // The usage-count hook of the native bridge ("restartNet").
         std::function<void(const std::string& name)> countUsage;
+        // `Reconnect` of Net: asks the server to resume the logged-in connection.
+        std::function<void()> reconnect;
     } hooks;
 };
 
