@@ -117,9 +117,11 @@ void NetConnection::SocketSendLuaData(int id, std::span<const std::uint8_t> body
     sendCommand_(id, body);
     if (!isConnect && !isQuietRequest(id) && beyondLogin()) hooks.showToast(std::string(Language::get("RECONNECT_SERVER4")));
     if (hearBeatTime < HEARTBEAT_RESTART_BELOW) {
+        // The balance is set before the restart: a connection that comes up at once logs in
+        // from inside restartNet, and that login's own send must not restart it again.
         belogin = false;
-        hooks.restartNet();
         hearBeatTime = 1;
+        hooks.restartNet();
     } else {
         hooks.updatePlayerNetState(false);
     }
