@@ -53,13 +53,17 @@ TEST_F(ActionTest, DelayThenCallbackFiresOnceOnTimeInFramesAndInOneOvershootingS
     }
 }
 
-TEST_F(ActionTest, ThirtyFramesOfAThirtiethEndAOneSecondDelayInTheThirtiethFrame) {
-    int calls = 0;
-    node->runAction(Sequence::create({DelayTime::create(1.0), CallFunc::create([&] { ++calls; })}));
-    for (int i = 0; i < 29; ++i) clock.advance(1.0 / 30.0);
-    EXPECT_EQ(calls, 0);
-    clock.advance(1.0 / 30.0);
-    EXPECT_EQ(calls, 1);
+TEST_F(ActionTest, FramesThatAddUpToTheDelayEndItInTheLastOfThemDespiteRounding) {
+    // Ten steps of 0.1 s sum to 0.9999999999999999 s in floating point.
+    for (int frames : {30, 10, 7}) {
+        SCOPED_TRACE(frames);
+        int calls = 0;
+        node->runAction(Sequence::create({DelayTime::create(1.0), CallFunc::create([&] { ++calls; })}));
+        for (int i = 0; i < frames - 1; ++i) clock.advance(1.0 / frames);
+        EXPECT_EQ(calls, 0);
+        clock.advance(1.0 / frames);
+        EXPECT_EQ(calls, 1);
+    }
 }
 
 TEST_F(ActionTest, ActionStartedByATimerMidFrameCountsFromItsStart) {
