@@ -197,9 +197,9 @@ DeviceInfo getDeviceInfo() {
 
     const engine::Device& device = engine::Device::shared();
     const std::string id = game.deviceId.empty() ? getDeviceId() : game.deviceId;
-    auto orId = [&](const std::optional<std::string>& text) {
-        return text && !text->empty() ? *text : id;
-    };
+    // Only a value the host does not give at all falls back to the device id (an empty
+    // IMSI counts as not given; an empty IMEI or MAC is kept).
+    auto orId = [&](const std::optional<std::string>& text) { return text ? *text : id; };
     if (device.isAndroid()) {
         AndroidValues values = androidValues();
         info.model = values.model;

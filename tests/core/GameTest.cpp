@@ -193,14 +193,17 @@ TEST_F(GameTest, DeviceRecordByPlatform) {
         std::string type;
         int platformNumber;
         std::string model, imsi, imei, mac;  // "<id>": the device id
+        bool macCallFails = false;
     };
     const std::vector<Case> cases = {
         {"linux", json::object(), "android", 1, "windows", "<id>", "<id>", ""},
         {"android",
          {{"device", {{"model", "MI 8"}, {"imsi", "4600"}, {"imei", "861"}, {"mac", "aa"}}}},
          "android", 1, "MI 8", "4600", "861", "aa"},
+        // An empty IMSI and a MAC the host cannot give fall back to the device id; an empty
+        // IMEI is kept.
         {"android", {{"device", {{"model", "MI 8"}, {"imsi", ""}, {"imei", ""}}}},
-         "android", 1, "MI 8", "<id>", "<id>", "<id>"},
+         "android", 1, "MI 8", "<id>", "", "<id>", true},
         {"ios", {{"device", {{"name", "iPhone"}}}, {"keychain", {{"UDID_KEY", "KEYCHAINID00001"}}}},
          "ios", 2, "iPhone", "0000", "KEYCHAINID00001", "1111"},
     };
@@ -209,6 +212,8 @@ TEST_F(GameTest, DeviceRecordByPlatform) {
         std::remove(userDefaultPath().c_str());
         Device::shared().setPlatform(c.platform);
         host.setHostInfo(c.hostInfo);
+        host.clearScripts();
+        if (c.macCallFails) host.script("common/Bridge", "getMacAddr", engine::NativeResult{false, nullptr});
         restart();
         ASSERT_TRUE(game.init());
         auto expect = [&](const std::string& v) { return v == "<id>" ? game.deviceId : v; };
