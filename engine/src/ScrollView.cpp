@@ -1,0 +1,365 @@
+#include "engine/ScrollView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Director.h"
+#include "engine/Renderer.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kEndTolerance = 0.5f;     // points: closer than this counts as at the end
+constexpr double kSampleWindow = 0.1;     // seconds of touch history behind a release speed
+constexpr float kMinGlideSpeed = 60;      // points per second
+constexpr float kStopGlideSpeed = 20;
+constexpr double kGlideDecay = 4;         // the glide speed falls by e^-4 per second
+constexpr float kPastEndResistance = 0.5f;
+
+double now() { return Director::instance().scheduler().now(); }
+
+Rect worldBox(const AffineTransform& t, Size size) {
+    const Vec2 c[4] = {t.apply({0, 0}), t.apply({size.width, 0}), t.apply({0, size.height}),
+                       t.apply({size.width, size.height})};
+    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (const Vec2& p : c) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return {minX, minY, maxX - minX, maxY - minY};
+}
+
+}  // namespace
+
+std::shared_ptr<ScrollView> ScrollView::create(Size viewSize, Direction direction) {
+    auto view = std::make_shared<ScrollView>();
+    view->setDirection(direction);
+    view->setContentSize(viewSize);
+    return view;
+}
+
+ScrollView::ScrollView() {
+    setAnchorPoint({0, 0});
+    container_ = Node::create();
+    container_->setAnchorPoint({0, 0});
+    addChild(container_);
+}
+
+// --- geometry ----------------------------------------------------------------------------
+
+Vec2 ScrollView::minContainerPosition() const {
+    const Size view = contentSize(), inner = container_->contentSize();
+    return {std::min(0.0f, view.width - inner.width), std::min(0.0f, view.height - inner.height)};
+}
+
+Vec2 ScrollView::maxContainerPosition() const { return {0, 0}; }
+
+Vec2 ScrollView::clampToRange(Vec2 p) const {
+    const Vec2 lo = minContainerPosition(), hi = maxContainerPosition();
+    return {std::clamp(p.x, lo.x, hi.x), std::clamp(p.y, lo.y, hi.y)};
+}
+
+bool ScrollView::isPastEnd() const {
+    const Vec2 p = container_->position(), c = clampToRange(p);
+    return std::abs(p.x - c.x) > 0.01f || std::abs(p.y - c.y) > 0.01f;
+}
+
+void ScrollView::setInnerContainerSize(Size size) {
+    const Size view = contentSize();
+    const Size grown{std::max(size.width, view.width), std::max(size.height, view.height)};
+    const Size old = container_->contentSize();
+    Vec2 p = container_->position();
+    p.y += old.height - grown.height;  // the content's top stays in place
+    container_->setContentSize(grown);
+    setInnerContainerPosition(clampToRange(p));
+}
+
+void ScrollView::onContentSizeChanged() { setInnerContainerSize(container_->contentSize()); }
+
+void ScrollView::setInnerContainerPosition(Vec2 position) {
+    const bool moved = !(container_->position() == position);
+    container_->setPosition(position);
+    if (moved) dispatchEvent(Event::Scrolling);
+    updateEnds(moved);
+    onContainerMoved();
+}
+
+void ScrollView::updateEnds(bool report) {
+    const Vec2 p = container_->position(), lo = minContainerPosition(), hi = maxContainerPosition();
+    const bool top = p.y <= lo.y + kEndTolerance, bottom = p.y >= hi.y - kEndTolerance;
+    const bool left = p.x >= hi.x - kEndTolerance, right = p.x <= lo.x + kEndTolerance;
+    const struct {
+        bool allowed, now, before;
+        Event event;
+    } ends[] = {
+        {allowsY(), top, atTop_, Event::ScrolledToTop},
+        {allowsY(), bottom, atBottom_, Event::ScrolledToBottom},
+        {allowsX(), left, atLeft_, Event::ScrolledToLeft},
+        {allowsX(), right, atRight_, Event::ScrolledToRight},
+    };
+    atTop_ = top;
+    atBottom_ = bottom;
+    atLeft_ = left;
+    atRight_ = right;
+    if (!report) return;
+    for (const auto& end : ends)
+        if (end.allowed && end.now && !end.before) dispatchEvent(end.event);
+}
+
+void ScrollView::dispatchEvent(Event event) {
+    if (!callback_) return;
+    auto keep = callback_;
+    keep(*this, event);
+}
+
+// --- scrolling by the program --------------------------------------------------------------
+
+void ScrollView::scrollToPosition(Vec2 position, double seconds) { startAutoScroll(clampToRange(position), seconds, false); }
+void ScrollView::scrollToTop(double seconds) {
+    scrollToPosition({container_->position().x, minContainerPosition().y}, seconds);
+}
+void ScrollView::scrollToBottom(double seconds) {
+    scrollToPosition({container_->position().x, maxContainerPosition().y}, seconds);
+}
+void ScrollView::scrollToLeft(double seconds) {
+    scrollToPosition({maxContainerPosition().x, container_->position().y}, seconds);
+}
+void ScrollView::scrollToRight(double seconds) {
+    scrollToPosition({minContainerPosition().x, container_->position().y}, seconds);
+}
+
+void ScrollView::scrollToPercentVertical(float percent, double seconds) {
+    const float f = std::clamp(percent, 0.0f, 100.0f) / 100;
+    const float lo = minContainerPosition().y, hi = maxContainerPosition().y;
+    scrollToPosition({container_->position().x, lo + (hi - lo) * f}, seconds);
+}
+
+void ScrollView::scrollToPercentHorizontal(float percent, double seconds) {
+    const float f = std::clamp(percent, 0.0f, 100.0f) / 100;
+    const float lo = minContainerPosition().x, hi = maxContainerPosition().x;
+    scrollToPosition({hi + (lo - hi) * f, container_->position().y}, seconds);
+}
+
+void ScrollView::startAutoScroll(Vec2 target, double seconds, bool bounce) {
+    if (seconds <= 0) {
+        moving_ = Motion::None;
+        unscheduleUpdate();
+        setInnerContainerPosition(target);
+        onAutoScrollFinished();
+        return;
+    }
+    if (bounce) {
+        const Vec2 p = container_->position();
+        if (p.y < target.y) dispatchEvent(Event::BounceTop);
+        if (p.y > target.y) dispatchEvent(Event::BounceBottom);
+        if (p.x > target.x) dispatchEvent(Event::BounceLeft);
+        if (p.x < target.x) dispatchEvent(Event::BounceRight);
+    }
+    moving_ = Motion::Animate;
+    from_ = container_->position();
+    to_ = target;
+    duration_ = seconds;
+    elapsed_ = 0;
+    ensureUpdates();
+}
+
+void ScrollView::stopScroll() {
+    if (moving_ == Motion::None) return;
+    moving_ = Motion::None;
+    unscheduleUpdate();
+}
+
+void ScrollView::ensureUpdates() { scheduleUpdate(); }
+
+void ScrollView::finishMotion() {
+    const Motion was = moving_;
+    moving_ = Motion::None;
+    unscheduleUpdate();
+    if (was == Motion::Animate) onAutoScrollFinished();
+    dispatchEvent(Event::ScrollEnded);
+}
+
+void ScrollView::update(double dt) {
+    switch (moving_) {
+    case Motion::None:
+        unscheduleUpdate();
+        return;
+    case Motion::Animate: {
+        elapsed_ += dt;
+        const double t = duration_ > 0 ? std::min(1.0, elapsed_ / duration_) : 1.0;
+        const float eased = static_cast<float>(1 - std::pow(1 - t, 3));  // slows down towards the end
+        setInnerContainerPosition(t >= 1 ? to_ : from_ + (to_ - from_) * eased);
+        if (t >= 1) finishMotion();
+        return;
+    }
+    case Motion::Glide: {
+        const Vec2 next = container_->position() + velocity_ * static_cast<float>(dt);
+        const Vec2 kept = clampToRange(next);
+        const bool hitEnd = !(kept == next);
+        setInnerContainerPosition(kept);
+        velocity_ = velocity_ * static_cast<float>(std::exp(-kGlideDecay * dt));
+        if (hitEnd || velocity_.length() < kStopGlideSpeed) finishMotion();
+        return;
+    }
+    }
+}
+
+// --- dragging ------------------------------------------------------------------------------
+
+bool ScrollView::onPressBegan(const Touch& touch) { return dragBegan(*this, touch); }
+void ScrollView::onPressMoved(const Touch& touch) { dragMoved(*this, touch); }
+void ScrollView::onPressEnded(const Touch& touch, bool) { dragEnded(*this, touch); }
+
+void ScrollView::onPressCancelled() {
+    if (tracking_ && sourceRaw_ == this) {
+        tracking_ = false;
+        letGo({0, 0});
+    }
+}
+
+void ScrollView::cancelPress() {
+    Widget::cancelPress();
+    if (!tracking_) return;
+    tracking_ = false;
+    if (sourceRaw_ != this && !source_.expired()) sourceRaw_->cancelPress();
+    letGo({0, 0});
+}
+
+void ScrollView::interceptTouch(TouchEventType type, Widget& sender, const Touch& touch) {
+    auto keepAlive = weak_from_this().lock();
+    switch (type) {
+    case TouchEventType::Began:
+        dragBegan(sender, touch);
+        break;
+    case TouchEventType::Moved:
+        dragMoved(sender, touch);
+        break;
+    case TouchEventType::Ended:
+    case TouchEventType::Canceled:
+        dragEnded(sender, touch);
+        break;
+    }
+    passToAncestor(type, touch);
+}
+
+bool ScrollView::dragBegan(Widget& source, const Touch& touch) {
+    if (!isEnabled() || !acceptsDrags()) return false;
+    // The same touch offered twice (a widget inside that does not swallow): keep the first.
+    if (tracking_ && touch.id == touchId_ && !source_.expired() && touch.startLocation == touchStart_) return false;
+    stopScroll();
+    tracking_ = true;
+    dragging_ = false;
+    touchId_ = touch.id;
+    source_ = source.weak_from_this();
+    sourceRaw_ = &source;
+    touchStart_ = lastPoint_ = touch.location;
+    samples_.clear();
+    samples_.push_back({now(), touch.location});
+    return true;
+}
+
+void ScrollView::dragMoved(Widget& source, const Touch& touch) {
+    if (!tracking_ || touch.id != touchId_ || &source != sourceRaw_) return;
+    const Vec2 filter{allowsX() ? 1.0f : 0.0f, allowsY() ? 1.0f : 0.0f};
+    if (!dragging_) {
+        const Vec2 d = touch.location - touchStart_;
+        if (Vec2{d.x * filter.x, d.y * filter.y}.length() <= kDragThreshold) return;
+        dragging_ = true;
+        // The drag is ours now: the widget it started on must not click.
+        if (sourceRaw_ != this && !source_.expired()) sourceRaw_->cancelPress();
+        if (!tracking_) return;
+    }
+    const Vec2 d = touch.location - lastPoint_;
+    lastPoint_ = touch.location;
+    moveBy({d.x * filter.x, d.y * filter.y});
+    const double t = now();
+    samples_.push_back({t, touch.location});
+    while (samples_.size() > 2 && samples_.front().time < t - kSampleWindow) samples_.pop_front();
+}
+
+void ScrollView::dragEnded(Widget& source, const Touch& touch) {
+    if (!tracking_ || touch.id != touchId_ || &source != sourceRaw_) return;
+    tracking_ = false;
+    Vec2 velocity{0, 0};
+    if (dragging_) velocity = releaseVelocity(touch.location);
+    letGo(velocity);
+}
+
+void ScrollView::letGo(Vec2 velocity) {
+    if (dragging_) {
+        dragging_ = false;
+        onDragReleased(velocity);
+    } else {
+        onReleasedWithoutDrag();
+    }
+}
+
+void ScrollView::onReleasedWithoutDrag() {
+    if (isPastEnd()) startAutoScroll(clampToRange(container_->position()), kBounceDuration, true);
+}
+
+void ScrollView::moveBy(Vec2 delta) {
+    const Vec2 p = container_->position();
+    Vec2 next = p + delta;
+    if (bounce_) {
+        // Past an end the container follows the finger at half the speed.
+        const Vec2 kept = clampToRange(next);
+        if (kept.x != next.x || p.x != clampToRange(p).x) next.x = p.x + delta.x * kPastEndResistance;
+        if (kept.y != next.y || p.y != clampToRange(p).y) next.y = p.y + delta.y * kPastEndResistance;
+    } else {
+        next = clampToRange(next);
+    }
+    setInnerContainerPosition(next);
+}
+
+Vec2 ScrollView::releaseVelocity(Vec2 point) const {
+    const double t = now();
+    const Sample* oldest = nullptr;
+    for (const Sample& s : samples_)
+        if (s.time >= t - kSampleWindow && s.time < t) {
+            oldest = &s;
+            break;
+        }
+    if (!oldest) return {0, 0};  // no movement over time that can be measured
+    const float span = static_cast<float>(t - oldest->time);
+    const Vec2 v = (point - oldest->point) * (1 / span);
+    return {allowsX() ? v.x : 0, allowsY() ? v.y : 0};
+}
+
+void ScrollView::onDragReleased(Vec2 velocity) {
+    if (isPastEnd()) {
+        startAutoScroll(clampToRange(container_->position()), kBounceDuration, true);
+        return;
+    }
+    if (inertia_ && velocity.length() >= kMinGlideSpeed) {
+        moving_ = Motion::Glide;
+        velocity_ = velocity;
+        ensureUpdates();
+        return;
+    }
+    dispatchEvent(Event::ScrollEnded);
+}
+
+// --- drawing and touches -------------------------------------------------------------------
+
+std::optional<Rect> ScrollView::touchClipRect() const {
+    if (!clipping_) return std::nullopt;
+    return worldBox(nodeToWorldTransform(), contentSize());
+}
+
+void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::uint8_t parentOpacity,
+                       Color3B parentColor) {
+    if (!isVisible()) return;
+    if (!clipping_) {
+        Widget::visit(renderer, parentToWorld, parentOpacity, parentColor);
+        return;
+    }
+    renderer.pushClip(worldBox(parentToWorld * nodeToParentTransform(), contentSize()));
+    Widget::visit(renderer, parentToWorld, parentOpacity, parentColor);
+    renderer.popClip();
+}
+
+}  // namespace engine
