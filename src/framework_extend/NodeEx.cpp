@@ -2,6 +2,7 @@
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
+#include "engine/Widget.h"
 
 namespace NodeEx {
 namespace {
@@ -38,7 +39,12 @@ void clearInterval(engine::Node& node, const TimerHandle& handle) {
         node.stopAllActions();
 }
 
-void setTouchEnabledOf(engine::Node& node, bool enabled) { node.setTouchEnabled(enabled); }
+void setNodeEnabled(engine::Node& node, bool enabled) {
+    if (auto* widget = dynamic_cast<engine::Widget*>(&node))
+        widget->setEnabled(enabled);
+    else
+        node.setTouchEnabled(enabled);
+}
 
 void setButtonDelayState(const engine::NodePtr& button, bool state, double seconds,
                          const std::vector<engine::NodePtr>& companions, const EnableSetter& setEnabled) {

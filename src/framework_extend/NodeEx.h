@@ -28,10 +28,10 @@ TimerHandle setIntervalAndRun(engine::Node& node, std::function<void()> callback
 void clearInterval(engine::Node& node, const TimerHandle& handle = nullptr);
 
 // --- button delay -----------------------------------------------------------------------
-// How a button is switched on and off. The default switches the node's touch handling,
-// which is what makes any node a pressable button here.
+// How a button is switched on and off. The default sets the enabled flag of a widget
+// (push buttons, check boxes) and switches the touch handling of any other node.
 using EnableSetter = std::function<void(engine::Node&, bool enabled)>;
-void setTouchEnabledOf(engine::Node& node, bool enabled);
+void setNodeEnabled(engine::Node& node, bool enabled);
 
 // Sets `button` and its companions enabled = state (the button alone at opacity 255 for
 // true, 180 for false) and, `seconds` later, to the opposite. A call while a restore is
@@ -39,7 +39,7 @@ void setTouchEnabledOf(engine::Node& node, bool enabled);
 // Companions that are gone by then are skipped.
 void setButtonDelayState(const engine::NodePtr& button, bool state, double seconds,
                          const std::vector<engine::NodePtr>& companions = {},
-                         const EnableSetter& setEnabled = setTouchEnabledOf);
+                         const EnableSetter& setEnabled = setNodeEnabled);
 // The pending restore of a button (`delayBtnSch`), or nullptr.
 TimerHandle delayBtnSch(const engine::Node& button);
 

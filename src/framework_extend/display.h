@@ -11,8 +11,8 @@
 // scaled back by 1/f, so it stays sharp on dense screens. Its content size is in those
 // scaled-up units; width() and height() give its size in design points.
 //
-// The on/off switch for a whole check-box group belongs with the check-box group widget
-// and is added there.
+// The on/off switch for a whole check-box group is the group widget's own setEnabled
+// (engine/CheckBoxGroup.h).
 
 #include <functional>
 #include <memory>

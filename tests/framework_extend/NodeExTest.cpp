@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "engine/Actions.h"
+#include "engine/Button.h"
 #include "engine/Node.h"
 #include "framework_extend/NodeEx.h"
 #include "support/EngineTest.h"
+#include "support/SceneQuery.h"
 
 using namespace engine;
 
@@ -174,6 +176,36 @@ TEST_F(NodeExTest, ButtonDelayDisablesCompanionsWithoutDimmingThemAndRestoresThe
     const std::vector<std::pair<Node*, bool>> expected = {
         {node.get(), false}, {companion.get(), false}, {node.get(), true}, {companion.get(), true}};
     EXPECT_EQ(switched, expected);
+}
+
+TEST_F(NodeExTest, DelayedPushButtonsTakeNoTapsUntilTheRestore) {
+    // The login and guest-login buttons name each other as companion.
+    auto login = Button::create();
+    auto guest = Button::create();
+    for (auto& b : {login, guest}) b->setContentSize({100, 40});
+    login->setPosition(200, 200);
+    guest->setPosition(500, 200);
+    scene->addChild(login);
+    scene->addChild(guest);
+    int loginClicks = 0, guestClicks = 0;
+    login->setClickCallback([&](Widget&) {
+        ++loginClicks;
+        NodeEx::setButtonDelayState(login, false, 0.2, {guest});
+    });
+    guest->setClickCallback([&](Widget&) { ++guestClicks; });
+
+    testsupport::tap(*login);
+    testsupport::tap(*login);
+    testsupport::tap(*guest);
+    EXPECT_EQ(loginClicks, 1);
+    EXPECT_EQ(guestClicks, 0);
+    EXPECT_FALSE(login->isEnabled());
+    EXPECT_EQ(login->state(), Button::State::Disabled);
+
+    clock.advance(0.25);
+    testsupport::tap(*guest);
+    EXPECT_EQ(guestClicks, 1);
+    EXPECT_TRUE(login->isEnabled());
 }
 
 TEST_F(NodeExTest, ButtonDelaySkipsACompanionThatIsGoneByTheRestore) {
