@@ -1,4 +1,4 @@
-// The receive path against arbitrary streams: the frame cutter, fed in arbitrary pieces, must
+// The receive path against arbitrary streams: the frame cutter, fed in arbitrary chunks, must
 // cut the same frames as when fed the whole stream at once; then the connection object
 // dispatches the stream through handler tables whose handlers read the bodies field by field
 // (bodies that are too short end only their own frame) and hold hand notices back and hand them
@@ -25,17 +25,17 @@ struct CutFrame {
     bool operator==(const CutFrame&) const = default;
 };
 
-// Everything the cutter gives for these pieces, feeding until no whole frame is left.
-std::vector<CutFrame> cutAll(const std::vector<std::span<const std::uint8_t>>& pieces) {
+// Everything the cutter gives for these chunks, feeding until no whole frame is left.
+std::vector<CutFrame> cutAll(const std::vector<std::span<const std::uint8_t>>& chunks) {
     frame::FrameCutter cutter;
     std::vector<CutFrame> frames;
-    auto take = [&](std::span<const std::uint8_t> piece) {
-        const frame::FrameBatch batch = cutter.feed(piece);
+    auto take = [&](std::span<const std::uint8_t> chunk) {
+        const frame::FrameBatch batch = cutter.feed(chunk);
         check(batch.size() <= frame::MAX_FRAMES_PER_READ);
         for (const frame::FrameView& f : batch) frames.push_back({f.id, Bytes(f.body.begin(), f.body.end())});
         return batch.size();
     };
-    for (auto piece : pieces) take(piece);
+    for (auto chunk : chunks) take(chunk);
     while (take({}) > 0) {
     }
     return frames;
@@ -68,27 +68,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     Net.reset();  // every input starts from an empty receive buffer and queue
     installHandlers();
-    const std::uint8_t pieceSeed = data[0];
+    const std::uint8_t chunkSeed = data[0];
     const std::uint8_t flags = data[1];
     const std::span<const std::uint8_t> stream(data + 2, size - 2);
 
-    // Pieces of varying length, 1..64 bytes, from the seed.
-    std::vector<std::span<const std::uint8_t>> pieces;
-    unsigned state = pieceSeed | 1u;
+    // Chunks of varying length, 1..64 bytes, from the seed.
+    std::vector<std::span<const std::uint8_t>> chunks;
+    unsigned state = chunkSeed | 1u;
     for (std::size_t at = 0; at < stream.size();) {
         state = state * 1103515245u + 12345u;
         const std::size_t length = std::min<std::size_t>(1 + (state >> 16) % 64, stream.size() - at);
-        pieces.push_back(stream.subspan(at, length));
+        chunks.push_back(stream.subspan(at, length));
         at += length;
     }
-    check(cutAll(pieces) == cutAll({stream}));
+    check(cutAll(chunks) == cutAll({stream}));
 
     // Dispatch, with the hold-back window and animation from the flags, and a queue tick
-    // between some pieces.
+    // between some chunks.
     game.enterPlayingRoomSecond = (flags & 1) ? 2 : -1;
     game.inAnimal = (flags & 2) != 0;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        Net.onSocketData_(pieces[i]);
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        Net.onSocketData_(chunks[i]);
         if ((flags >> 2) && i % (flags >> 2) == 0) Net.checkBuffQue();
     }
     Net.checkBuffQue();
