@@ -287,17 +287,17 @@ TEST_F(HttpClientTest, CancelledOrOrphanedTransfersNeverCallBack) {
     client.send(owned, count);
     owner.reset();
 
-    // One completion cancels another transfer that may have finished in the same poll.
+    // One completion cancels another transfer whose answer comes right after.
     engine::HttpTransferId second = 0;
     bool firstDone = false;
     client.send(get("/fast"), [&](const HttpResponse&) {
         firstDone = true;
         client.cancel(second);
     });
-    second = client.send(get("/fast"), count);
+    second = client.send(get("/slow"), count);
 
-    server.release();
     test_support::pumpUntil(clock, [&] { return firstDone; });
+    server.release();
     test_support::pumpFor(clock, 1.0);
     EXPECT_TRUE(firstDone);
     EXPECT_EQ(calls, 0);

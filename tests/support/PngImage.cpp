@@ -1,6 +1,7 @@
 #include "support/PngImage.h"
 
 #include <SDL2/SDL_image.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -50,9 +51,15 @@ bool writePng(const std::string& path, int width, int height,
             row[4 * x + 3] = c.a;
         }
     }
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    // Test processes run in parallel and may write the same fixture: write aside, then rename,
+    // so a reader never sees a half-written file.
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    bool ok = IMG_SavePNG(s, temp.c_str()) == 0;
     SDL_FreeSurface(s);
-    return ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, path, ec);
+    else std::filesystem::remove(temp, ec);
+    return ok && !ec;
 }
 
 std::string testOutputDir(const std::string& name) {
