@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/Backend.h"
 #include "engine/Button.h"
 #include "engine/EditBox.h"
 #include "engine/TextInput.h"
@@ -226,6 +230,37 @@ TEST_F(EditBoxTest, ThePlaceholderShowsOnlyWhileTheTextIsEmpty) {
     EXPECT_TRUE(box->textLabel()->isVisible());
     box->setText("");
     EXPECT_TRUE(box->placeholderLabel()->isVisible());
+}
+
+TEST_F(EditBoxTest, OnTheDesktopTheSdlKeyboardTypesIntoTheFocusedBox) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    auto text = [](const char* utf8) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+        SDL_PushEvent(&e);
+    };
+    auto key = [](SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        SDL_PushEvent(&e);
+    };
+    box->setMaxLength(3);
+    box->attachWithIME();
+    text("中文");
+    key(SDLK_BACKSPACE);
+    text("abc");
+    key(SDLK_RETURN);
+    text("after");  // editing has ended: goes nowhere
+    auto headless = makeHeadlessRenderer({});
+    EXPECT_EQ(runWindowLoop(director, *headless, 1), 1);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    EXPECT_EQ(box->text(), "中ab");
+    EXPECT_FALSE(box->isEditing());
+    EXPECT_EQ(events.back(), "name:return");
 }
 
 }  // namespace

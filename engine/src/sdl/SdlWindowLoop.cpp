@@ -7,6 +7,7 @@
 
 #include "engine/Backend.h"
 #include "engine/Director.h"
+#include "engine/TextInput.h"
 
 namespace engine {
 
@@ -41,6 +42,14 @@ void handleEvent(const SDL_Event& e, Director& director, InputState& state) {
             state.mouseDown = false;
             touch(TouchEvent::Phase::Ended, e.button.x, e.button.y);
         }
+        break;
+    // Typing reaches the edit box being edited (TextInput ignores it when there is none).
+    case SDL_TEXTINPUT:
+        TextInput::instance().insertText(e.text.text);
+        break;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_BACKSPACE) TextInput::instance().deleteBackward();
+        if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) TextInput::instance().pressReturn();
         break;
     case SDL_KEYUP:
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
@@ -90,6 +99,10 @@ int runWindowLoop(Director& director, Renderer& renderer, int maxFrames) {
     auto next = Clock::now();
     InputState state;
     int frames = 0;
+    // Text input events only while an edit box is being edited.
+    TextInput::instance().setKeyboardHandler([](bool open) { open ? SDL_StartTextInput() : SDL_StopTextInput(); });
+    if (TextInput::instance().focused()) SDL_StartTextInput();
+    else SDL_StopTextInput();
     while (!director.isEnding()) {
         SDL_Event e;
         while (!state.quit && SDL_PollEvent(&e)) handleEvent(e, director, state);
@@ -101,6 +114,7 @@ int runWindowLoop(Director& director, Renderer& renderer, int maxFrames) {
         if (next + 5 * interval < now) next = now;  // far behind (a stall): do not race to catch up
         else std::this_thread::sleep_until(next);
     }
+    TextInput::instance().setKeyboardHandler(nullptr);
     director.setRenderer(previous);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
     return frames;
