@@ -91,7 +91,11 @@ void NetConnection::addMsgRoomFun(int id, Handler handler) {
 
 // The feature modules (login, table entry, card table, hall services, friends, private tables,
 // slot machine, hundred-player table) register their handlers here as they are built.
-void NetConnection::initMsgFun() {}
+void NetConnection::initMsgFun() {
+    initLoginMsgFun();
+    initRoomMsgFun();
+    initTableMsgFun();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Sending

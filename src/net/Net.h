@@ -38,11 +38,15 @@
 #include "libs/Bytes.h"
 #include "libs/QXByteArray.h"
 #include "net/Frame.h"
+#include "net/NetLogin.h"
+#include "net/NetRoom.h"
+#include "net/NetTable.h"
 
 class RequestBody;
 class SocketTCP;
 
-class NetConnection {
+// Each feature adds its requests, replies and callback slots as a base class of its own file.
+class NetConnection : public NetLogin, public NetRoom, public NetTable {
 public:
     using Handler = std::function<void(QXByteArray& reader)>;
 

@@ -1,0 +1,5 @@
+#include "net/NetLogin.h"
+
+#include "net/Net.h"
+
+void NetLogin::initLoginMsgFun() {}

@@ -1,0 +1,5 @@
+#include "net/NetRoom.h"
+
+#include "net/Net.h"
+
+void NetRoom::initRoomMsgFun() {}

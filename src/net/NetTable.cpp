@@ -1,0 +1,5 @@
+#include "net/NetTable.h"
+
+#include "net/Net.h"
+
+void NetTable::initTableMsgFun() {}
