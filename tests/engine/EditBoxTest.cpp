@@ -27,6 +27,8 @@ protected:
         director.runWithScene(scene);
         box = makeBox("name", {400, 300});
     }
+    // Editing still open at the end would report to this fixture while the director resets.
+    void TearDown() override { TextInput::instance().blur(); }
 
     std::shared_ptr<EditBox> makeBox(const std::string& name, Vec2 at) {
         auto b = EditBox::create({250, 40}, "input_white_bg.png", {10, 10, 44, 44});
