@@ -19,16 +19,7 @@ Rect ClippingNode::clipRectFor(const AffineTransform& world) const {
         t = world * stencil_->nodeToParentTransform();
         size = stencil_->contentSize();
     }
-    const Vec2 c[4] = {t.apply({0, 0}), t.apply({size.width, 0}), t.apply({0, size.height}),
-                       t.apply({size.width, size.height})};
-    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-    for (const Vec2& p : c) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
+    return t.applyToRect({0, 0, size.width, size.height});
 }
 
 Rect ClippingNode::clipRect() const { return clipRectFor(nodeToWorldTransform()); }

@@ -16,19 +16,6 @@ namespace {
 
 std::uint64_t g_arrival = 0;
 
-Rect transformedBox(const AffineTransform& t, const Rect& r) {
-    const Vec2 corners[4] = {t.apply({r.minX(), r.minY()}), t.apply({r.maxX(), r.minY()}),
-                             t.apply({r.minX(), r.maxY()}), t.apply({r.maxX(), r.maxY()})};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
-}
-
 Rect unite(const Rect& a, const Rect& b) {
     float minX = std::min(a.minX(), b.minX()), minY = std::min(a.minY(), b.minY());
     float maxX = std::max(a.maxX(), b.maxX()), maxY = std::max(a.maxY(), b.maxY());
@@ -250,13 +237,13 @@ Vec2 Node::convertToWorldSpace(Vec2 p) const { return nodeToWorldTransform().app
 Vec2 Node::convertToNodeSpace(Vec2 p) const { return worldToNodeTransform().apply(p); }
 
 Rect Node::boundingBox() const {
-    return transformedBox(nodeToParentTransform(), {0, 0, size_.width, size_.height});
+    return nodeToParentTransform().applyToRect({0, 0, size_.width, size_.height});
 }
 
 Rect Node::cascadeBoundingBox() const {
     const AffineTransform world = nodeToWorldTransform();
     bool any = size_.width > 0 || size_.height > 0;
-    Rect box = any ? transformedBox(world, {0, 0, size_.width, size_.height}) : Rect{};
+    Rect box = any ? world.applyToRect({0, 0, size_.width, size_.height}) : Rect{};
     for (auto& child : children_) {
         if (!child->visible_) continue;
         Rect c = child->cascadeBoundingBox();
@@ -451,7 +438,7 @@ Rect Layer::hitArea() const {
     const Director& d = Director::instance();
     const Vec2 o = d.visibleOrigin();
     const Size s = d.visibleSize();
-    return transformedBox(worldToNodeTransform(), {o.x, o.y, s.width, s.height});
+    return worldToNodeTransform().applyToRect({o.x, o.y, s.width, s.height});
 }
 
 std::shared_ptr<LayerColor> LayerColor::create(Color4B color) { return std::make_shared<LayerColor>(color); }

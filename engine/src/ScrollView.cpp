@@ -19,18 +19,6 @@ constexpr float kPastEndResistance = 0.5f;
 
 double now() { return Director::instance().scheduler().now(); }
 
-Rect worldBox(const AffineTransform& t, Size size) {
-    const Vec2 c[4] = {t.apply({0, 0}), t.apply({size.width, 0}), t.apply({0, size.height}),
-                       t.apply({size.width, size.height})};
-    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-    for (const Vec2& p : c) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return {minX, minY, maxX - minX, maxY - minY};
-}
 
 }  // namespace
 
@@ -347,7 +335,7 @@ void ScrollView::onDragReleased(Vec2 velocity) {
 
 std::optional<Rect> ScrollView::touchClipRect() const {
     if (!clipping_) return std::nullopt;
-    return worldBox(nodeToWorldTransform(), contentSize());
+    return nodeToWorldTransform().applyToRect({0, 0, contentSize().width, contentSize().height});
 }
 
 void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::uint8_t parentOpacity,
@@ -357,7 +345,8 @@ void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld,
         Widget::visit(renderer, parentToWorld, parentOpacity, parentColor);
         return;
     }
-    renderer.pushClip(worldBox(parentToWorld * nodeToParentTransform(), contentSize()));
+    const AffineTransform world = parentToWorld * nodeToParentTransform();
+    renderer.pushClip(world.applyToRect({0, 0, contentSize().width, contentSize().height}));
     Widget::visit(renderer, parentToWorld, parentOpacity, parentColor);
     renderer.popClip();
 }

@@ -61,6 +61,19 @@ struct AffineTransform {
         return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
                 a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
+    // The axis-aligned box around the transformed rectangle.
+    Rect applyToRect(const Rect& r) const {
+        const Vec2 corners[4] = {apply({r.minX(), r.minY()}), apply({r.maxX(), r.minY()}),
+                                 apply({r.minX(), r.maxY()}), apply({r.maxX(), r.maxY()})};
+        float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
+        for (const Vec2& c : corners) {
+            minX = std::fmin(minX, c.x);
+            maxX = std::fmax(maxX, c.x);
+            minY = std::fmin(minY, c.y);
+            maxY = std::fmax(maxY, c.y);
+        }
+        return {minX, minY, maxX - minX, maxY - minY};
+    }
     AffineTransform inverse() const {
         float det = a * d - b * c;
         if (det == 0) return {};
