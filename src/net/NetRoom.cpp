@@ -2,4 +2,5 @@
 
 #include "net/Net.h"
 
+NetRoom::NetRoom() {}
 void NetRoom::initRoomMsgFun() {}
