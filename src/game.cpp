@@ -13,6 +13,7 @@
 #include <engine/NativeHost.h>
 
 #include "Constants.h"
+#include "Http_url_config.h"
 #include "const.h"
 #include "net/Net.h"
 
@@ -49,6 +50,7 @@ Game::Game()
       lottery({{"mybet", 0}, {"mybets", {0, 0, 0, 0, 0, 0}}}) {
     // `game` is built before the director; init places the seats on the real screen.
     placeSeats(*this, {800, 480});
+    hooks.selectHttpUrls = selectHttpUrls;
 }
 
 void resetGame() { game = Game(); }

@@ -1,0 +1,164 @@
+#include "tq_framework/net/HTTP.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <utility>
+
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Log.h"
+#include "engine/TextEncoding.h"
+
+namespace tq::HTTP {
+namespace {
+
+struct SharedClient {
+    std::unique_ptr<engine::HttpClient> client;
+    // A timer that never fires in practice: when it is gone, the scheduler was reset, and
+    // with it the client's poll timer, so the client must be made again.
+    engine::TimerHandle sentinel = 0;
+};
+
+SharedClient& shared() {
+    static SharedClient s;
+    return s;
+}
+
+constexpr const char* kFormContentType = "application/x-www-form-urlencoded";
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+engine::HttpRequest makeRequest(engine::HttpRequest::Method method, const std::string& url,
+                                std::optional<double> timeoutSeconds) {
+    engine::HttpRequest request;
+    request.method = method;
+    request.url = url;
+    request.timeoutSeconds = timeoutSeconds.value_or(TIMEOUT_SECONDS);
+    return request;
+}
+
+// One completion for GET and POST.
+void sendText(engine::HttpRequest request, SuccessFunc sucFunc, FailFunc failFunc) {
+    request.headers.emplace_back("Content-Type", kFormContentType);
+    client().send(std::move(request), [sucFunc = std::move(sucFunc),
+                                       failFunc = std::move(failFunc)](const engine::HttpResponse& r) {
+        if (!r.completed()) {
+            ENGINE_LOG(Warn) << "HTTP request fail: " << eventName(r) << " " << r.errorCode << " "
+                             << r.errorMessage;
+            if (failFunc) failFunc();
+            return;
+        }
+        if (r.status != 200) {
+            ENGINE_LOG(Warn) << "HTTP code error: " << r.status;
+            if (failFunc) failFunc();
+            return;
+        }
+        std::string body = r.body;
+        if (declaresGbk(r.headerText)) {
+            if (auto utf8 = engine::gbkToUtf8(body)) {
+                body = std::move(*utf8);
+            } else {
+                ENGINE_LOG(Warn) << "HTTP reply declared GBK but is not valid GBK; passed on unchanged";
+            }
+        }
+        if (sucFunc) sucFunc(body);
+    });
+}
+
+}  // namespace
+
+engine::HttpClient& client() {
+    SharedClient& s = shared();
+    engine::Scheduler& scheduler = engine::Director::instance().scheduler();
+    if (!s.client || !scheduler.isScheduled(s.sentinel)) {
+        s.client.reset();
+        s.client = std::make_unique<engine::HttpClient>(scheduler);
+        s.sentinel = scheduler.schedule([](double) {}, 1e9);
+    }
+    return *s.client;
+}
+
+void reset() {
+    SharedClient& s = shared();
+    s.client.reset();
+    engine::Director::instance().scheduler().unschedule(s.sentinel);
+    s.sentinel = 0;
+}
+
+const char* eventName(const engine::HttpResponse& response) {
+    switch (response.outcome) {
+        case engine::HttpResponse::Outcome::Completed: return "completed";
+        case engine::HttpResponse::Outcome::TimedOut: return "timeout";
+        case engine::HttpResponse::Outcome::Failed: break;
+    }
+    return "failed";
+}
+
+bool declaresGbk(const std::string& headerText) {
+    std::size_t start = 0;
+    while (start <= headerText.size()) {
+        std::size_t end = headerText.find("\r\n", start);
+        if (end == std::string::npos) end = headerText.size();
+        const std::string line = lower(headerText.substr(start, end - start));
+        if (line.find("content-type") != std::string::npos &&
+            (line.find("gb2312") != std::string::npos || line.find("gbk") != std::string::npos)) {
+            return true;
+        }
+        start = end + 2;
+    }
+    return false;
+}
+
+void get(const std::string& url, SuccessFunc sucFunc, FailFunc failFunc, std::optional<double> timeoutSeconds) {
+    ENGINE_LOG(Debug) << "get by " << url;
+    sendText(makeRequest(engine::HttpRequest::Method::Get, url, timeoutSeconds), std::move(sucFunc),
+             std::move(failFunc));
+}
+
+void post(const std::string& url, const std::optional<Params>& params, SuccessFunc sucFunc, FailFunc failFunc,
+          std::optional<double> timeoutSeconds) {
+    ENGINE_LOG(Debug) << "post to " << url;
+    engine::HttpRequest request = makeRequest(engine::HttpRequest::Method::Post, url, timeoutSeconds);
+    if (params) request.formFields.assign(params->begin(), params->end());
+    sendText(std::move(request), std::move(sucFunc), std::move(failFunc));
+}
+
+void download(const std::string& url, const std::string& filename, DownloadSuccess sucFunc, DownloadFail failFunc,
+              std::optional<double> timeoutSeconds, DownloadProgress progressFunc) {
+    if (filename.empty()) {
+        ENGINE_LOG(Error) << "HTTP download of " << url << " without a file name";
+        return;
+    }
+    auto fail = [failFunc](const char* event, long status, int errorCode, const std::string& message) {
+        if (failFunc) {
+            failFunc(status, errorCode, message);
+        } else {
+            ENGINE_LOG(Warn) << "HTTP download fail: " << event << " " << status << " " << errorCode << " "
+                             << message;
+        }
+    };
+    client().send(
+        makeRequest(engine::HttpRequest::Method::Get, url, timeoutSeconds),
+        [filename, sucFunc = std::move(sucFunc), fail](const engine::HttpResponse& r) {
+            if (!r.completed()) {
+                fail(eventName(r), r.status, r.errorCode, r.errorMessage);
+            } else if (r.status != 200) {
+                // An error page is not the file that was asked for.
+                fail("completed", r.status, 0, "HTTP code error: " + std::to_string(r.status));
+            } else if (!engine::FileUtils::shared().writeFile(filename, r.body)) {
+                fail("completed", r.status, 0, "cannot write " + filename);
+            } else if (sucFunc) {
+                sucFunc(filename);
+            }
+        },
+        [progressFunc = std::move(progressFunc)](std::uint64_t total, std::uint64_t received) {
+            if (progressFunc) progressFunc(total, received);
+        });
+}
+
+}  // namespace tq::HTTP

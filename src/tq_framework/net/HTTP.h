@@ -1,0 +1,63 @@
+#pragma once
+// `HTTP` of the framework table `tq`: plain GET, form POST and file download for callers
+// that bring their own fields and read the reply text themselves. Nothing of the operator's
+// conventions (signing, JSON bodies, reply codes) lives here.
+//
+// GET and POST succeed only on status 200; any other status, a transport failure or a
+// time-out calls the failure function. A reply whose Content-Type names GBK or GB2312 is
+// handed on as UTF-8. Callbacks run on the frame loop, never inside the call; an absent
+// callback is simply not called.
+//
+// All requests of the client share one engine::HttpClient on the director's scheduler, so
+// time-outs run on the scheduler's clock. The client lives as long as the director's
+// scheduler keeps its timers: after Director::reset a fresh client is made, and what was in
+// flight before is dropped without callbacks.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/HttpClient.h"
+
+namespace tq::HTTP {
+
+inline constexpr double TIMEOUT_SECONDS = 20;
+
+// Form fields by name; the values are sent as they are, form-encoded.
+using Params = std::map<std::string, std::string>;
+
+using SuccessFunc = std::function<void(const std::string& body)>;
+using FailFunc = std::function<void()>;
+
+void get(const std::string& url, SuccessFunc sucFunc, FailFunc failFunc = {},
+         std::optional<double> timeoutSeconds = {});
+// An absent params sends an empty form body (still with the form content type).
+void post(const std::string& url, const std::optional<Params>& params, SuccessFunc sucFunc,
+          FailFunc failFunc = {}, std::optional<double> timeoutSeconds = {});
+
+using DownloadSuccess = std::function<void(const std::string& filename)>;
+using DownloadFail = std::function<void(long httpCode, int errorCode, const std::string& message)>;
+using DownloadProgress = std::function<void(std::uint64_t total, std::uint64_t received)>;
+
+// GET of url into the file `filename` (a full path in an existing folder). Only a status
+// 200 reply is written (atomically) and reported as success; any other status, a failed
+// write, a transport failure or a time-out reaches failFunc (status, client error code,
+// message) and leaves the file as it was.
+void download(const std::string& url, const std::string& filename, DownloadSuccess sucFunc,
+              DownloadFail failFunc = {}, std::optional<double> timeoutSeconds = {},
+              DownloadProgress progressFunc = {});
+
+// The HTTP client every request of the client goes through.
+engine::HttpClient& client();
+// Drops the client and everything in flight (tests).
+void reset();
+
+// The name of a request's final event: "completed", "failed" or "timeout".
+const char* eventName(const engine::HttpResponse& response);
+
+// Whether a reply's raw header block declares GBK or GB2312 text in a Content-Type line.
+bool declaresGbk(const std::string& headerText);
+
+}  // namespace tq::HTTP
