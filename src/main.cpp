@@ -1,26 +1,78 @@
 // Entry point of the desktop client.
+//
+//   client [--data-dir FOLDER] [--headless | --screenshot out.png] [--frames N]
+//
+// --data-dir keeps the client's files (user defaults, account store, caches, host.json,
+// settings.json) in FOLDER instead of the user's data folder.
 
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/DesktopApp.h"
+#include "engine/Device.h"
 #include "engine/Director.h"
-#include "engine/Label.h"
-#include "engine/Node.h"
+#include "engine/FileUtils.h"
+#include "engine/NativeHost.h"
+#include "game.h"
+#include "loader/LoadApp.h"
+#include "main_entry.h"
+
+namespace {
+
+constexpr const char* kClientUsage = "       client --data-dir FOLDER ... keeps the client's files in FOLDER\n";
+
+// Takes the client's own options out of argv; the rest go to the desktop app.
+bool takeClientOptions(int argc, char** argv, std::vector<char*>& rest, std::string& dataDir, std::string& error) {
+    rest.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--data-dir") {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                error = "--data-dir needs a folder";
+                return false;
+            }
+            dataDir = argv[++i];
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    auto options = engine::parseAppOptions(argc, argv, error);
+    std::vector<char*> rest;
+    std::string dataDir, error;
+    std::optional<engine::AppOptions> options;
+    if (takeClientOptions(argc, argv, rest, dataDir, error))
+        options = engine::parseAppOptions(static_cast<int>(rest.size()), rest.data(), error);
     if (!options) {
-        std::fprintf(stderr, "client: %s\n%s", error.c_str(), engine::kAppUsage);
+        std::fprintf(stderr, "client: %s\n%s%s", error.c_str(), engine::kAppUsage, kClientUsage);
         return 2;
     }
-    return engine::runDesktopApp(*options, [](engine::Director& director) {
-        // A plain screen until the game's own screens are wired in.
-        auto scene = engine::Scene::create();
-        scene->addChild(engine::LayerColor::create({20, 70, 50, 255}));
-        auto title = engine::Label::create("三张牌 client", "", 40);
-        title->setPosition(director.designSize().width / 2, director.designSize().height / 2);
-        scene->addChild(title);
-        director.runWithScene(scene);
+
+    engine::FileUtils& files = engine::FileUtils::shared();
+    files.setAppName("threecard");
+    if (!dataDir.empty()) files.setWritablePathOverride(dataDir);
+    options->render.searchRoots.push_back(CLIENT_RES_DIR);
+
+    engine::Director& director = engine::Director::instance();
+    engine::DesktopNativeHost host(director.scheduler(), engine::Device::shared());
+    host.loadHostFile(files.writablePath() + engine::DesktopNativeHost::kHostFileName);
+    game.nativeHost = &host;
+
+    std::unique_ptr<LoadApp> loader;
+    bool started = false;
+    int code = engine::runDesktopApp(*options, [&](engine::Director& d) {
+        loader = entry::run({CLIENT_RES_DIR}, &host);
+        started = loader && loader->application();
+        if (!started) d.end();  // the error is in the log; there is nothing to show
     });
+    loader.reset();
+    game.nativeHost = nullptr;
+    if (code == 0 && !started) code = 1;
+    return code;
 }

@@ -29,22 +29,28 @@ struct TestGameServer::Connection {
     Bytes outbox;
 };
 
-TestGameServer::TestGameServer(const std::string& address) : address_(address) {
+TestGameServer::TestGameServer(const std::string& address, int port) : address_(address) {
     const bool v6 = address.find(':') != std::string::npos;
     sockaddr_storage storage{};
     socklen_t length = 0;
     if (v6) {
         auto* a = reinterpret_cast<sockaddr_in6*>(&storage);
         a->sin6_family = AF_INET6;
+        a->sin6_port = htons(static_cast<std::uint16_t>(port));
         inet_pton(AF_INET6, address.c_str(), &a->sin6_addr);
         length = sizeof *a;
     } else {
         auto* a = reinterpret_cast<sockaddr_in*>(&storage);
         a->sin_family = AF_INET;
+        a->sin_port = htons(static_cast<std::uint16_t>(port));
         inet_pton(AF_INET, address.c_str(), &a->sin_addr);
         length = sizeof *a;
     }
     listener_ = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener_ >= 0 && port != 0) {
+        const int on = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    }
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&storage), length) != 0 ||
         ::listen(listener_, 16) != 0)
         throw std::runtime_error("test game server: cannot listen on " + address + ": " + std::strerror(errno));

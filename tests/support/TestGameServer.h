@@ -28,7 +28,9 @@ public:
     };
     using Responder = std::function<void(TestGameServer& server, const Request& request)>;
 
-    explicit TestGameServer(const std::string& address = "127.0.0.1");
+    // Port 0: the kernel picks a free one. A fixed port (the local development server) is
+    // taken over from a listener that closed a moment ago.
+    explicit TestGameServer(const std::string& address = "127.0.0.1", int port = 0);
     ~TestGameServer();
     TestGameServer(const TestGameServer&) = delete;
     TestGameServer& operator=(const TestGameServer&) = delete;

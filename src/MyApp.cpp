@@ -1,0 +1,183 @@
+#include "MyApp.h"
+
+#include <cstdlib>
+#include <random>
+
+#include <engine/Button.h>
+#include <engine/Device.h>
+#include <engine/Director.h>
+#include <engine/FileUtils.h>
+#include <engine/Log.h>
+#include <engine/Network.h>
+
+#include "Settings.h"
+#include "const.h"
+#include "framework_extend/display.h"
+#include "game.h"
+#include "init.h"
+#include "net/Net.h"
+#include "startupdate/SceneSplash.h"
+
+MyApp* app = nullptr;
+
+namespace {
+
+constexpr const char* DEVELOPMENT_ENVIRONMENT = "n";
+constexpr const char* kLoginOtherPlaceKey = "setting.loginOtherPlace";
+
+// Until the common dialogs are in: the text and one confirm button on `tipLayer`.
+void plainStopNotice(const std::string& text, std::function<void()> confirm) {
+    engine::NodePtr parent = game.tipLayer ? game.tipLayer : engine::Director::instance().runningScene();
+    if (!parent) return;
+    const engine::Size size = engine::Director::instance().designSize();
+    auto box = engine::LayerColor::create({0, 0, 0, 200});
+    display::LabelOptions look;
+    look.align = engine::TextStyle::HAlign::Center;
+    look.x = size.width / 2;
+    look.y = size.height / 2 + 30;
+    look.dimensions = {380, 160};
+    auto label = display::newTTFLabel(text, 20, look);
+    label->setAnchorPoint({0.5f, 0.5f});
+    box->addChild(label);
+    auto button = engine::Button::create();
+    button->setTitleText("确 定");
+    button->setTitleFontSize(22);
+    button->setContentSize({120, 44});
+    button->setPosition(size.width / 2, size.height / 2 - 80);
+    button->setClickCallback([confirm](engine::Widget&) {
+        if (confirm) confirm();
+    });
+    box->addChild(button);
+    parent->addChild(box, MyApp::NOTICE_Z);
+}
+
+MyApp::Hooks defaultHooks() {
+    MyApp::Hooks h;
+    h.makeSplash = [] { return SceneSplash::create(); };
+    h.showStopNotice = plainStopNotice;
+    // Until the remote configuration download is in, the packaged values stand.
+    h.getConfigData = [](std::function<void()> then) {
+        if (then) then();
+    };
+    h.getExtensionCode = [] {};
+    h.threeLogin = [](std::function<void(const std::string&)> callback) { init::hooks().threeLogin(std::move(callback)); };
+    h.startIAP = [](const std::string&, const std::string&) {
+        ENGINE_LOG(Warn) << "in-app purchase: this build has no store";
+    };
+    h.exit = [] { engine::Director::instance().end(); };
+    return h;
+}
+
+}  // namespace
+
+std::unique_ptr<MyApp> MyApp::load() {
+    if (!init::run(game.nativeHost)) return nullptr;
+    return std::make_unique<MyApp>();
+}
+
+MyApp::MyApp() : hooks(defaultHooks()), scheduler_(engine::Director::instance().scheduler()) {
+    app = this;
+    auto& events = engine::Director::instance().eventDispatcher();
+    background_ = events.addListener("app_enter_background", [this](const nlohmann::json&) { onEnterBackground(); });
+    foreground_ = events.addListener("app_enter_foreground", [this](const nlohmann::json&) { onEnterForeground(); });
+
+    std::srand(std::random_device{}());
+    if (!game.init()) {
+        ENGINE_LOG(Error) << "MyApp: the environment \"" << game.VerType << "\" has no endpoint set";
+    }
+    // The development game server is wherever the developer runs it.
+    if (game.VerType == DEVELOPMENT_ENVIRONMENT)
+        game.serverHosts.LOGIN_URL = Settings::get("DEV_GAME_HOST", game.serverHosts.LOGIN_URL);
+    netStatus_ = scheduler_.schedule([this](double) { checkNetStatus_(); }, NET_STATUS_INTERVAL);
+    netAvailable_ = scheduler_.schedule([this](double) { checkNetAvailable_(); }, NET_AVAILABLE_INTERVAL);
+}
+
+MyApp::~MyApp() {
+    scheduler_.unschedule(netStatus_);
+    scheduler_.unschedule(netAvailable_);
+    scheduler_.unschedule(heartbeat_);
+    auto& events = engine::Director::instance().eventDispatcher();
+    events.removeListener(background_);
+    events.removeListener(foreground_);
+    if (app == this) app = nullptr;
+}
+
+void MyApp::run() {
+    std::shared_ptr<engine::Scene> splash = hooks.makeSplash ? hooks.makeSplash() : nullptr;
+    if (splash) {
+        engine::Director& director = engine::Director::instance();
+        if (director.runningScene())
+            director.replaceScene(splash);
+        else
+            director.runWithScene(splash);
+    }
+    IAPInit();
+}
+
+void MyApp::IAPInit() {
+    if (iapStarted_) return;
+    if (!engine::Device::shared().isIOS()) return;
+    iapStarted_ = true;
+    hooks.startIAP(engine::FileUtils::shared().writablePath() + IAP_CACHE_FILE, IAP_FILE_KEY());
+}
+
+void MyApp::startGame() {
+    if (game.respData.is_object() && game.respData.contains("Ting_msg")) {
+        const nlohmann::json& notice = game.respData["Ting_msg"];
+        const std::string text = notice.is_string() ? notice.get<std::string>() : notice.dump();
+        hooks.showStopNotice(text, [exit = hooks.exit] {
+            if (exit) exit();
+        });
+        game.respData = nullptr;
+        return;
+    }
+
+    if (game.LoginThird == "t") {
+        hooks.getConfigData([this] {
+            hooks.getExtensionCode();
+            hooks.threeLogin(init::_threeLogin);
+        });
+    } else {
+        hooks.getConfigData([this] {
+            game.thirdId = 0;
+            game.thirdName.clear();
+            hooks.getExtensionCode();
+            Net.isConnect = false;
+            Net.belogin = false;
+            const bool loggedOutElsewhere = game.UserDefault && !game.UserDefault->get(kLoginOtherPlaceKey).is_null();
+            if (loggedOutElsewhere)
+                display::switchScene(display::kSceneLogin);
+            else
+                game.startNetConnect();
+        });
+    }
+    startHeartBeat_();
+}
+
+void MyApp::startHeartBeat_() {
+    if (heartbeat_) return;  // one heartbeat for the run
+    heartbeat_ = scheduler_.schedule([](double) { Net.heartBeatTick(); }, HEARTBEAT_INTERVAL);
+}
+
+void MyApp::onEnterBackground() { game.onEnterBackground(); }
+
+void MyApp::onEnterForeground() { game.onEnterForeground(); }
+
+void MyApp::checkNetAvailable_() {
+    const int type = engine::Network::shared().typeCode();
+    if (!lastNetType_) {
+        lastNetType_ = type;
+        return;
+    }
+    if (*lastNetType_ == type) return;
+    lastNetType_ = type;
+    Net.socketClose();
+}
+
+void MyApp::checkNetStatus_() {
+    if (!game.connectStarted) return;
+    if (Net.isConnected()) return;
+    if (Net.isInConnecting()) return;
+    if (game.inOtherPlaceLogin) return;
+    game.restartNet();
+}

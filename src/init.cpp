@@ -1,0 +1,309 @@
+#include "init.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <map>
+
+#include <engine/Device.h>
+#include <engine/Log.h>
+#include <engine/NativeHost.h>
+
+#include "config.h"
+#include "const.h"
+#include "framework_extend/display.h"
+#include "framework_extend/init.h"
+#include "game.h"
+#include "net/Net.h"
+#include "table/SceneTable.h"
+#include "utils/Toast.h"
+
+namespace init {
+namespace {
+
+using nlohmann::json;
+
+struct State {
+    std::map<Module, Loader> loaders;
+    std::function<void(std::string_view)> observer;
+    std::optional<bool> result;
+    Hooks hooks;
+};
+
+Hooks defaultHooks() {
+    Hooks h;
+    h.threeLogin = [](std::function<void(const std::string&)>) {
+        ENGINE_LOG(Warn) << "external login: this build has no channel login";
+    };
+    h.vetifyPlatformUid = [](const json&, std::function<void(int)> done) {
+        ENGINE_LOG(Warn) << "external login: no account check is installed";
+        if (done) done(-1);
+    };
+    h.reportError = [](const std::string& message) { ENGINE_LOG(Error) << "start-up failed: " << message; };
+    return h;
+}
+
+std::map<Module, Loader> builtInLoaders() {
+    return {
+        {Module::FrameworkExtend,
+         [](std::string&) {
+             framework_extend::init();
+             return true;
+         }},
+        {Module::Net,
+         [](std::string&) {
+             Net.create();
+             return true;
+         }},
+    };
+}
+
+State& state() {
+    static State s{builtInLoaders(), nullptr, std::nullopt, defaultHooks()};
+    return s;
+}
+
+void tell(std::string_view step) {
+    ENGINE_LOG(Debug) << "start-up: " << step;
+    if (state().observer) state().observer(step);
+}
+
+// A host's answer as a number: a number, or a text that is one. Absent otherwise.
+std::optional<double> numberOf(const json& value) {
+    if (value.is_number()) return value.get<double>();
+    if (value.is_string()) {
+        const std::string text = value.get<std::string>();
+        if (text.empty()) return std::nullopt;
+        try {
+            std::size_t used = 0;
+            double n = std::stod(text, &used);
+            if (used == text.size()) return n;
+        } catch (const std::exception&) {
+        }
+    }
+    return std::nullopt;
+}
+
+// A text the host gave; an empty text counts as absent.
+std::optional<std::string> textOf(const engine::NativeResult& result) {
+    if (!result.ok || !result.value.is_string()) return std::nullopt;
+    std::string text = result.value.get<std::string>();
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+// The channel rule of the Android host: its answer raised to at least 1, a failed call
+// counting as 0, and 4 for a call that succeeds without a value.
+int hostChannel(const engine::NativeResult& result) {
+    if (!result.ok) return 1;
+    std::optional<double> n = numberOf(result.value);
+    if (!n) return 4;
+    return std::max(1, static_cast<int>(*n));
+}
+
+engine::NativeResult failed() { return {false, nullptr}; }
+
+// --- the three hosts' answers ---
+
+struct HostAnswers {
+    virtual ~HostAnswers() = default;
+    virtual engine::NativeResult channel() = 0;
+    virtual engine::NativeResult version() = 0;
+    virtual engine::NativeResult info(const std::string& key) = 0;
+};
+
+struct AndroidAnswers final : HostAnswers {
+    explicit AndroidAnswers(engine::NativeHost* h) : host(h) {}
+    engine::NativeResult channel() override {
+        return host ? host->callStaticMethod("common/Bridge", "getChannelId", {}, "()I") : failed();
+    }
+    engine::NativeResult version() override {
+        return host ? host->callStaticMethod("common/Bridge", "getVersionName", {}, "()Ljava/lang/String;")
+                    : failed();
+    }
+    engine::NativeResult info(const std::string& key) override {
+        return host ? host->callStaticMethod("common/Bridge", "getMetaData", {key},
+                                             "(Ljava/lang/String;)Ljava/lang/String;")
+                    : failed();
+    }
+    engine::NativeHost* host;
+};
+
+struct IosAnswers final : HostAnswers {
+    explicit IosAnswers(engine::NativeHost* h) : host(h) {}
+    engine::NativeResult channel() override { return info("ChannelID"); }
+    engine::NativeResult version() override { return info("CFBundleShortVersionString"); }
+    engine::NativeResult info(const std::string& key) override {
+        return host ? host->callStaticMethod("iOSBridge", "getNativeInfo", {{"key", key}}) : failed();
+    }
+    engine::NativeHost* host;
+};
+
+// The desktop build reads its channel, version and environment from the desktop host's
+// information (host.json) the way the Android host gives them.
+struct DesktopAnswers final : HostAnswers {
+    explicit DesktopAnswers(engine::NativeHost* h) : host(dynamic_cast<engine::DesktopNativeHost*>(h)) {}
+    engine::NativeResult channel() override { return member("channelId"); }
+    engine::NativeResult version() override { return member("versionName"); }
+    engine::NativeResult info(const std::string& key) override {
+        if (!host) return failed();
+        const json& meta = host->hostInfo().value("metaData", json::object());
+        if (!meta.is_object() || !meta.contains(key)) return {true, nullptr};
+        return {true, meta[key]};
+    }
+    engine::NativeResult member(const char* name) {
+        if (!host) return failed();
+        const json& info = host->hostInfo();
+        return {true, info.contains(name) ? info[name] : json()};
+    }
+    engine::DesktopNativeHost* host;
+};
+
+// The screens that switchScene reaches by module name.
+void registerScreens() { SceneTable::registerModule(); }
+
+}  // namespace
+
+const std::vector<ModuleInfo>& moduleOrder() {
+    static const std::vector<ModuleInfo> order = {
+        {Module::EngineFramework, "engine framework"},
+        {Module::FrameworkExtend, "framework_extend"},
+        {Module::IAPStore, "in-app purchase store"},
+        {Module::TqFramework, "tq"},
+        {Module::Const, "const"},
+        {Module::Constants, "Constants"},
+        {Module::NetConfig, "NetConfig"},
+        {Module::Utils, "utils"},
+        {Module::Game, "game"},
+        {Module::Net, "Net"},
+        {Module::GlobalFunction, "GlobalFunction"},
+        {Module::JavaUtils, "JavaUtils"},
+        {Module::ConfigExtend, "config_extend"},
+        {Module::HttpUtils, "HttpUtils"},
+        {Module::HttpUrlConfig, "Http_url_config"},
+        {Module::Tag, "Tag"},
+        {Module::LanguageConfig, "LanguageConfig"},
+        {Module::Lib, "lib"},
+        {Module::WordsFilters, "wordsFilters"},
+    };
+    return order;
+}
+
+void setLoader(Module module, Loader loader) { state().loaders[module] = std::move(loader); }
+
+void setStepObserver(std::function<void(std::string_view)> observer) { state().observer = std::move(observer); }
+
+Hooks& hooks() { return state().hooks; }
+
+bool hasRun() { return state().result.has_value(); }
+
+bool run(engine::NativeHost* host) {
+    State& s = state();
+    if (s.result) return *s.result;
+    for (const ModuleInfo& info : moduleOrder()) {
+        tell(info.name);
+        auto it = s.loaders.find(info.module);
+        if (it == s.loaders.end() || !it->second) continue;
+        std::string error;
+        if (!it->second(error)) {
+            s.hooks.reportError(std::string(info.name) + ": " + (error.empty() ? "failed to load" : error));
+            s.result = false;
+            return false;
+        }
+    }
+    registerScreens();
+    tell("platform rules");
+    applyPlatformRules(host);
+    s.result = true;
+    return true;
+}
+
+bool versionAbove(std::string_view version, std::string_view than) { return version > than; }
+
+PlatformValues platformValues(engine::NativeHost* host, int channelId, const std::string& versionHost) {
+    const engine::Device& device = engine::Device::shared();
+    PlatformValues v;
+    v.versionHost = versionHost;
+
+    if (device.isIOS()) {
+        IosAnswers ask(host);
+        const engine::NativeResult channel = ask.channel();
+        std::optional<double> n = channel.ok ? numberOf(channel.value) : std::nullopt;
+        v.channelId = n && *n > 0 ? static_cast<int>(std::lround(*n)) : std::max(1, channelId);
+        if (auto version = textOf(ask.version())) v.versionHost = *version;
+        v.verType = textOf(ask.info("VerType")).value_or("t");
+        char line[256];
+        std::snprintf(line, sizeof line, "ios envirment info: %s %d %s", v.versionHost.c_str(), v.channelId,
+                      v.verType.c_str());
+        ENGINE_LOG(Info) << line;
+        return v;
+    }
+
+    const bool android = device.isAndroid();
+    std::unique_ptr<HostAnswers> ask;
+    if (android)
+        ask = std::make_unique<AndroidAnswers>(host);
+    else
+        ask = std::make_unique<DesktopAnswers>(host);
+    v.channelId = hostChannel(ask->channel());
+    if (auto version = textOf(ask->version())) v.versionHost = *version;
+    v.verType = textOf(ask->info("VerType")).value_or(android ? "t" : "n");
+    if (!android) {
+        v.thirdLoginUrl = "anywhere";
+    } else if (versionAbove(v.versionHost, THIRED_HOST)) {
+        v.loginThird = textOf(ask->info("LoginThird")).value_or("f");
+        v.payThird = textOf(ask->info("PayThird")).value_or("f");
+        v.thirdLoginUrl = textOf(ask->info("ThirdLoginUrl")).value_or("");
+    }
+    return v;
+}
+
+void applyPlatformRules(engine::NativeHost* host) {
+    const PlatformValues v = platformValues(host, GAME_CHANNEL_ID, VERSION_HOST);
+    PORT = 9001;
+    GAME_CHANNEL_ID = v.channelId;
+    VERSION_HOST = v.versionHost;
+    game.VerType = v.verType;
+    game.LoginThird = v.loginThird;
+    game.PayThird = v.payThird;
+    game.ThirdLoginUrl = v.thirdLoginUrl;
+}
+
+void _threeLogin(const std::string& ret) {
+    if (ret.empty()) {
+        state().hooks.threeLogin(_threeLogin);
+        return;
+    }
+    const json record = json::parse(ret, nullptr, false);
+    if (!record.is_object() || !record.contains("externid")) return;
+    game.THREELOGIN = true;
+    game.thirdId = record["externid"];
+    game.checkThirdId = record["externid"];
+    state().hooks.vetifyPlatformUid(record, [](int result) {
+        if (result == -1 || game.thirdId == 0 || game.thirdId == "0") {
+            utils::showToast("第三方登录失败,请尝试重新登录!");
+            return;
+        }
+        Net.dispatchEvent(NetConnection::LOGIN_EVENT,
+                          {{"percent", PROGRESS_CONNECT_SUCCESS}, {"name", "PROGRESS_CONNECT_SUCCESS"}});
+        Net.belogin = false;
+        game.switchAccount = false;
+        if (Net.isConnect) {
+            game.currentScene = 0;
+            Net.belogin = true;
+            Net.hooks.login();
+        } else {
+            game.startNetConnect();
+        }
+    });
+}
+
+void reset() {
+    State& s = state();
+    s.loaders = builtInLoaders();
+    s.observer = nullptr;
+    s.result.reset();
+    s.hooks = defaultHooks();
+}
+
+}  // namespace init

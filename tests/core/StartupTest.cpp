@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <engine/Device.h>
+#include <engine/FileUtils.h>
+#include <engine/NativeHost.h>
+
+#include "MyApp.h"
+#include "config.h"
+#include "engine/ScratchFolder.h"
+#include "framework_extend/display.h"
+#include "framework_extend/init.h"
+#include "game.h"
+#include "init.h"
+#include "loader/LoadApp.h"
+#include "main_entry.h"
+#include "net/Net.h"
+#include "startupdate/SceneSplash.h"
+#include "support/EngineTest.h"
+#include "support/TestGameServer.h"
+
+namespace {
+
+using nlohmann::json;
+
+class StartupTest : public testsupport::EngineTest {
+protected:
+    StartupTest() {
+        engine::FileUtils::shared().setWritablePathOverride(folder.path());
+        resetAll();
+    }
+    ~StartupTest() override {
+        loader.reset();
+        resetAll();
+        engine::FileUtils::shared().reset();
+    }
+    void resetAll() {
+        init::reset();
+        entry::reset();
+        LoadApp::resetEntrances();
+        framework_extend::reset();
+        display::resetScenes();
+        SceneSplash::resetHooks();
+        Net.reset();
+        resetGame();
+        resetConfig();
+        engine::Device::shared().reset();
+        PORT = 9001;
+    }
+
+    scratch::ScratchFolder folder;
+    engine::DesktopNativeHost host{director.scheduler(), engine::Device::shared()};
+    std::unique_ptr<LoadApp> loader;
+};
+
+TEST_F(StartupTest, EntryHandsOverToTheUpdaterWhichLoadsTheModulesInOrderAndRunsTheApp) {
+    std::vector<std::string> steps;
+    auto record = [&](std::string_view step) { steps.emplace_back(step); };
+    init::setStepObserver(record);
+    std::optional<bool> netAtHttpUtils;
+    init::setLoader(init::Module::HttpUtils, [&](std::string&) {
+        netAtHttpUtils = Net.created();
+        return true;
+    });
+    std::optional<int> channelAtLastModule;
+    init::setLoader(init::Module::WordsFilters, [&](std::string&) {
+        channelAtLastModule = GAME_CHANNEL_ID;
+        return true;
+    });
+    host.setHostInfo({{"channelId", 6}});
+
+    loader = entry::run({}, &host, record);
+
+    const std::vector<std::string> expected = {
+        "error hook", "memory", "search paths", "config", "updater",
+        "engine framework", "framework_extend", "in-app purchase store", "tq", "const", "Constants",
+        "NetConfig", "utils", "game", "Net", "GlobalFunction", "JavaUtils", "config_extend", "HttpUtils",
+        "Http_url_config", "Tag", "LanguageConfig", "lib", "wordsFilters", "platform rules"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(netAtHttpUtils, true);
+    EXPECT_EQ(channelAtLastModule, 1) << "the host's values are settled after every module";
+    EXPECT_EQ(GAME_CHANNEL_ID, 6);
+    EXPECT_TRUE(framework_extend::isInitialised());
+    EXPECT_TRUE(display::hasScene(display::kSceneTable));
+
+    ASSERT_TRUE(loader && loader->application());
+    ASSERT_NE(app, nullptr);
+    EXPECT_TRUE(std::dynamic_pointer_cast<SceneSplash>(director.runningScene()));
+    EXPECT_EQ(loader->params().preload_zips,
+              (std::vector<std::string>{"framework.zip", "tq_framework.zip", "game.zip"}));
+    EXPECT_EQ(loader->params().work_path, folder / ".data/.loader/");
+}
+
+TEST_F(StartupTest, AModuleThatFailsStopsTheStartUpBeforeTheApp) {
+    std::vector<std::string> reports;
+    entry::hooks().postError = [&](const std::string& report) {
+        reports.push_back(report);
+        throw std::runtime_error("the log post failed too");  // swallowed
+    };
+    std::vector<std::string> steps;
+    init::setStepObserver([&](std::string_view step) { steps.emplace_back(step); });
+    init::setLoader(init::Module::HttpUrlConfig, [](std::string& error) {
+        error = "HTTP URL CONFIG ERROR!";
+        return false;
+    });
+
+    loader = entry::run({}, &host);
+
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("HTTP URL CONFIG ERROR!"), std::string::npos);
+    EXPECT_EQ(steps.back(), "Http_url_config");
+    EXPECT_FALSE(loader->application());
+    EXPECT_EQ(app, nullptr);
+    EXPECT_FALSE(director.runningScene());
+    EXPECT_FALSE(init::run(&host)) << "a second run answers the first result";
+}
+
+TEST_F(StartupTest, UpdaterSetsTheChannelFromItsNativeCallBeforeAnythingElse) {
+    struct Case {
+        const char* platform;
+        std::optional<engine::NativeResult> answer;  // none: the host's own answer
+        int channel;
+    };
+    const Case cases[] = {
+        {"linux", engine::NativeResult{true, 9}, 1},  // the desktop updater asks nothing
+        {"android", engine::NativeResult{true, 9}, 9},
+        {"android", engine::NativeResult{true, -2}, 1},
+        {"android", engine::NativeResult{false, nullptr}, 1},
+        {"ios", engine::NativeResult{true, 3}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.platform) + " " + c.answer->value.dump());
+        engine::Device::shared().setPlatform(c.platform);
+        host.clearScripts();
+        host.script("common/Bridge", "getChannelId", *c.answer);
+        host.script("iOSBridge", "getNativeInfo", *c.answer);
+        GAME_CHANNEL_ID = 77;
+        LoadApp updater(startupParams(), &host);
+        EXPECT_FALSE(updater.start(true)) << "no application module registered";
+        EXPECT_EQ(GAME_CHANNEL_ID, c.channel);
+    }
+}
+
+struct PlatformCase {
+    const char* name;
+    const char* platform;
+    bool withHost;
+    json hostInfo;                  // merged over the desktop host's defaults
+    bool channelCallFails = false;  // the host's channel query itself fails
+    int updaterChannel = 1;
+    int channel;
+    const char* version;
+    const char* verType;
+    const char* loginThird = "f";
+    const char* payThird = "f";
+    const char* thirdLoginUrl = "";
+};
+
+TEST_F(StartupTest, PlatformRulesSettleChannelVersionAndEnvironmentFromTheHost) {
+    const json thirdMeta = {{"VerType", "w"}, {"LoginThird", "t"}, {"PayThird", ""}, {"ThirdLoginUrl", "qx"}};
+    const PlatformCase cases[] = {
+        {"desktop without a host", "linux", false, {}, false, 1, 1, "2.2", "n", "f", "f", "anywhere"},
+        {"desktop host defaults", "linux", true, {}, false, 1, 1, "1.0.0", "n", "f", "f", "anywhere"},
+        {"desktop host.json values", "linux", true,
+         {{"channelId", 7}, {"versionName", "1.3.0"}, {"metaData", {{"VerType", "t"}, {"LoginThird", "t"}}}},
+         false, 1, 7, "1.3.0", "t", "f", "f", "anywhere"},
+        {"desktop channel without a value", "linux", true, {{"channelId", nullptr}}, false, 1, 4, "1.0.0", "n", "f",
+         "f", "anywhere"},
+        {"desktop empty texts and channel 0", "linux", true,
+         {{"channelId", 0}, {"versionName", ""}, {"metaData", {{"VerType", ""}}}}, false, 1, 1, "2.2", "n", "f", "f",
+         "anywhere"},
+        {"android failed channel query", "android", true, {}, true, 1, 1, "1.0.0", "n"},
+        {"android channel without a value", "android", true, {{"channelId", nullptr}}, false, 1, 4, "1.0.0", "n"},
+        {"android negative channel", "android", true, {{"channelId", -3}}, false, 1, 1, "1.0.0", "n"},
+        {"android without VerType", "android", true, {{"metaData", {{"VerType", nullptr}}}}, false, 1, 1, "1.0.0",
+         "t"},
+        {"android host 1.1.2 keeps its own login", "android", true, {{"versionName", "1.1.2"}, {"metaData", thirdMeta}},
+         false, 1, 1, "1.1.2", "w", "f", "f", ""},
+        {"android host 1.1.3 takes the metadata", "android", true, {{"versionName", "1.1.3"}, {"metaData", thirdMeta}},
+         false, 1, 1, "1.1.3", "w", "t", "f", "qx"},
+        {"android host 2.2 takes the metadata", "android", true, {{"versionName", "2.2"}, {"metaData", thirdMeta}},
+         false, 1, 1, "2.2", "w", "t", "f", "qx"},
+        {"android host 1.1.10 is below 1.1.2 as text", "android", true,
+         {{"versionName", "1.1.10"}, {"metaData", thirdMeta}}, false, 1, 1, "1.1.10", "w", "f", "f", ""},
+        {"ios channel rounded", "ios", true, {{"channelId", 3.6}, {"metaData", {{"VerType", nullptr}}}}, false, 5, 4,
+         "1.0.0", "t"},
+        {"ios channel 0 keeps the updater's", "ios", true, {{"channelId", 0}}, false, 5, 5, "1.0.0", "n"},
+        {"ios failed queries keep the updater's channel", "ios", true, {}, true, 5, 5, "2.2", "t"},
+    };
+    for (const PlatformCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Device::shared().setPlatform(c.platform);
+        host.setHostInfo(c.hostInfo);
+        host.clearScripts();
+        if (c.channelCallFails) {
+            host.script("common/Bridge", "getChannelId", engine::NativeResult{false, nullptr});
+            host.script("iOSBridge", "getNativeInfo", [](const engine::NativeCall&) {
+                return engine::NativeResult{false, nullptr};
+            });
+        }
+        resetConfig();
+        GAME_CHANNEL_ID = c.updaterChannel;
+        PORT = 0;
+        init::applyPlatformRules(c.withHost ? &host : nullptr);
+
+        EXPECT_EQ(GAME_CHANNEL_ID, c.channel);
+        EXPECT_EQ(VERSION_HOST, c.version);
+        EXPECT_EQ(game.VerType, c.verType);
+        EXPECT_EQ(game.LoginThird, c.loginThird);
+        EXPECT_EQ(game.PayThird, c.payThird);
+        EXPECT_EQ(game.ThirdLoginUrl, c.thirdLoginUrl);
+        EXPECT_EQ(PORT, 9001);
+    }
+}
+
+class ExternalLoginTest : public StartupTest {
+protected:
+    ExternalLoginTest() {
+        Net.create();
+        game.serverHosts.LOGIN_URL = server.host();
+        PORT = server.port();
+        director.runWithScene(engine::Scene::create());
+        init::hooks().threeLogin = [this](std::function<void(const std::string&)> cb) {
+            ++hostLogins;
+            callback = std::move(cb);
+        };
+        init::hooks().vetifyPlatformUid = [this](const json& record, std::function<void(int)> done) {
+            checked.push_back(record);
+            done(checkAnswer);
+        };
+        Net.addEventListener(NetConnection::LOGIN_EVENT, [this](const json& e) { events.push_back(e); });
+    }
+
+    test_support::TestGameServer server;
+    int hostLogins = 0;
+    std::function<void(const std::string&)> callback;
+    std::vector<json> checked;
+    std::vector<json> events;
+    int checkAnswer = 1;
+};
+
+TEST_F(ExternalLoginTest, AnEmptyResultAsksTheHostAgainAndAResultWithoutExternidIsDropped) {
+    init::_threeLogin("");
+    EXPECT_EQ(hostLogins, 1);
+    EXPECT_TRUE(callback);
+
+    for (const char* ret : {"{\"name\": \"x\"}", "not json", "[1, 2]"}) {
+        SCOPED_TRACE(ret);
+        init::_threeLogin(ret);
+        EXPECT_FALSE(game.THREELOGIN);
+        EXPECT_TRUE(game.thirdId.is_null());
+        EXPECT_TRUE(checked.empty());
+    }
+}
+
+TEST_F(ExternalLoginTest, ACheckedAccountConnectsAndARefusedOneDoesNot) {
+    checkAnswer = -1;
+    init::_threeLogin(R"({"externid": "ch-42", "token": "t"})");
+    EXPECT_TRUE(game.THREELOGIN);
+    EXPECT_EQ(game.thirdId, "ch-42");
+    EXPECT_EQ(game.checkThirdId, "ch-42");
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_EQ(checked[0]["token"], "t");
+    EXPECT_FALSE(game.connectStarted);
+    EXPECT_TRUE(events.empty());
+
+    checkAnswer = 1;
+    game.switchAccount = true;
+    init::_threeLogin(R"({"externid": "ch-42"})");
+    EXPECT_TRUE(game.connectStarted);
+    EXPECT_FALSE(game.switchAccount);
+    ASSERT_FALSE(events.empty());  // the connection adds its own when it comes up at once
+    EXPECT_EQ(events[0], json({{"percent", 85}, {"name", "PROGRESS_CONNECT_SUCCESS"}}));
+}
+
+TEST_F(ExternalLoginTest, OnAnOpenConnectionItLogsInThere) {
+    int logins = 0;
+    Net.hooks.login = [&] { ++logins; };
+    Net.isConnect = true;
+    game.currentScene = 1;
+    init::_threeLogin(R"({"externid": 9})");
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(Net.belogin);
+    EXPECT_EQ(game.currentScene, 0);
+    EXPECT_FALSE(game.connectStarted);
+}
+
+}  // namespace
