@@ -13,6 +13,7 @@
 #include "const.h"
 #include "framework_extend/display.h"
 #include "framework_extend/init.h"
+#include "Http_url_config.h"
 #include "game.h"
 #include "net/Net.h"
 #include "table/SceneTable.h"
@@ -49,6 +50,12 @@ std::map<Module, Loader> builtInLoaders() {
          [](std::string&) {
              framework_extend::init();
              return true;
+         }},
+        {Module::HttpUrlConfig,
+         [](std::string& error) {
+             if (loadHttpUrls()) return true;
+             error = "HTTP_ALL_URLS CONFIG ERROR";
+             return false;
          }},
         {Module::Net,
          [](std::string&) {

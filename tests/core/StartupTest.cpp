@@ -8,6 +8,7 @@
 #include <engine/FileUtils.h>
 #include <engine/NativeHost.h>
 
+#include "Http_url_config.h"
 #include "MyApp.h"
 #include "config.h"
 #include "engine/ScratchFolder.h"
@@ -47,6 +48,7 @@ protected:
         Net.reset();
         resetGame();
         resetConfig();
+        resetHttpUrls();
         engine::Device::shared().reset();
         PORT = 9001;
     }
@@ -85,6 +87,7 @@ TEST_F(StartupTest, EntryHandsOverToTheUpdaterWhichLoadsTheModulesInOrderAndRuns
     EXPECT_EQ(GAME_CHANNEL_ID, 6);
     EXPECT_TRUE(framework_extend::isInitialised());
     EXPECT_TRUE(display::hasScene(display::kSceneTable));
+    EXPECT_FALSE(HTTP_ALL_URLS.empty());
 
     ASSERT_TRUE(loader && loader->application());
     ASSERT_NE(app, nullptr);
