@@ -1,0 +1,30 @@
+#include "utils/WaitTip.h"
+
+#include "LanguageConfig.h"
+#include "Tag.h"
+#include "components/UILoading.h"
+#include "engine/Director.h"
+#include "game.h"
+
+namespace utils {
+
+void resetWaitTip(bool show, std::optional<double> delay, std::optional<std::string> text,
+                  std::optional<engine::Vec2> position) {
+    engine::NodePtr tipLayer = game.tipLayer;
+    if (!tipLayer) return;
+    if (!show) {
+        if (tipLayer->getChildByTag(TAG::WAITING)) tipLayer->removeChildByTag(TAG::WAITING);
+        return;
+    }
+    if (tipLayer->getChildByTag(TAG::WAITING)) return;
+
+    UILoading::Params params{text ? *text : std::string(Language::get("LOADING"))};
+    UILoading::create(*tipLayer, params, TAG::WAITING, kWaitTipDepth, position);
+    if (delay) {
+        // A global timer, as the hide may come after the tip layer's scene is gone; it
+        // reads `tipLayer` again when it fires.
+        engine::Director::instance().scheduler().scheduleOnce([] { resetWaitTip(false); }, *delay);
+    }
+}
+
+}  // namespace utils
