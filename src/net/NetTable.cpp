@@ -1,5 +1,595 @@
 #include "net/NetTable.h"
 
-#include "net/Net.h"
+#include <algorithm>
 
-void NetTable::initTableMsgFun() {}
+#include "Constants.h"
+#include "LanguageConfig.h"
+#include "MainLayer.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "game.h"
+#include "libs/QXByteArray.h"
+#include "net/ErrorText.h"
+#include "net/NET_CONFIG.h"
+#include "net/Net.h"
+#include "net/RequestBody.h"
+#include "table/LayerTable.h"
+#include "table/SceneTable.h"
+#include "table/TableControl.h"
+#include "table/TableUtils.h"
+
+namespace {
+
+using Record = NetTable::Record;
+namespace ID = NET_CONFIG;
+
+constexpr int kSeats = NET_CONFIG::GAME_PLAYER;
+constexpr int kStepCount = 5;
+
+// --- field readers ---------------------------------------------------------------------------
+
+std::int64_t u8(QXByteArray& r) { return r.readUByte(); }
+std::int64_t i16(QXByteArray& r) { return r.readShort(); }
+std::int64_t u32(QXByteArray& r) { return r.readUInt(); }
+std::int64_t i32(QXByteArray& r) { return r.readInt(); }
+// Golds are signed counts; the reader's exact 64-bit read keeps every bit.
+std::int64_t i64(QXByteArray& r) { return static_cast<std::int64_t>(r.readInt64()); }
+// The bet counter of a notice: the server's round byte plus 1.
+std::int64_t round(QXByteArray& r) { return u8(r) + 1; }
+
+// Three card bytes and the hand type.
+Record hand(QXByteArray& r) {
+    Record cards = Record::array();
+    for (int i = 0; i < 4; ++i) cards.push_back(u8(r));
+    return cards;
+}
+
+std::string withoutLineFeeds(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    return text;
+}
+
+// --- the running layer -----------------------------------------------------------------------
+
+MainLayer* runningLayer() { return game.curLayer.get(); }
+
+// A running main layer with seats: the card-table handlers act only on such a layer.
+MainLayer* layerWithSeats() {
+    MainLayer* layer = runningLayer();
+    return layer && !layer->players.is_null() ? layer : nullptr;
+}
+
+LayerTable* cardTableLayer() { return dynamic_cast<LayerTable*>(runningLayer()); }
+
+nlohmann::json* currentRoom() {
+    if (!game.tableLevel) return nullptr;
+    auto it = game.rooms.find(*game.tableLevel);
+    return it == game.rooms.end() ? nullptr : &it->second;
+}
+
+void toast(const std::string& text) { Net.hooks.showToast(text); }
+
+void send(int id, const RequestBody& body = RequestBody()) { Net.SocketSendLuaData(id, body); }
+
+// Server seat -> screen location: the own seat (myRoomPos, 0 when unknown) at 5, the seats
+// after it in server order at 1..4.
+int seatLocation(int seat) {
+    if (seat < 0 || seat >= kSeats) return -1;
+    const int own = game.myRoomPos.value_or(0);
+    const int offset = ((seat - own) % kSeats + kSeats) % kSeats;
+    return offset == 0 ? kSeats : offset;
+}
+
+NetTable::TableHooks defaultTableHooks() {
+    NetTable::TableHooks h;
+    h.onGameStart = TableControl::onGameStart;
+    h.onGameEnd = TableControl::onGameEnd;
+    h.onFollowVm = TableControl::onFollowVm;
+    h.onAddVm = TableControl::onAddVm;
+    h.onGiveUp = TableControl::onGiveUp;
+    h.onCompareCard = TableControl::onCompareCard;
+    h.onSeeCard = TableControl::onSeeCard;
+    h.onAllIn = TableControl::onAllIn;
+    h.notifyChips = TableControl::notifyChips;
+    h.onReady = TableControl::onReady;
+    h.onEntry = TableControl::onEntry;
+    h.onKick = TableControl::onKick;
+    h.onUpdatePlayer = TableControl::onUpdatePlayer;
+    h.onSendExpression = TableControl::onSendExpression;
+    h.onLeave = TableControl::onLeave;
+    h.reverseOperate = TableControl::reverseOperate;
+    h.updatePlayerNetState = TableUtils::updatePlayerNetState;
+    h.posToLocation = seatLocation;
+    h.updateMyInfo = [](std::int64_t uid, bool refresh) {
+        if (game.curLayer) game.curLayer->updateMyInfo(uid, refresh);
+    };
+    h.postError = [](const std::string& text) { ENGINE_LOG(Error) << text; };
+    h.reloadScene = [] {
+        auto* scene = dynamic_cast<SceneTable*>(engine::Director::instance().runningScene().get());
+        if (scene) scene->reload(true);
+    };
+    h.changeTable = [](std::optional<int> level, std::int64_t sessionId) { Net.changeTableHandle(level, sessionId); };
+    h.showMaintenanceNotice = [](const std::string& text) {
+        ENGINE_LOG(Warn) << "Net: server maintenance: " << text;
+        toast(text);
+    };
+    return h;
+}
+
+}  // namespace
+
+NetTable::NetTable() : tableHooks(defaultTableHooks()) {}
+
+// ---------------------------------------------------------------------------------------------
+// Readers
+
+NetTable::Record NetTable::readGameStart(QXByteArray& r) {
+    Record rec;
+    rec["tableVm"] = u32(r);
+    rec["bankerPos"] = u8(r);
+    rec["actorPos"] = u8(r);
+    rec["sys_base_golds"] = u32(r);
+    const std::int64_t count = u8(r);
+    rec["plays_count"] = count;
+    Record chairs = Record::array();
+    for (std::int64_t i = 0; i < count; ++i) chairs.push_back(u8(r));
+    rec["player_chair"] = std::move(chairs);
+    rec["tableId"] = i32(r);
+    return rec;
+}
+
+NetTable::Record NetTable::readGameEnd(QXByteArray& r) {
+    Record rec;
+    rec["winner_tax"] = u32(r);
+    Record players = Record::array();
+    std::optional<std::int64_t> winPos, winVm;
+    for (int pos = 0; pos < kSeats; ++pos) {
+        Record seat;
+        seat["pos"] = pos;
+        seat["vm"] = i64(r);
+        const std::int64_t win = i32(r);
+        seat["winVm"] = win;
+        seat["tickets"] = u32(r);
+        seat["playerCards"] = hand(r);
+        players.push_back(std::move(seat));
+        if (win > 0) {  // a later seat replaces an earlier one
+            winPos = pos;
+            winVm = win;
+        }
+    }
+    rec["players"] = std::move(players);
+    if (winPos) {
+        rec["winPos"] = *winPos;
+        rec["winVm"] = *winVm;
+    }
+    rec["tableId"] = i32(r);
+    return rec;
+}
+
+NetTable::Record NetTable::readAddScore(QXByteArray& r) {
+    Record rec;
+    rec["actorPos"] = u8(r);
+    rec["pos"] = u8(r);
+    rec["addGold"] = u32(r);
+    rec["totalGold"] = u32(r);
+    rec["curRound"] = round(r);
+    rec["curGold"] = u32(r);
+    rec["isAdd"] = u8(r);
+    rec["vm"] = i64(r);
+    rec["tableAllVm"] = u32(r);
+    rec["tableId"] = i32(r);
+    return rec;
+}
+
+NetTable::Record NetTable::readGiveUp(QXByteArray& r) {
+    Record rec;
+    rec["actorPos"] = u8(r);
+    rec["pos"] = u8(r);
+    rec["curRound"] = round(r);
+    rec["tableId"] = i32(r);
+    return rec;
+}
+
+NetTable::Record NetTable::readCompareCard(QXByteArray& r) {
+    Record rec;
+    rec["actorPos"] = u8(r);
+    rec["pos"] = u8(r);
+    rec["targetPos"] = u8(r);
+    rec["losePos"] = u8(r);
+    rec["curRound"] = round(r);
+    rec["compareGold"] = u32(r);
+    rec["curGold"] = u32(r);
+    rec["vm"] = i64(r);
+    rec["totalGold"] = u32(r);
+    rec["tableAllVm"] = u32(r);
+    rec["tableId"] = i32(r);
+    return rec;
+}
+
+NetTable::Record NetTable::readLookCard(QXByteArray& r) {
+    Record rec;
+    rec["pos"] = u8(r);
+    rec["cards"] = hand(r);
+    rec["tableId"] = i32(r);
+    return rec;
+}
+
+NetTable::Record NetTable::readAllIn(QXByteArray& r) {
+    Record rec;
+    rec["actorPos"] = u8(r);
+    rec["pos"] = u8(r);
+    rec["vm"] = u32(r);
+    rec["tableVm"] = u32(r);
+    rec["curRound"] = round(r);
+    rec["curVm"] = u32(r);
+    rec["actorVm"] = i64(r);
+    rec["totalGold"] = u32(r);
+    rec["tableAllVm"] = u32(r);
+    rec["tableId"] = i32(r);
+    return rec;
+}
+
+NetTable::Record NetTable::readTableChips(QXByteArray& r) {
+    Record rec;
+    rec["roomid"] = i32(r);
+    rec["curGold"] = i32(r);
+    Record steps = Record::array();
+    for (int i = 0; i < kStepCount; ++i) steps.push_back(i32(r));
+    rec["vmSteps"] = std::move(steps);
+    return rec;
+}
+
+NetTable::Record NetTable::readSiteDown(QXByteArray& r) {
+    Record rec;
+    rec["uid"] = u32(r);
+    rec["gender"] = u8(r);
+    rec["vipType"] = u8(r);
+    u32(r);  // avatar number: the avatar text below replaces it
+    rec["level"] = i16(r);
+    rec["vm"] = i64(r);
+    rec["pos"] = u8(r);
+    rec["gameState"] = u8(r);
+    rec["gamingVm"] = u32(r);
+    rec["avatar"] = r.readStringUShort();
+    rec["nickname"] = withoutLineFeeds(r.readStringUShort());
+    rec["addr"] = r.readStringUShort();
+    rec["charm"] = i32(r);
+    return rec;
+}
+
+NetTable::Record NetTable::readUpdateGold(QXByteArray& r) {
+    Record rec;
+    rec["uid"] = i32(r);
+    rec["vm"] = i64(r);
+    rec["vipType"] = u8(r);
+    i32(r);  // VIP expiry: not used
+    rec["rm"] = i32(r);
+    rec["depositGold"] = i64(r);
+    return rec;
+}
+
+std::optional<NetTable::Record> NetTable::readKick(QXByteArray& r) {
+    const std::int64_t result = u8(r);
+    i32(r);  // uid of the kicker and of the kicked player: the names below are used instead
+    i32(r);
+    if (result != 1) return std::nullopt;
+    Record rec;
+    rec["bekickname"] = r.readStringByte();
+    rec["kickname"] = r.readStringByte();
+    rec["pos"] = u8(r);
+    return rec;
+}
+
+NetTable::Record NetTable::readPayExpression(QXByteArray& r) {
+    Record rec;
+    rec["pos"] = i32(r);
+    rec["targetPos"] = i32(r);
+    rec["index"] = u8(r);
+    rec["count"] = u8(r);
+    i32(r);  // gold after the expression: not used
+    return rec;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+void NetTable::readyHandle(ReadyCallback callback) {
+    readyCb = std::move(callback);
+    send(ID::MSG_REQ_GAME_READY);
+}
+
+void NetTable::lookHandle() { send(ID::MSG_REQ_LOOK_CARD); }
+
+void NetTable::compareHandle(int pos) { send(ID::MSG_REQ_COMPARE_CARD, RequestBody().u8(pos)); }
+
+void NetTable::addVmHandle(std::int64_t addvm, int times, int isAdd) {
+    send(ID::MSG_REQ_ADD_SCORE, RequestBody().u32(addvm).u8(times).u8(isAdd));
+}
+
+void NetTable::giveupHandle() { send(ID::MSG_REQ_GIVE_UP); }
+
+void NetTable::allInHandle() { send(ID::MSG_REQ_ALLIN); }
+
+void NetTable::leaveTableHandle() { send(ID::MSG_REQ_LEAVE_CHAIR); }
+
+void NetTable::toKickReq(std::int64_t targetUid) { send(ID::MSG_REQ_KICK_PLAYER, RequestBody().u32(targetUid)); }
+
+void NetTable::reqOnlineReward(int getReward, OnLineCallback callback) {
+    onLineCb = std::move(callback);
+    send(ID::MSG_REQ_REWARD_COIN, RequestBody().u8(getReward));
+}
+
+void NetTable::sendPayExpressionRet(std::int64_t uid, std::int64_t targetUid, int index, int count) {
+    send(ID::MSG_REQ_PAY_EXPRESSION, RequestBody().i32(uid).i32(targetUid).u8(index).u8(count));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replies
+
+void NetTable::readyHandleResp(QXByteArray& r) {
+    u8(r);  // result: the code tells
+    const std::int64_t code = u32(r);
+    if (code == ERROR_DEFIND::ERR_SYSTEM_REPAIR) {
+        std::string text = r.readCString();
+        if (text.empty()) text = std::string(Language::get("TING_MSG"));
+        tableHooks.showMaintenanceNotice(text);
+        game.respData = nullptr;
+        Net.socketClose();
+        return;
+    }
+    if (readyCb) {
+        ReadyCallback cb = readyCb;  // stays in place
+        cb(code);
+    }
+}
+
+void NetTable::lookcardresp(QXByteArray& r) {
+    if (u8(r) == 1) return;
+    u32(r);  // the code is not shown
+    toast("看牌失败, 请重试");
+}
+
+void NetTable::onCompareCardResp(QXByteArray& r) {
+    if (u8(r) != 0) return;
+    const std::int64_t code = u32(r);
+    toast(errorText(ERROR_MSG, code, "比牌失败, 请重试"));
+    if (MainLayer* layer = runningLayer()) layer->setOtherOperateBtnState(true);
+}
+
+void NetTable::addVmResp(QXByteArray& r) {
+    if (u8(r) != 0) return;
+    const std::int64_t code = u32(r);
+    toast(errorText(ERROR_ADDVM, code, "加注或跟注失败, 请重试"));
+    Net.dispatchEvent(NetConnection::TABLE_ERROR_EVENT);
+    if (LayerTable* table = cardTableLayer()) {
+        tableHooks.reverseOperate(*table);
+        if (table->lastVmIndex) table->curVmIndex = *table->lastVmIndex;
+    }
+}
+
+void NetTable::onAllInCardResp(QXByteArray& r) {
+    if (u8(r) != 0) return;
+    toast("全压失败, 请重试");
+    if (MainLayer* layer = runningLayer()) layer->setOtherOperateBtnState(true);
+    Net.dispatchEvent(NetConnection::TABLE_ERROR_EVENT);
+    if (LayerTable* table = cardTableLayer()) tableHooks.reverseOperate(*table);
+}
+
+void NetTable::LeaveResp(QXByteArray&) {}
+
+void NetTable::toKickResp(QXByteArray& r) {
+    if (u8(r) == 1) return;
+    const std::int64_t code = u8(r);
+    if (auto text = ERROR_KICK.find(code)) toast(std::string(*text));
+}
+
+void NetTable::reqOnlineRewardResp(QXByteArray& r) {
+    const int result = static_cast<int>(u8(r));
+    const std::int64_t gold = i32(r);
+    const std::int64_t seconds = i32(r);
+    const int isfinish = static_cast<int>(u8(r));
+    OnLineCallback cb = std::move(onLineCb);
+    onLineCb = nullptr;
+    if (cb) cb(result, gold, seconds, isfinish);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hand notices
+
+bool NetTable::acceptsTable(const char* handler, const Record& record) {
+    const std::int64_t noticeTable = record["tableId"].get<std::int64_t>();
+    if (noticeTable == game.tableId) return true;
+    tableHooks.postError(std::string(handler) + " is this tableid: " + std::to_string(noticeTable) + " /  " +
+                         std::to_string(game.tableId));
+    return game.tableId <= 0;
+}
+
+void NetTable::gameStart(QXByteArray& r) {
+    const Record rec = readGameStart(r);
+    if (!acceptsTable("gameStart", rec)) return;
+    if (MainLayer* layer = layerWithSeats()) {
+        tableHooks.onGameStart(*layer, rec);
+    } else {
+        // The table scene builds its layer a frame after the switch: look once more.
+        engine::Director::instance().scheduler().scheduleOnce(
+            [this, rec] {
+                if (MainLayer* later = layerWithSeats())
+                    tableHooks.onGameStart(*later, rec);
+                else
+                    tableHooks.changeTable(game.tableLevel, game.sessionId);
+            },
+            kStartRetryDelay);
+    }
+    if (nlohmann::json* room = currentRoom()) (*room)["gameState"] = 1;
+    game.myTableCards.clear();
+}
+
+void NetTable::onGameEnd(QXByteArray& r) {
+    const Record rec = readGameEnd(r);
+    if (!acceptsTable("onGameEnd", rec)) return;
+    if (MainLayer* layer = layerWithSeats())
+        tableHooks.onGameEnd(*layer, rec);
+    else
+        tableHooks.reloadScene();
+    if (nlohmann::json* room = currentRoom()) (*room)["gameState"] = 0;
+}
+
+void NetTable::notifyAddVm(QXByteArray& r) {
+    const Record rec = readAddScore(r);
+    if (!acceptsTable("notifyAddVm", rec)) return;
+    MainLayer* layer = layerWithSeats();
+    if (!layer) return;
+    if (rec["isAdd"] == 0)
+        tableHooks.onFollowVm(*layer, rec);
+    else
+        tableHooks.onAddVm(*layer, rec);
+}
+
+void NetTable::onGiveup(QXByteArray& r) {
+    const Record rec = readGiveUp(r);
+    if (!acceptsTable("onGiveup", rec)) return;
+    if (MainLayer* layer = layerWithSeats()) tableHooks.onGiveUp(*layer, rec);
+}
+
+void NetTable::onCompareCard(QXByteArray& r) {
+    const Record rec = readCompareCard(r);
+    if (!acceptsTable("onCompareCard", rec)) return;
+    if (MainLayer* layer = layerWithSeats()) tableHooks.onCompareCard(*layer, rec);
+}
+
+void NetTable::onLookCard(QXByteArray& r) {
+    const Record rec = readLookCard(r);
+    if (!acceptsTable("onLookCard", rec)) return;
+    if (MainLayer* layer = layerWithSeats()) tableHooks.onSeeCard(*layer, rec);
+}
+
+void NetTable::onAllInCard(QXByteArray& r) {
+    const Record rec = readAllIn(r);
+    if (!acceptsTable("onAllInCard", rec)) return;
+    if (MainLayer* layer = layerWithSeats())
+        tableHooks.onAllIn(*layer, rec);
+    else if (LayerTable* table = cardTableLayer())
+        tableHooks.reverseOperate(*table);
+}
+
+void NetTable::notifyChips(QXByteArray& r) {
+    const Record rec = readTableChips(r);
+    auto room = game.rooms.find(rec["roomid"].get<int>());
+    if (room == game.rooms.end()) return;
+    room->second["vmSteps"] = rec["vmSteps"];
+    if (MainLayer* layer = runningLayer()) tableHooks.notifyChips(*layer, rec);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Seat notices
+
+void NetTable::playerStatusChange(QXByteArray& r) {
+    const std::int64_t pos = u8(r);
+    const std::int64_t status = u8(r);
+    MainLayer* layer = layerWithSeats();
+    if (!layer) return;
+    const Record rec = {{"pos", pos}};
+    switch (status) {
+        case STATUS_READY:
+            tableHooks.onReady(*layer, rec);
+            tableHooks.updatePlayerNetState(*layer, tableHooks.posToLocation(static_cast<int>(pos)), false);
+            break;
+        case STATUS_LEAVE_CHAIR:
+            tableHooks.onLeave(*layer, rec, false);
+            break;
+        case STATUS_OFFLINE:
+            tableHooks.updatePlayerNetState(*layer, tableHooks.posToLocation(static_cast<int>(pos)), true);
+            break;
+        default:
+            break;
+    }
+}
+
+void NetTable::onPlayerSiteDown(QXByteArray& r) {
+    const Record rec = readSiteDown(r);
+    if (MainLayer* layer = layerWithSeats()) tableHooks.onEntry(*layer, rec);
+    // A seated friend: the friend record takes the fields the seat record also has.
+    const std::string uid = std::to_string(rec["uid"].get<std::int64_t>());
+    if (!game.friendState.is_object() || !game.friendState.contains(uid)) return;
+    nlohmann::json& friendRecord = game.friendState[uid];
+    if (!friendRecord.is_object()) return;
+    for (auto& [key, value] : friendRecord.items())
+        if (rec.contains(key)) value = rec[key];
+}
+
+void NetTable::updatePlayerGold(QXByteArray& r) {
+    const Record gold = readUpdateGold(r);
+    const std::int64_t uid = gold["uid"].get<std::int64_t>();
+    if (MainLayer* layer = layerWithSeats())
+        tableHooks.onUpdatePlayer(*layer, {{"uid", uid}, {"vm", gold["vm"]}, {"vipType", gold["vipType"]}});
+    bool refresh = false;
+    if (game.uid && *game.uid == uid) {
+        if (!game.player.is_object()) game.player = nlohmann::json::object();
+        refresh = game.player.value("vipType", nlohmann::json()) != gold["vipType"];
+        for (const char* field : {"vm", "rm", "depositGold", "vipType"}) game.player[field] = gold[field];
+    }
+    tableHooks.updateMyInfo(uid, refresh);
+}
+
+void NetTable::SysLeaveResp(QXByteArray& r) {
+    u8(r);
+    toast("系统踢掉");
+    if (game.currentScene != Constants::GAME_STATE::IN_TABLE) return;
+    MainLayer* layer = layerWithSeats();
+    if (!layer) return;
+    const nlohmann::json ownSeat = game.player.is_object() ? game.player.value("pos", nlohmann::json()) : nullptr;
+    tableHooks.onLeave(*layer, {{"pos", ownSeat}}, true);
+}
+
+void NetTable::notifyKick(QXByteArray& r) {
+    const std::optional<Record> rec = readKick(r);
+    if (!rec || game.currentScene != Constants::GAME_STATE::IN_TABLE) return;
+    if (MainLayer* layer = layerWithSeats()) tableHooks.onKick(*layer, *rec);
+}
+
+void NetTable::respPayExpressionRet(QXByteArray& r) {
+    const Record rec = readPayExpression(r);
+    if (MainLayer* layer = runningLayer()) tableHooks.onSendExpression(*layer, rec);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+void NetTable::initTableMsgFun() {
+    readyCb = nullptr;
+    onLineCb = nullptr;
+    tableHooks = defaultTableHooks();
+
+    using Member = void (NetTable::*)(QXByteArray&);
+    auto bind = [this](Member m) { return [this, m](QXByteArray& r) { (this->*m)(r); }; };
+
+    const std::pair<int, Member> held[] = {
+        {ID::MSG_NOTIFY_GAME_START, &NetTable::gameStart},
+        {ID::MSG_NOTIFY_GAME_END, &NetTable::onGameEnd},
+        {ID::MSG_NOTIFY_ADD_SCORE, &NetTable::notifyAddVm},
+        {ID::MSG_NOTIFY_GIVE_UP, &NetTable::onGiveup},
+        {ID::MSG_NOTIFY_COMPARE_CARD, &NetTable::onCompareCard},
+        {ID::MSG_NOTIFY_LOOK_CARD, &NetTable::onLookCard},
+        {ID::MSG_NOTIFY_ALLIN, &NetTable::onAllInCard},
+        {ID::MSG_NOTIFY_TABLE_CHIPS, &NetTable::notifyChips},
+    };
+    const std::pair<int, Member> immediate[] = {
+        {ID::MSG_RESP_LEAVE_CHAIR, &NetTable::LeaveResp},
+        {ID::MSG_RESP_LEAVE_ROOM, &NetTable::LeaveResp},
+        {ID::MSG_NOTIFY_STATUS_CHANGE, &NetTable::playerStatusChange},
+        {ID::MSG_RESP_ALLIN, &NetTable::onAllInCardResp},
+        {ID::MSG_NOTIFY_SITEDOWN_CHAIR, &NetTable::onPlayerSiteDown},
+        {ID::MSG_RESP_ADD_SCORE, &NetTable::addVmResp},
+        {ID::MSG_RESP_COMPARE_CARD, &NetTable::onCompareCardResp},
+        {ID::MSG_RESP_LOOK_CARD, &NetTable::lookcardresp},
+        {ID::MSG_RESP_GAME_READY, &NetTable::readyHandleResp},
+        {ID::MSG_NOTIFY_SYS_PLEASE_LEAVE, &NetTable::SysLeaveResp},
+        {ID::MSG_NOTIFY_KICK, &NetTable::notifyKick},
+        {ID::MSG_RSP_KICK_PLAYER, &NetTable::toKickResp},
+        {ID::MSG_NOTIFY_UPDATE_GOLD, &NetTable::updatePlayerGold},
+        {ID::MSG_RESP_REWARD_COIN, &NetTable::reqOnlineRewardResp},
+        {ID::MSG_RESP_PAY_EXPRESSION_RET, &NetTable::respPayExpressionRet},
+    };
+    for (const auto& [id, member] : held) Net.addMsgRoomFun(id, bind(member));
+    for (const auto& [id, member] : immediate) Net.addMsgFun(id, bind(member));
+}

@@ -46,6 +46,9 @@ protected:
         resetGame();
         Net.reset();
         Net.create();
+        // These tests drive the dispatcher with handlers of their own.
+        Net.MsgFun.clear();
+        Net.MsgRoomFun.clear();
         game.serverHosts.LOGIN_URL = server.host();
         PORT = server.port();
         scene = engine::Scene::create();
