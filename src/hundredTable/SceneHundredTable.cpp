@@ -3,6 +3,7 @@
 #include "Constants.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hall/SceneHall.h"
 
 std::shared_ptr<LayerHundredTable> LayerHundredTable::create() { return std::make_shared<LayerHundredTable>(); }
 
@@ -18,7 +19,7 @@ SceneHundredTable::SceneHundredTable() {
     setLayer(LayerHundredTable::create());
 }
 
-void SceneHundredTable::reload() { setLayer(std::make_shared<MainLayer>()); }
+void SceneHundredTable::reload() { setLayer(LayerHall::create()); }
 
 void SceneHundredTable::setLayer(MainLayerPtr layer) {
     if (layer_) layer_->removeFromParent();

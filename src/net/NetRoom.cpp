@@ -16,6 +16,7 @@
 #include "net/Net.h"
 #include "net/RequestBody.h"
 #include "table/SceneTable.h"
+#include "utils/WaitTip.h"
 
 namespace {
 
@@ -58,7 +59,12 @@ nlohmann::json readStakes(QXByteArray& reader, bool asSigned) {
 
 NetRoom::RoomHooks defaultRoomHooks() {
     NetRoom::RoomHooks hooks;
-    hooks.resetWaitTip = [](bool, std::optional<double>) {};
+    hooks.resetWaitTip = [](bool show, std::optional<double> delay) {
+        if (show)
+            utils::resetWaitTip(true, delay, std::string());
+        else
+            utils::resetWaitTip(false);
+    };
     hooks.errorText = [](std::int64_t code) -> std::optional<std::string> {
         if (auto text = ERROR_MSG.find(code)) return std::string(*text);
         return std::nullopt;

@@ -73,8 +73,8 @@ public:
 
     // Calls into modules built elsewhere; the defaults are what those modules do.
     struct RoomHooks {
-        // `resetWaitTip` of utils: show (with the longest time it may stay) or hide the
-        // waiting overlay. The default does nothing.
+        // `resetWaitTip` of utils: show (with no text, for at most `delay` seconds) or hide
+        // the waiting overlay.
         std::function<void(bool show, std::optional<double> delay)> resetWaitTip;
         // The error text of a refused table entry, or nothing when the code has none.
         std::function<std::optional<std::string>(std::int64_t code)> errorText;

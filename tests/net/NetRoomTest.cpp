@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "Constants.h"
+#include "Tag.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hall/SceneHall.h"
 #include "hundredTable/SceneHundredTable.h"
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
@@ -150,15 +152,16 @@ protected:
         Net.reset();
         Net.create();
         Net.hooks.login = [] {};
-        Net.roomHooks.resetWaitTip = [this](bool show, std::optional<double> delay) {
+        // Records each call and passes it on to the real wait tip.
+        Net.roomHooks.resetWaitTip = [this, real = Net.roomHooks.resetWaitTip](bool show, std::optional<double> delay) {
             waitTip.push_back(show ? "show " + std::to_string(delay.value_or(-1)) : "hide");
+            real(show, delay);
         };
         game.serverHosts.LOGIN_URL = server.host();
         PORT = server.port();
         game.uid = kOwnUid;
         game.player = {{"uid", kOwnUid}, {"wonCount", 0}, {"lostCount", 0}, {"vipType", 0}};
-        director.runWithScene(engine::Scene::create());
-        frame();
+        freshScene();
     }
     ~NetRoomTest() override {
         Net.reset();
@@ -166,6 +169,16 @@ protected:
         resetGame();
         PORT = 9001;
     }
+
+    // A plain screen with the popup overlay the wait tip goes on.
+    void freshScene() {
+        auto scene = engine::Scene::create();
+        game.tipLayer = engine::Node::create();
+        scene->addChild(game.tipLayer, 3);
+        director.runWithScene(scene);
+        frame();
+    }
+    bool waitTipShown() const { return game.tipLayer && game.tipLayer->getChildByTag(TAG::WAITING) != nullptr; }
 
     bool pumpUntil(const std::function<bool()>& done) {
         return test_support::pumpUntil(clock, done, [this] { server.poll(); });
@@ -291,8 +304,7 @@ TEST_F(NetRoomTest, PrivateTableGateNeedsFiftyHandsAndTheVipLevel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        director.runWithScene(engine::Scene::create());
-        frame();
+        freshScene();
         game.player = c.player;
         game.configBase = c.configBase;
         Net.enterTableCb = nullptr;
@@ -328,6 +340,7 @@ TEST_F(NetRoomTest, AdmittedEntryWithARunningHandLeavesTheSnapshotInGameAndOpens
     Net.enterTableHandle(2);
     ASSERT_TRUE(pumpUntil([&] { return server.count(kEnterRoom) == 1; }));
     ASSERT_TRUE(Net.enterTableCb);
+    EXPECT_TRUE(waitTipShown());
 
     room::TableSnapshot s;
     s.result = 3;  // any value but 0 admits
@@ -386,6 +399,7 @@ TEST_F(NetRoomTest, AdmittedEntryWithARunningHandLeavesTheSnapshotInGameAndOpens
     EXPECT_EQ(callbackResult, 3);
     EXPECT_FALSE(Net.enterTableCb);
     EXPECT_EQ(waitTip.back(), "hide");
+    EXPECT_FALSE(waitTipShown());
     ASSERT_TRUE(pumpUntil([&] { return game.currentScene == Constants::GAME_STATE::IN_TABLE; }));
     EXPECT_EQ(runningSceneName(), SceneTable::kName);
     EXPECT_EQ(game.tableInfo["tableId"], 4242) << "the card table reads the merged room entry";
@@ -521,7 +535,7 @@ TEST_F(NetRoomTest, HundredPlayerSceneIsTheLobbyStateWithItsOwnMainLayer) {
     ASSERT_TRUE(std::dynamic_pointer_cast<LayerHundredTable>(game.curLayer));
 
     scene->reload();
-    EXPECT_FALSE(std::dynamic_pointer_cast<LayerHundredTable>(game.curLayer));
+    EXPECT_TRUE(std::dynamic_pointer_cast<LayerHall>(game.curLayer)) << "a lobby layer takes over";
     EXPECT_EQ(game.curLayer, scene->layer());
     EXPECT_EQ(scene->layer()->parent(), scene.get());
 }
