@@ -19,9 +19,7 @@ DialogBack::DialogBack(dialog::Step step1, const std::string& text, std::optiona
       step3_(std::move(step3)),
       closeRule_(closeRule) {
     const engine::Vec2 c = centre();
-    const float fieldY = c.y + 22;
-    addTextBackground({kTextBounds.width + 10, kTextBounds.height + 5}, {c.x, fieldY});
-    text_ = addText(text, kTextSize, kTextBounds, {c.x, fieldY});
+    text_ = addTextField(text, kTextSize, kTextBounds);
 
     const bool twoButtons = label2.has_value() && step2_ != nullptr;
     const float y = buttonRowY();

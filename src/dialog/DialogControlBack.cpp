@@ -20,9 +20,7 @@ DialogControlBack::DialogControlBack(dialog::Step okStep, const std::string& tex
                    kCentralArea.height},
                   OutsideRule::ReleaseAfterPressOutside);
 
-    const float fieldY = c.y + 30;
-    addTextBackground({kTextBounds.width + 10, kTextBounds.height + 10}, {c.x, fieldY});
-    text_ = addText(text, kTextSize, kTextBounds, {c.x, fieldY});
+    text_ = addTextField(text, kTextSize, kTextBounds);
 
     const std::string okText(Language::get("OK_BTN"));
     const float y = buttonRowY();

@@ -114,12 +114,15 @@ std::shared_ptr<display::TTFLabel> DialogFrame::addText(const std::string& text,
     return label;
 }
 
-void DialogFrame::addTextBackground(engine::Size size, engine::Vec2 position) {
-    auto field = engine::Scale9Sprite::create(kTextBackground, {}, size);
-    field->setContentSize(size);
+std::shared_ptr<display::TTFLabel> DialogFrame::addTextField(const std::string& text, float size, engine::Size bounds) {
+    const engine::Size fieldSize{boxSize_.width - 3 * kFieldMargin, kFieldHeight};
+    const engine::Vec2 fieldCentre{centre_.x, centre_.y + boxSize_.height / 2 - kFieldMargin - kFieldHeight / 2};
+    auto field = engine::Scale9Sprite::create(kTextBackground, {}, fieldSize);
+    field->setContentSize(fieldSize);
     field->setAnchorPoint({0.5f, 0.5f});
-    field->setPosition(position);
+    field->setPosition(fieldCentre);
     addChild(field);
+    return addText(text, size, bounds, fieldCentre);
 }
 
 float DialogFrame::buttonRowY() const { return centre_.y - boxSize_.height / 2 + kButtonRise; }

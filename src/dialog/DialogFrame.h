@@ -34,6 +34,8 @@ inline constexpr engine::Size kButtonSize{150, 54};
 inline constexpr float kButtonLabelSize = 24;
 inline constexpr float kButtonRise = 45;  // button centres above the box's lower edge
 inline constexpr float kButtonSpread = 95;  // two buttons: centres this far left and right of the middle
+inline constexpr float kFieldMargin = 10;   // between the box edges and the text field
+inline constexpr float kFieldHeight = 150;
 
 class DialogFrame : public engine::LayerColor {
 public:
@@ -68,8 +70,9 @@ protected:
     std::shared_ptr<display::TTFLabel> addText(const std::string& text, float size, engine::Size bounds,
                                                engine::Vec2 position,
                                                engine::TextStyle::HAlign align = engine::TextStyle::HAlign::Center);
-    // The inner text field in the upper part of the box.
-    void addTextBackground(engine::Size size, engine::Vec2 position);
+    // The inner text field in the upper part of the box, above the buttons, with the text
+    // centred on it and wrapped to `bounds`.
+    std::shared_ptr<display::TTFLabel> addTextField(const std::string& text, float size, engine::Size bounds);
     // Y of the button row.
     float buttonRowY() const;
 

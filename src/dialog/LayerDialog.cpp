@@ -30,9 +30,7 @@ LayerDialog::LayerDialog(engine::NodePtr parent, const std::string& text, int ki
       step_(std::move(step)),
       cancelStep_(std::move(cancelStep)) {
     const engine::Vec2 c = centre();
-    const float fieldY = c.y + 22;
-    addTextBackground({kTextBounds.width + 10, kTextBounds.height + 5}, {c.x, fieldY});
-    text_ = addText(text, kTextSize, kTextBounds, {c.x, fieldY});
+    text_ = addTextField(text, kTextSize, kTextBounds);
     button_ = addButton(dialog::kOrangeButton, buttonLabel(kind), BTN_YELLOW_LAB, {c.x, buttonRowY()},
                         [this] { onButton(); });
 }

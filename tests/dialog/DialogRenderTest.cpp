@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "dialog/DialogBack.h"
+#include "engine/Backend.h"
+#include "game.h"
+#include "support/EngineTest.h"
+#include "support/PngImage.h"
+
+using namespace engine;
+
+namespace {
+
+// Draws a two-button message dialog with Chinese text over a lobby-coloured screen with the
+// SDL2 backend off screen, and keeps the PNG in the build folder for people to look at.
+TEST(DialogRender, TwoButtonDialogWithChineseTextRendersToPng) {
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string art = test_support::testOutputDir("dialog-art");
+    std::filesystem::create_directories(art + "/texture/common");
+    auto framed = [](Color4B fill, Color4B edge, int w, int h, int border) {
+        return [=](int x, int y) {
+            return x < border || y < border || x >= w - border || y >= h - border ? edge : fill;
+        };
+    };
+    ASSERT_TRUE(test_support::writePng(art + "/texture/common/pop_bg.png", 60, 60,
+                                       framed({250, 236, 205, 255}, {150, 95, 40, 255}, 60, 60, 6)));
+    ASSERT_TRUE(test_support::writePng(art + "/texture/common/box_bg.png", 30, 30,
+                                       framed({120, 70, 40, 255}, {90, 50, 25, 255}, 30, 30, 3)));
+    ASSERT_TRUE(test_support::writePng(art + "/texture/common/blueBtn.png", 45, 30,
+                                       framed({90, 175, 240, 255}, {30, 90, 160, 255}, 45, 30, 3)));
+    ASSERT_TRUE(test_support::writePng(art + "/texture/common/orangeBtn.png", 45, 30,
+                                       framed({250, 185, 60, 255}, {180, 100, 20, 255}, 45, 30, 3)));
+
+    testsupport::ScopedDirector env(false);
+    RenderSettings settings;
+    settings.width = 800;
+    settings.height = 480;
+    settings.offscreen = true;
+    settings.searchRoots = {art};
+    auto sdl = makeSdlRenderer(settings);
+    ASSERT_NE(sdl, nullptr);
+    env.director.setRenderer(sdl.get());
+    env.director.setFrameSize(framePixelSize(*sdl));
+
+    resetGame();
+    const Color4B backdrop{40, 110, 70, 255};
+    auto scene = Scene::create();
+    scene->addChild(LayerColor::create(backdrop));
+    game.tipLayer = Layer::create();
+    scene->addChild(game.tipLayer, 10);
+    auto dialog = DialogBack::create([] {}, "您的金币不足以继续游戏，是否立即补充金币？", "补充金币", [] {}, 0,
+                                     "继续准备");
+    game.tipLayer->addChild(dialog);
+    env.director.runWithScene(scene);
+    env.director.frame();
+
+    const std::string path = test_support::testOutputDir("dialogs") + "/dialog-back.png";
+    std::filesystem::remove(path);
+    const bool saved = saveFramePng(*sdl, path);
+    resetGame();
+    ASSERT_TRUE(saved) << path;
+
+    test_support::PngImage png = test_support::loadPng(path);
+    ASSERT_TRUE(png.loaded());
+    EXPECT_EQ(png.width, 800);
+    EXPECT_EQ(png.height, 480);
+    // Outside the box the screen is dimmed by black at 150 of 255.
+    const Color4B corner = png.at(5, 5);
+    EXPECT_NEAR(corner.g, 110 * (255 - 150) / 255, 3);
+    EXPECT_NEAR(corner.r, 40 * (255 - 150) / 255, 3);
+    // The box (400 x 250 in the middle), its text and its two buttons drew over it. Pixel
+    // rows run top down: design y maps to 480 - y.
+    EXPECT_EQ(png.at(211, 240), (Color4B{250, 236, 205, 255}));  // box fill between its edge and the text field
+    EXPECT_EQ(png.at(400, 110), corner);                          // just above the box
+    struct Area {
+        const char* what;
+        int x0, y0, x1, y1;
+        Color4B base;
+    } areas[] = {
+        {"text", 220, 135, 580, 265, {120, 70, 40, 255}},
+        {"blue button title", 250, 310, 360, 340, {90, 175, 240, 255}},
+        {"orange button title", 440, 310, 550, 340, {250, 185, 60, 255}},
+    };
+    for (const auto& a : areas) EXPECT_GT(png.countNotIn(a.base, a.x0, a.y0, a.x1, a.y1), 300) << a.what;
+    EXPECT_EQ(png.at(280, 335), (Color4B{90, 175, 240, 255}));    // blue button face, left
+    EXPECT_EQ(png.at(520, 335), (Color4B{250, 185, 60, 255}));    // orange button face, right
+}
+
+}  // namespace
