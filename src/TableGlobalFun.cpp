@@ -78,8 +78,7 @@ void paySingleGoods(const engine::NodePtr& parent, std::optional<int> level, std
     utils::pay2(request);
 }
 
-void openTooMuchGold(const engine::NodePtr& parent, std::function<void()> step, std::function<void()> outside) {
-    (void)parent;
+void openTooMuchGold(std::function<void()> step, std::function<void()> outside) {
     LayerDialog::create(game.tipLayer, text("TOO_MUCH_GOLD"), LayerDialog::kGoThere, std::move(step),
                         std::move(outside));
 }
@@ -100,7 +99,7 @@ bool checkVmEnough(const engine::NodePtr& parent, std::optional<int> level) {
             game.tableLevel = fromHall ? utils::getCanEntryLevel() : utils::getEntryLevel();
             quickEntryTable(parent);
         };
-        openTooMuchGold(parent, goNow, atTable() ? std::function<void()>(goNow) : nullptr);
+        openTooMuchGold(goNow, atTable() ? std::function<void()>(goNow) : nullptr);
         return true;
     }
 
@@ -241,7 +240,7 @@ bool checkVmLimit(const nlohmann::json& record) {
     const std::int64_t upperLimit = roomLimit(level, "upperLimit");
     // An upper limit of 0 is no limit.
     if (upperLimit > 0 && gold() > upperLimit) {
-        openTooMuchGold(game.tipLayer, [] { quickEntryTable(game.tipLayer); }, nullptr);
+        openTooMuchGold([] { quickEntryTable(game.tipLayer); }, nullptr);
         return true;
     }
     if (gold() < roomLimit(level, "lowerLimit")) {

@@ -30,7 +30,8 @@ inline constexpr int kOwnLocation = 5;
 inline constexpr int kOfferDepth = 1999;  // z of the purchase offers on tipLayer
 
 // True when entering or staying at the level is refused: an offer is already up, or one was
-// opened now. False when the caller may go on.
+// opened now. False when the caller may go on. A level without a room entry has no limits
+// here; the server has the last word on it.
 bool checkVmEnough(const engine::NodePtr& parent, std::optional<int> level);
 
 // True when the gold warning of the card table is open (opened now or still open).

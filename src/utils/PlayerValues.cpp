@@ -13,7 +13,6 @@
 #include "LanguageConfig.h"
 #include "Tag.h"
 #include "TableGlobalFun.h"
-#include "config.h"
 #include "dialog/LayerDialog.h"
 #include "game.h"
 #include "pay/LayerPay.h"
