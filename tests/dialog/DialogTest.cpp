@@ -17,6 +17,7 @@
 #include "hall/LayerShop.h"
 #include "support/EngineTest.h"
 #include "support/SceneQuery.h"
+#include "user/LayerFriendRelevant.h"
 
 using namespace engine;
 using testsupport::tap;
@@ -397,6 +398,48 @@ TEST_F(DialogTest, LayerDialogOfKindTwoOpensTheShopAsTheMainLayersBigScreen) {
     EXPECT_EQ(shops[0]->tabIndex(), 1);
     EXPECT_EQ(game.curLayer->layerview, shops[0]);
     EXPECT_FALSE(game.tableLevel.has_value());
+}
+
+}  // namespace
+
+namespace {
+
+// --- friend confirm popup ---------------------------------------------------------------
+
+TEST_F(DialogTest, FriendConfirmRunsTheSecondCallbackOnTheLeftAndTheFirstOnTheRight) {
+    std::vector<bool> openDuringStep;
+    std::shared_ptr<LayerFriendRelevant> popup;
+    auto note = [&](const char* name) {
+        return [&, name] {
+            steps.push_back(name);
+            openDuringStep.push_back(isOpen(popup));
+        };
+    };
+    popup = show(LayerFriendRelevant::create(note("accept"), note("refuse"), "拒绝", "同意", "玩家小明请求加你为好友"));
+    EXPECT_EQ(popup->opacity(), 80);
+    EXPECT_EQ(popup->box()->contentSize(), (Size{400, 240}));
+    EXPECT_EQ(popup->leftButton()->titleText(), "拒绝");
+    EXPECT_EQ(popup->rightButton()->titleText(), "同意");
+    EXPECT_LT(popup->leftButton()->positionX(), popup->rightButton()->positionX());
+    auto text = testsupport::findLabel(*popup, "玩家小明请求加你为好友");
+    ASSERT_NE(text, nullptr);
+    EXPECT_FLOAT_EQ(text->style().size / std::static_pointer_cast<display::TTFLabel>(text)->scaleFactor(), 22);
+
+    tap(*popup->leftButton());
+    EXPECT_EQ(steps, std::vector<std::string>{"refuse"});
+    EXPECT_EQ(openDuringStep, std::vector<bool>{true});  // runs, then closes
+    EXPECT_FALSE(isOpen(popup));
+
+    steps.clear();
+    openDuringStep.clear();
+    popup = show(LayerFriendRelevant::create(note("accept"), note("refuse"), "拒绝", "同意", "邀请你一起游戏"));
+    tap(*popup->rightButton());
+    EXPECT_EQ(steps, std::vector<std::string>{"accept"});
+    EXPECT_EQ(openDuringStep, std::vector<bool>{false});  // closes, then runs
+
+    popup = show(LayerFriendRelevant::create(nullptr, nullptr, "拒绝", "同意", "text"));
+    tap(*popup->rightButton());  // without callbacks it just closes
+    EXPECT_FALSE(isOpen(popup));
 }
 
 }  // namespace
