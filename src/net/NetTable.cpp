@@ -5,9 +5,13 @@
 #include "Constants.h"
 #include "LanguageConfig.h"
 #include "MainLayer.h"
+#include "TableGlobalFun.h"
+#include "dialog/NoticeBack.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "framework_extend/display.h"
 #include "game.h"
+#include "main_entry.h"
 #include "libs/QXByteArray.h"
 #include "net/ErrorText.h"
 #include "net/NET_CONFIG.h"
@@ -17,6 +21,7 @@
 #include "table/SceneTable.h"
 #include "table/TableControl.h"
 #include "table/TableUtils.h"
+#include "utils/PlayerValues.h"
 
 namespace {
 
@@ -25,6 +30,8 @@ namespace ID = NET_CONFIG;
 
 constexpr int kSeats = NET_CONFIG::GAME_PLAYER;
 constexpr int kStepCount = 5;
+constexpr int kKeepOpen = 1;       // close rule of a notice that neither its button nor a tap closes
+constexpr int kNoticeDepth = 1999;
 
 // --- field readers ---------------------------------------------------------------------------
 
@@ -71,13 +78,13 @@ void toast(const std::string& text) { Net.hooks.showToast(text); }
 
 void send(int id, const RequestBody& body = RequestBody()) { Net.SocketSendLuaData(id, body); }
 
-// Server seat -> screen location: the own seat (myRoomPos, 0 when unknown) at 5, the seats
-// after it in server order at 1..4.
-int seatLocation(int seat) {
-    if (seat < 0 || seat >= kSeats) return -1;
-    const int own = game.myRoomPos.value_or(0);
-    const int offset = ((seat - own) % kSeats + kSeats) % kSeats;
-    return offset == 0 ? kSeats : offset;
+// The maintenance notice: empty first and second lines, the text third; its one button leads to
+// the lobby and nothing closes it.
+void showMaintenanceNotice(const std::string& text) {
+    auto notice = NoticeBack::create([] { display::switchScene(display::kSceneHall); }, "", kKeepOpen,
+                                     std::nullopt, nullptr, std::nullopt, "", text);
+    engine::NodePtr parent = game.tipLayer ? game.tipLayer : engine::Director::instance().runningScene();
+    if (parent) parent->addChild(notice, kNoticeDepth);
 }
 
 NetTable::TableHooks defaultTableHooks() {
@@ -99,20 +106,18 @@ NetTable::TableHooks defaultTableHooks() {
     h.onLeave = TableControl::onLeave;
     h.reverseOperate = TableControl::reverseOperate;
     h.updatePlayerNetState = TableUtils::updatePlayerNetState;
-    h.posToLocation = seatLocation;
-    h.updateMyInfo = [](std::int64_t uid, bool refresh) {
-        if (game.curLayer) game.curLayer->updateMyInfo(uid, refresh);
+    h.posToLocation = [](int seat) { return TableGlobalFun::posToLocation(seat); };
+    h.updateMyInfo = [](std::int64_t uid, bool refresh) { utils::updateMyInfo(uid, refresh); };
+    h.postError = [](const std::string& text) {
+        ENGINE_LOG(Error) << text;
+        if (entry::hooks().postError) entry::hooks().postError(text);
     };
-    h.postError = [](const std::string& text) { ENGINE_LOG(Error) << text; };
     h.reloadScene = [] {
         auto* scene = dynamic_cast<SceneTable*>(engine::Director::instance().runningScene().get());
         if (scene) scene->reload(true);
     };
     h.changeTable = [](std::optional<int> level, std::int64_t sessionId) { Net.changeTableHandle(level, sessionId); };
-    h.showMaintenanceNotice = [](const std::string& text) {
-        ENGINE_LOG(Warn) << "Net: server maintenance: " << text;
-        toast(text);
-    };
+    h.showMaintenanceNotice = showMaintenanceNotice;
     return h;
 }
 

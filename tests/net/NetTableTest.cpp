@@ -12,8 +12,12 @@
 #include "game.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
+#include "dialog/NoticeBack.h"
+#include "engine/Director.h"
+#include "hall/SceneHall.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
+#include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
 #include "support/server/TableScript.h"
 #include "table/LayerTable.h"
@@ -57,6 +61,7 @@ protected:
         Net.hooks.login = [] {};
         Net.hooks.showToast = [this](const std::string& text) { toasts.push_back(text); };
         Net.addEventListener(NetConnection::TABLE_ERROR_EVENT, [this](const json&) { ++tableErrors; });
+        defaults = Net.tableHooks;
         recordSeams();
 
         game.tableId = kTable;
@@ -128,6 +133,7 @@ protected:
     }
 
     TestGameServer server;
+    NetTable::TableHooks defaults;
     std::shared_ptr<ProbeTableLayer> table;
     std::vector<Call> calls;
     std::vector<std::string> toasts;
@@ -535,6 +541,32 @@ TEST_F(NetTableTest, MaintenanceDuringReadyShowsTheNoticeClosesTheSocketAndSkips
         EXPECT_TRUE(game.respData.is_null());
         EXPECT_FALSE(Net.isConnected());
     }
+}
+
+TEST_F(NetTableTest, TheMaintenanceNoticeStaysOnTheTipLayerAndItsButtonLeadsToTheLobby) {
+    SceneHall::registerModule();
+    auto scene = engine::Scene::create();
+    director.runWithScene(scene);
+    game.tipLayer = engine::Node::create();
+    scene->addChild(game.tipLayer);
+    frame();
+    Net.tableHooks.showMaintenanceNotice = defaults.showMaintenanceNotice;
+    ts::installReplies(server, {.readyCode = 6, .readyText = "维护到十点"});
+    Net.readyHandle();
+    ASSERT_TRUE(pumpUntil([&] { return !game.tipLayer->children().empty(); }));
+    auto notice = std::dynamic_pointer_cast<NoticeBack>(game.tipLayer->children().front());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->localZOrder(), 1999);
+    EXPECT_EQ(testsupport::visibleLabelTexts(*notice), (std::vector<std::string>{"", "", "维护到十点", "确 定"}));
+
+    testsupport::tap(engine::Vec2{20, 20});  // outside the box
+    frame();
+    EXPECT_TRUE(notice->parent());
+    testsupport::tap(*notice->yellowButton());
+    frame();
+    frame();
+    EXPECT_TRUE(notice->parent());
+    EXPECT_EQ(director.runningScene()->name(), "SceneHall");
 }
 
 TEST_F(NetTableTest, TheOnlineRewardReplyRunsItsCallbackOnceAndClearsTheSlot) {
