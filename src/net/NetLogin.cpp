@@ -7,6 +7,7 @@
 #include "Constants.h"
 #include "LanguageConfig.h"
 #include "config.h"
+#include "dialog/DialogBack.h"
 #include "const.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -57,16 +58,30 @@ std::optional<std::string> serverErrorText(std::uint32_t code) {
     return std::string(*text);
 }
 
+constexpr int kFreezeDialogDepth = 1999;
+
+// An overlay node of `game`, else the running scene.
+engine::NodePtr overlayOrScene(const engine::NodePtr& overlay) {
+    if (overlay) return overlay;
+    return engine::Director::instance().runningScene();
+}
+
 NetLogin::LoginHooks defaultLoginHooks() {
     NetLogin::LoginHooks h;
     h.hasFriendMsgList = [] { return false; };
     h.lobbyEntryTable = [](int level) { ::Net.enterTableHandle(level, game.sessionId, 0); };
-    h.showFreezeDialog = [](const std::string& text, std::function<void()>, std::function<void()>) {
-        ENGINE_LOG(Warn) << "login: no dialog to show: " << text;
+    h.showFreezeDialog = [](const std::string& text, std::function<void()> ok, std::function<void()> cancel) {
+        engine::NodePtr parent = overlayOrScene(game.tipLayer);
+        if (!parent) return;
+        parent->addChild(DialogBack::create(std::move(ok), text, "取  消", std::move(cancel), 0, "确  定"),
+                         kFreezeDialogDepth);
     };
-    h.showMessageDialog = [](const std::string& text, std::function<void()>) -> engine::NodePtr {
-        ENGINE_LOG(Warn) << "login: no dialog to show: " << text;
-        return nullptr;
+    h.showMessageDialog = [](const std::string& text, std::function<void()> onClose) -> engine::NodePtr {
+        engine::NodePtr parent = overlayOrScene(game.alertLayer);
+        if (!parent) return nullptr;
+        auto dialog = DialogBack::create(onClose, text, std::nullopt, onClose);
+        parent->addChild(dialog);
+        return dialog;
     };
     h.exitApp = [] { engine::Director::instance().end(); };
     return h;
@@ -423,4 +438,5 @@ void NetLogin::initLoginMsgFun() {
     net.addMsgFun(NET_CONFIG::MSG_NOTIFY_OFFSITE_LOGIN, [this](QXByteArray& r) { offsetLoginResp(r); });
     net.addMsgFun(NET_CONFIG::MSG_REQP_RECONNECT_SERVER, [this](QXByteArray& r) { ReconnectResp(r); });
     net.hooks.login = [] { utils::login(); };
+    if (!game.hooks.reconnect) game.hooks.reconnect = [] { ::Net.Reconnect(); };
 }

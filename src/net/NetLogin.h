@@ -93,8 +93,8 @@ public:
         std::function<void(int level)> lobbyEntryTable;
         // Removes the waiting overlay.
         std::function<void()> resetWaitTip;
-        // The frozen-account dialog of the start-up screens: text, a "确  定" step and a
-        // "取  消" step, at depth 1999 on tipLayer of `game`.
+        // The frozen-account dialog: text, a "确  定" step and a "取  消" step, at depth 1999
+        // on tipLayer of `game`.
         std::function<void(const std::string& text, std::function<void()> ok, std::function<void()> cancel)>
             showFreezeDialog;
         // The common one-button message dialog on alertLayer of `game`; its button and a touch
@@ -106,7 +106,8 @@ public:
 
 protected:
     // Adds this feature's handlers to the tables of `Net`, installs the login road as the
-    // connection's own login and clears the fields above; called by initMsgFun.
+    // connection's own login (and Reconnect as the foreground step of `game` when it has
+    // none) and clears the fields above; called by initMsgFun.
     void initLoginMsgFun();
 
 private:

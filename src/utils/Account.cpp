@@ -8,6 +8,7 @@
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
 
+#include "framework_extend/native.h"
 #include "game.h"
 #include "libs/GameState.h"
 
@@ -15,11 +16,6 @@ namespace utils {
 namespace {
 
 using nlohmann::json;
-
-std::function<std::string()>& externalStorageSource() {
-    static std::function<std::string()> source;
-    return source;
-}
 
 bool externalLoginMode() { return game.LoginThird == "t"; }
 
@@ -49,13 +45,8 @@ bool isSetValue(const json& value) { return !value.is_null() && value != false; 
 
 }  // namespace
 
-void setExternalStorageSource(std::function<std::string()> source) {
-    externalStorageSource() = std::move(source);
-}
-
 std::string accountStoreFolder() {
-    std::string folder;
-    if (externalStorageSource()) folder = externalStorageSource()();
+    std::string folder = device::ExternalStorageDirectory();
     if (folder.empty()) folder = engine::FileUtils::shared().writablePath();
     return withSlash(std::move(folder));
 }

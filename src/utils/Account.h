@@ -17,7 +17,6 @@
 // nothing and getAccount answers the channel account of `game`.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,11 +40,9 @@ bool setAccount(std::string_view name, std::string_view pwd);
 // files read as nothing).
 std::optional<Account> getAccount();
 
-// The folder of the store: the device's external folder, else the writable folder.
+// The folder of the store: ExternalStorageDirectory of `device` (on Android the host's
+// external storage followed by "/tirnel/"), else the writable folder.
 std::string accountStoreFolder();
 std::string accountStorePath();
-// Where the device's external folder comes from (the device module installs it); the answer
-// may be empty when the device has none. Empty function: the writable folder.
-void setExternalStorageSource(std::function<std::string()> source);
 
 }  // namespace utils

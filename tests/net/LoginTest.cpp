@@ -14,6 +14,7 @@
 
 #include "LanguageConfig.h"
 #include "config.h"
+#include "dialog/DialogBack.h"
 #include "engine/Node.h"
 #include "engine/ScratchFolder.h"
 #include "framework_extend/display.h"
@@ -27,6 +28,7 @@
 #include "net/Net.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
+#include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
 #include "support/server/LoginScript.h"
 #include "table/SceneTable.h"
@@ -105,12 +107,6 @@ protected:
             freezeTexts.push_back(text);
             freezeOk = std::move(ok);
         };
-        h.showMessageDialog = [this](const std::string& text, std::function<void()>) {
-            dialogTexts.push_back(text);
-            auto dialog = engine::Node::create();
-            director.runningScene()->addChild(dialog);
-            return dialog;
-        };
         Net.hooks.showToast = [this](const std::string& text) { toasts.push_back(text); };
         utils::setHttpLogin([this](const std::string& name) { httpLogins.push_back(name); });
         Net.addEventListener(NetConnection::LOGIN_EVENT, [this](const json& e) {
@@ -148,7 +144,7 @@ protected:
 
     std::vector<std::pair<std::string, double>> followUps;
     std::vector<double> loggedInAt;
-    std::vector<std::string> toasts, httpLogins, freezeTexts, dialogTexts;
+    std::vector<std::string> toasts, httpLogins, freezeTexts;
     std::vector<json> loginErrors;
     std::vector<int> lobbyEntries;
     std::function<void()> freezeOk;
@@ -464,17 +460,22 @@ TEST_F(LoginRoadTest, FrozenAccountOpensTheFreezeDialogWhoseButtonReturnsToTheLo
     EXPECT_EQ(runningSceneName(), SceneLogin::kName);
 }
 
-TEST_F(LoginRoadTest, LoggedInElsewhereShowsOneDialogAndStopsReconnecting) {
+TEST_F(LoginRoadTest, LoggedInElsewhereShowsOneDialogStopsReconnectingAndItsButtonEndsTheApp) {
     connect();
     ASSERT_TRUE(waitForLogin());
+    frame();
+    ASSERT_EQ(runningSceneName(), SceneHall::kName);
     login_script::pushOffsiteLogin(server);
     ASSERT_TRUE(pumpUntil([&] { return game.inOtherPlaceLogin; }));
-    EXPECT_EQ(dialogTexts, std::vector<std::string>{std::string(Language::get("LOGIN_IN_OTHER_PLACE"))});
     EXPECT_EQ(utils::userDefault().get("setting.loginOtherPlace"), true);
+    auto dialogs = testsupport::findAll<DialogBack>(*game.alertLayer);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0]->textLabel()->string(), Language::get("LOGIN_IN_OTHER_PLACE"));
+    EXPECT_EQ(game.kickedTip, dialogs[0]);
 
     login_script::pushOffsiteLogin(server);
     pumpFor(0.3);
-    EXPECT_EQ(dialogTexts.size(), 1u) << "the dialog is still on screen";
+    EXPECT_EQ(testsupport::findAll<DialogBack>(*game.alertLayer).size(), 1u) << "the dialog is still on screen";
 
     server.dropConnection();
     ASSERT_TRUE(pumpUntil([&] { return !Net.isConnected(); }));
@@ -482,6 +483,11 @@ TEST_F(LoginRoadTest, LoggedInElsewhereShowsOneDialogAndStopsReconnecting) {
     pumpFor(2);
     EXPECT_EQ(server.connectionsAccepted(), 1);
     EXPECT_FALSE(Net.isInConnecting());
+
+    EXPECT_FALSE(director.isEnding());
+    testsupport::tap(*dialogs[0]->blueButton());
+    frame();
+    EXPECT_TRUE(director.isEnding());
 }
 
 TEST_F(LoginRoadTest, RegistrationLogsInWithTheNewAccountAndATakenNameIsRefused) {
@@ -524,7 +530,9 @@ TEST_F(LoginRoadTest, ReconnectRequestKeepsOrRestartsTheConnection) {
     ASSERT_TRUE(waitForLogin());
     ASSERT_TRUE(pumpUntil([&] { return !game.switchAccount; }));
 
-    Net.Reconnect();
+    // The step game runs when it comes back from a short stay in the background.
+    ASSERT_TRUE(game.hooks.reconnect);
+    game.hooks.reconnect();
     ASSERT_TRUE(pumpUntil([&] { return server.count(NET_CONFIG::MSG_REQ_RECONNECT_SERVER) == 1; }));
     EXPECT_EQ(server.requests().back().body, (Bytes{0x10, 0x27, 0, 0})) << "uid 10000";
     pumpFor(0.3);

@@ -4,7 +4,9 @@
 #include <string>
 
 #include <engine/FileUtils.h>
+#include <engine/Device.h>
 #include <engine/Log.h>
+#include <engine/NativeHost.h>
 
 #include "const.h"
 #include "config.h"
@@ -31,7 +33,7 @@ protected:
     }
     ~AccountStoreTest() override {
         engine::log::setCapture(nullptr);
-        utils::setExternalStorageSource(nullptr);
+        engine::Device::shared().reset();
         Net.reset();
         resetGame();
         resetConfig();
@@ -131,14 +133,19 @@ TEST_F(AccountStoreTest, DevelopmentEnvironmentAndExternalFolderChooseTheFile) {
     EXPECT_TRUE(FileUtils::shared().exists(folder / "naccount.txt"));
     EXPECT_FALSE(FileUtils::shared().exists(storePath()));
 
+    // On Android the store lives in the external storage, so it outlives a reinstall.
     game.VerType = "w";
-    utils::setExternalStorageSource([this] { return folder / "tirnel"; });
+    engine::DesktopNativeHost host(director.scheduler(), engine::Device::shared());
+    game.nativeHost = &host;
+    engine::Device::shared().setPlatform("android");
+    host.script("common/Bridge", "getExternalStorageDirectory", {true, folder / "sdcard"});
     ASSERT_TRUE(utils::setAccount("prod", "prodpw"));
-    EXPECT_TRUE(FileUtils::shared().exists(folder / "tirnel/account.txt")) << "the folder is made when missing";
+    EXPECT_TRUE(FileUtils::shared().exists(folder / "sdcard/tirnel/account.txt")) << "the folder is made when missing";
     EXPECT_EQ(utils::getAccount()->name, "prod");
 
-    utils::setExternalStorageSource([] { return std::string(); });
-    EXPECT_EQ(utils::accountStorePath(), storePath()) << "no external folder: the writable one";
+    host.script("common/Bridge", "getExternalStorageDirectory", {false, nullptr});
+    EXPECT_EQ(utils::accountStorePath(), storePath()) << "no external storage: the writable folder";
+    game.nativeHost = nullptr;
 }
 
 TEST_F(AccountStoreTest, AccountBindingNeedsAStoredPassword) {
