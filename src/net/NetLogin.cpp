@@ -21,6 +21,7 @@
 #include "utils/Account.h"
 #include "utils/Login.h"
 #include "utils/UserSettings.h"
+#include "utils/WaitTip.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ engine::NodePtr overlayOrScene(const engine::NodePtr& overlay) {
 NetLogin::LoginHooks defaultLoginHooks() {
     NetLogin::LoginHooks h;
     h.hasFriendMsgList = [] { return false; };
+    h.resetWaitTip = [] { utils::resetWaitTip(); };
     h.lobbyEntryTable = [](int level) { ::Net.enterTableHandle(level, game.sessionId, 0); };
     h.showFreezeDialog = [](const std::string& text, std::function<void()> ok, std::function<void()> cancel) {
         engine::NodePtr parent = overlayOrScene(game.tipLayer);

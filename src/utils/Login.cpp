@@ -4,6 +4,8 @@
 
 #include <engine/Log.h>
 
+#include "HttpUtils.h"
+#include "Http_url_config.h"
 #include "game.h"
 #include "libs/GameState.h"
 #include "net/Net.h"
@@ -13,14 +15,24 @@
 namespace utils {
 namespace {
 
+// The login record: user_name, signed, to LOGIN_URL of the endpoint set; the reply is not
+// looked at. Nothing goes out before an endpoint set is chosen.
+void postLoginRecord(const std::string& name) {
+    auto url = HTTP_URL_CONFIG.find("LOGIN_URL");
+    if (url == HTTP_URL_CONFIG.end() || url->second.empty()) return;
+    post(url->second, nlohmann::json{{"user_name", name}}, nullptr);
+}
+
 std::function<void(const std::string&)>& httpLoginPost() {
-    static std::function<void(const std::string&)> post;
+    static std::function<void(const std::string&)> post = postLoginRecord;
     return post;
 }
 
 }  // namespace
 
-void setHttpLogin(std::function<void(const std::string& name)> post) { httpLoginPost() = std::move(post); }
+void setHttpLogin(std::function<void(const std::string& name)> post) {
+    httpLoginPost() = post ? std::move(post) : postLoginRecord;
+}
 
 void login(std::optional<std::string> name, std::optional<std::string> password) {
     if (!name || !password) {

@@ -23,8 +23,8 @@ void login(std::optional<std::string> name = std::nullopt, std::optional<std::st
 // or the "bind" mark); false for no account or a guest.
 bool accountBinding();
 
-// `httpLogin` of utils: posts the login record (user_name, signed) to LOGIN_URL. Built with
-// the HTTP calls; until one is installed nothing is posted.
+// Replaces the post of the login record (tests); an empty function puts back the standard
+// one: user_name, signed, to LOGIN_URL of HTTP_URL_CONFIG, the reply not looked at.
 void setHttpLogin(std::function<void(const std::string& name)> post);
 
 }  // namespace utils

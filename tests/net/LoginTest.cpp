@@ -13,6 +13,7 @@
 #include <engine/Log.h>
 
 #include "LanguageConfig.h"
+#include "Tag.h"
 #include "config.h"
 #include "dialog/DialogBack.h"
 #include "engine/Node.h"
@@ -35,6 +36,7 @@
 #include "utils/Account.h"
 #include "utils/Login.h"
 #include "utils/UserSettings.h"
+#include "utils/WaitTip.h"
 
 namespace {
 
@@ -375,6 +377,8 @@ TEST_F(LoginRoadTest, RefusedLoginsTakeTheRoadOfTheirCode) {
         toasts.clear();
         loginErrors.clear();
         script->script.refuseEvery = c.code;
+        utils::resetWaitTip(true);  // the form waits for the answer
+        ASSERT_TRUE(game.tipLayer->getChildByTag(TAG::WAITING));
         const std::size_t before = loginRequests().size();
         if (Net.isConnected()) {
             utils::login("alice", c.password);
@@ -383,6 +387,7 @@ TEST_F(LoginRoadTest, RefusedLoginsTakeTheRoadOfTheirCode) {
         }
         ASSERT_TRUE(pumpUntil([&] { return !loginErrors.empty(); }));
         EXPECT_EQ(loginRequests().size(), before + 1);
+        EXPECT_FALSE(game.tipLayer->getChildByTag(TAG::WAITING));
         EXPECT_EQ(toasts, std::vector<std::string>{c.toast});
         EXPECT_EQ(loginErrors[0]["code"], c.code);
         EXPECT_EQ(utils::getAccount().has_value(), c.accountKept);

@@ -11,10 +11,14 @@
 #include "const.h"
 #include "config.h"
 #include "engine/ScratchFolder.h"
+#include "HttpUtils.h"
+#include "Http_url_config.h"
 #include "game.h"
 #include "libs/GameState.h"
 #include "net/Net.h"
 #include "support/EngineTest.h"
+#include "support/NetPump.h"
+#include "support/TestHttpServer.h"
 #include "utils/Account.h"
 #include "utils/Login.h"
 #include "utils/UserSettings.h"
@@ -174,7 +178,10 @@ protected:
         Net.create();
         utils::setHttpLogin([this](const std::string& name) { posted.push_back(name); });
     }
-    ~LoginEntryTest() override { utils::setHttpLogin(nullptr); }
+    ~LoginEntryTest() override {
+        utils::setHttpLogin(nullptr);
+        resetHttpUrls();
+    }
 
     std::vector<std::string> posted;
 };
@@ -223,6 +230,26 @@ TEST_F(LoginEntryTest, ReplyCallbackRecordsTheAccountOnlyWhenAcceptedAndAlwaysCl
         EXPECT_EQ(posted, c.posted) << "result " << c.result;
         EXPECT_FALSE(utils::userDefault().has("setting.loginOtherPlace")) << "result " << c.result;
     }
+}
+
+TEST_F(LoginEntryTest, AcceptedLoginPostsTheSignedLoginRecord) {
+    test_support::TestHttpServer http;
+    http.route("POST", "/login", test_support::TestHttpReply{});
+    HTTP_URL_CONFIG["LOGIN_URL"] = http.url("/login");
+    utils::setHttpLogin(nullptr);
+
+    utils::login("alice", "s3cretPass");
+    Net.callBack(1);
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return http.requestCount() == 1; }));
+    const auto fields = http.requests()[0].formFields();
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields[0].first, "params");
+    json params = json::parse(fields[0].second);
+    EXPECT_EQ(params["user_name"], "alice");
+    const std::string sign = params["sign"];
+    params.erase("sign");
+    EXPECT_EQ(sign, utils::genSig(params));
+    EXPECT_EQ(fields[0].second.find("s3cretPass"), std::string::npos) << "the record carries no password";
 }
 
 class UserSettingsTest : public AccountStoreTest {};
