@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <random>
 
-#include <engine/Button.h>
 #include <engine/Device.h>
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
@@ -12,11 +11,13 @@
 
 #include "Settings.h"
 #include "const.h"
+#include "dialog/NoticeBack.h"
 #include "framework_extend/display.h"
 #include "game.h"
 #include "init.h"
 #include "net/Net.h"
 #include "startupdate/SceneSplash.h"
+#include "utils/UserSettings.h"
 
 MyApp* app = nullptr;
 
@@ -25,41 +26,24 @@ namespace {
 constexpr const char* DEVELOPMENT_ENVIRONMENT = "n";
 constexpr const char* kLoginOtherPlaceKey = "setting.loginOtherPlace";
 
-// Until the common dialogs are in: the text and one confirm button on `tipLayer`.
-void plainStopNotice(const std::string& text, std::function<void()> confirm) {
+// The notice stays up: neither its button nor a touch outside closes it.
+constexpr int kNoticeStaysOpen = 1;
+
+void stopNotice(const std::string& text, std::function<void()> confirm) {
     engine::NodePtr parent = game.tipLayer ? game.tipLayer : engine::Director::instance().runningScene();
     if (!parent) return;
-    const engine::Size size = engine::Director::instance().designSize();
-    auto box = engine::LayerColor::create({0, 0, 0, 200});
-    display::LabelOptions look;
-    look.align = engine::TextStyle::HAlign::Center;
-    look.x = size.width / 2;
-    look.y = size.height / 2 + 30;
-    look.dimensions = {380, 160};
-    auto label = display::newTTFLabel(text, 20, look);
-    label->setAnchorPoint({0.5f, 0.5f});
-    box->addChild(label);
-    auto button = engine::Button::create();
-    button->setTitleText("确 定");
-    button->setTitleFontSize(22);
-    button->setContentSize({120, 44});
-    button->setPosition(size.width / 2, size.height / 2 - 80);
-    button->setClickCallback([confirm](engine::Widget&) {
-        if (confirm) confirm();
-    });
-    box->addChild(button);
-    parent->addChild(box, MyApp::NOTICE_Z);
+    parent->addChild(NoticeBack::create(std::move(confirm), text, kNoticeStaysOpen), MyApp::NOTICE_Z);
 }
 
 MyApp::Hooks defaultHooks() {
     MyApp::Hooks h;
     h.makeSplash = [] { return SceneSplash::create(); };
-    h.showStopNotice = plainStopNotice;
+    h.showStopNotice = stopNotice;
     // Until the remote configuration download is in, the packaged values stand.
     h.getConfigData = [](std::function<void()> then) {
         if (then) then();
     };
-    h.getExtensionCode = [] {};
+    h.getExtensionCode = [] { utils::getExtensionCode(); };
     h.threeLogin = [](std::function<void(const std::string&)> callback) { init::hooks().threeLogin(std::move(callback)); };
     h.startIAP = [](const std::string&, const std::string&) {
         ENGINE_LOG(Warn) << "in-app purchase: this build has no store";

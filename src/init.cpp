@@ -14,8 +14,12 @@
 #include "framework_extend/display.h"
 #include "framework_extend/init.h"
 #include "Http_url_config.h"
+#include "JavaUtils.h"
 #include "game.h"
 #include "net/Net.h"
+#include "hall/SceneHall.h"
+#include "hundredTable/SceneHundredTable.h"
+#include "login/SceneLogin.h"
 #include "table/SceneTable.h"
 #include "utils/Toast.h"
 
@@ -33,8 +37,10 @@ struct State {
 
 Hooks defaultHooks() {
     Hooks h;
-    h.threeLogin = [](std::function<void(const std::string&)>) {
-        ENGINE_LOG(Warn) << "external login: this build has no channel login";
+    h.threeLogin = [](std::function<void(const std::string&)> callback) {
+        utils::threeLogin([callback](const std::optional<std::string>& answer) {
+            if (callback) callback(answer.value_or(""));
+        });
     };
     h.vetifyPlatformUid = [](const json&, std::function<void(int)> done) {
         ENGINE_LOG(Warn) << "external login: no account check is installed";
@@ -167,7 +173,12 @@ struct DesktopAnswers final : HostAnswers {
 };
 
 // The screens that switchScene reaches by module name.
-void registerScreens() { SceneTable::registerModule(); }
+void registerScreens() {
+    SceneLogin::registerModule();
+    SceneHall::registerModule();
+    SceneTable::registerModule();
+    SceneHundredTable::registerModule();
+}
 
 }  // namespace
 

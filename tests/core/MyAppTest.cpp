@@ -12,6 +12,7 @@
 #include "MyApp.h"
 #include "engine/ScratchFolder.h"
 #include "framework_extend/display.h"
+#include "dialog/NoticeBack.h"
 #include "game.h"
 #include "init.h"
 #include "net/NET_CONFIG.h"
@@ -19,6 +20,7 @@
 #include "startupdate/SceneSplash.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
+#include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
 
 namespace {
@@ -152,13 +154,9 @@ TEST_F(MyAppTest, HeartbeatEveryFiveSecondsOnlyWhileLoggedIn) {
 
 TEST_F(MyAppTest, StopNoticeShowsOnlyTheNoticeAndItsButtonEndsTheApp) {
     MyApp& app = makeApp();
-    std::string shown;
-    std::function<void()> confirm;
+    game.tipLayer = engine::Node::create();
+    director.runningScene()->addChild(game.tipLayer);
     int configLoads = 0;
-    app.hooks.showStopNotice = [&](const std::string& text, std::function<void()> cb) {
-        shown = text;
-        confirm = std::move(cb);
-    };
     app.hooks.getConfigData = [&](std::function<void()> then) {
         ++configLoads;
         then();
@@ -167,16 +165,24 @@ TEST_F(MyAppTest, StopNoticeShowsOnlyTheNoticeAndItsButtonEndsTheApp) {
     app.startGame();
     pumpFor(6.0);
 
-    EXPECT_EQ(shown, "停服维护中");
+    auto notices = testsupport::findAll<NoticeBack>(*game.tipLayer);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0]->localZOrder(), MyApp::NOTICE_Z);
+    EXPECT_TRUE(testsupport::showsText(*notices[0], "停服维护中"));
     EXPECT_TRUE(game.respData.is_null());
     EXPECT_EQ(configLoads, 0);
     EXPECT_FALSE(app.heartbeatRunning());
     EXPECT_FALSE(game.connectStarted);
     EXPECT_EQ(server.connectionsAccepted(), 0);
+
+    testsupport::tap(engine::Vec2{10, 10});  // outside the box
+    frame();
+    EXPECT_EQ(testsupport::findAll<NoticeBack>(*game.tipLayer).size(), 1u);
     EXPECT_EQ(exits, 0);
-    ASSERT_TRUE(confirm);
-    confirm();
+    testsupport::tap(*notices[0]->yellowButton());
+    frame();
     EXPECT_EQ(exits, 1);
+    EXPECT_EQ(testsupport::findAll<NoticeBack>(*game.tipLayer).size(), 1u) << "nothing else can be done";
 }
 
 TEST_F(MyAppTest, ExternalLoginStartsTheChannelLoginAfterTheConfiguration) {

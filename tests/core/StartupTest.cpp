@@ -21,7 +21,10 @@
 #include "net/Net.h"
 #include "startupdate/SceneSplash.h"
 #include "support/EngineTest.h"
+#include "support/NetPump.h"
 #include "support/TestGameServer.h"
+#include "support/server/LoginScript.h"
+#include "Settings.h"
 
 namespace {
 
@@ -32,6 +35,8 @@ protected:
     StartupTest() {
         engine::FileUtils::shared().setWritablePathOverride(folder.path());
         resetAll();
+        // The splash waits here, so nothing connects before a test says where to.
+        SceneSplash::hooks().checkVersion = [this](std::function<void(json)> done) { versionChecked = std::move(done); };
     }
     ~StartupTest() override {
         loader.reset();
@@ -56,6 +61,7 @@ protected:
     scratch::ScratchFolder folder;
     engine::DesktopNativeHost host{director.scheduler(), engine::Device::shared()};
     std::unique_ptr<LoadApp> loader;
+    std::function<void(json)> versionChecked;
 };
 
 TEST_F(StartupTest, EntryHandsOverToTheUpdaterWhichLoadsTheModulesInOrderAndRunsTheApp) {
@@ -289,6 +295,31 @@ TEST_F(ExternalLoginTest, OnAnOpenConnectionItLogsInThere) {
     EXPECT_TRUE(Net.belogin);
     EXPECT_EQ(game.currentScene, 0);
     EXPECT_FALSE(game.connectStarted);
+}
+
+}  // namespace
+
+namespace {
+
+class StartToLobbyTest : public StartupTest {};
+
+TEST_F(StartToLobbyTest, AFreshInstallLogsInAsGuestAndReachesTheLobby) {
+    test_support::TestGameServer server;
+    auto book = test_support::login_script::installReplies(server);
+    Settings::setObject({{"DEV_GAME_HOST", server.host()}});
+    loader = entry::run({}, &host);
+    ASSERT_TRUE(loader->application());
+    EXPECT_EQ(PORT, 9001);
+    PORT = server.port();  // the test server has a port of its own
+    ASSERT_TRUE(versionChecked);
+    versionChecked(json::object());
+
+    ASSERT_TRUE(test_support::pumpUntil(clock, [] { return game.currentScene == 1; }, [&] { server.poll(); }));
+    EXPECT_EQ(director.runningScene()->name(), "SceneHall");
+    ASSERT_EQ(book->loginRequests.size(), 1u);
+    EXPECT_EQ(book->loginRequests[0].account, "");
+    EXPECT_EQ(book->loginRequests[0].device.channel, 1);
+    Settings::reset();
 }
 
 }  // namespace
