@@ -161,6 +161,9 @@ TEST_F(LoginRoadTest, GuestLoginWithNothingStoredSendsTheDeviceBlockAndFillsTheS
     reply.newMailCount = 3;
     reply.daily->dailyBonus = {100, 200, 300};
     reply.daily->depositGold = (1ULL << 60) + 1;
+    game.newAvatar = "upload-77";  // changed before the connection dropped, not confirmed yet
+    std::vector<std::string> headIcons;
+    Net.loginHooks.updateHeadIconReq = [&](const std::string& avatar) { headIcons.push_back(avatar); };
 
     connect();
     ASSERT_TRUE(waitForLogin());
@@ -188,6 +191,8 @@ TEST_F(LoginRoadTest, GuestLoginWithNothingStoredSendsTheDeviceBlockAndFillsTheS
     EXPECT_EQ(game.player["dailyBonus"], json({100, 200, 300}));
     EXPECT_EQ(game.player["depositGold"].get<std::uint64_t>(), (1ULL << 60) + 1);
     EXPECT_EQ(game.player["todayLoginTimes"], 1);
+    EXPECT_EQ(headIcons, std::vector<std::string>{"upload-77"});
+    EXPECT_EQ(game.player["avatar"], "upload-77");
 
     ASSERT_TRUE(game.roomsIndex);
     EXPECT_EQ(*game.roomsIndex, (std::vector<int>{1, 2, 3}));

@@ -19,6 +19,7 @@
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
 #include "support/TestHttpServer.h"
+#include "tq_framework/net/HTTP.h"
 #include "utils/Account.h"
 #include "utils/Login.h"
 #include "utils/UserSettings.h"
@@ -181,9 +182,11 @@ protected:
     ~LoginEntryTest() override {
         utils::setHttpLogin(nullptr);
         resetHttpUrls();
+        tq::HTTP::reset();  // closes the client's connections before the server stops
     }
 
     std::vector<std::string> posted;
+    test_support::TestHttpServer http;
 };
 
 TEST_F(LoginEntryTest, MissingCredentialsAreBothTakenFromTheStore) {
@@ -233,7 +236,6 @@ TEST_F(LoginEntryTest, ReplyCallbackRecordsTheAccountOnlyWhenAcceptedAndAlwaysCl
 }
 
 TEST_F(LoginEntryTest, AcceptedLoginPostsTheSignedLoginRecord) {
-    test_support::TestHttpServer http;
     http.route("POST", "/login", test_support::TestHttpReply{});
     HTTP_URL_CONFIG["LOGIN_URL"] = http.url("/login");
     utils::setHttpLogin(nullptr);
