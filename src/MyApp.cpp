@@ -17,6 +17,7 @@
 #include "init.h"
 #include "net/Net.h"
 #include "startupdate/SceneSplash.h"
+#include "utils/GameConfig.h"
 #include "utils/UserSettings.h"
 
 MyApp* app = nullptr;
@@ -39,7 +40,7 @@ MyApp::Hooks defaultHooks() {
     MyApp::Hooks h;
     h.makeSplash = [] { return SceneSplash::create(); };
     h.showStopNotice = stopNotice;
-    // Until the remote configuration download is in, the packaged values stand.
+    // A bare object loads no configuration; load() gives the app the remote one.
     h.getConfigData = [](std::function<void()> then) {
         if (then) then();
     };
@@ -56,7 +57,9 @@ MyApp::Hooks defaultHooks() {
 
 std::unique_ptr<MyApp> MyApp::load() {
     if (!init::run(game.nativeHost)) return nullptr;
-    return std::make_unique<MyApp>();
+    auto made = std::make_unique<MyApp>();
+    made->hooks.getConfigData = [](std::function<void()> then) { utils::getConfigData(std::move(then)); };
+    return made;
 }
 
 MyApp::MyApp() : hooks(defaultHooks()), scheduler_(engine::Director::instance().scheduler()) {
