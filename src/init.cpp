@@ -13,6 +13,7 @@
 #include "const.h"
 #include "framework_extend/display.h"
 #include "framework_extend/init.h"
+#include "framework_extend/network.h"
 #include "Http_url_config.h"
 #include "JavaUtils.h"
 #include "game.h"
@@ -21,6 +22,7 @@
 #include "hundredTable/SceneHundredTable.h"
 #include "login/SceneLogin.h"
 #include "table/SceneTable.h"
+#include "utils/Pay.h"
 #include "utils/Toast.h"
 
 namespace init {
@@ -54,7 +56,13 @@ std::map<Module, Loader> builtInLoaders() {
     return {
         {Module::FrameworkExtend,
          [](std::string&) {
+             framework_extend::setInstaller(framework_extend::StartupStep::NetworkHelpers, network::install);
              framework_extend::init();
+             return true;
+         }},
+        {Module::JavaUtils,
+         [](std::string&) {
+             utils::installPurchaseEntry();
              return true;
          }},
         {Module::HttpUrlConfig,
