@@ -346,6 +346,82 @@ std::optional<SvipCard> svipCard(std::int64_t id) {
     return std::nullopt;
 }
 
+// --- lookups that no screen uses yet ----------------------------------------------------------
+
+namespace {
+std::optional<std::string> idText(const nlohmann::json& record, std::string_view field) {
+    if (!record.is_object()) return std::nullopt;
+    const auto it = record.find(field);
+    if (it == record.end()) return std::nullopt;
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_integer() || it->is_number_unsigned()) return it->dump();
+    return std::nullopt;
+}
+
+const Constants::TaskInfo* taskById(int id) {
+    for (const auto& task : Constants::TASKINFO) {
+        if (task.taskid == id) return &task;
+    }
+    return nullptr;
+}
+
+const RmExchangeRow* rmExchangeRow(std::int64_t rm, std::size_t* position = nullptr) {
+    for (std::size_t i = 0; i < INIT_CONFIG.rmExchange.size(); ++i) {
+        if (INIT_CONFIG.rmExchange[i].rm != rm) continue;
+        if (position) *position = i + 1;
+        return &INIT_CONFIG.rmExchange[i];
+    }
+    return nullptr;
+}
+}  // namespace
+
+nlohmann::json toGoodsIDPay(std::string_view goodsId) {
+    if (!game.mallConfig.is_array()) return nullptr;
+    for (const auto& goods : game.mallConfig) {
+        if (idText(goods, "goodsId") == goodsId) return goods;
+    }
+    return nullptr;
+}
+
+nlohmann::json obtainVIPConfig(int vipLevel, std::string_view kind) {
+    if (vipLevel < 0 || !game.vip.is_array() || static_cast<std::size_t>(vipLevel) >= game.vip.size())
+        return nullptr;
+    const auto& row = game.vip[static_cast<std::size_t>(vipLevel)];
+    if (!row.is_object()) return nullptr;
+    const auto it = row.find(kind);
+    return it == row.end() ? nlohmann::json() : *it;
+}
+
+std::optional<int> getRmExchangeIdx(std::int64_t rm) {
+    std::size_t position = 0;
+    if (!rmExchangeRow(rm, &position)) return std::nullopt;
+    return static_cast<int>(position);
+}
+
+std::optional<std::int64_t> getRmExchangeValue(std::int64_t rm) {
+    const auto* row = rmExchangeRow(rm);
+    if (!row) return std::nullopt;
+    return row->vm;
+}
+
+void exchange() {}
+
+nlohmann::json lotteryNum(const nlohmann::json& list) {
+    if (!list.is_array() || list.empty()) return 0;
+    return list.back();
+}
+
+std::string getTaskName(int id) {
+    const auto* task = taskById(id);
+    return task ? task->name : std::string();
+}
+
+std::optional<std::int64_t> taskVmById(int id) {
+    const auto* task = taskById(id);
+    if (!task) return std::nullopt;
+    return task->reward;
+}
+
 // --- hooks ------------------------------------------------------------------------------------
 
 ValueHooks& valueHooks() { return hooksStore(); }

@@ -95,6 +95,31 @@ struct SvipCard {
 // The super-VIP card with that id; nothing when none.
 std::optional<SvipCard> svipCard(std::int64_t id);
 
+// --- lookups that no screen uses yet --------------------------------------------------
+// The mall goods whose goodsId is that id; ids come as numbers or texts, so they are
+// compared as texts. Null when none.
+nlohmann::json toGoodsIDPay(std::string_view goodsId);
+// A login gift of a VIP level. The configuration keeps the login gifts in the rows of the VIP
+// table `vip` (row n is level n - 1): `logingivegold` (daily gold), `raffleticketnum` (free
+// draws) beside the other level values, so `kind` names the field of the level's row. Null
+// when the level has no row or the row no such field.
+nlohmann::json obtainVIPConfig(int vipLevel, std::string_view kind);
+// The row of INIT_CONFIG's rmExchange for a diamond count (a row's `rm`, which is also the
+// price of those diamonds in yuan): its position counted from 1, as the exchange request
+// sends it, and its gold. Nothing when no row has that count.
+std::optional<int> getRmExchangeIdx(std::int64_t rm);
+std::optional<std::int64_t> getRmExchangeValue(std::int64_t rm);
+// The exchange itself goes through the shop; this does nothing.
+void exchange();
+// The last entry of a list; 0 for an empty list (or anything that is not a list).
+nlohmann::json lotteryNum(const nlohmann::json& list);
+// The task records of Constants::TASKINFO are keyed by `taskid` and pay their gold as
+// `reward` (the task list calls it `vm`), so these look up by taskid.
+// The name of the task with that id; empty when none.
+std::string getTaskName(int id);
+// The gold of the task with that id; nothing when none.
+std::optional<std::int64_t> taskVmById(int id);
+
 // --- calls into modules that come later ---------------------------------------------------
 // Completion of the relief request: (result, gold after the relief, times today, times a day).
 using BrokeCallback = std::function<void(int result, std::int64_t gold, int times, int timesPerDay)>;
