@@ -1,8 +1,13 @@
 #include "hall/SceneHall.h"
 
+#include <algorithm>
+
 #include "Constants.h"
+#include "TableGlobalFun.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "net/Net.h"
+#include "utils/PlayerValues.h"
 
 namespace {
 
@@ -17,6 +22,21 @@ engine::NodePtr addOverlay(engine::Scene& scene, int z) {
 }  // namespace
 
 std::shared_ptr<LayerHall> LayerHall::create() { return std::make_shared<LayerHall>(); }
+
+void LayerHall::entryTable(std::optional<int> tableLevel, std::optional<long long> tableId) {
+    enterTable(tableLevel, tableId);
+}
+
+void LayerHall::enterTable(std::optional<int> tableLevel, std::optional<long long> tableId) {
+    const int allowed = std::max(1, utils::getCanEntryLevel());
+    const int level = tableLevel.value_or(allowed);
+    game.tableLevel = level;
+    if (TableGlobalFun::checkVmEnough(game.tipLayer, level)) {
+        game.tableLevel = allowed;
+        return;
+    }
+    Net.enterTableHandle(level, game.sessionId, tableId.value_or(0));
+}
 
 std::shared_ptr<SceneHall> SceneHall::create() { return std::make_shared<SceneHall>(); }
 

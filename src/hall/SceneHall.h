@@ -5,6 +5,7 @@
 // as `curLayer`. The lobby's own screens are built on this; until then its main layer is empty.
 
 #include <memory>
+#include <optional>
 
 #include <engine/Node.h>
 
@@ -13,6 +14,13 @@
 class LayerHall : public MainLayer {
 public:
     static std::shared_ptr<LayerHall> create();
+
+    void entryTable(std::optional<int> tableLevel = std::nullopt,
+                    std::optional<long long> tableId = std::nullopt) override;
+    // The lobby's table entry, also used without a lobby (the login reply): no level means the
+    // one the player's gold allows; a level the gold check blocks puts tableLevel of `game`
+    // back to that one and sends nothing; otherwise the plain table entry goes out.
+    static void enterTable(std::optional<int> tableLevel, std::optional<long long> tableId);
 };
 
 class SceneHall : public engine::Scene {

@@ -12,6 +12,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "framework_extend/display.h"
+#include "hall/SceneHall.h"
 #include "game.h"
 #include "libs/GameState.h"
 #include "net/ErrorText.h"
@@ -71,7 +72,7 @@ NetLogin::LoginHooks defaultLoginHooks() {
     NetLogin::LoginHooks h;
     h.hasFriendMsgList = [] { return false; };
     h.resetWaitTip = [] { utils::resetWaitTip(); };
-    h.lobbyEntryTable = [](int level) { ::Net.enterTableHandle(level, game.sessionId, 0); };
+    h.lobbyEntryTable = [](int level) { LayerHall::enterTable(level, std::nullopt); };
     h.showFreezeDialog = [](const std::string& text, std::function<void()> ok, std::function<void()> cancel) {
         engine::NodePtr parent = overlayOrScene(game.tipLayer);
         if (!parent) return;

@@ -104,7 +104,6 @@ protected:
         h.getKeFuResponse = record("customer service");
         h.saveFriendChat = record("chat save");
         h.getLocalIp = record("ip region");
-        h.lobbyEntryTable = [this](int level) { lobbyEntries.push_back(level); };
         h.showFreezeDialog = [this](const std::string& text, std::function<void()> ok, std::function<void()>) {
             freezeTexts.push_back(text);
             freezeOk = std::move(ok);
@@ -148,7 +147,6 @@ protected:
     std::vector<double> loggedInAt;
     std::vector<std::string> toasts, httpLogins, freezeTexts;
     std::vector<json> loginErrors;
-    std::vector<int> lobbyEntries;
     std::function<void()> freezeOk;
     int guestErrors = 0;
 };
@@ -312,21 +310,28 @@ TEST_F(LoginRoadTest, SceneAfterLoginFollowsTheTableTheServerReports) {
     reply.roomId = 6;
     Net.loginHandle("", "");
     ASSERT_TRUE(waitForLogin(2));
+    ASSERT_TRUE(pumpUntil([&] { return server.count(kEnterRoom) == 2; }));
     frame();
     EXPECT_EQ(runningSceneName(), SceneHundredTable::kName);
-    EXPECT_EQ(lobbyEntries, std::vector<int>{6});
+    auto entries = [&] {
+        std::vector<Bytes> bodies;
+        for (const auto& r : server.requests())
+            if (r.id == kEnterRoom) bodies.push_back(r.body);
+        return bodies;
+    };
+    const Bytes hundred = entries()[1];
+    EXPECT_EQ(Bytes(hundred.begin(), hundred.begin() + 4), (Bytes{6, 0, 0, 0}))
+        << "the lobby's entry to the hundred-player level";
 
     reply.roomId = 1;
     Net.enterTableHandle(3, game.sessionId, 0);  // never answered
-    ASSERT_TRUE(pumpUntil([&] { return server.count(kEnterRoom) == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return server.count(kEnterRoom) == 3; }));
     game.currentScene = 2;
     Net.loginHandle("", "");
     ASSERT_TRUE(waitForLogin(3));
-    ASSERT_TRUE(pumpUntil([&] { return server.count(kEnterRoom) == 3; }));
-    std::vector<Bytes> entries;
-    for (const auto& r : server.requests())
-        if (r.id == kEnterRoom) entries.push_back(r.body);
-    EXPECT_EQ(entries[2], entries[1]) << "the unanswered entry is sent again";
+    ASSERT_TRUE(pumpUntil([&] { return server.count(kEnterRoom) == 4; }));
+    const std::vector<Bytes> bodies = entries();
+    EXPECT_EQ(bodies[3], bodies[2]) << "the unanswered entry is sent again";
     frame();
     EXPECT_EQ(runningSceneName(), SceneHall::kName);
 }
