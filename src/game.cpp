@@ -14,6 +14,7 @@
 
 #include "Constants.h"
 #include "Http_url_config.h"
+#include "utils/UserSettings.h"
 #include "const.h"
 #include "net/Net.h"
 
@@ -51,6 +52,7 @@ Game::Game()
     // `game` is built before the director; init places the seats on the real screen.
     placeSeats(*this, {800, 480});
     hooks.selectHttpUrls = selectHttpUrls;
+    hooks.getAllSettings = utils::getAllSettings;
 }
 
 void resetGame() { game = Game(); }

@@ -95,6 +95,8 @@ void NetConnection::initMsgFun() {
     initLoginMsgFun();
     initRoomMsgFun();
     initTableMsgFun();
+    initNoticeMsgFun();
+    initChatMsgFun();
 }
 
 // ---------------------------------------------------------------------------------------------

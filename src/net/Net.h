@@ -41,12 +41,14 @@
 #include "net/NetLogin.h"
 #include "net/NetRoom.h"
 #include "net/NetTable.h"
+#include "net/NetNotice.h"
+#include "net/NetChat.h"
 
 class RequestBody;
 class SocketTCP;
 
 // Each feature adds its requests, replies and callback slots as a base class of its own file.
-class NetConnection : public NetLogin, public NetRoom, public NetTable {
+class NetConnection : public NetLogin, public NetRoom, public NetTable, public NetNotice, public NetChat {
 public:
     using Handler = std::function<void(QXByteArray& reader)>;
 

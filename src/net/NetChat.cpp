@@ -1,0 +1,5 @@
+#include "net/NetChat.h"
+
+#include "net/Net.h"
+
+void NetChat::initChatMsgFun() {}

@@ -1,0 +1,5 @@
+#include "net/NetNotice.h"
+
+#include "net/Net.h"
+
+void NetNotice::initNoticeMsgFun() {}
