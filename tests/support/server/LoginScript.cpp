@@ -1,11 +1,13 @@
 #include "support/server/LoginScript.h"
 
+
 #include <string_view>
 #include <utility>
 
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "support/TestGameServer.h"
+#include "support/server/BodyWriter.h"
 
 namespace test_support::login_script {
 namespace {
@@ -15,34 +17,7 @@ constexpr std::uint32_t kWrongPassword = 2;
 constexpr std::uint32_t kAccountExists = 3;
 constexpr std::uint32_t kAccountBound = 47;
 
-// Little-endian fields as the client reads them.
-class Writer {
-public:
-    template <typename T>
-    Writer& num(T value) {
-        auto bits = static_cast<std::uint64_t>(value);
-        for (std::size_t i = 0; i < sizeof(T); ++i) bytes_.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-        return *this;
-    }
-    Writer& cString(std::string_view text) {
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
-        bytes_.push_back(0);
-        return *this;
-    }
-    Writer& byteString(std::string_view text) {
-        num(static_cast<std::uint8_t>(text.size()));
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
-        return *this;
-    }
-    Writer& raw(const Bytes& bytes) {
-        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    Bytes take() { return std::move(bytes_); }
-
-private:
-    Bytes bytes_;
-};
+using Writer = test_support::BodyWriter;
 
 // Reads a request body; any shortfall or trailing byte makes the whole request unreadable.
 template <typename Parse>

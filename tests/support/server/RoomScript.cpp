@@ -6,38 +6,12 @@
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "support/TestGameServer.h"
+#include "support/server/BodyWriter.h"
 
 namespace test_support::room_script {
 namespace {
 
-// Little-endian fields as the client reads them.
-class Writer {
-public:
-    template <typename T>
-    Writer& num(T value) {
-        auto bits = static_cast<std::uint64_t>(value);
-        for (std::size_t i = 0; i < sizeof(T); ++i) bytes_.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-        return *this;
-    }
-    Writer& cString(std::string_view text) {
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
-        bytes_.push_back(0);
-        return *this;
-    }
-    Writer& shortString(std::string_view text) {
-        num(static_cast<std::uint16_t>(text.size()));
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
-        return *this;
-    }
-    Writer& raw(const Bytes& bytes) {
-        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    Bytes take() { return std::move(bytes_); }
-
-private:
-    Bytes bytes_;
-};
+using Writer = test_support::BodyWriter;
 
 template <typename T>
 std::optional<T> parseWhole(const Bytes& body, T (*parse)(QXByteArray&)) {

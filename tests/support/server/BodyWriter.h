@@ -1,0 +1,49 @@
+#pragma once
+// Builds reply and notice bodies for the simulated server: little-endian fields with no
+// alignment, as the client reads them.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "libs/Bytes.h"
+
+namespace test_support {
+
+class BodyWriter {
+public:
+    template <typename T>
+    BodyWriter& num(T value) {
+        auto bits = static_cast<std::uint64_t>(value);
+        for (std::size_t i = 0; i < sizeof(T); ++i) bytes_.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+        return *this;
+    }
+    BodyWriter& cString(std::string_view text) {
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        bytes_.push_back(0);
+        return *this;
+    }
+    // u8 byte count, then the bytes.
+    BodyWriter& byteString(std::string_view text) {
+        num(static_cast<std::uint8_t>(text.size()));
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        return *this;
+    }
+    // u16 byte count, then the bytes.
+    BodyWriter& shortString(std::string_view text) {
+        num(static_cast<std::uint16_t>(text.size()));
+        bytes_.insert(bytes_.end(), text.begin(), text.end());
+        return *this;
+    }
+    BodyWriter& raw(const Bytes& bytes) {
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+        return *this;
+    }
+    Bytes take() { return std::move(bytes_); }
+
+private:
+    Bytes bytes_;
+};
+
+}  // namespace test_support
