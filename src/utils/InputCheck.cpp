@@ -1,6 +1,7 @@
 #include "utils/InputCheck.h"
 
 #include "LanguageConfig.h"
+#include "utils/Format.h"
 #include "utils/Toast.h"
 
 namespace utils {
@@ -8,16 +9,6 @@ namespace {
 
 bool isAsciiAlnum(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// Display width: 1 per ASCII character, 2 per other character (counted by UTF-8 lead bytes).
-int displayWidth(std::string_view text) {
-    int width = 0;
-    for (unsigned char c : text) {
-        if (c < 0x80) width += 1;
-        else if ((c & 0xC0) != 0x80) width += 2;
-    }
-    return width;
 }
 
 // Length of the first run of ASCII letters and digits.
@@ -35,7 +26,7 @@ bool checkAccountInputFormat(const std::vector<std::optional<std::string>>& text
                              std::optional<std::string> lengthText, std::optional<std::string> typeText) {
     for (const auto& entry : texts) {
         const std::string_view text = entry ? std::string_view(*entry) : std::string_view();
-        const int width = displayWidth(text);
+        const double width = length(text);
         if (width == 0) {
             showToast(std::string(Language::get("INPUT_CANT_NOT_EMPTY")));
             return false;
