@@ -12,6 +12,7 @@
 #include "Http_url_config.h"
 #include "config.h"
 #include "engine/FileUtils.h"
+#include "engine/ScratchFolder.h"
 #include "game.h"
 #include "libs/GameState.h"
 #include "net/NET_CONFIG.h"
@@ -47,9 +48,11 @@ std::string storePath() { return engine::FileUtils::shared().writablePath() + Ne
 class NetNoticeTest : public testsupport::EngineTest {
 protected:
     NetNoticeTest() {
+        // The broadcast cache file is the run's own: tests in parallel must not share one.
+        savedWritablePath = engine::FileUtils::shared().writablePath();
+        engine::FileUtils::shared().setWritablePathOverride(folder.path());
         tq::HTTP::reset();
         resetGame();
-        engine::FileUtils::shared().removeFile(storePath());
         Net.reset();
         Net.create();
         Net.hooks.login = [] {};
@@ -72,8 +75,8 @@ protected:
         tq::HTTP::reset();
         resetHttpUrls();
         resetGame();
-        engine::FileUtils::shared().removeFile(storePath());
         PORT = 9001;
+        engine::FileUtils::shared().setWritablePathOverride(savedWritablePath);
     }
 
     bool pumpUntil(const std::function<bool()>& done) {
@@ -100,6 +103,8 @@ protected:
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
+    scratch::ScratchFolder folder;
+    std::string savedWritablePath;
     TestGameServer server;
     std::vector<bool> refreshes;
     std::vector<std::string> vipDialogs;
