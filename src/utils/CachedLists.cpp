@@ -1,12 +1,18 @@
 #include "utils/CachedLists.h"
 
 #include <chrono>
+#include <ctime>
 #include <cmath>
 
 #include "Constants.h"
 #include "config.h"
 #include "HttpUtils.h"
 #include "Http_url_config.h"
+#include "LanguageConfig.h"
+#include "engine/FileUtils.h"
+#include "utils/LogPost.h"
+#include "utils/Toast.h"
+#include "utils/WaitTip.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "framework_extend/native.h"
@@ -378,6 +384,97 @@ void postKeFuInfo(const std::string& text) {
             ++game.reqKefuTime;
         },
         KEFU_POLL_INTERVAL);
+}
+
+namespace {
+
+std::string twoDigitDay(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[3];
+    std::snprintf(text, sizeof text, "%02d", local.tm_mday);
+    return text;
+}
+
+std::string dayText(const json& day) {
+    if (day.is_string()) return day.get<std::string>();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02lld", wholeOf(day));
+    return text;
+}
+
+std::string rankFile(int kind) { return "gr_rank" + std::to_string(kind) + ".txt"; }
+
+void rememberRank(int kind, const json& reply) {
+    const std::string k = std::to_string(kind);
+    json& rank = game.rank;
+    rank[k] = reply.value("paihang", json::array());
+    rank["ts" + k] = reply.value("ts", json());
+    rank["rank" + k] = reply.value("flag", json());
+    const json day = reply.value("day", json());
+    rank["day" + k] = day.is_null() ? twoDigitDay(static_cast<std::time_t>(wholeOf(reply.value("ts", json(0)))))
+                                    : dayText(day);
+}
+
+}  // namespace
+
+void postRankInfo(std::function<void(const json& reply)> completion, int kind, std::int64_t uid) {
+    engine::Director& director = engine::Director::instance();
+    const engine::Size size = director.visibleSize();
+    const engine::Vec2 origin = director.visibleOrigin();
+    resetWaitTip(true, std::nullopt, std::string(Language::get("INLOAD")),
+                 engine::Vec2{origin.x + size.width / 2 + 40, origin.y + size.height / 2 - 60});
+    tq::HTTP::post(
+        httpUrl("RAND_URL"), tq::HTTP::Params{{"type", std::to_string(kind)}, {"uid", std::to_string(uid)}},
+        [completion](const std::string& body) {
+            resetWaitTip(false);
+            json reply = json::parse(body, nullptr, false);
+            if (reply.is_discarded()) return;
+            if (reply.is_object() && reply.contains("error")) {
+                showToast(reply["error"].is_string() ? reply["error"].get<std::string>() : reply["error"].dump());
+                return;
+            }
+            if (completion) completion(reply);
+        },
+        [] {
+            postError("获取排行榜数据失败");
+            resetWaitTip(false);
+        });
+}
+
+void getRank(int kind, const json& values, RankCallback callback) {
+    const std::string k = std::to_string(kind);
+    if (!game.rank.is_object()) game.rank = json::object();
+    if (!game.rank.contains(k)) {
+        const json reply = open(rankFile(kind)).get("gr_rank");
+        if (reply.is_object()) rememberRank(kind, reply);
+    }
+    auto request = [kind, values, callback] {
+        postRankInfo(
+            [kind, values, callback](const json& reply) {
+                if (!reply.is_object()) return;
+                rememberRank(kind, reply);
+                engine::FileUtils::shared().removeFile(device::writablePath() + rankFile(kind));
+                open(rankFile(kind)).set("gr_rank", reply);
+                if (callback) callback(game.rank[std::to_string(kind)], values);
+            },
+            kind, game.uid.value_or(0));
+    };
+    if (!game.rank.contains(k)) {
+        request();
+        return;
+    }
+    const json ts = game.rank.value("ts" + k, json());
+    const std::time_t today = static_cast<std::time_t>(now());
+    if (game.rank.value("day" + k, json("")) != json(twoDigitDay(today)) || ts.is_null() || now() >= tsOf(ts)) {
+        request();
+    }
+    if (callback) callback(game.rank[k], values);
+}
+
+void cleanRank() {
+    game.rank = json::object();
+    for (int kind : {1, 2, 3}) engine::FileUtils::shared().removeFile(device::writablePath() + rankFile(kind));
 }
 
 bool saveFriendChat(bool force) {

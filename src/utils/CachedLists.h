@@ -81,6 +81,18 @@ void getKeFuResponse(std::optional<double> ts = std::nullopt);
 // KEFU_POLL_INTERVAL s, KEFU_POLLS times; a new message starts the count again.
 void postKeFuInfo(const std::string& text);
 
+// --- rank lists (kind 1 wealth, 2 charm, 4 yesterday's diamonds) ---
+// Memory: `rank` of game, under kind the list, "ts" + kind its expiry, "rank" + kind the own
+// place, "day" + kind the reply's day of the month (two digits).
+using RankCallback = std::function<void(const nlohmann::json& list, const nlohmann::json& values)>;
+// A list in memory answers at once; a fresh one is asked for when the day changed or the
+// expiry passed, and answers again when it arrives. values comes back unchanged.
+void getRank(int kind, const nlohmann::json& values, RankCallback callback);
+// POSTs type and uid to RAND_URL with the wait tip up; completion gets a reply object that
+// is JSON and carries no "error" (an "error" text is shown as a toast).
+void postRankInfo(std::function<void(const nlohmann::json& reply)> completion, int kind, std::int64_t uid);
+void cleanRank();
+
 // --- stores that survive a restart ---
 struct FriendChat {
     std::map<std::int64_t, nlohmann::json> messages;  // uid -> chat entries

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -233,6 +234,68 @@ TEST_F(CachedListsTest, AMessageToCustomerServiceFetchesTheConversationFiveTimes
     ASSERT_TRUE(settle());
     EXPECT_EQ(polls(), 8) << "five polls after the last message, then the timer stops";
     EXPECT_EQ(game.kefuSchedule, 0u);
+}
+
+TEST_F(CachedListsTest, RankListsAnswerFromMemoryOrFileAndFetchAgainOnANewDayOrAfterExpiry) {
+    HTTP_URL_CONFIG["RAND_URL"] = server.url("/paihang");
+    const std::time_t nowTime = std::time(nullptr);
+    char today[3];
+    std::strftime(today, sizeof today, "%d", std::localtime(&nowTime));
+    json reply = {{"paihang", json::array({{{"uid", 5}, {"vm", 900}}})}, {"ts", nowTime + 3600}, {"flag", 4},
+                  {"day", today}};
+    server.route("POST", "/paihang", [&](const RecordedRequest&) {
+        return TestHttpReply{200, {}, "text/plain", reply.dump()};
+    });
+    std::vector<json> answers;
+    const json values = {{"screen", "wealth"}};
+    auto note = [&](const json& list, const json& back) {
+        EXPECT_EQ(back, values);
+        answers.push_back(list);
+    };
+
+    utils::getRank(1, values, note);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.requests()[0].formFields(),
+              (std::vector<std::pair<std::string, std::string>>{{"type", "1"}, {"uid", "7"}}));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0], reply["paihang"]);
+    EXPECT_EQ(game.rank["rank1"], 4);
+    EXPECT_EQ(file("gr_rank1.txt").get("gr_rank"), reply);
+
+    utils::getRank(1, values, note);  // same day, before expiry
+    EXPECT_EQ(answers.size(), 2u) << "answered at once from memory";
+    clock.advance(0.5);
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    game.rank = json::object();  // a new run: the file answers
+    utils::getRank(1, values, note);
+    EXPECT_EQ(answers.size(), 3u);
+    clock.advance(0.5);
+    EXPECT_EQ(server.requestCount(), 1u);
+
+    game.rank["ts1"] = nowTime - 1;  // expired: memory at once, then the fresh reply
+    reply["paihang"] = json::array({{{"uid", 6}}});
+    utils::getRank(1, values, note);
+    EXPECT_EQ(answers.size(), 4u);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_EQ(answers.back(), reply["paihang"]);
+
+    game.rank["day1"] = today[0] == '0' && today[1] == '1' ? "02" : "01";  // another day
+    utils::getRank(1, values, note);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(server.requestCount(), 3u);
+
+    server.route("POST", "/paihang", TestHttpReply{200, {}, "text/plain", R"({"error":"稍后再试"})"});
+    utils::getRank(2, values, note);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(answers.size(), 7u) << "an error reply calls nothing";
+    EXPECT_FALSE(std::filesystem::exists(folder / "gr_rank2.txt"));
+
+    utils::cleanRank();
+    EXPECT_FALSE(std::filesystem::exists(folder / "gr_rank1.txt"));
+    EXPECT_EQ(game.rank, json::object());
 }
 
 TEST_F(CachedListsTest, FriendChatAndUnreadMailSurviveARestart) {
