@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <limits>
 
 #include "HttpUtils.h"
@@ -11,14 +12,14 @@
 #include "config.h"
 #include "dialog/LayerVipDialog.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/Log.h"
 #include "game.h"
-#include "libs/GameState.h"
 #include "net/ErrorText.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
+#include "utils/CachedLists.h"
+#include "utils/Format.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
 
@@ -27,8 +28,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int VIP_DIALOG_DEPTH = 1999;
-constexpr const char* STORE_LIST_KEY = "broadcast";
-constexpr const char* STORE_TS_KEY = "broadcast.ts";
 
 engine::Scheduler& scheduler() { return engine::Director::instance().scheduler(); }
 
@@ -54,17 +53,8 @@ std::int64_t wholeNumber(const json& value) {
     return 0;
 }
 
-// "RRGGBB" as a colour; white for anything else.
-engine::Color3B colourOf(const json& rgb) {
-    engine::Color3B colour{255, 255, 255};
-    if (!rgb.is_string()) return colour;
-    const std::string text = rgb.get<std::string>();
-    unsigned r = 0, g = 0, b = 0;
-    int used = 0;
-    if (text.size() == 6 && std::sscanf(text.c_str(), "%2x%2x%2x%n", &r, &g, &b, &used) == 3 && used == 6)
-        colour = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
-    return colour;
-}
+// The colour of an "RGB" field; one that is not a text reads as "".
+engine::Color3B colourOf(const json& rgb) { return utils::hex2c3b(rgb.is_string() ? rgb.get<std::string>() : ""); }
 
 // A count divided by 100 without trailing zeros: 150 -> "1.5", 200 -> "2".
 std::string hundredths(std::int64_t points) {
@@ -82,8 +72,16 @@ std::string cardName(const json& names) {
     return names.dump();
 }
 
-GameState broadcastStore() {
-    return GameState(engine::FileUtils::shared().writablePath() + NetNotice::BROADCAST_STORE_FILE);
+// A reply's time stamp as the cache keeps it; nothing for one that is not a number.
+std::optional<double> stampOf(const json& ts) {
+    if (ts.is_number()) return ts.get<double>();
+    if (ts.is_string()) {
+        try {
+            return std::stod(ts.get<std::string>());
+        } catch (...) {
+        }
+    }
+    return std::nullopt;
 }
 
 NetNotice::NoticeHooks defaultNoticeHooks() {
@@ -96,7 +94,7 @@ NetNotice::NoticeHooks defaultNoticeHooks() {
         if (!game.tipLayer) return;
         game.tipLayer->addChild(LayerVipDialog::create(text), VIP_DIALOG_DEPTH);
     };
-    h.transNumber = [](std::int64_t gold) { return std::to_string(gold); };
+    h.transNumber = [](std::int64_t gold) { return utils::transNumber(gold); };
     h.unixNow = [] {
         static const std::int64_t wallBase =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -283,14 +281,11 @@ void NetNotice::startBroadcastPoll() {
 }
 
 void NetNotice::getBroadcastResponse() {
-    const GameState store = broadcastStore();
-    const json cached = store.get(STORE_LIST_KEY);
-    const json ts = store.get(STORE_TS_KEY, 0);
+    const auto [cached, ts] = utils::getBroadcast();
     if (!cached.is_null()) initBroadcast(cached);
 
     std::string url = httpUrl("BROADCAST_URL");
-    const bool noStamp = ts.is_null() || (ts.is_number() && ts.get<double>() == 0) || (ts.is_string() && (ts == "" || ts == "0"));
-    if (!noStamp) url += "&ts=" + (ts.is_string() ? ts.get<std::string>() : utils::signValueText(ts));
+    if (ts != 0) url += "&ts=" + utils::signValueText(ts);
     utils::get(url, [this](const engine::HttpResponse& event) {
         if (!event.completed()) {
             if (!broadcastfailTime) {
@@ -317,9 +312,7 @@ void NetNotice::onBroadcastReply(const std::string& body) {
 }
 
 void NetNotice::storeBroadcast() const {
-    GameState store = broadcastStore();
-    if (!store.set(STORE_LIST_KEY, broadcastList) || !store.set(STORE_TS_KEY, brocastTs))
-        ENGINE_LOG(Warn) << "broadcast store not written";
+    if (!utils::setBroadcast(broadcastList, stampOf(brocastTs))) ENGINE_LOG(Warn) << "broadcast store not written";
 }
 
 void NetNotice::initBroadcast(const json& list) {

@@ -23,7 +23,7 @@ public:
     static constexpr double BROADCAST_CHECK_INTERVAL = 1;   // seconds between checks of the list
     static constexpr int BROADCAST_URGENT = 1;              // type queued at the front
     static constexpr int BROADCAST_FAIL_RETRIES_BELOW = 2;
-    static constexpr const char* BROADCAST_STORE_FILE = "broadcast.txt";
+    static constexpr const char* BROADCAST_STORE_FILE = "broadcast.txt";  // kept by utils::setBroadcast
     static constexpr const char* TRANSFER_FAILED_TEXT = "转账失败";
     static constexpr const char* LOTTERY_FAILED_TEXT = "本次抽奖失败";
     static constexpr const char* KICKED_TEXT = "您已经被系统踢出游戏";
