@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <random>
 
 #include "engine/Log.h"
+#include "game.h"
 
 namespace utils {
 
@@ -250,6 +253,26 @@ engine::Color3B hex2c3b(std::string_view text) {
         return ec == std::errc() && end == first + 2 ? static_cast<std::uint8_t>(value) : 0;
     };
     return {pair(0), pair(2), pair(4)};
+}
+
+std::int64_t getBetweenTime(double moment, std::time_t now) {
+    return std::llround(moment - static_cast<double>(now) - game.deltaTime);
+}
+
+double setInputLength(std::string_view text, double a, double b) {
+    for (unsigned char c : text)
+        if (c >= 0x80 && c <= 0xC1) return b;
+    return a;
+}
+
+void getStringLen() {}
+
+std::string guid() {
+    static std::mt19937_64 random{std::random_device{}()};
+    char buf[33];
+    std::snprintf(buf, sizeof buf, "%016llx%016llx", static_cast<unsigned long long>(random()),
+                  static_cast<unsigned long long>(random()));
+    return buf;
 }
 
 }  // namespace utils

@@ -63,6 +63,8 @@ std::string thousands(std::int64_t amount);
 std::string timeTranslate(std::int64_t seconds);
 // "HH:MM" of the moment in local time.
 std::string timeNows(std::time_t moment);
+// Seconds from now until the moment (unix seconds), less `deltaTime` of `game`, rounded.
+std::int64_t getBetweenTime(double moment, std::time_t now = std::time(nullptr));
 // "5秒钟", "2分钟" (minutes rounded up), "2小时0分钟".
 std::string timeConversion(std::int64_t seconds);
 // "5秒", "1分5秒", "2时0分".
@@ -78,6 +80,12 @@ int stringCount(std::string_view text);
 std::string filterLineBreak(std::string_view text);
 // Also without spaces and the ideographic space U+3000.
 std::string filterLineBreakAndSpace(std::string_view text);
+// b when the text holds any byte in 0x80..0xC1, else a.
+double setInputLength(std::string_view text, double a, double b);
+// Kept for callers of the old name; does nothing.
+void getStringLen();
+// A random identifier: 32 lower-case hexadecimal digits.
+std::string guid();
 // "RRGGBB" -> colour; a pair that is missing or not hexadecimal reads 0.
 engine::Color3B hex2c3b(std::string_view text);
 

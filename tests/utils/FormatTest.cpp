@@ -7,6 +7,7 @@
 
 #include "engine/Resources.h"
 #include "support/EngineTest.h"
+#include "game.h"
 #include "utils/Format.h"
 
 using nlohmann::json;
@@ -162,6 +163,26 @@ TEST(Format, TextWidthCountAndFilters) {
     EXPECT_EQ(utils::filterLineBreakAndSpace("a\nb\r\tc d\xE3\x80\x80" "e"), "abcde");
     // Only the whole ideographic space goes; other characters sharing its lead byte stay.
     EXPECT_EQ(utils::filterLineBreakAndSpace("\xE3\x80\x81 \xE3\x80\x80"), "\xE3\x80\x81");
+}
+
+TEST(Format, CountdownToAMomentTakesTheServerClockOffsetIntoAccount) {
+    resetGame();
+    EXPECT_EQ(utils::getBetweenTime(1000, 900), 100);
+    game.deltaTime = 30.4;
+    EXPECT_EQ(utils::getBetweenTime(1000, 900), 70);  // 69.6 rounds to 70
+    EXPECT_EQ(utils::getBetweenTime(800, 900), -130);
+    resetGame();
+}
+
+TEST(Format, InputLengthFollowsWhetherTheTextHoldsMultiByteLeadsAndGuidsDiffer) {
+    EXPECT_EQ(utils::setInputLength("abc123", 12, 6), 12);
+    EXPECT_EQ(utils::setInputLength("ab\xE4\xBD\xA0", 12, 6), 6);  // its continuation bytes are in the range
+    EXPECT_EQ(utils::setInputLength("\xC3", 12, 6), 12);              // a lone lead byte above it is not
+    EXPECT_EQ(utils::setInputLength("", 12, 6), 12);
+    const std::string a = utils::guid(), b = utils::guid();
+    EXPECT_EQ(a.size(), 32u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
 }
 
 TEST(Format, HexColourReadsThreePairs) {
