@@ -22,6 +22,9 @@
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
 #include "support/TestHttpServer.h"
+#include "hall/SceneHall.h"
+#include "login/SceneLogin.h"
+#include "support/server/LoginScript.h"
 #include "support/server/NoticeScript.h"
 #include "tq_framework/net/HTTP.h"
 
@@ -423,6 +426,26 @@ TEST_F(BroadcastPollTest, FailedPollsAreRetriedOnlyOnTheSecondFailureOfTheRun) {
     waitForPolls(4);
     EXPECT_EQ(Net.broadcastfailTime, 2);
     EXPECT_TRUE(queued.empty());
+}
+
+TEST_F(BroadcastPollTest, LoginsOfARunStartOnePollChainOneSecondAfterTheFirst) {
+    SceneHall::registerModule();
+    SceneLogin::registerModule();
+    auto logins = test_support::login_script::installReplies(server);
+    connect();
+    for (int login = 1; login <= 3; ++login) {
+        Net.loginHandle("", "");
+        ASSERT_TRUE(pumpUntil([&] { return logins->logins == login; }));
+        if (login == 1) {
+            // Nothing before the second after the first login.
+            test_support::pumpFor(clock, 0.5, [this] { server.poll(); });
+            EXPECT_EQ(http.requestCount(), 0u);
+        }
+        test_support::pumpFor(clock, 1.5, [this] { server.poll(); });
+    }
+    waitForPolls(1);
+    test_support::pumpFor(clock, NetNotice::BROADCAST_POLL_INTERVAL, [this] { server.poll(); }, {.fakeStep = 0.5});
+    waitForPolls(2);
 }
 
 }  // namespace
