@@ -15,6 +15,7 @@
 #include "framework_extend/init.h"
 #include "framework_extend/network.h"
 #include "Http_url_config.h"
+#include "GlobalFunction.h"
 #include "JavaUtils.h"
 #include "game.h"
 #include "net/Net.h"
@@ -58,6 +59,11 @@ std::map<Module, Loader> builtInLoaders() {
          [](std::string&) {
              framework_extend::setInstaller(framework_extend::StartupStep::NetworkHelpers, network::install);
              framework_extend::init();
+             return true;
+         }},
+        {Module::GlobalFunction,
+         [](std::string&) {
+             GlobalFunction::start();
              return true;
          }},
         {Module::JavaUtils,

@@ -8,6 +8,7 @@
 #include <engine/Log.h>
 
 #include "MyApp.h"
+#include "utils/LogPost.h"
 #include "Settings.h"
 #include "config.h"
 #include "game.h"
@@ -20,8 +21,14 @@ namespace {
 const std::string kDashes(40, '-');
 constexpr const char* kSettingsFile = "settings.json";
 
+Hooks defaultHooks() {
+    Hooks h;
+    h.postError = [](const std::string& report) { ::postError(report); };
+    return h;
+}
+
 Hooks& hookSlot() {
-    static Hooks h;
+    static Hooks h = defaultHooks();
     return h;
 }
 
@@ -90,6 +97,6 @@ std::unique_ptr<LoadApp> run(const Options& options, engine::NativeHost* host,
     return loader;
 }
 
-void reset() { hookSlot() = Hooks(); }
+void reset() { hookSlot() = defaultHooks(); }
 
 }  // namespace entry

@@ -20,6 +20,7 @@
 #include "net/Net.h"
 #include "net/RequestBody.h"
 #include "utils/Account.h"
+#include "utils/CachedLists.h"
 #include "utils/Login.h"
 #include "utils/UserSettings.h"
 #include "utils/WaitTip.h"
@@ -70,7 +71,18 @@ engine::NodePtr overlayOrScene(const engine::NodePtr& overlay) {
 
 NetLogin::LoginHooks defaultLoginHooks() {
     NetLogin::LoginHooks h;
-    h.hasFriendMsgList = [] { return false; };
+    h.hasFriendMsgList = [] { return !utils::friendMsgList.empty(); };
+    h.getFriendChat = [] {
+        utils::FriendChat chat = utils::getFriendChat();
+        utils::friendMsgList = std::move(chat.messages);
+        game.unReadFriendChatTipNum = nlohmann::json::object();
+        for (const auto& [uid, count] : chat.unread) game.unReadFriendChatTipNum[std::to_string(uid)] = count;
+    };
+    h.getFriendResponse = [] { utils::getFriendResponse(); };
+    h.getBlackListResponse = [] { utils::getBlackListResponse(); };
+    h.getKeFuResponse = [] { utils::getKeFuResponse(); };
+    h.saveFriendChat = [] { utils::saveFriendChat(false); };
+    h.saveUnReadMailCount = [] { utils::saveUnReadMailCount(false); };
     h.resetWaitTip = [] { utils::resetWaitTip(); };
     h.lobbyEntryTable = [](int level) { LayerHall::enterTable(level, std::nullopt); };
     h.showFreezeDialog = [](const std::string& text, std::function<void()> ok, std::function<void()> cancel) {

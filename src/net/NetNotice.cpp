@@ -6,6 +6,7 @@
 #include <optional>
 #include <limits>
 
+#include "GlobalFunction.h"
 #include "HttpUtils.h"
 #include "Http_url_config.h"
 #include "LanguageConfig.h"
@@ -86,8 +87,8 @@ std::optional<double> stampOf(const json& ts) {
 
 NetNotice::NoticeHooks defaultNoticeHooks() {
     NetNotice::NoticeHooks h;
-    h.onBroadcast = [](const json& record, bool) {
-        ENGINE_LOG(Debug) << "broadcast without a queue: " << record.value("msg", "");
+    h.onBroadcast = [](const json& record, bool urgent) {
+        GlobalFunction::onBroadcast(record, urgent ? std::optional<int>(1) : std::nullopt);
     };
     h.updateMyInfo = [](bool refresh) { utils::updateMyInfo(nullptr, refresh); };
     h.showVipDialog = [](const std::string& text) {
