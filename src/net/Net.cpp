@@ -97,6 +97,10 @@ void NetConnection::initMsgFun() {
     initTableMsgFun();
     initNoticeMsgFun();
     initChatMsgFun();
+    initTaskMsgFun();
+    initMailMsgFun();
+    initUserDetailMsgFun();
+    initHallServiceMsgFun();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -43,12 +43,17 @@
 #include "net/NetTable.h"
 #include "net/NetNotice.h"
 #include "net/NetChat.h"
+#include "net/NetHall.h"
+#include "net/NetMail.h"
+#include "net/NetTask.h"
+#include "net/NetUserDetail.h"
 
 class RequestBody;
 class SocketTCP;
 
 // Each feature adds its requests, replies and callback slots as a base class of its own file.
-class NetConnection : public NetLogin, public NetRoom, public NetTable, public NetNotice, public NetChat {
+class NetConnection : public NetLogin, public NetRoom, public NetTable, public NetNotice, public NetChat,
+                      public NetTask, public NetMail, public NetUserDetail, public NetHall {
 public:
     using Handler = std::function<void(QXByteArray& reader)>;
 

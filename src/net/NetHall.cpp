@@ -1,0 +1,5 @@
+#include "net/NetHall.h"
+
+#include "net/Net.h"
+
+void NetHall::initHallServiceMsgFun() {}

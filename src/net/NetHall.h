@@ -1,0 +1,10 @@
+#pragma once
+// Online counts, relief gold, sign-in and rank: requests, replies and their callback slots.
+// Part of the connection object: NetConnection derives from this class, so these are members
+// of `Net`.
+
+class NetHall {
+protected:
+    // Adds this feature's handlers to the tables of `Net`; called by initMsgFun.
+    void initHallServiceMsgFun();
+};

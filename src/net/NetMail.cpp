@@ -1,0 +1,5 @@
+#include "net/NetMail.h"
+
+#include "net/Net.h"
+
+void NetMail::initMailMsgFun() {}

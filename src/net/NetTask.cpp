@@ -1,0 +1,5 @@
+#include "net/NetTask.h"
+
+#include "net/Net.h"
+
+void NetTask::initTaskMsgFun() {}

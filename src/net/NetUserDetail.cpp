@@ -1,0 +1,5 @@
+#include "net/NetUserDetail.h"
+
+#include "net/Net.h"
+
+void NetUserDetail::initUserDetailMsgFun() {}
