@@ -223,6 +223,24 @@ json& merge(json& tasks, const json& texts) {
     return tasks;
 }
 
+json mergeTo(const json& tasks, const json& texts) {
+    json byId = json::object();
+    if (texts.is_array()) {
+        for (const json& text : texts) {
+            if (text.is_object() && text.contains("taskid")) byId[std::to_string(wholeOf(text["taskid"]))] = text;
+        }
+    }
+    if (tasks.is_array()) {
+        for (const json& task : tasks) {
+            if (!task.is_object() || !task.contains("taskid")) continue;
+            json& merged = byId[std::to_string(wholeOf(task["taskid"]))];
+            if (!merged.is_object()) merged = json::object();
+            for (const auto& [key, value] : task.items()) merged[key] = value;
+        }
+    }
+    return byId;
+}
+
 void getTaskResponse() {
     json cached = getTaskTxt().first;
     if (cached.is_array()) {

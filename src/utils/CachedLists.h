@@ -72,6 +72,10 @@ bool setJJmarketTxt(const nlohmann::json& content, std::optional<double> ts);
 // --- refreshes ---
 // Task records completed with their texts (by "taskid"); tasks changed in place and returned.
 nlohmann::json& merge(nlohmann::json& tasks, const nlohmann::json& texts);
+// The reverse: a new object keyed by task id (as text) holding each text record with the fields
+// of its task record laid over it; texts without a task are kept as they are. Neither input
+// changes.
+nlohmann::json mergeTo(const nlohmann::json& tasks, const nlohmann::json& texts);
 void getTaskResponse();
 void getFriendResponse();
 void getBlackListResponse();

@@ -334,3 +334,17 @@ TEST_F(CachedListsTest, FriendChatAndUnreadMailSurviveARestart) {
 }
 
 }  // namespace
+
+TEST(TaskTextMerge, ReverseMergeKeysByTaskIdAndLeavesItsInputsAlone) {
+    const nlohmann::json tasks = nlohmann::json::parse(R"([{"taskid": 3, "state": 1}, {"taskid": "9", "state": 2}, {"nope": 1}])");
+    const nlohmann::json texts = nlohmann::json::parse(R"([{"taskid": "3", "explain": "赢3局", "state": 0}, {"taskid": 5, "explain": "x"}])");
+    const nlohmann::json tasksBefore = tasks, textsBefore = texts;
+    nlohmann::json merged = utils::mergeTo(tasks, texts);
+    EXPECT_EQ(merged["3"]["explain"], "赢3局");
+    EXPECT_EQ(merged["3"]["state"], 1);   // the task's own field wins
+    EXPECT_EQ(merged["5"]["explain"], "x");  // a text without a task stays
+    EXPECT_EQ(merged["9"]["state"], 2);   // a task without a text too
+    EXPECT_EQ(merged.size(), 3u);
+    EXPECT_EQ(tasks, tasksBefore);
+    EXPECT_EQ(texts, textsBefore);
+}
