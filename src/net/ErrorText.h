@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/NET_CONFIG.h"
+
 namespace ErrorText {
 
 struct CodeText {
@@ -75,16 +77,17 @@ void showErrorToast(const ErrorText::KeyTable& table, std::int64_t code, std::st
 
 // Names of the server error codes. Code 44, 52 and 53 have none.
 namespace ERROR_DEFIND {
-inline constexpr int ERR_UNKOWN = 0;
-inline constexpr int ERR_USER_NOT_FOUND = 1;
-inline constexpr int ERR_PASSWORD = 2;
-inline constexpr int ERR_ACCOUT_EXSITS = 3;
-inline constexpr int ERR_SYSTEM = 4;
-inline constexpr int ERR_SESSTION_WRONG = 5;
-inline constexpr int ERR_SYSTEM_REPAIR = 6;
-inline constexpr int ERR_FULL_ROOM = 7;
-inline constexpr int ERR_NOT_ENOUGH_BALANCE = 8;
-inline constexpr int ERR_NOT_FOUND_ROOM = 9;
+// The first ten are the protocol's own result codes.
+using NET_CONFIG::ERR_UNKOWN;
+using NET_CONFIG::ERR_USER_NOT_FOUND;
+using NET_CONFIG::ERR_PASSWORD;
+using NET_CONFIG::ERR_ACCOUT_EXSITS;
+using NET_CONFIG::ERR_SYSTEM;
+using NET_CONFIG::ERR_SESSTION_WRONG;
+using NET_CONFIG::ERR_SYSTEM_REPAIR;
+using NET_CONFIG::ERR_FULL_ROOM;
+using NET_CONFIG::ERR_NOT_ENOUGH_BALANCE;
+using NET_CONFIG::ERR_NOT_FOUND_ROOM;
 inline constexpr int ERR_NOT_ALLOWED_ENTER_LOWER_GOLD = 10;
 inline constexpr int ERR_NOT_ENOUGH_PROP = 11;
 inline constexpr int ERR_LEAVE_CHAIR = 12;
