@@ -1,27 +1,14 @@
 #pragma once
-// The quick-pay offer as its openers show it. Its screen comes with the shop; for now it
-// keeps the goods and source it was opened with, and its buy action places the order of
-// those goods with itself as the target, so that a successful order removes it.
+// The quick-pay offer (see GoodsOfferLayer).
 
 #include <memory>
-#include <string>
 
-#include <nlohmann/json.hpp>
+#include "pay/GoodsOfferLayer.h"
 
-#include <engine/Node.h>
-
-class LayerQuickPay : public engine::Layer {
+class LayerQuickPay : public GoodsOfferLayer {
 public:
-    // `source` is a PAYSOURCE text.
-    static std::shared_ptr<LayerQuickPay> create(nlohmann::json goods, std::string source);
-    LayerQuickPay(nlohmann::json goods, std::string source) : goods_(std::move(goods)), source_(std::move(source)) {}
-
-    const nlohmann::json& goods() const { return goods_; }
-    const std::string& source() const { return source_; }
-    // The payment order record of the goods (without a method code) to showPayPrompt.
-    void buy();
-
-private:
-    nlohmann::json goods_;
-    std::string source_;
+    static std::shared_ptr<LayerQuickPay> create(nlohmann::json goods, std::string source) {
+        return std::make_shared<LayerQuickPay>(std::move(goods), std::move(source));
+    }
+    using GoodsOfferLayer::GoodsOfferLayer;
 };
