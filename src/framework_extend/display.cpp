@@ -61,4 +61,10 @@ std::shared_ptr<TTFLabel> newTTFLabel(const std::string& text, float size, const
     return label;
 }
 
+engine::NodePtr addOverlay(engine::Node& scene, int z) {
+    engine::NodePtr node = engine::Node::create();
+    scene.addChild(node, z);
+    return node;
+}
+
 }  // namespace display

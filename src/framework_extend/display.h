@@ -42,6 +42,9 @@ bool hasScene(const std::string& moduleName);
 // which makes it the running scene at the next frame. False, with an error in the log and
 // the running scene kept, when no factory is registered under the name or it makes nothing.
 bool switchScene(const std::string& moduleName, const SceneParams& params = SceneParams::object());
+
+// An empty overlay node (popups, toasts, alerts, animations) added to the scene at z.
+engine::NodePtr addOverlay(engine::Node& scene, int z);
 void resetScenes();  // forgets every factory (tests)
 
 struct LabelOptions {

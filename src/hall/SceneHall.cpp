@@ -13,12 +13,6 @@ namespace {
 
 constexpr int kMainLayerZ = 1;
 
-engine::NodePtr addOverlay(engine::Scene& scene, int z) {
-    engine::NodePtr node = engine::Node::create();
-    scene.addChild(node, z);
-    return node;
-}
-
 }  // namespace
 
 std::shared_ptr<LayerHall> LayerHall::create() { return std::make_shared<LayerHall>(); }
@@ -52,11 +46,11 @@ void SceneHall::onEnter() {
     entered_ = true;
     game.LastScene = game.currentScene;
     game.currentScene = Constants::GAME_STATE::IN_HALL;
-    game.broadLayer = addOverlay(*this, 3);
-    game.tipLayer = addOverlay(*this, 3);
-    game.toastLayer = addOverlay(*this, 4);
-    game.alertLayer = addOverlay(*this, 5);
-    game.animalLayer = addOverlay(*this, 2);
+    game.broadLayer = display::addOverlay(*this, 3);
+    game.tipLayer = display::addOverlay(*this, 3);
+    game.toastLayer = display::addOverlay(*this, 4);
+    game.alertLayer = display::addOverlay(*this, 5);
+    game.animalLayer = display::addOverlay(*this, 2);
     buildLayer();
 }
 

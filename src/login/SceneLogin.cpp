@@ -1,16 +1,11 @@
 #include "login/SceneLogin.h"
 
+#include "framework_extend/display.h"
 #include "game.h"
 
 namespace {
 
 constexpr int kMainLayerZ = 1;
-
-engine::NodePtr addOverlay(engine::Scene& scene, int z) {
-    engine::NodePtr node = engine::Node::create();
-    scene.addChild(node, z);
-    return node;
-}
 
 }  // namespace
 
@@ -40,9 +35,9 @@ void SceneLogin::onEnter() {
     engine::Scene::onEnter();
     if (entered_) return;
     entered_ = true;
-    game.broadLayer = addOverlay(*this, 3);
-    game.tipLayer = addOverlay(*this, 3);
-    game.toastLayer = addOverlay(*this, 4);
-    game.alertLayer = addOverlay(*this, 5);
-    game.animalLayer = addOverlay(*this, 2);
+    game.broadLayer = display::addOverlay(*this, 3);
+    game.tipLayer = display::addOverlay(*this, 3);
+    game.toastLayer = display::addOverlay(*this, 4);
+    game.alertLayer = display::addOverlay(*this, 5);
+    game.animalLayer = display::addOverlay(*this, 2);
 }

@@ -17,12 +17,6 @@ SceneSplash::Hooks defaultHooks() {
     return h;
 }
 
-engine::NodePtr addOverlay(engine::Scene& scene, int z) {
-    engine::NodePtr node = engine::Node::create();
-    scene.addChild(node, z);
-    return node;
-}
-
 }  // namespace
 
 SceneSplash::Hooks& SceneSplash::hooks() {
@@ -40,11 +34,11 @@ void SceneSplash::onEnter() {
     engine::Scene::onEnter();
     if (entered_) return;
     entered_ = true;
-    game.broadLayer = addOverlay(*this, 3);
-    game.tipLayer = addOverlay(*this, 3);
-    game.alertLayer = addOverlay(*this, 5);
-    game.toastLayer = addOverlay(*this, 4);
-    game.animalLayer = addOverlay(*this, 2);
+    game.broadLayer = display::addOverlay(*this, 3);
+    game.tipLayer = display::addOverlay(*this, 3);
+    game.alertLayer = display::addOverlay(*this, 5);
+    game.toastLayer = display::addOverlay(*this, 4);
+    game.animalLayer = display::addOverlay(*this, 2);
     layer_ = LayerSplash::create();
     game.curLayer = layer_;
     addChild(layer_, 1);

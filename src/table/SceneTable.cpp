@@ -13,12 +13,6 @@ namespace {
 // table layer sits below them at z-order 1.
 constexpr int kTableLayerZ = 1;
 
-engine::NodePtr addOverlay(engine::Scene& scene, int z) {
-    engine::NodePtr node = engine::Node::create();
-    scene.addChild(node, z);
-    return node;
-}
-
 }  // namespace
 
 std::shared_ptr<SceneTable> SceneTable::create() { return std::make_shared<SceneTable>(); }
@@ -35,12 +29,12 @@ void SceneTable::onEnter() {
     entered_ = true;
     game.LastScene = game.currentScene;
     game.currentScene = Constants::GAME_STATE::IN_TABLE;
-    game.broadLayer = addOverlay(*this, 3);
-    game.tipLayer = addOverlay(*this, 3);
-    game.toastLayer = addOverlay(*this, 4);
-    game.alertLayer = addOverlay(*this, 5);
-    game.lotteryLayer = addOverlay(*this, 2);
-    game.animalLayer = addOverlay(*this, 2);
+    game.broadLayer = display::addOverlay(*this, 3);
+    game.tipLayer = display::addOverlay(*this, 3);
+    game.toastLayer = display::addOverlay(*this, 4);
+    game.alertLayer = display::addOverlay(*this, 5);
+    game.lotteryLayer = display::addOverlay(*this, 2);
+    game.animalLayer = display::addOverlay(*this, 2);
     buildLayer(false, false);
 }
 
