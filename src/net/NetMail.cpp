@@ -131,6 +131,7 @@ void NetMail::notifyAddEmail(QXByteArray& reader) {
 void NetMail::initMailMsgFun() {
     mailHooks = defaultMailHooks();
     NetConnection& net = ::Net;
+    net.loginHooks.getMailReq = [this] { getMailReq(); };  // 0.4 s after each login
     net.addMsgFun(NET_CONFIG::MSG_RESP_EMAIL_LIST, [this](QXByteArray& r) { getMailResp(r); });
     net.addMsgFun(NET_CONFIG::MSG_NOTIFY_ADD_EMAIL, [this](QXByteArray& r) { notifyAddEmail(r); });
 }

@@ -34,6 +34,7 @@ public:
     } mailHooks;
 
 protected:
-    // Adds this feature's handlers to the tables of `Net`; called by initMsgFun.
+    // Adds this feature's handlers to the tables of `Net` and points the login road's mail-list
+    // hook here; called by initMsgFun after the login road.
     void initMailMsgFun();
 };

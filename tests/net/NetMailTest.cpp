@@ -105,6 +105,12 @@ TEST_F(NetMailTest, ListRequestIsAnEmptyFrameAndDroppedWhileDisconnected) {
     frame();
     EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_EMAIL_LIST), 1u);
     EXPECT_TRUE(server.requests().back().body.empty());
+
+    // The login road asks for the list through its hook.
+    ASSERT_TRUE(Net.loginHooks.getMailReq);
+    Net.loginHooks.getMailReq();
+    ASSERT_TRUE(pumpUntil([&] { return server.count(NET_CONFIG::MSG_REQ_EMAIL_LIST) == 2; }));
+    EXPECT_TRUE(server.requests().back().body.empty());
 }
 
 TEST_F(NetMailTest, FirstListOnlyStoresAndLaterListsCountAndPopUpNewMailsOldestFirst) {
