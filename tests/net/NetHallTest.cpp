@@ -72,6 +72,9 @@ protected:
 };
 
 TEST_F(NetHallTest, RequestsAreEmptyFramesOfTheirIds) {
+    // Disconnected: dropped, the callback left waiting in its slot.
+    Net.reqSignIn([](int, std::int64_t) {});
+    EXPECT_TRUE(Net.signInCb);
     connect();
     struct Case {
         const char* what;
