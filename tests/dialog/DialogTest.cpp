@@ -9,13 +9,13 @@
 #include "Tag.h"
 #include "config_extend.h"
 #include "const.h"
+#include "dialog/DialogFixture.h"
 #include "dialog/DialogBack.h"
 #include "dialog/DialogControlBack.h"
 #include "dialog/LayerDialog.h"
 #include "dialog/NoticeBack.h"
 #include "game.h"
 #include "hall/LayerShop.h"
-#include "support/EngineTest.h"
 #include "support/SceneQuery.h"
 #include "user/LayerFriendRelevant.h"
 
@@ -30,31 +30,13 @@ constexpr Vec2 kScreenCentre{400, 240};
 constexpr Vec2 kFarOutside{20, 20};                 // outside every box and the central area
 constexpr Vec2 kInBoxAwayFromButtons{400, 350};     // inside every box, above the text
 
-class DialogTest : public testsupport::EngineTest {
+class DialogTest : public DialogFixture {
 protected:
-    void SetUp() override {
-        resetGame();
-        scene = Scene::create();
-        director.runWithScene(scene);
-        tipLayer = Layer::create();
-        scene->addChild(tipLayer, 10);
-        game.tipLayer = tipLayer;
-    }
-    void TearDown() override { resetGame(); }
-
-    template <class D>
-    std::shared_ptr<D> show(std::shared_ptr<D> dialog) {
-        tipLayer->addChild(dialog);
-        return dialog;
-    }
     // A step that records its name.
     dialog::Step record(const std::string& name) {
         return [this, name] { steps.push_back(name); };
     }
-    static bool isOpen(const std::shared_ptr<dialog::DialogFrame>& dialog) { return dialog->parent() != nullptr; }
 
-    std::shared_ptr<Scene> scene;
-    std::shared_ptr<Layer> tipLayer;
     std::vector<std::string> steps;
 };
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "const.h"
+#include "dialog/DialogFixture.h"
 #include "dialog/Dialog.h"
 #include "dialog/LayerPop.h"
 #include "dialog/LayerPopInfo.h"
 #include "dialog/LayerVipDialog.h"
 #include "game.h"
-#include "support/EngineTest.h"
 #include "support/SceneQuery.h"
 
 using namespace engine;
@@ -25,30 +25,11 @@ constexpr Vec2 kScreenCentre{400, 240};
 constexpr Vec2 kFarOutside{20, 20};
 constexpr Vec2 kInBoxAwayFromButtons{400, 300};
 
-class NoticeDialogTest : public testsupport::EngineTest {
+class NoticeDialogTest : public DialogFixture {
 protected:
-    void SetUp() override {
-        resetGame();
-        scene = Scene::create();
-        director.runWithScene(scene);
-        tipLayer = Layer::create();
-        scene->addChild(tipLayer, 10);
-        game.tipLayer = tipLayer;
-    }
-    void TearDown() override { resetGame(); }
-
-    template <class D>
-    std::shared_ptr<D> show(std::shared_ptr<D> dialog) {
-        tipLayer->addChild(dialog);
-        return dialog;
-    }
-    static bool isOpen(const std::shared_ptr<dialog::DialogFrame>& dialog) { return dialog->parent() != nullptr; }
     static float designSize(const std::shared_ptr<display::TTFLabel>& label) {
         return label->style().size / label->scaleFactor();
     }
-
-    std::shared_ptr<Scene> scene;
-    std::shared_ptr<Layer> tipLayer;
 };
 
 TEST_F(NoticeDialogTest, EachDialogHasItsDimmingBoxAndButton) {
