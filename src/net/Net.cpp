@@ -101,6 +101,12 @@ void NetConnection::initMsgFun() {
     initMailMsgFun();
     initUserDetailMsgFun();
     initHallServiceMsgFun();
+    initFriendMsgFun();
+    initGiftMsgFun();
+    initPrivateMsgFun();
+    initPullbaMsgFun();
+    initHallMsgFun();
+    initBankerroomMsgFun();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -47,13 +47,21 @@
 #include "net/NetMail.h"
 #include "net/NetTask.h"
 #include "net/NetUserDetail.h"
+#include "net/NetFriend.h"
+#include "net/NetGift.h"
+#include "net/NetBank.h"
+#include "net/NetPrivate.h"
+#include "net/NetPullba.h"
+#include "net/NetBankerroom.h"
 
 class RequestBody;
 class SocketTCP;
 
 // Each feature adds its requests, replies and callback slots as a base class of its own file.
 class NetConnection : public NetLogin, public NetRoom, public NetTable, public NetNotice, public NetChat,
-                      public NetTask, public NetMail, public NetUserDetail, public NetHall {
+                      public NetTask, public NetMail, public NetUserDetail, public NetHall, public NetFriend,
+                      public NetGift, public NetBank, public NetPrivate, public NetPullba,
+                      public NetBankerroom {
 public:
     using Handler = std::function<void(QXByteArray& reader)>;
 

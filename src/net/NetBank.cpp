@@ -1,0 +1,5 @@
+#include "net/NetBank.h"
+
+#include "net/Net.h"
+
+void NetBank::initHallMsgFun() {}

@@ -1,0 +1,5 @@
+#include "net/NetBankerroom.h"
+
+#include "net/Net.h"
+
+void NetBankerroom::initBankerroomMsgFun() {}

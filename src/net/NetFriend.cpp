@@ -1,0 +1,5 @@
+#include "net/NetFriend.h"
+
+#include "net/Net.h"
+
+void NetFriend::initFriendMsgFun() {}

@@ -1,0 +1,5 @@
+#include "net/NetGift.h"
+
+#include "net/Net.h"
+
+void NetGift::initGiftMsgFun() {}

@@ -1,0 +1,5 @@
+#include "net/NetPrivate.h"
+
+#include "net/Net.h"
+
+void NetPrivate::initPrivateMsgFun() {}

@@ -1,0 +1,5 @@
+#include "net/NetPullba.h"
+
+#include "net/Net.h"
+
+void NetPullba::initPullbaMsgFun() {}
