@@ -71,6 +71,7 @@ public:
     static constexpr const char* FRIENDEVENT = "friendevent";
     static constexpr const char* GIFTEVENT = "giftevent";
     static constexpr const char* SELLGIFTEVENT = "sellgiftevent";
+    static constexpr const char* FRIENDMSGEVENT = "friend_msg_event";
     static constexpr const char* LOTTERYNOTIFY = "lottery_notify";
     static constexpr const char* LOGIN_EVENT = "login_event";
     static constexpr const char* LOGIN_ERROR_EVENT = "login_error_event";
