@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "dialog/DialogBack.h"
-#include "engine/Backend.h"
+#include "dialog/DialogFixture.h"
 #include "game.h"
 #include "support/EngineTest.h"
+#include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
 
 using namespace engine;
@@ -17,33 +16,12 @@ namespace {
 // Draws a two-button message dialog with Chinese text over a lobby-coloured screen with the
 // SDL2 backend off screen, and keeps the PNG in the build folder for people to look at.
 TEST(DialogRender, TwoButtonDialogWithChineseTextRendersToPng) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const std::string art = test_support::testOutputDir("dialog-art");
-    std::filesystem::create_directories(art + "/texture/common");
-    auto framed = [](Color4B fill, Color4B edge, int w, int h, int border) {
-        return [=](int x, int y) {
-            return x < border || y < border || x >= w - border || y >= h - border ? edge : fill;
-        };
-    };
-    ASSERT_TRUE(test_support::writePng(art + "/texture/common/pop_bg.png", 60, 60,
-                                       framed({250, 236, 205, 255}, {150, 95, 40, 255}, 60, 60, 6)));
-    ASSERT_TRUE(test_support::writePng(art + "/texture/common/box_bg.png", 30, 30,
-                                       framed({120, 70, 40, 255}, {90, 50, 25, 255}, 30, 30, 3)));
-    ASSERT_TRUE(test_support::writePng(art + "/texture/common/blueBtn.png", 45, 30,
-                                       framed({90, 175, 240, 255}, {30, 90, 160, 255}, 45, 30, 3)));
-    ASSERT_TRUE(test_support::writePng(art + "/texture/common/orangeBtn.png", 45, 30,
-                                       framed({250, 185, 60, 255}, {180, 100, 20, 255}, 45, 30, 3)));
+    ASSERT_TRUE(DialogArt::write(art));
 
     testsupport::ScopedDirector env(false);
-    RenderSettings settings;
-    settings.width = 800;
-    settings.height = 480;
-    settings.offscreen = true;
-    settings.searchRoots = {art};
-    auto sdl = makeSdlRenderer(settings);
-    ASSERT_NE(sdl, nullptr);
-    env.director.setRenderer(sdl.get());
-    env.director.setFrameSize(framePixelSize(*sdl));
+    test_support::OffscreenScreen screen(env.director, {art});
+    ASSERT_TRUE(screen.ready());
 
     resetGame();
     const Color4B backdrop{40, 110, 70, 255};
@@ -55,11 +33,9 @@ TEST(DialogRender, TwoButtonDialogWithChineseTextRendersToPng) {
                                      "继续准备");
     game.tipLayer->addChild(dialog);
     env.director.runWithScene(scene);
-    env.director.frame();
 
     const std::string path = test_support::testOutputDir("dialogs") + "/dialog-back.png";
-    std::filesystem::remove(path);
-    const bool saved = saveFramePng(*sdl, path);
+    const bool saved = screen.drawAndSave(path);
     resetGame();
     ASSERT_TRUE(saved) << path;
 
