@@ -23,6 +23,7 @@
 #include "hundredTable/SceneHundredTable.h"
 #include "login/SceneLogin.h"
 #include "table/SceneTable.h"
+#include "tq_framework/tq.h"
 #include "utils/Pay.h"
 #include "utils/Toast.h"
 
@@ -59,6 +60,11 @@ std::map<Module, Loader> builtInLoaders() {
          [](std::string&) {
              framework_extend::setInstaller(framework_extend::StartupStep::NetworkHelpers, network::install);
              framework_extend::init();
+             return true;
+         }},
+        {Module::TqFramework,
+         [](std::string&) {
+             tq::load();
              return true;
          }},
         {Module::GlobalFunction,
