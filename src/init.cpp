@@ -17,6 +17,7 @@
 #include "Http_url_config.h"
 #include "GlobalFunction.h"
 #include "JavaUtils.h"
+#include "WordsFilters.h"
 #include "game.h"
 #include "net/Net.h"
 #include "hall/SceneHall.h"
@@ -24,6 +25,7 @@
 #include "login/SceneLogin.h"
 #include "table/SceneTable.h"
 #include "tq_framework/tq.h"
+#include "utils/AccountHttp.h"
 #include "utils/Pay.h"
 #include "utils/Toast.h"
 
@@ -46,9 +48,8 @@ Hooks defaultHooks() {
             if (callback) callback(answer.value_or(""));
         });
     };
-    h.vetifyPlatformUid = [](const json&, std::function<void(int)> done) {
-        ENGINE_LOG(Warn) << "external login: no account check is installed";
-        if (done) done(-1);
+    h.vetifyPlatformUid = [](const json& record, std::function<void(int)> done) {
+        utils::vetifyPlatformUid(record, std::move(done));
     };
     h.reportError = [](const std::string& message) { ENGINE_LOG(Error) << "start-up failed: " << message; };
     return h;
@@ -86,6 +87,12 @@ std::map<Module, Loader> builtInLoaders() {
         {Module::Net,
          [](std::string&) {
              Net.create();
+             return true;
+         }},
+        {Module::WordsFilters,
+         [](std::string&) {
+             // A list that cannot be read leaves the filter empty; chat still works.
+             WordsFilters::load();
              return true;
          }},
     };
