@@ -1,0 +1,83 @@
+#include "support/server/PullbaScript.h"
+
+#include "net/NET_CONFIG.h"
+#include "support/TestGameServer.h"
+#include "support/server/BodyWriter.h"
+
+namespace test_support::pullba_script {
+namespace {
+
+constexpr std::uint8_t NOT_ALLOWED = 60;  // no text in the general table: the client's fallback
+constexpr std::uint8_t SHORT_OF_GOLD = 8;
+
+std::int32_t readI32(const Bytes& b) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b[static_cast<std::size_t>(i)]) << (8 * i);
+    return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
+Bytes beginBody(const std::vector<std::uint8_t>& cards, std::uint8_t luckyColour, std::uint8_t type,
+                std::int32_t winVm) {
+    BodyWriter w;
+    w.num<std::uint8_t>(1);
+    for (std::uint8_t card : cards) w.num(card);
+    return w.num(luckyColour).num(type).num(winVm).take();
+}
+
+Bytes swapBody(std::uint8_t card, std::uint8_t index, std::uint8_t type, std::int32_t winVm) {
+    return BodyWriter().num<std::uint8_t>(1).num(card).num(index).num(type).num(winVm).take();
+}
+
+Bytes endBody(std::uint8_t type, std::int32_t winVm, std::uint64_t ownGold) {
+    return BodyWriter().num<std::uint8_t>(1).num(type).num(winVm).num(ownGold).take();
+}
+
+Bytes resultBody(std::uint8_t result) { return BodyWriter().num(result).take(); }
+
+std::shared_ptr<State> installReplies(TestGameServer& server) {
+    auto state = std::make_shared<State>();
+    std::weak_ptr<State> weak = state;
+    server.onRequest(NET_CONFIG::MSG_REQ_LOTTERY_BEGIN, [weak](TestGameServer& s, const TestGameServer::Request& q) {
+        auto st = weak.lock();
+        if (!st) return;
+        if (q.body.size() != 4 || st->playing || st->deck.size() < 3)
+            return s.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, resultBody(NOT_ALLOWED));
+        const std::int32_t stake = readI32(q.body);
+        if (stake <= 0 || static_cast<std::uint64_t>(stake) > st->ownGold)
+            return s.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, resultBody(SHORT_OF_GOLD));
+        st->ownGold -= static_cast<std::uint64_t>(stake);
+        st->playing = true;
+        st->hand.clear();
+        for (int i = 0; i < 3; ++i) {
+            st->hand.push_back(st->deck.front());
+            st->deck.pop_front();
+        }
+        s.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, beginBody(st->hand, st->luckyColour, st->type, st->winVm));
+    });
+    server.onRequest(NET_CONFIG::MSG_REQ_LOTTERY_SWAP, [weak](TestGameServer& s, const TestGameServer::Request& q) {
+        auto st = weak.lock();
+        if (!st) return;
+        const int index = q.body.size() == 1 ? q.body[0] : 0;
+        if (!st->playing || index < 1 || index > 3 || st->deck.empty() || st->ownGold < st->swapCost)
+            return s.send(NET_CONFIG::MSG_RESP_LOTTERY_SWAP, resultBody(NOT_ALLOWED));
+        st->ownGold -= st->swapCost;
+        const std::uint8_t card = st->deck.front();
+        st->deck.pop_front();
+        st->hand[static_cast<std::size_t>(index - 1)] = card;
+        s.send(NET_CONFIG::MSG_RESP_LOTTERY_SWAP,
+               swapBody(card, static_cast<std::uint8_t>(index), st->type, st->winVm));
+    });
+    server.onRequest(NET_CONFIG::MSG_REQ_LOTTERY_END, [weak](TestGameServer& s, const TestGameServer::Request& q) {
+        auto st = weak.lock();
+        if (!st) return;
+        if (!st->playing || !q.body.empty()) return s.send(NET_CONFIG::MSG_RESP_LOTTERY_END, resultBody(NOT_ALLOWED));
+        st->playing = false;
+        st->ownGold += static_cast<std::uint64_t>(st->winVm);
+        s.send(NET_CONFIG::MSG_RESP_LOTTERY_END, endBody(st->type, st->winVm, st->ownGold));
+    });
+    return state;
+}
+
+}  // namespace test_support::pullba_script
