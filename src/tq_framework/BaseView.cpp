@@ -1,0 +1,1 @@
+#include "tq_framework/BaseView.h"
