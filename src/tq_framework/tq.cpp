@@ -14,8 +14,14 @@ static_assert(kCCNetworkStatusNotReachable == static_cast<int>(engine::NetworkTy
 static_assert(kCCNetworkStatusReachableViaWiFi == static_cast<int>(engine::NetworkType::WiFi));
 static_assert(kCCNetworkStatusReachableViaWWAN == static_cast<int>(engine::NetworkType::Mobile2G));
 
+using Loaders = std::map<std::string, ModuleLoader, std::less<>>;
+
+// The load-time work of the modules that have some, by module name. A module that needs
+// work at load adds its entry here.
+Loaders builtInLoaders() { return {}; }
+
 struct State {
-    std::map<std::string, ModuleLoader, std::less<>> loaders;
+    Loaders loaders = builtInLoaders();
     bool loaded = false;
 };
 
@@ -60,7 +66,7 @@ void load(const std::function<void(std::string_view)>& observer) {
 bool loaded() { return state().loaded; }
 
 void reset() {
-    state().loaders.clear();
+    state().loaders = builtInLoaders();
     state().loaded = false;
 }
 

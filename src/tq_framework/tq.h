@@ -6,9 +6,9 @@
 //
 // Loading the framework (once per run, from the start-up order) goes through the modules in
 // their registration order and runs the load-time work a module has; most have none. A
-// module gives its load-time work with setLoader (for example TQSocket, which empties its
-// socket log at every start). IAPWrapper and the logger class Log are not registered: their
-// users include them by name.
+// module's load-time work (for example TQSocket emptying its socket log at every start) is an
+// entry of the built-in loader table in tq.cpp; setLoader replaces one (tests). IAPWrapper and
+// the logger class Log are not registered: their users include them by name.
 
 #include <functional>
 #include <string_view>
@@ -27,8 +27,8 @@ inline constexpr int kCCNetworkStatusReachableViaWWAN = 2;
 // The registered module names, in load order.
 const std::vector<std::string_view>& moduleOrder();
 
-// Load-time work of one registered module, run by load(). Replaces an earlier one; an empty
-// function removes it. A name that is not registered is refused (false).
+// Load-time work of one registered module, run by load(). Replaces the built-in or an earlier
+// one; an empty function removes it. A name that is not registered is refused (false).
 using ModuleLoader = std::function<void()>;
 bool setLoader(std::string_view module, ModuleLoader loader);
 
@@ -37,7 +37,7 @@ bool setLoader(std::string_view module, ModuleLoader loader);
 void load(const std::function<void(std::string_view)>& observer = {});
 bool loaded();
 
-// Forgets the load and the loaders (tests).
+// Forgets the load and brings back the built-in loaders (tests).
 void reset();
 
 }  // namespace tq
