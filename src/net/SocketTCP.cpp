@@ -67,6 +67,13 @@ SocketTCP& SocketTCP::setConnFailTime(double seconds) {
 }
 
 double SocketTCP::tickTime() { return gTickTime; }
+
+SocketTCP& SocketTCP::setOwnTickTime(double seconds) {
+    ownTickTime_ = seconds;
+    return *this;
+}
+
+double SocketTCP::ownTickTime() const { return ownTickTime_.value_or(gTickTime); }
 double SocketTCP::reconnTime() { return gReconnTime; }
 double SocketTCP::connFailTime() { return gConnFailTime; }
 
@@ -102,7 +109,7 @@ void SocketTCP::connect(std::optional<std::string> host, std::optional<int> port
     openSocket();
     if (tryConnect()) return;
     if (!inConnect_) return;
-    connectTimeTickScheduler_ = scheduler_.schedule([this](double) { connectTick(); }, gTickTime);
+    connectTimeTickScheduler_ = scheduler_.schedule([this](double) { connectTick(); }, ownTickTime());
 }
 
 void SocketTCP::openSocket() {
@@ -137,11 +144,11 @@ void SocketTCP::connected() {
     dispatch(EVENT_CONNECTED);
     // A listener may have closed the client, connected it anew or destroyed it.
     if (alive.expired() || generation != generation_ || !isConnected_) return;
-    tickScheduler_ = scheduler_.schedule([this](double) { receiveTick(); }, gTickTime);
+    tickScheduler_ = scheduler_.schedule([this](double) { receiveTick(); }, ownTickTime());
 }
 
 void SocketTCP::connectTick() {
-    waitConnect_ += gTickTime;
+    waitConnect_ += ownTickTime();
     if (waitConnect_ + kTimeSlack >= gConnFailTime) {
         waitConnect_ = 0;
         close();

@@ -53,6 +53,10 @@ public:
     SocketTCP& setTickTime(double seconds);
     SocketTCP& setReconnTime(double seconds);
     SocketTCP& setConnFailTime(double seconds);
+    // This client only: the period of its connect and receive ticks, leaving the shared one
+    // (and so every other client's timing) alone. Takes effect from the next tick scheduled.
+    SocketTCP& setOwnTickTime(double seconds);
+    double ownTickTime() const;  // the period this client ticks at
     static double tickTime();
     static double reconnTime();
     static double connFailTime();
@@ -106,6 +110,7 @@ private:
     std::string host_;
     int port_ = 0;
     std::string name_ = "SocketTCP";
+    std::optional<double> ownTickTime_;
     bool isRetryConnect_ = false;
     bool isConnected_ = false;
     bool inConnect_ = false;

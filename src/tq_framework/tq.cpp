@@ -7,6 +7,8 @@
 #include <engine/Log.h>
 #include <engine/Network.h>
 
+#include "tq_framework/TQSocket.h"
+
 namespace tq {
 namespace {
 
@@ -18,7 +20,11 @@ using Loaders = std::map<std::string, ModuleLoader, std::less<>>;
 
 // The load-time work of the modules that have some, by module name. A module that needs
 // work at load adds its entry here.
-Loaders builtInLoaders() { return {}; }
+Loaders builtInLoaders() {
+    return {
+        {"TQSocket", [] { TQSocket::resetLog(); }},  // the socket log starts empty at every start
+    };
+}
 
 struct State {
     Loaders loaders = builtInLoaders();
