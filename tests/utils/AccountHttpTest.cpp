@@ -120,7 +120,9 @@ TEST_F(AccountHttpTest, WheelSpinHandsOnAResultObjectAndNothingForEveryFailure) 
         settle();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(got, c.result);
-        if (!c.toast.empty()) EXPECT_TRUE(toastShown(c.toast));
+        if (!c.toast.empty()) {
+            EXPECT_TRUE(toastShown(c.toast));
+        }
         if (c.reply.delaySeconds > 0) {
             EXPECT_NEAR(director.scheduler().now() - start, 6.0, 0.4);
             server.release();  // for good: later held-back replies would go at once
