@@ -6,6 +6,7 @@
 #include <engine/Device.h>
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
+#include <engine/IAPStore.h>
 #include <engine/Log.h>
 #include <engine/Network.h>
 
@@ -16,6 +17,8 @@
 #include "game.h"
 #include "init.h"
 #include "net/Net.h"
+#include "pay/IOSPayment.h"
+#include "tq_framework/IAPWrapper.h"
 #include "startupdate/SceneSplash.h"
 #include "utils/GameConfig.h"
 #include "utils/UserSettings.h"
@@ -46,8 +49,14 @@ MyApp::Hooks defaultHooks() {
     };
     h.getExtensionCode = [] { utils::getExtensionCode(); };
     h.threeLogin = [](std::function<void(const std::string&)> callback) { init::hooks().threeLogin(std::move(callback)); };
-    h.startIAP = [](const std::string&, const std::string&) {
-        ENGINE_LOG(Warn) << "in-app purchase: this build has no store";
+    // The store of this build is the desktop stand-in; the wrapper keeps every transaction in
+    // the encrypted cache until the payment server has taken it.
+    h.startIAP = [](const std::string& cachePath, const std::string& key) {
+        static engine::DesktopIAPStore store(engine::Director::instance().scheduler());
+        const std::size_t slash = cachePath.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : cachePath.substr(0, slash + 1);
+        game.IAPPayment = tq::IAPWrapper::create(store, folder, cachePath.substr(folder.size()), true, key);
+        IOSPayment::startListening();
     };
     h.exit = [] { engine::Director::instance().end(); };
     return h;

@@ -14,6 +14,7 @@
 #include "framework_extend/display.h"
 #include "dialog/NoticeBack.h"
 #include "game.h"
+#include "tq_framework/IAPWrapper.h"
 #include "init.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
@@ -286,6 +287,19 @@ TEST_F(MyAppTest, PurchaseWrapperStartsOnceAndOnlyOnIOS) {
         ASSERT_EQ(started.size(), ios ? 1u : 0u);
         if (ios) EXPECT_EQ(started[0], folder / "iap_cache.log");
     }
+}
+
+TEST_F(MyAppTest, OnIOSTheDefaultStartKeepsTheWrapperInGameOverTheEncryptedCache) {
+    engine::Device::shared().setPlatform("ios");
+    MyApp& app = makeApp();
+    app.IAPInit();
+    ASSERT_NE(game.IAPPayment, nullptr);
+    // A held transaction lands in the encrypted cache file, not in clear text.
+    ASSERT_TRUE(game.IAPPayment->saveTransaction({{"transactionIdentifier", "t-1"}, {"state", "purchased"}}));
+    const std::string cache = engine::FileUtils::shared().readFile(folder / "iap_cache.log").value_or("");
+    EXPECT_FALSE(cache.empty());
+    EXPECT_EQ(cache.find("t-1"), std::string::npos);
+    game.IAPPayment.reset();
 }
 
 TEST_F(MyAppTest, BackgroundAndForegroundReachGame) {
