@@ -13,7 +13,7 @@
 #include "net/ErrorText.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
-#include "support/EngineTest.h"
+#include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
@@ -26,48 +26,14 @@ using test_support::TestGameServer;
 
 namespace {
 
-class NetHallTest : public testsupport::EngineTest {
+class NetHallTest : public test_support::NetFixture {
 protected:
     NetHallTest() {
-        resetGame();
-        Net.reset();
-        Net.create();
-        Net.hooks.login = [] {};
         Net.noticeHooks.unixNow = [this] { return unixTime; };
-        game.serverHosts.LOGIN_URL = server.host();
-        PORT = server.port();
         game.uid = 10001;
         game.player = {{"uid", 10001}, {"vm", 2500}, {"checkin", 0}};
-        director.runWithScene(engine::Scene::create());
-        frame();
-    }
-    ~NetHallTest() override {
-        Net.reset();
-        resetGame();
-        PORT = 9001;
     }
 
-    bool pumpUntil(const std::function<bool()>& done) {
-        return test_support::pumpUntil(clock, done, [this] { server.poll(); });
-    }
-    void connect() {
-        game.startNetConnect();
-        ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
-    }
-    void deliver(int id, const Bytes& body, const std::function<bool()>& handled) {
-        server.send(static_cast<std::uint16_t>(id), body);
-        ASSERT_TRUE(pumpUntil(handled));
-    }
-    bool shows(const std::string& text) const {
-        auto texts = testsupport::labelTexts(*director.runningScene());
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
-    // Waits until the server has one more request of the id than before.
-    bool sent(int id, std::size_t before) {
-        return pumpUntil([&] { return server.count(static_cast<std::uint16_t>(id)) > before; });
-    }
-
-    TestGameServer server;
     std::int64_t unixTime = 1'700'000'000;
 };
 

@@ -15,7 +15,7 @@
 #include "game.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
-#include "support/EngineTest.h"
+#include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
@@ -28,45 +28,20 @@ using test_support::TestGameServer;
 
 namespace {
 
-class NetMailTest : public testsupport::EngineTest {
+class NetMailTest : public test_support::NetFixture {
 protected:
     NetMailTest() {
-        // The mail store is the run's own: tests in parallel must not share one.
-        savedWritablePath = engine::FileUtils::shared().writablePath();
-        engine::FileUtils::shared().setWritablePathOverride(folder.path());
-        resetGame();
         utils::resetCachedLists();
-        Net.reset();
-        Net.create();
-        Net.hooks.login = [] {};
         Net.mailHooks.showPayNotice = [this](const std::string& content, int type) {
             popups.push_back(std::to_string(type) + " " + content);
         };
         Net.mailHooks.updateMyInfo = [this](bool refresh) { refreshes.push_back(refresh); };
         Net.mailHooks.localTimeText = [] { return std::string("2026-12-27 09:30:00"); };
-        game.serverHosts.LOGIN_URL = server.host();
-        PORT = server.port();
         game.uid = 10001;
         game.player = {{"uid", 10001}, {"totalPay", 0}};
-        director.runWithScene(engine::Scene::create());
-        frame();
     }
-    ~NetMailTest() override {
-        Net.reset();
-        resetHttpUrls();
-        resetGame();
-        utils::resetCachedLists();
-        PORT = 9001;
-        engine::FileUtils::shared().setWritablePathOverride(savedWritablePath);
-    }
+    ~NetMailTest() override { utils::resetCachedLists(); }
 
-    bool pumpUntil(const std::function<bool()>& done) {
-        return test_support::pumpUntil(clock, done, [this] { server.poll(); });
-    }
-    void connect() {
-        game.startNetConnect();
-        ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
-    }
     // Asks for the list and waits until its reply has been handled (every handled list
     // reply, refused ones aside, refreshes the display once).
     void fetchList() {
@@ -80,19 +55,13 @@ protected:
         server.send(static_cast<std::uint16_t>(id), body);
         ASSERT_TRUE(pumpUntil([&] { return refreshes.size() > before; }));
     }
-    bool shows(const std::string& text) const {
-        auto texts = testsupport::labelTexts(*director.runningScene());
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
     static std::vector<int> ids(const json& list) {
         std::vector<int> out;
         for (const json& m : list) out.push_back(m.value("id", -1));
         return out;
     }
 
-    scratch::ScratchFolder folder;
-    std::string savedWritablePath;
-    TestGameServer server;
+    test_support::ScopedWritableFolder folder;  // the mail store is the run's own
     std::vector<std::string> popups;
     std::vector<bool> refreshes;
 };

@@ -17,7 +17,7 @@
 #include "libs/GameState.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
-#include "support/EngineTest.h"
+#include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
@@ -48,51 +48,21 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 
 std::string storePath() { return engine::FileUtils::shared().writablePath() + NetNotice::BROADCAST_STORE_FILE; }
 
-class NetNoticeTest : public testsupport::EngineTest {
+class NetNoticeTest : public test_support::NetFixture {
 protected:
     NetNoticeTest() {
-        // The broadcast cache file is the run's own: tests in parallel must not share one.
-        savedWritablePath = engine::FileUtils::shared().writablePath();
-        engine::FileUtils::shared().setWritablePathOverride(folder.path());
         tq::HTTP::reset();
-        resetGame();
-        Net.reset();
-        Net.create();
-        Net.hooks.login = [] {};
         Net.noticeHooks.updateMyInfo = [this](bool refresh) { refreshes.push_back(refresh); };
         Net.noticeHooks.showVipDialog = [this](const std::string& text) { vipDialogs.push_back(text); };
         Net.noticeHooks.onBroadcast = [this](const json& record, bool front) {
             queued.push_back((front ? "front " : "back ") + record.value("msg", std::string()));
         };
-        game.serverHosts.LOGIN_URL = server.host();
-        PORT = server.port();
         game.uid = 10001;
         game.player = {{"uid", 10001}, {"vm", 5}, {"rm", 1}, {"ticket", 2}, {"lotterydrownum", 3}, {"vipType", 0},
                        {"totalPay", 1000}, {"wonCount", 0}, {"lostCount", 0}};
-        auto scene = engine::Scene::create();
-        director.runWithScene(scene);
-        frame();
     }
-    ~NetNoticeTest() override {
-        Net.reset();
-        tq::HTTP::reset();
-        resetHttpUrls();
-        resetGame();
-        PORT = 9001;
-        engine::FileUtils::shared().setWritablePathOverride(savedWritablePath);
-    }
+    ~NetNoticeTest() override { tq::HTTP::reset(); }
 
-    bool pumpUntil(const std::function<bool()>& done) {
-        return test_support::pumpUntil(clock, done, [this] { server.poll(); });
-    }
-    void connect() {
-        game.startNetConnect();
-        ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
-    }
-    void deliver(int id, const Bytes& body, const std::function<bool()>& handled) {
-        server.send(static_cast<std::uint16_t>(id), body);
-        ASSERT_TRUE(pumpUntil(handled));
-    }
     // Sends a notice that leaves no mark of its own, then an empty transfer-record reply
     // behind it, and waits for that reply: the notice has been handled by then.
     void deliverAndSettle(int id, const Bytes& body) {
@@ -101,14 +71,7 @@ protected:
         server.send(static_cast<std::uint16_t>(id), body);
         deliver(NET_CONFIG::MSG_RSP_TRANSFER_GOLD_RECORD, notice::transferRecordsBody({}), [&] { return settled; });
     }
-    bool shows(const std::string& text) const {
-        auto texts = testsupport::labelTexts(*director.runningScene());
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
-
-    scratch::ScratchFolder folder;
-    std::string savedWritablePath;
-    TestGameServer server;
+    test_support::ScopedWritableFolder folder;  // the broadcast cache file is the run's own
     std::vector<bool> refreshes;
     std::vector<std::string> vipDialogs;
     std::vector<std::string> queued;

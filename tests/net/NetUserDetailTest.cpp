@@ -13,7 +13,7 @@
 #include "game.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
-#include "support/EngineTest.h"
+#include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
@@ -58,41 +58,13 @@ detail_script::UserDetail rival() {
     return d;
 }
 
-class NetUserDetailTest : public testsupport::EngineTest {
+class NetUserDetailTest : public test_support::NetFixture {
 protected:
-    NetUserDetailTest() {
-        resetGame();
-        Net.reset();
-        Net.create();
-        Net.hooks.login = [] {};
-        game.serverHosts.LOGIN_URL = server.host();
-        PORT = server.port();
-        director.runWithScene(engine::Scene::create());
-        frame();
-    }
-    ~NetUserDetailTest() override {
-        Net.reset();
-        resetGame();
-        PORT = 9001;
-    }
-
-    bool pumpUntil(const std::function<bool()>& done) {
-        return test_support::pumpUntil(clock, done, [this] { server.poll(); });
-    }
-    void connect() {
-        game.startNetConnect();
-        ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
-    }
-    bool shows(std::string_view key) const {
-        auto texts = testsupport::labelTexts(*director.runningScene());
-        return std::find(texts.begin(), texts.end(), std::string(Language::get(key))) != texts.end();
-    }
+    bool showsKey(std::string_view key) const { return shows(std::string(Language::get(key))); }
     // A callback that records (result, list) into `answers`.
     NetUserDetail::UserDetailCallback recorder(std::vector<std::pair<int, json>>& answers) {
         return [&answers](int result, const json& list) { answers.emplace_back(result, list); };
     }
-
-    TestGameServer server;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -132,7 +104,7 @@ TEST_F(NetUserDetailTest, AUidBelowOneNotANumberOrPastTheFieldIsRefusedUnsentWit
         Net.reqUserDetail(uid, [&](int, const json&) { ++called; });
         EXPECT_FALSE(Net.userDetailCallback);  // not kept
         frame();
-        EXPECT_TRUE(shows("ERROR_INPURT_FORMAT"));
+        EXPECT_TRUE(showsKey("ERROR_INPURT_FORMAT"));
     }
     // A valid request behind them is the only one the server sees: nothing was wrapped and sent.
     Net.reqUserDetail(42, [](int, const json&) {});
@@ -179,7 +151,7 @@ TEST_F(NetUserDetailTest, RefusalToastsAndStillAnswersWithAnEmptyRecord) {
     EXPECT_EQ(answers[0].second, json::array({json::object()}));
     EXPECT_FALSE(Net.userDetailCallback);
     frame();
-    EXPECT_TRUE(shows("NOT_THIS_PLAYERID"));
+    EXPECT_TRUE(showsKey("NOT_THIS_PLAYERID"));
 }
 
 TEST_F(NetUserDetailTest, ASecondRequestReplacesTheWaitingCallbackAndTheSecondReplyFindsNone) {

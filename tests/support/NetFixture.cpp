@@ -1,0 +1,77 @@
+#include "support/NetFixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Http_url_config.h"
+#include "config.h"
+#include "engine/FileUtils.h"
+#include "game.h"
+#include "net/Net.h"
+#include "support/NetPump.h"
+#include "support/SceneQuery.h"
+
+namespace test_support {
+
+NetFixture::NetFixture() {
+    resetGame();
+    Net.reset();
+    Net.create();
+    Net.hooks.login = [] {};
+    game.serverHosts.LOGIN_URL = server.host();
+    PORT = server.port();
+    director.runWithScene(engine::Scene::create());
+    frame();
+}
+
+NetFixture::~NetFixture() {
+    Net.reset();
+    resetHttpUrls();
+    resetGame();
+    PORT = 9001;
+}
+
+bool NetFixture::pumpUntil(const std::function<bool()>& done) {
+    return test_support::pumpUntil(clock, done, [this] { server.poll(); });
+}
+
+void NetFixture::pumpFor(double fakeSeconds) {
+    test_support::pumpFor(clock, fakeSeconds, [this] { server.poll(); });
+}
+
+void NetFixture::connect() {
+    game.startNetConnect();
+    ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
+}
+
+void NetFixture::deliver(int id, const Bytes& body, const std::function<bool()>& handled) {
+    server.send(static_cast<std::uint16_t>(id), body);
+    ASSERT_TRUE(pumpUntil(handled));
+}
+
+bool NetFixture::sent(int id, std::size_t before) {
+    return pumpUntil([&] { return server.count(static_cast<std::uint16_t>(id)) > before; });
+}
+
+bool NetFixture::shows(const std::string& text) const {
+    const auto texts = testsupport::labelTexts(*director.runningScene());
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+ScopedWritableFolder::ScopedWritableFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "client-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data()) ? pattern + "/" : std::string();
+    saved_ = engine::FileUtils::shared().writablePath();
+    engine::FileUtils::shared().setWritablePathOverride(path_);
+}
+
+ScopedWritableFolder::~ScopedWritableFolder() {
+    engine::FileUtils::shared().setWritablePathOverride(saved_);
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace test_support

@@ -1,0 +1,54 @@
+#pragma once
+// What the end-to-end tests of the connection object share: a running scene, `Net` made
+// afresh with its automatic login off and pointed at a TestGameServer on 127.0.0.1, and the
+// steps to connect, push frames from the server and wait for their effect on the FakeClock.
+// The destructor puts `Net`, `game`, the endpoint sets and the game port back.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "libs/Bytes.h"
+#include "support/EngineTest.h"
+#include "support/TestGameServer.h"
+
+namespace test_support {
+
+class NetFixture : public testsupport::EngineTest {
+protected:
+    NetFixture();
+    ~NetFixture() override;
+
+    // Runs fake frames, polling the server, until `done` holds (false after the real-time limit).
+    bool pumpUntil(const std::function<bool()>& done);
+    void pumpFor(double fakeSeconds);
+    // Connects `Net` the way the game does and waits until the server has the client.
+    void connect();
+    // Sends a frame from the server and waits until `handled` holds.
+    void deliver(int id, const Bytes& body, const std::function<bool()>& handled);
+    // Waits until the server has received more than `before` requests of the id.
+    bool sent(int id, std::size_t before);
+    // A visible label of the running scene shows exactly this text.
+    bool shows(const std::string& text) const;
+
+    TestGameServer server;
+};
+
+// The writable folder pointed at a fresh scratch folder for the lifetime of the object, so that
+// tests running in parallel never share a store file.
+class ScopedWritableFolder {
+public:
+    ScopedWritableFolder();
+    ~ScopedWritableFolder();
+    ScopedWritableFolder(const ScopedWritableFolder&) = delete;
+    ScopedWritableFolder& operator=(const ScopedWritableFolder&) = delete;
+
+    const std::string& path() const { return path_; }  // with a trailing "/"
+
+private:
+    std::string path_;
+    std::string saved_;
+};
+
+}  // namespace test_support
