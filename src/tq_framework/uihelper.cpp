@@ -280,7 +280,7 @@ void setCommonProperties(engine::Node& node, const Description& data) {
     const int type = member(data, "type").is_number_integer() ? data["type"].get<int>() : -1;
     if (type != TYPES::BUTTON && type != TYPES::SLIDER)
         if (auto size = sizeOf(member(data, "size"))) node.setContentSize(*size);
-    if (allNumbers(member(data, "ap"), 2)) node.setAnchorPoint({data["ap"][0].get<float>(), data["ap"][1].get<float>()});
+    if (auto anchor = pointOf(member(data, "ap"))) node.setAnchorPoint(*anchor);
     if (isNumber(data, "x")) node.setPositionX(data["x"].get<float>());
     if (isNumber(data, "y")) node.setPositionY(data["y"].get<float>());
     const engine::Size screen = engine::Director::instance().visibleSize();
