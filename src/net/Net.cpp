@@ -7,12 +7,23 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "game.h"
+#include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/NET_CONFIG.h"
 #include "net/RequestBody.h"
 #include "net/SocketTCP.h"
 #include "utils/Toast.h"
 
 NetConnection Net;
+
+namespace {
+
+// The name of a message id for log lines: the main table's, else the hundred-player table's.
+std::string_view messageName(int id) {
+    std::string_view name = NET_CONFIG::nameOf(id);
+    return name.empty() ? NET_BANKERROOM_CONFIG::nameOf(id) : name;
+}
+
+}  // namespace
 
 namespace {
 
@@ -145,7 +156,7 @@ void NetConnection::SocketSendLuaData(int id, std::span<const std::uint8_t> body
 
 void NetConnection::SocketSendLuaData(int id, const RequestBody& body) {
     if (!body.ok()) {
-        ENGINE_LOG(Error) << "Net: request " << id << " (" << NET_CONFIG::nameOf(id)
+        ENGINE_LOG(Error) << "Net: request " << id << " (" << messageName(id)
                           << ") refused: " << body.problem();
         return;
     }
@@ -235,7 +246,7 @@ void NetConnection::callHandler(int id, const Handler& handler, QXByteArray& rea
     try {
         handler(reader);
     } catch (const QXReadError& e) {
-        ENGINE_LOG(Warn) << "Net: body of message " << id << " (" << NET_CONFIG::nameOf(id) << ") too short: wanted "
+        ENGINE_LOG(Warn) << "Net: body of message " << id << " (" << messageName(id) << ") too short: wanted "
                          << e.wanted() << " bytes, " << e.available() << " left";
     }
 }
