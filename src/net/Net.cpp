@@ -23,10 +23,6 @@ std::string_view messageName(int id) {
     return name.empty() ? NET_BANKERROOM_CONFIG::nameOf(id) : name;
 }
 
-}  // namespace
-
-namespace {
-
 // Requests that never raise the network toast: the heartbeat and the lottery-info poll.
 bool isQuietRequest(int id) {
     return id == NET_CONFIG::MSG_REQ_HEARTBEAT || id == NET_CONFIG::MSG_REQ_LOTTERY_INFO;
