@@ -46,16 +46,17 @@ json& player() {
     return game.player;
 }
 
+// A field of the own record; 0 or the empty text when the record or the field is absent.
 std::int64_t playerNumber(const char* key) {
-    const json& p = player();
-    auto it = p.find(key);
-    return it != p.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+    if (!game.player.is_object()) return 0;
+    auto it = game.player.find(key);
+    return it != game.player.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
 }
 
 std::string playerText(const char* key) {
-    const json& p = player();
-    auto it = p.find(key);
-    return it != p.end() && it->is_string() ? it->get<std::string>() : std::string();
+    if (!game.player.is_object()) return {};
+    auto it = game.player.find(key);
+    return it != game.player.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 // Refuses a body that does not fit its fields or a frame (SocketSendLuaData logs why and sends
