@@ -503,6 +503,28 @@ TEST_F(NetGiftTest, ATruncatedBodyFailsItsFrameOnlyAndChangesNothing) {
     EXPECT_TRUE(Net.sellGiftCb && Net.clearEggsCb);
 }
 
+TEST_F(NetGiftTest, OldChatLineReplyReaderToastsTheRefusalCode) {
+    // Nothing enters a handler for it; the reader still reads its refusal code.
+    struct Case {
+        Bytes body;
+        std::string toast;
+    } cases[] = {
+        {bytes({0, 41, 0, 0, 0}), "好友不存在"},
+        {bytes({2, 0xA0, 0x0F, 0, 0}), NetGift::SEND_MSG_FRIEND_FAILED_TEXT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toast);
+        QXByteArray reader(c.body);
+        Net.sendMsgFriendResp(reader);
+        frame();
+        EXPECT_TRUE(shows(c.toast));
+        EXPECT_EQ(reader.getAvailable(), 0u);
+    }
+    QXByteArray accepted(bytes({1}));
+    Net.sendMsgFriendResp(accepted);
+    EXPECT_EQ(accepted.getAvailable(), 0u);
+}
+
 TEST_F(NetGiftTest, SendingAChatLineMarksTheStoreChangedEvenWhileDisconnected) {
     game.receivedFriendChat = false;
     Net.sendFriendMsg(42, "离线");
