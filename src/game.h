@@ -177,6 +177,7 @@ struct Game {
     // --- tasks, rank, lottery, private tables, slot machine ------------------------------
     int taskNum = 0;
     std::map<int, int> taskNumTb{{1, 0}, {2, 0}, {3, 0}};  // claimable tasks per type 1..3
+    nlohmann::json task;              // server task states of the last list; merged into taskList
     nlohmann::json taskList;
     nlohmann::json taskTypeList;
     nlohmann::json taskAttList;
