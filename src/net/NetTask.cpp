@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -91,6 +92,31 @@ json withAttribute(const json& definitions) {
 }
 
 }  // namespace
+
+std::pair<std::string, std::uint32_t> tail(std::uint32_t n, int k) {
+    std::string bytes(static_cast<std::size_t>(std::max(k, 0)), '\0');
+    for (int i = k - 1; i >= 0; --i) {
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>(0x80 | (n & 0x3F));
+        n >>= 6;
+    }
+    return {bytes, n};
+}
+
+std::string to_utf8(std::uint32_t codePoint) {
+    // Upper bound of each length and the marker bits of its lead byte.
+    struct Form {
+        std::uint32_t below;
+        std::uint8_t lead;
+    };
+    static constexpr Form kForms[] = {{0x80, 0x00},      {0x800, 0xC0},      {0x10000, 0xE0},
+                                      {0x200000, 0xF0},  {0x4000000, 0xF8},  {0x80000000, 0xFC}};
+    for (int k = 0; k < static_cast<int>(std::size(kForms)); ++k) {
+        if (codePoint >= kForms[k].below) continue;
+        auto [continuation, high] = tail(codePoint, k);
+        return static_cast<char>(kForms[k].lead | high) + continuation;
+    }
+    return {};
+}
 
 // ---------------------------------------------------------------------------------------------
 // Requests

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +27,14 @@ public:
     virtual ~TaskScreen() = default;
     virtual void update() = 0;
 };
+
+// UTF-8 bytes of a code point in the form that allows sequences of up to six bytes (below 128
+// one byte, below 2048 two, below 65536 three, below 2^21 four, below 2^26 five, else six).
+// Empty above 2^31 - 1, which six bytes cannot hold.
+std::string to_utf8(std::uint32_t codePoint);
+// The k continuation bytes of n (each 128 + a 6-bit group, the lowest group last) and the high
+// part of n left above them.
+std::pair<std::string, std::uint32_t> tail(std::uint32_t n, int k);
 
 class NetTask {
 public:

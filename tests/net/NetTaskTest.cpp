@@ -535,4 +535,32 @@ TEST_F(NetTaskTest, AcceptedOwnHornRaisesTheHornTaskTwiceAndEndsAtItsTarget) {
     EXPECT_EQ(game.taskNumTb[1], 1);
 }
 
+TEST(CodePointBytes, EachLengthFromItsBoundsUpToSixBytes) {
+    struct Case {
+        std::uint32_t codePoint;
+        std::string bytes;
+    } cases[] = {
+        {0x41, "A"},
+        {0x7F, "\x7F"},
+        {0x80, "\xC2\x80"},
+        {0x7FF, "\xDF\xBF"},
+        {0x800, "\xE0\xA0\x80"},
+        {0x4E2D, "中"},
+        {0xFFFF, "\xEF\xBF\xBF"},
+        {0x10000, "\xF0\x90\x80\x80"},
+        {0x1FFFFF, "\xF7\xBF\xBF\xBF"},
+        {0x200000, "\xF8\x88\x80\x80\x80"},
+        {0x3FFFFFF, "\xFB\xBF\xBF\xBF\xBF"},
+        {0x4000000, "\xFC\x84\x80\x80\x80\x80"},
+        {0x7FFFFFFF, "\xFD\xBF\xBF\xBF\xBF\xBF"},
+        {0x80000000, ""},  // beyond six bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePoint);
+        EXPECT_EQ(to_utf8(c.codePoint), c.bytes);
+    }
+    EXPECT_EQ(tail(0x4E2D, 2), (std::pair<std::string, std::uint32_t>{"\xB8\xAD", 0x4}));
+    EXPECT_EQ(tail(0x4E2D, 0), (std::pair<std::string, std::uint32_t>{"", 0x4E2D}));
+}
+
 }  // namespace
