@@ -39,16 +39,28 @@ const std::map<int, const char*> kRecountSource = {
     {11, "total_high_win_counts"},
 };
 
-// A whole number from a number or a numeric text; nothing otherwise.
+std::optional<std::int64_t> rounded(double number) {
+    // Beyond +-2^62 no count or id of this list can be meant.
+    constexpr double kLimit = 4.6e18;
+    if (!std::isfinite(number) || number > kLimit || number < -kLimit) return std::nullopt;
+    return std::llround(number);
+}
+
+// A whole number from a number or a numeric text (rounded to the nearest); nothing otherwise.
 std::optional<std::int64_t> wholeOf(const json& value) {
+    if (value.is_number_unsigned()) {
+        const std::uint64_t n = value.get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(n);
+    }
     if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number()) return std::llround(value.get<double>());
+    if (value.is_number()) return rounded(value.get<double>());
     if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
         char* end = nullptr;
         const double number = std::strtod(text.c_str(), &end);
-        if (end == text.c_str() || *end != '\0' || !std::isfinite(number)) return std::nullopt;
-        return std::llround(number);
+        if (end == text.c_str() || *end != '\0') return std::nullopt;
+        return rounded(number);
     }
     return std::nullopt;
 }
