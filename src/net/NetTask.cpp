@@ -94,15 +94,6 @@ int bindTaskState() {
 
 std::int64_t bindReward() { return wholeOr(game.configBase, "bindphone", 0); }
 
-// The definitions with the attribute under "attribute", which the merge reads; the default
-// list in its JSON form carries it as "att".
-json withAttribute(const json& definitions) {
-    json copy = definitions.is_array() ? definitions : json::array();
-    for (json& d : copy)
-        if (d.is_object() && !d.contains("attribute") && d.contains("att")) d["attribute"] = d["att"];
-    return copy;
-}
-
 }  // namespace
 
 std::pair<std::string, std::uint32_t> tail(std::uint32_t n, int k) {
@@ -216,7 +207,7 @@ void NetTask::initTask(const json& definitions) {
     game.taskNum = 0;
 
     if (!game.task.is_array()) game.task = json::array();
-    utils::merge(game.task, withAttribute(definitions));
+    utils::merge(game.task, definitions.is_array() ? definitions : json::array());
     for (json& record : game.task) recount(record);
     game.taskList = game.task;
     regroup();

@@ -100,7 +100,7 @@ std::map<std::int64_t, Value> mapOf(const json& pairs) {
 // --- tasks ---
 
 json taskJson(const Constants::TaskInfo& t) {
-    return {{"sort", t.sort},   {"taskid", t.taskid},   {"type", t.type},   {"att", t.attribute},
+    return {{"sort", t.sort},   {"taskid", t.taskid},   {"type", t.type},   {"attribute", t.attribute},
             {"value", t.value}, {"name", t.name},       {"explain", t.explain}, {"state", t.state},
             {"count", t.count}, {"times", t.times},     {"reward", t.reward}, {"url", t.url}};
 }
@@ -110,7 +110,7 @@ Constants::TaskInfo taskOf(const json& r) {
     t.sort = static_cast<int>(wholeOf(r.value("sort", json(0))));
     t.taskid = static_cast<int>(wholeOf(r.value("taskid", json(0))));
     t.type = static_cast<int>(wholeOf(r.value("type", json(0))));
-    t.attribute = static_cast<int>(wholeOf(r.value("att", json(0))));
+    t.attribute = static_cast<int>(wholeOf(r.value("attribute", json(0))));
     t.value = static_cast<int>(wholeOf(r.value("value", json(0))));
     t.name = r.value("name", json("")).is_string() ? r["name"].get<std::string>() : std::string();
     t.explain = r.value("explain", json("")).is_string() ? r["explain"].get<std::string>() : std::string();
