@@ -170,6 +170,14 @@ TEST_F(NetFriendTest, RequestsWhileDisconnectedAreDroppedAndTheirSlotsKeepTheCal
     for (int id : {NET_CONFIG::MSG_REQ_ADD_FRIEND, NET_CONFIG::MSG_REQ_INVITE_FRIEND_GAME, NET_CONFIG::MSG_REQ_ENEMY_LIST})
         EXPECT_EQ(server.count(static_cast<std::uint16_t>(id)), 0u);
     EXPECT_EQ(added + invited, 0);
+
+    // The next request of a kind replaces the kept callback: only the new one runs.
+    auto script = fs::installReplies(server);
+    int addedLater = 0, invitedLater = 0;
+    Net.reqAddFriend(20002, 1, 1, 0, [&](int) { ++addedLater; });
+    Net.reqInviteFriend(20002, [&] { ++invitedLater; });
+    ASSERT_TRUE(pumpUntil([&] { return addedLater + invitedLater == 2; }));
+    EXPECT_EQ(added + invited, 0);
 }
 
 TEST_F(NetFriendTest, ValuesThatDoNotFitTheirFieldsAreRefusedUnsentAndTouchNoSlot) {
