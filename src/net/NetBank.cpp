@@ -11,6 +11,7 @@
 #include "net/ErrorText.h"
 #include "net/Frame.h"
 #include "net/NET_CONFIG.h"
+#include "net/FeatureHelpers.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
 #include "utils/Account.h"
@@ -59,23 +60,6 @@ std::string playerText(const char* key) {
     return it != game.player.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// Refuses a body that does not fit its fields or a frame (SocketSendLuaData logs why and sends
-// nothing).
-bool refused(int id, const RequestBody& body) {
-    if (body.ok() && body.bytes().size() <= frame::MAX_BODY) return false;
-    ::Net.SocketSendLuaData(id, body);
-    return true;
-}
-
-// Kept slots are called through a copy, so a callback that sends again may replace its slot.
-// Cleared slots are emptied before the call.
-template <typename F>
-F takeSlot(F& slot) {
-    F taken = std::move(slot);
-    slot = nullptr;
-    return taken;
-}
-
 }  // namespace
 
 // --- requests ---------------------------------------------------------------------------------
@@ -83,7 +67,7 @@ F takeSlot(F& slot) {
 bool NetBank::userDeposit(std::int64_t amount, DepositCallback callback) {
     RequestBody body;
     body.i32(amount);
-    if (refused(NET_CONFIG::MSG_REQ_DEPOSIT, body)) return false;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_DEPOSIT, body)) return false;
     depositCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_DEPOSIT, body);
     return true;
@@ -92,7 +76,7 @@ bool NetBank::userDeposit(std::int64_t amount, DepositCallback callback) {
 bool NetBank::userWithdraw(std::int64_t amount, std::string_view password, ResultCallback callback) {
     RequestBody body;
     body.i32(amount).stringUShort(password);
-    if (refused(NET_CONFIG::MSG_REQ_WITHDRAW, body)) return false;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_WITHDRAW, body)) return false;
     withdrawCb = std::move(callback);
     game.depositSafeBoxPwd = std::string(password);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_WITHDRAW, body);
@@ -103,7 +87,7 @@ bool NetBank::userWithdrawPasswd(std::string_view oldPassword, std::string_view 
                                  ResultCallback callback) {
     RequestBody body;
     body.stringUShort(oldPassword).stringUShort(newPassword).u8(flag);
-    if (refused(NET_CONFIG::MSG_REQ_WITHDRAW_PASSWD, body)) return false;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_WITHDRAW_PASSWD, body)) return false;
     withdrawPasswdCb = std::move(callback);
     pendingSafeBoxPwd = std::string(newPassword);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_WITHDRAW_PASSWD, body);
@@ -113,7 +97,7 @@ bool NetBank::userWithdrawPasswd(std::string_view oldPassword, std::string_view 
 bool NetBank::bingPhonReq(std::string_view phone, std::string_view password, ResultCallback callback) {
     RequestBody body;
     body.cString(password).cString(phone);
-    if (refused(NET_CONFIG::MSG_REQ_BIND_PHONE, body)) return false;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_BIND_PHONE, body)) return false;
     bindPhoneCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_BIND_PHONE, body);
     return true;
@@ -122,7 +106,7 @@ bool NetBank::bingPhonReq(std::string_view phone, std::string_view password, Res
 bool NetBank::updateHeadIconReq(std::string_view avatar, ResultCallback callback) {
     RequestBody body;
     body.raw(avatar);
-    if (refused(NET_CONFIG::MSG_REQ_CHANGE_HEAD_PICTURE, body)) return false;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_CHANGE_HEAD_PICTURE, body)) return false;
     headIconCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_CHANGE_HEAD_PICTURE, body);
     return true;
@@ -136,7 +120,7 @@ bool NetBank::onUpdateUserInfo(ResultCallback callback, std::optional<std::int64
     body.i32(uid.value_or(0)).u8(gender.value_or(0));
     for (std::string_view text : {nickname, signature, password, contact, address}) body.cString(text);
     if (verificationCode) body.cString(*verificationCode);
-    if (refused(NET_CONFIG::MSG_REQ_UPDATE_USER, body)) return false;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_UPDATE_USER, body)) return false;
     updateUserCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_UPDATE_USER, body);
     return true;
@@ -145,7 +129,7 @@ bool NetBank::onUpdateUserInfo(ResultCallback callback, std::optional<std::int64
 bool NetBank::onUpdateUserNick(ResultCallback callback, std::string_view nickname) {
     RequestBody body;
     body.stringUShort(nickname);
-    if (refused(NET_CONFIG::MSG_REQ_UPDATE_NICKNAME, body)) return false;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_UPDATE_NICKNAME, body)) return false;
     updateNickCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_UPDATE_NICKNAME, body);
     return true;
@@ -169,7 +153,7 @@ bool NetBank::updatePwd(std::optional<std::int64_t> /*uid: the record's is sent*
 bool NetBank::exchangeReq(std::optional<std::int64_t> index, ExchangeCallback callback) {
     RequestBody body;
     body.i32(index.value_or(static_cast<std::int64_t>(INIT_CONFIG.rmExchange.size())));
-    if (refused(NET_CONFIG::MSG_REQ_GEM_SWAP_GOLDS, body)) return false;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_GEM_SWAP_GOLDS, body)) return false;
     exchangeCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_GEM_SWAP_GOLDS, body);
     return true;
@@ -246,13 +230,13 @@ void NetBank::updateHeadIconResp(QXByteArray& reader) {
 void NetBank::onUpdateUserInfoResp(QXByteArray& reader) {
     const int result = reader.readUByte();
     if (result == 0) showErrorToast(ERROR_MSG, reader.readUInt(), UPDATE_FAILED_TEXT);
-    if (auto callback = takeSlot(updateUserCb)) callback(result);
+    if (auto callback = net::takeSlot(updateUserCb)) callback(result);
 }
 
 void NetBank::onUpdateNickResp(QXByteArray& reader) {
     const int result = reader.readUByte();
     if (result == 0) showErrorToast(ERROR_MSG, reader.readUInt(), NICK_FAILED_TEXT);
-    if (auto callback = takeSlot(updateNickCb)) callback(result);
+    if (auto callback = net::takeSlot(updateNickCb)) callback(result);
 }
 
 void NetBank::exchangeResp(QXByteArray& reader) {
@@ -265,7 +249,7 @@ void NetBank::exchangeResp(QXByteArray& reader) {
     } else {
         showErrorToast(ERROR_MSG, result, EXCHANGE_FAILED_TEXT);
     }
-    if (auto callback = takeSlot(exchangeCb)) callback(result, gold, diamonds);
+    if (auto callback = net::takeSlot(exchangeCb)) callback(result, gold, diamonds);
 }
 
 void NetBank::updatePwdResp(QXByteArray& reader) {

@@ -10,6 +10,7 @@
 #include "game.h"
 #include "net/ErrorText.h"
 #include "net/NET_CONFIG.h"
+#include "net/FeatureHelpers.h"
 #include "net/Net.h"
 #include "utils/WaitTip.h"
 
@@ -23,14 +24,6 @@ std::int64_t ownGold() {
     if (!game.player.is_object()) return 0;
     auto it = game.player.find("vm");
     return it != game.player.end() && it->is_number() ? it->get<std::int64_t>() : 0;
-}
-
-// Takes the callback out of its slot so a callback that sends again finds the slot free.
-template <typename F>
-F takeSlot(F& slot) {
-    F taken = std::move(slot);
-    slot = nullptr;
-    return taken;
 }
 
 }  // namespace
@@ -78,7 +71,7 @@ void NetHall::reqOnLineResp(QXByteArray& reader) {
     } else {
         showErrorToast(ERROR_MSG, reader.readUInt(), ONLINE_FAILED_TEXT);
     }
-    if (auto callback = takeSlot(::Net.onLineCb)) callback(result, 0, 0, 0);
+    if (auto callback = net::takeSlot(::Net.onLineCb)) callback(result, 0, 0, 0);
 }
 
 void NetHall::reqBrokeResp(QXByteArray& reader) {
@@ -94,7 +87,7 @@ void NetHall::reqBrokeResp(QXByteArray& reader) {
         reader.readUInt();  // code; the caller shows its own refusal
         if (ownGold() < BROKE_LOW_GOLD) brokenTime = ::Net.noticeHooks.unixNow();
     }
-    if (auto callback = takeSlot(brokeCb)) callback(result, gold, times, timesPerDay);
+    if (auto callback = net::takeSlot(brokeCb)) callback(result, gold, times, timesPerDay);
 }
 
 void NetHall::reqLoginRewardResp(QXByteArray& reader) {
@@ -107,7 +100,7 @@ void NetHall::reqLoginRewardResp(QXByteArray& reader) {
     } else {
         showErrorToast(ERROR_MSG, reader.readUInt(), Language::get("ERR_REPEAT_OTAIN_AWARD"));
     }
-    if (auto callback = takeSlot(signInCb)) callback(result, award);
+    if (auto callback = net::takeSlot(signInCb)) callback(result, award);
 }
 
 void NetHall::reqRankResp(QXByteArray& reader) {
@@ -145,7 +138,7 @@ void NetHall::reqRankResp(QXByteArray& reader) {
         game.rank = std::move(rank);
         game.myRankIdx = mine;
     }
-    if (auto callback = takeSlot(rankCb)) callback(result);
+    if (auto callback = net::takeSlot(rankCb)) callback(result);
     utils::resetWaitTip();
 }
 

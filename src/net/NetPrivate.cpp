@@ -7,6 +7,7 @@
 #include "net/ErrorText.h"
 #include "net/Frame.h"
 #include "net/NET_CONFIG.h"
+#include "net/FeatureHelpers.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
 #include "utils/PlayerValues.h"
@@ -15,20 +16,6 @@
 using nlohmann::json;
 
 namespace {
-
-// Refuses a body that does not fit its fields or a frame (SocketSendLuaData logs why).
-bool refused(int id, const RequestBody& body) {
-    if (body.ok() && body.bytes().size() <= frame::MAX_BODY) return false;
-    ::Net.SocketSendLuaData(id, body);
-    return true;
-}
-
-template <typename F>
-F takeSlot(F& slot) {
-    F taken = std::move(slot);
-    slot = nullptr;
-    return taken;
-}
 
 std::int64_t playerNumber(const char* key) {
     if (!game.player.is_object()) return 0;
@@ -69,7 +56,7 @@ bool NetPrivate::requestPrivateRoomList(PrivateRoomCallback callback, std::optio
         body.u8(0).i32(*roomid);
     else
         body.u8(page.value_or(FIRST_PAGE)).i32(0);
-    if (refused(NET_CONFIG::MSG_REQ_ROOM_LIST, body)) return false;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_ROOM_LIST, body)) return false;
     privateRoomCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_ROOM_LIST, body);
     return true;
@@ -82,7 +69,7 @@ bool NetPrivate::onCreatePrivateRoom(CreateCallback callback, const PrivateRoomS
                                room.waittime})
         body.i32(value);
     body.u8(room.payType).u16(room.payHour);
-    if (refused(NET_CONFIG::MSG_REQ_APPLY_PWD_TABLE, body)) return false;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_APPLY_PWD_TABLE, body)) return false;
     createPrivateCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_APPLY_PWD_TABLE, body);
     return true;
@@ -96,7 +83,7 @@ void NetPrivate::deletedPrivateRoom(DeleteCallback callback) {
 bool NetPrivate::onPrivateRoomSearch(std::string_view name) {
     RequestBody body;
     body.raw(name);
-    if (refused(NET_CONFIG::MSG_REQ_ROOM_LIST, body)) return false;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_ROOM_LIST, body)) return false;
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_ROOM_LIST, body);
     return true;
 }
@@ -121,7 +108,7 @@ void NetPrivate::onPrivateRoomListResp(QXByteArray& reader) {
     } else {
         showErrorToast(ERROR_MSG, reader.readUInt(), "");
     }
-    if (auto callback = takeSlot(privateRoomCb)) callback(answer);
+    if (auto callback = net::takeSlot(privateRoomCb)) callback(answer);
 }
 
 void NetPrivate::onSearchPrivateRoomResp(QXByteArray& reader) {
@@ -160,7 +147,7 @@ void NetPrivate::onCreatePrivateRoomResp(QXByteArray& reader) {
     } else {
         showErrorToast(ERROR_CREATE_PRIVATE, reader.readUInt(), CREATE_FAILED_TEXT);
     }
-    if (auto callback = takeSlot(createPrivateCb)) callback(result, room);
+    if (auto callback = net::takeSlot(createPrivateCb)) callback(result, room);
 }
 
 void NetPrivate::deletedPrivateRoomResp(QXByteArray& reader) {
@@ -169,7 +156,7 @@ void NetPrivate::deletedPrivateRoomResp(QXByteArray& reader) {
         utils::showToast(DELETED_TEXT);
     else
         showErrorToast(DELETED_CREATE_PRIVATE, reader.readUInt(), DELETE_FAILED_TEXT);
-    if (auto callback = takeSlot(deletedRoomCb)) callback(result);
+    if (auto callback = net::takeSlot(deletedRoomCb)) callback(result);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "Constants.h"
 #include "net/ErrorText.h"
 #include "net/NET_CONFIG.h"
+#include "net/FeatureHelpers.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
 #include "utils/Format.h"
@@ -12,13 +13,6 @@
 using nlohmann::json;
 
 namespace {
-
-template <typename F>
-F takeSlot(F& slot) {
-    F taken = std::move(slot);
-    slot = nullptr;
-    return taken;
-}
 
 json cardValue(int card) { return json::array({utils::getCardValue(card), utils::getCardColor(card)}); }
 
@@ -81,13 +75,13 @@ void NetPullba::respPullbaBegin(QXByteArray& reader) {
     } else {
         showErrorToast(ERROR_MSG, result, BEGIN_FAILED_TEXT);
     }
-    if (auto callback = takeSlot(pullbaBeginCb)) callback(result, record);
+    if (auto callback = net::takeSlot(pullbaBeginCb)) callback(result, record);
 }
 
 void NetPullba::respPullbaSwap(QXByteArray& reader) {
     const int result = reader.readUByte();
     if (result != 1) {
-        takeSlot(pullbaSwapCb);
+        net::takeSlot(pullbaSwapCb);
         showErrorToast(ERROR_MSG, result, SWAP_FAILED_TEXT);
         return;
     }
@@ -97,13 +91,13 @@ void NetPullba::respPullbaSwap(QXByteArray& reader) {
     const std::int32_t winVm = reader.readInt();
     const json record = {{"card", card}, {"value", cardValue(card)}, {"index", index},
                          {"type", type}, {"cardtype", clientType(type)}, {"winVm", winVm}};
-    if (auto callback = takeSlot(pullbaSwapCb)) callback(result, record);
+    if (auto callback = net::takeSlot(pullbaSwapCb)) callback(result, record);
 }
 
 void NetPullba::respPullbaEnd(QXByteArray& reader) {
     const int result = reader.readUByte();
     if (result != 1) {
-        takeSlot(pullbaEndCb);
+        net::takeSlot(pullbaEndCb);
         showErrorToast(ERROR_MSG, result, END_FAILED_TEXT);
         return;
     }
@@ -111,7 +105,7 @@ void NetPullba::respPullbaEnd(QXByteArray& reader) {
     const std::int32_t winVm = reader.readInt();
     const auto gold = static_cast<std::int64_t>(reader.readInt64());
     const json record = {{"cardType", type}, {"winVm", winVm}, {"vm", gold}};
-    if (auto callback = takeSlot(pullbaEndCb)) callback(result, record);
+    if (auto callback = net::takeSlot(pullbaEndCb)) callback(result, record);
 }
 
 // ---------------------------------------------------------------------------------------------
