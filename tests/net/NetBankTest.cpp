@@ -18,7 +18,7 @@
 #include "net/ErrorText.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
-#include "support/EngineTest.h"
+#include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
@@ -49,71 +49,23 @@ public:
 std::string text(const char* key) { return std::string(Language::get(key)); }
 std::string errorMsg(int code) { return std::string(*ERROR_MSG.find(code)); }
 
-class NetBankTest : public testsupport::EngineTest {
+class NetBankTest : public test_support::NetFixture {
 protected:
     NetBankTest() {
-        engine::FileUtils::shared().setWritablePathOverride(folder.path());
         engine::log::setCapture(&log);
-        resetGame();
-        Net.reset();
-        Net.create();
-        Net.hooks.login = [] {};
-        game.serverHosts.LOGIN_URL = server.host();
-        PORT = server.port();
         game.player = {{"uid", 10001}, {"gender", 1}, {"nickname", "老王"}, {"descr", "hi"},
                        {"contact", "qq1"}, {"address", "上海"}, {"vm", 30000}, {"depositGold", 0},
                        {"bhavedepositpwd", 0}};
         layer = std::make_shared<RecordingLayer>();
         game.curLayer = layer;
-        director.runWithScene(engine::Scene::create());
-        frame();
         Net.addEventListener(NetConnection::TASKEVENT, [this](const json& e) { taskEvents.push_back(e); });
-        Net.addMsgFun(kMarker, [this](QXByteArray&) { ++markers; });
     }
-    ~NetBankTest() override {
-        engine::log::setCapture(nullptr);
-        Net.reset();
-        resetGame();
-        PORT = 9001;
-        engine::FileUtils::shared().reset();
-    }
+    ~NetBankTest() override { engine::log::setCapture(nullptr); }
 
-    bool pumpUntil(const std::function<bool()>& done) {
-        return test_support::pumpUntil(clock, done, [this] { server.poll(); });
-    }
-    void connect() {
-        game.startNetConnect();
-        ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
-    }
-    void deliver(int id, const Bytes& body, const std::function<bool()>& handled) {
-        server.send(static_cast<std::uint16_t>(id), body);
-        ASSERT_TRUE(pumpUntil(handled));
-    }
-    // Sends the frame, then a marker frame behind it: once the marker is handled, so was the frame.
-    void deliverAndSettle(int id, const Bytes& body) {
-        server.send(static_cast<std::uint16_t>(id), body);
-        const int before = markers;
-        server.send(kMarker);
-        ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
-    }
-    // The toasts on screen (they replace each other; clearToasts() starts afresh).
-    std::vector<std::string> toasts() const { return testsupport::labelTexts(*director.runningScene()); }
-    void clearToasts() { director.runningScene()->removeAllChildren(); }
-    bool shows(const std::string& t) const {
-        auto all = toasts();
-        return std::find(all.begin(), all.end(), t) != all.end();
-    }
-    bool sent(int id, std::size_t before) {
-        return pumpUntil([&] { return server.count(static_cast<std::uint16_t>(id)) > before; });
-    }
-
-    scratch::ScratchFolder folder;
+    test_support::ScopedWritableFolder folder;
     std::string log;
-    TestGameServer server;
     std::shared_ptr<RecordingLayer> layer;
     std::vector<json> taskEvents;
-    int markers = 0;
-    static constexpr std::uint16_t kMarker = 65000;  // an id no feature uses
 };
 
 // ---------------------------------------------------------------------------------------------

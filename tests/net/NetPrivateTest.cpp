@@ -15,7 +15,7 @@
 #include "net/ErrorText.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
-#include "support/EngineTest.h"
+#include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
@@ -59,64 +59,24 @@ json record(const priv::Entry& e) {
             {"endTime", kNow + e.expireTime}, {"minVm", e.minVm},    {"tableName", e.tableName}};
 }
 
-class NetPrivateTest : public testsupport::EngineTest {
+class NetPrivateTest : public test_support::NetFixture {
 protected:
     NetPrivateTest() {
         engine::log::setCapture(&log);
-        resetGame();
-        Net.reset();
-        Net.create();
-        Net.hooks.login = [] {};
         Net.noticeHooks.unixNow = [] { return kNow; };
-        game.serverHosts.LOGIN_URL = server.host();
-        PORT = server.port();
         game.player = {{"uid", 10001}, {"vm", 100000}, {"rm", 50}};
         layer = std::make_shared<RecordingLayer>();
         game.curLayer = layer;
-        director.runWithScene(engine::Scene::create());
-        frame();
-        Net.addMsgFun(kMarker, [this](QXByteArray&) { ++markers; });
     }
-    ~NetPrivateTest() override {
-        engine::log::setCapture(nullptr);
-        Net.reset();
-        resetGame();
-        PORT = 9001;
-    }
+    ~NetPrivateTest() override { engine::log::setCapture(nullptr); }
 
-    bool pumpUntil(const std::function<bool()>& done) {
-        return test_support::pumpUntil(clock, done, [this] { server.poll(); });
-    }
-    void connect() {
-        game.startNetConnect();
-        ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
-    }
-    void deliver(int id, const Bytes& body, const std::function<bool()>& handled) {
-        server.send(static_cast<std::uint16_t>(id), body);
-        ASSERT_TRUE(pumpUntil(handled));
-    }
-    // Sends the frame and a marker behind it; returns once both were handled.
-    void deliverAndSettle(int id, const Bytes& body) {
-        server.send(static_cast<std::uint16_t>(id), body);
-        const int before = markers;
-        server.send(kMarker);
-        ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
-    }
-    std::vector<std::string> toasts() const { return testsupport::labelTexts(*director.runningScene()); }
-    void clearToasts() { director.runningScene()->removeAllChildren(); }
-    bool sent(int id, std::size_t before) {
-        return pumpUntil([&] { return server.count(static_cast<std::uint16_t>(id)) > before; });
-    }
     NetPrivate::PrivateRoomCallback recorder() {
         return [this](const Answer& a) { answers.push_back(a); };
     }
 
-    static constexpr std::uint16_t kMarker = 65000;  // an id no feature uses
     std::string log;
-    TestGameServer server;
     std::shared_ptr<RecordingLayer> layer;
     std::vector<Answer> answers;
-    int markers = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

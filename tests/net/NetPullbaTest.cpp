@@ -12,7 +12,7 @@
 #include "net/ErrorText.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
-#include "support/EngineTest.h"
+#include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
@@ -24,49 +24,13 @@ using test_support::TestGameServer;
 
 namespace {
 
-class NetPullbaTest : public testsupport::EngineTest {
+class NetPullbaTest : public test_support::NetFixture {
 protected:
-    NetPullbaTest() {
-        resetGame();
-        Net.reset();
-        Net.create();
-        Net.hooks.login = [] {};
-        game.serverHosts.LOGIN_URL = server.host();
-        PORT = server.port();
-        director.runWithScene(engine::Scene::create());
-        frame();
-        Net.addMsgFun(kMarker, [this](QXByteArray&) { ++markers; });
-    }
-    ~NetPullbaTest() override {
-        Net.reset();
-        resetGame();
-        PORT = 9001;
-    }
-
-    bool pumpUntil(const std::function<bool()>& done) {
-        return test_support::pumpUntil(clock, done, [this] { server.poll(); });
-    }
-    void connect() {
-        game.startNetConnect();
-        ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
-    }
-    // Sends the frame and a marker behind it; returns once both were handled.
-    void deliverAndSettle(int id, const Bytes& body) {
-        server.send(static_cast<std::uint16_t>(id), body);
-        const int before = markers;
-        server.send(kMarker);
-        ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
-    }
-    std::vector<std::string> toasts() const { return testsupport::labelTexts(*director.runningScene()); }
-    void clearToasts() { director.runningScene()->removeAllChildren(); }
     NetPullba::PullbaCallback recorder() {
         return [this](int result, const json& record) { calls.emplace_back(result, record); };
     }
 
-    static constexpr std::uint16_t kMarker = 65000;  // an id no feature uses
-    TestGameServer server;
     std::vector<std::pair<int, json>> calls;
-    int markers = 0;
 };
 
 TEST_F(NetPullbaTest, RequestsSendTheirFieldsByteForByte) {

@@ -21,6 +21,7 @@ NetFixture::NetFixture() {
     Net.reset();
     Net.create();
     Net.hooks.login = [] {};
+    Net.addMsgFun(kMarker, [this](QXByteArray&) { ++markers_; });
     game.serverHosts.LOGIN_URL = server.host();
     PORT = server.port();
     director.runWithScene(engine::Scene::create());
@@ -51,6 +52,21 @@ void NetFixture::deliver(int id, const Bytes& body, const std::function<bool()>&
     server.send(static_cast<std::uint16_t>(id), body);
     ASSERT_TRUE(pumpUntil(handled));
 }
+
+void NetFixture::deliverAndSettle(int id, const Bytes& body) {
+    server.send(static_cast<std::uint16_t>(id), body);
+    settle();
+}
+
+void NetFixture::settle() {
+    const int before = markers_;
+    server.send(kMarker);
+    ASSERT_TRUE(pumpUntil([&] { return markers_ > before; }));
+}
+
+std::vector<std::string> NetFixture::toasts() const { return testsupport::labelTexts(*director.runningScene()); }
+
+void NetFixture::clearToasts() { director.runningScene()->removeAllChildren(); }
 
 bool NetFixture::sent(int id, std::size_t before) {
     return pumpUntil([&] { return server.count(static_cast<std::uint16_t>(id)) > before; });

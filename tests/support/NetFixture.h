@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "libs/Bytes.h"
 #include "support/EngineTest.h"
@@ -27,12 +28,25 @@ protected:
     void connect();
     // Sends a frame from the server and waits until `handled` holds.
     void deliver(int id, const Bytes& body, const std::function<bool()>& handled);
+    // Sends a frame and a marker frame behind it and waits until the marker is handled: frames
+    // are handled in order, so the first one has been too.
+    void deliverAndSettle(int id, const Bytes& body);
+    // Waits until every frame the server sent before has been handled.
+    void settle();
     // Waits until the server has received more than `before` requests of the id.
     bool sent(int id, std::size_t before);
     // A visible label of the running scene shows exactly this text.
     bool shows(const std::string& text) const;
+    // The labels of the running scene (toasts replace each other); clearToasts starts afresh.
+    std::vector<std::string> toasts() const;
+    void clearToasts();
+
+    static constexpr std::uint16_t kMarker = 65000;  // an id no feature uses
 
     TestGameServer server;
+
+private:
+    int markers_ = 0;
 };
 
 // The writable folder pointed at a fresh scratch folder for the lifetime of the object, so that
