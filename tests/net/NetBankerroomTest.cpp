@@ -15,7 +15,7 @@
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
-#include "support/EngineTest.h"
+#include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
@@ -31,7 +31,6 @@ using test_support::TestGameServer;
 
 namespace {
 
-constexpr std::uint16_t PROBE = 65000;  // a frame the tests handle themselves, after the one under test
 constexpr std::int32_t OWN_UID = 10001;
 
 struct Event {
@@ -67,51 +66,21 @@ Bytes cut(Bytes body, std::size_t drop) {
     return body;
 }
 
-class NetBankerroomTest : public testsupport::EngineTest {
+class NetBankerroomTest : public test_support::NetFixture {
 protected:
     NetBankerroomTest() {
-        resetGame();
-        Net.reset();
-        Net.create();
-        Net.hooks.login = [] {};
-        Net.addMsgFun(PROBE, [this](QXByteArray&) { ++probes; });
         for (const ID::Event& e : ID::events()) {
             const std::string name(e.name);
             Net.addEventListener(name, [this, name](const json& data) { events.push_back({name, data}); });
         }
-        game.serverHosts.LOGIN_URL = server.host();
-        PORT = server.port();
         game.uid = OWN_UID;
         game.player = {{"uid", OWN_UID}, {"vm", 5000}};
-        auto scene = engine::Scene::create();
         game.tipLayer = engine::Node::create();
-        scene->addChild(game.tipLayer, 3);
-        director.runWithScene(scene);
-        frame();
-    }
-    ~NetBankerroomTest() override {
-        Net.reset();
-        resetGame();
-        PORT = 9001;
+        director.runningScene()->addChild(game.tipLayer, 3);
     }
 
-    bool pumpUntil(const std::function<bool()>& done) {
-        return test_support::pumpUntil(clock, done, [this] { server.poll(); });
-    }
-    void connect() {
-        game.startNetConnect();
-        ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
-    }
-    // Sends a frame and waits until the client has handled it (the probe behind it arrived).
-    void deliver(int id, const Bytes& body) {
-        server.send(static_cast<std::uint16_t>(id), body);
-        settle();
-    }
-    void settle() {
-        const int before = probes;
-        server.send(PROBE);
-        ASSERT_TRUE(pumpUntil([&] { return probes > before; }));
-    }
+    // Sends a frame and waits until the client has handled it.
+    void deliver(int id, const Bytes& body) { deliverAndSettle(id, body); }
     // Sends a request through the client and waits until the server has it.
     TestGameServer::Request sentBy(const std::function<void()>& request) {
         const std::size_t before = server.requests().size();
@@ -125,14 +94,8 @@ protected:
             if (r.id != NET_CONFIG::MSG_REQ_HEARTBEAT) ids.push_back(r.id);
         return ids;
     }
-    bool shows(const std::string& text) const {
-        auto texts = testsupport::labelTexts(*director.runningScene());
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
-    }
     std::int64_t ownGold() const { return game.player.value("vm", std::int64_t{-1}); }
 
-    TestGameServer server;
-    int probes = 0;
     std::vector<Event> events;
 };
 

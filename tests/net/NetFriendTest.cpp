@@ -33,7 +33,6 @@ using test_support::BodyWriter;
 
 namespace {
 
-constexpr std::uint16_t PROBE = 65000;  // a frame the tests handle themselves, after the one under test
 constexpr std::int64_t OWN_UID = 10001;
 
 class RecordingLayer : public MainLayer {
@@ -55,33 +54,18 @@ json customerService() { return utils::keFuRecord(); }
 class NetFriendTest : public test_support::NetFixture {
 protected:
     NetFriendTest() {
-        utils::friendMsgList.clear();
-        Net.addMsgFun(PROBE, [this](QXByteArray&) { ++probes; });
         for (const char* name : {NetConnection::FRIENDEVENT, NetConnection::FRIENDMSGEVENT, NetConnection::ENTRYEVENT})
             Net.addEventListener(name, [this, name](const json& data) { events.push_back({name, data}); });
         game.uid = OWN_UID;
         game.player = {{"uid", OWN_UID}, {"vm", 100}};
         layer = std::make_shared<RecordingLayer>();
         game.curLayer = layer;
-        auto scene = engine::Scene::create();
         game.tipLayer = engine::Node::create();
-        scene->addChild(game.tipLayer, 3);
-        director.runWithScene(scene);
-        frame();
+        director.runningScene()->addChild(game.tipLayer, 3);
     }
-    ~NetFriendTest() override { utils::resetCachedLists(); }
 
-    // Sends a frame and waits until the client has handled it (the probe behind it arrived).
-    void deliver(int id, const Bytes& body) {
-        server.send(static_cast<std::uint16_t>(id), body);
-        settle();
-    }
-    // Waits until everything the server sent so far has been handled.
-    void settle() {
-        const int before = probes;
-        server.send(PROBE);
-        ASSERT_TRUE(pumpUntil([&] { return probes > before; }));
-    }
+    // Sends a frame and waits until the client has handled it.
+    void deliver(int id, const Bytes& body) { deliverAndSettle(id, body); }
     // Waits until the server has seen one more request of the id; the body of the last request.
     Bytes sentBody(int id, std::size_t before) {
         EXPECT_TRUE(sent(id, before));
@@ -118,7 +102,6 @@ protected:
     test_support::ScopedWritableFolder folder;  // the friend records are saved in the test's own folder
     std::shared_ptr<RecordingLayer> layer;
     std::vector<Event> events;
-    int probes = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -17,7 +17,7 @@
 #include "game.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
-#include "support/EngineTest.h"
+#include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
@@ -33,7 +33,6 @@ namespace {
 
 constexpr std::int64_t kOwnUid = 10001;
 constexpr std::int64_t kNow = 1'700'000'000;
-constexpr std::uint8_t kMarkerSeat = 250;  // a sell notice the tests send to know earlier frames were handled
 
 struct Event {
     std::string name;
@@ -43,68 +42,26 @@ struct Event {
 
 std::string text(const char* key) { return std::string(Language::get(key)); }
 
-class NetGiftTest : public testsupport::EngineTest {
+class NetGiftTest : public test_support::NetFixture {
 protected:
     NetGiftTest() {
-        resetGame();
-        utils::resetCachedLists();
-        Net.reset();
-        Net.create();
-        Net.hooks.login = [] {};
         Net.giftHooks.unixNow = [] { return kNow; };
         Net.giftHooks.updateMyInfo = [this](const json& data, bool refresh) {
             refreshes.push_back(json::array({data, refresh}));
         };
         for (const char* name : {NetConnection::GIFTEVENT, NetConnection::SELLGIFTEVENT, NetConnection::FRIENDMSGEVENT}) {
-            Net.addEventListener(name, [this, name](const json& data) {
-                if (name == std::string(NetConnection::SELLGIFTEVENT) && data.is_array() && data[0] == kMarkerSeat) {
-                    ++markers;
-                    return;
-                }
-                events.push_back({name, data});
-            });
+            Net.addEventListener(name, [this, name](const json& data) { events.push_back({name, data}); });
         }
-        game.serverHosts.LOGIN_URL = server.host();
-        PORT = server.port();
         game.uid = kOwnUid;
         game.player = {{"uid", kOwnUid}, {"vm", 2500}, {"charm", 3}, {"gift", {1, 2, 3, 4, 5}}};
-        director.runWithScene(engine::Scene::create());
-        frame();
     }
-    ~NetGiftTest() override {
-        Net.reset();
-        resetGame();
-        utils::resetCachedLists();
-        PORT = 9001;
-    }
-
-    bool pumpUntil(const std::function<bool()>& done) {
-        return test_support::pumpUntil(clock, done, [this] { server.poll(); });
-    }
-    void connect() {
-        game.startNetConnect();
-        ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
-    }
-    // Waits until every frame the server sent before has been handled.
-    void settle() {
-        const int before = markers;
-        server.send(NET_CONFIG::MSG_NOTIFY_SELL_GIFT, gift::sellNoticeBody(kMarkerSeat, {}, 0));
-        ASSERT_TRUE(pumpUntil([&] { return markers > before; }));
-    }
-    void deliver(int id, const Bytes& body) {
-        server.send(static_cast<std::uint16_t>(id), body);
-        settle();
-    }
+    void deliver(int id, const Bytes& body) { deliverAndSettle(id, body); }
     // Sends nothing but a history request to an unknown uid as a marker and waits until it
     // (and everything the client sent before it) has arrived.
     void flushRequests() {
         const std::size_t before = server.count(NET_CONFIG::MSG_REQ_HISTORY_MESSAGE);
         Net.reqHistroyMsg(999);
         ASSERT_TRUE(pumpUntil([&] { return server.count(NET_CONFIG::MSG_REQ_HISTORY_MESSAGE) > before; }));
-    }
-    bool shows(const std::string& t) const {
-        auto texts = testsupport::labelTexts(*director.runningScene());
-        return std::find(texts.begin(), texts.end(), t) != texts.end();
     }
     std::shared_ptr<FriendChatLayer> openChat(std::int64_t uid) {
         auto screen = FriendChatLayer::create({{"uid", uid}, {"nickname", "友"}, {"msgCount", 0}});
@@ -114,10 +71,8 @@ protected:
         return screen;
     }
 
-    TestGameServer server;
     std::vector<Event> events;
     std::vector<json> refreshes;
-    int markers = 0;
 };
 
 Bytes bytes(std::initializer_list<int> values) {

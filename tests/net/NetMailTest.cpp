@@ -31,7 +31,6 @@ namespace {
 class NetMailTest : public test_support::NetFixture {
 protected:
     NetMailTest() {
-        utils::resetCachedLists();
         Net.mailHooks.showPayNotice = [this](const std::string& content, int type) {
             popups.push_back(std::to_string(type) + " " + content);
         };
@@ -40,7 +39,6 @@ protected:
         game.uid = 10001;
         game.player = {{"uid", 10001}, {"totalPay", 0}};
     }
-    ~NetMailTest() override { utils::resetCachedLists(); }
 
     // Asks for the list and waits until its reply has been handled (every handled list
     // reply, refused ones aside, refreshes the display once).

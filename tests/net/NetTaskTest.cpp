@@ -21,7 +21,7 @@
 #include "libs/GameState.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
-#include "support/EngineTest.h"
+#include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
@@ -73,45 +73,26 @@ json endpointDefinitions() {
     ])");
 }
 
-class NetTaskTest : public testsupport::EngineTest {
+class NetTaskTest : public test_support::NetFixture {
 protected:
     NetTaskTest() {
-        // Task texts, account store and user defaults are the test's own.
-        savedWritablePath = engine::FileUtils::shared().writablePath();
-        engine::FileUtils::shared().setWritablePathOverride(folder.path());
-        resetGame();
-        utils::resetCachedLists();
         Constants::reset();
-        Net.reset();
-        Net.create();
-        Net.hooks.login = [] {};
         HTTP_URL_CONFIG["TASK_URL"] = http.url("/task?m=Show");
         definitionsReply("-1");
-        game.serverHosts.LOGIN_URL = server.host();
-        PORT = server.port();
         game.uid = kOwnUid;
         game.player = {{"uid", kOwnUid},         {"vm", 5000},           {"wonCount", 12},
                        {"today_win_counts", 7},  {"today_game_counts", 3}, {"total_laba_counts", 0},
                        {"total_primary_win_counts", 2}};
         game.configBase = {{"bindphone", kBindReward}};
-        auto scene = engine::Scene::create();
         layer = std::make_shared<RecordingLayer>();
         screen = std::make_shared<RecordingTaskScreen>();
         layer->taskLayer = screen;
-        scene->addChild(layer);
+        director.runningScene()->addChild(layer);
         game.curLayer = layer;
-        director.runWithScene(scene);
-        frame();
     }
     ~NetTaskTest() override {
         tq::HTTP::reset();
-        Net.reset();
-        resetHttpUrls();
-        resetGame();
-        utils::resetCachedLists();
         Constants::reset();
-        PORT = 9001;
-        engine::FileUtils::shared().setWritablePathOverride(savedWritablePath);
     }
 
     void definitionsReply(const std::string& body) {
@@ -119,26 +100,12 @@ protected:
     }
     void serveDefinitions(const json& definitions) { definitionsReply(json{{"msg", definitions}, {"ts", 500}}.dump()); }
 
-    bool pumpUntil(const std::function<bool()>& done) {
-        return test_support::pumpUntil(clock, done, [this] { server.poll(); });
-    }
-    void connect() {
-        game.startNetConnect();
-        ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
-    }
     // Asks for the list and waits for `merges` merges (one per definition list the loader
     // brings: the default list, then the endpoint's when it has new ones).
     void fetchList(int merges = 1) {
         const int before = screen->updates;
         Net.reqTaskList();
         ASSERT_TRUE(pumpUntil([&] { return screen->updates >= before + merges; }));
-    }
-    bool sent(int id, std::size_t before) {
-        return pumpUntil([&] { return server.count(static_cast<std::uint16_t>(id)) > before; });
-    }
-    bool shows(const std::string& text) const {
-        auto texts = testsupport::labelTexts(*director.runningScene());
-        return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
     static const json* record(int taskid) {
         if (!game.taskList.is_array()) return nullptr;
@@ -153,9 +120,7 @@ protected:
     }
     static std::map<int, int> counters() { return game.taskNumTb; }
 
-    scratch::ScratchFolder folder;
-    std::string savedWritablePath;
-    TestGameServer server;
+    test_support::ScopedWritableFolder folder;  // task texts, account store and user defaults are the test's own
     TestHttpServer http;
     std::shared_ptr<RecordingLayer> layer;
     std::shared_ptr<RecordingTaskScreen> screen;

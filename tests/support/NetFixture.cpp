@@ -13,11 +13,14 @@
 #include "net/Net.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
+#include "utils/CachedLists.h"
 
 namespace test_support {
 
 NetFixture::NetFixture() {
     resetGame();
+    // Before Net is made: making it points the list hooks at Net's functions.
+    utils::resetCachedLists();
     Net.reset();
     Net.create();
     Net.hooks.login = [] {};
@@ -32,6 +35,7 @@ NetFixture::~NetFixture() {
     Net.reset();
     resetHttpUrls();
     resetGame();
+    utils::resetCachedLists();
     PORT = 9001;
 }
 

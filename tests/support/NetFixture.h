@@ -2,7 +2,7 @@
 // What the end-to-end tests of the connection object share: a running scene, `Net` made
 // afresh with its automatic login off and pointed at a TestGameServer on 127.0.0.1, and the
 // steps to connect, push frames from the server and wait for their effect on the FakeClock.
-// The destructor puts `Net`, `game`, the endpoint sets and the game port back.
+// The destructor puts `Net`, `game`, the cached lists, the endpoint sets and the game port back.
 
 #include <cstddef>
 #include <cstdint>
