@@ -197,4 +197,14 @@ void DesktopNativeHost::answerLater(std::size_t callIndex, json answer, double d
     scheduler_.scheduleOnce([fn, answer = std::move(answer)] { fn(answer); }, delay, this);
 }
 
+std::optional<std::string> resultText(const std::optional<NativeResult>& result) {
+    if (!result || !result->ok || !result->value.is_string()) return std::nullopt;
+    return result->value.get<std::string>();
+}
+
+std::optional<std::string> nonEmptyText(std::optional<std::string> text) {
+    if (text && text->empty()) return std::nullopt;
+    return text;
+}
+
 }  // namespace engine

@@ -102,22 +102,12 @@ std::optional<engine::NativeResult> ask(const std::string& method, const std::st
     return native::callStaticMethod(className, method, args, {}, signature);
 }
 
-std::optional<std::string> text(const std::optional<engine::NativeResult>& result) {
-    if (!result || !result->ok || !result->value.is_string()) return std::nullopt;
-    return result->value.get<std::string>();
-}
-
-std::optional<std::string> nonEmpty(std::optional<std::string> value) {
-    if (value && value->empty()) return std::nullopt;
-    return value;
-}
-
 std::optional<int> whole(const std::optional<engine::NativeResult>& result) {
     if (!result || !result->ok || !result->value.is_number()) return std::nullopt;
     return static_cast<int>(std::floor(result->value.get<double>()));
 }
 
-std::optional<std::string> askText(const char* method) { return text(ask(method, "()S")); }
+std::optional<std::string> askText(const char* method) { return engine::resultText(ask(method, "()S")); }
 
 bool onlyDigits(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
@@ -133,10 +123,10 @@ std::optional<std::string>& keptId() {
 std::optional<std::string> getOpenUDID() { return askText("getOpenUDID"); }
 std::optional<std::string> getExternalStorageDirectory() { return askText("getExternalStorageDirectory"); }
 std::optional<std::string> getMetaData(const std::string& key) {
-    return nonEmpty(text(ask("getMetaData", "(S)S", NativeArgs{key})));
+    return engine::nonEmptyText(engine::resultText(ask("getMetaData", "(S)S", NativeArgs{key})));
 }
 std::optional<std::string> getImei() { return askText("getImei"); }
-std::optional<std::string> getImsi() { return nonEmpty(askText("getImsi")); }
+std::optional<std::string> getImsi() { return engine::nonEmptyText(askText("getImsi")); }
 std::optional<std::string> getMacAddr() { return askText("getMacAddr"); }
 
 std::optional<std::string> getDeviceModel() {

@@ -28,17 +28,6 @@ std::optional<engine::NativeResult> android(const char* method, const char* sign
 
 std::optional<engine::NativeResult> ios(const char* method) { return native::callIOSMethod(kIOSBridgeClass, method); }
 
-// The text a successful call gave.
-std::optional<std::string> text(const std::optional<engine::NativeResult>& result) {
-    if (!result || !result->ok || !result->value.is_string()) return std::nullopt;
-    return result->value.get<std::string>();
-}
-
-std::optional<std::string> nonEmpty(std::optional<std::string> value) {
-    if (value && value->empty()) return std::nullopt;
-    return value;
-}
-
 std::string randomId() { return engine::md5Hex(tq::utils::randomString(16)); }
 
 }  // namespace
@@ -48,18 +37,18 @@ bool isAndroid() { return platformLower() == "android"; }
 
 std::string getId() {
     if (isIOS()) {
-        const std::optional<std::string> id = text(ios("getDeviceID"));
+        const std::optional<std::string> id = engine::resultText(ios("getDeviceID"));
         return id ? engine::md5Hex(*id) : randomId();
     }
     if (isAndroid()) {
-        if (auto imsi = nonEmpty(text(android("getIMSI", kStringResult)))) return *imsi;
-        if (auto mac = nonEmpty(text(android("getMacAddress", kStringResult)))) return *mac;
+        if (auto imsi = engine::nonEmptyText(engine::resultText(android("getIMSI", kStringResult)))) return *imsi;
+        if (auto mac = engine::nonEmptyText(engine::resultText(android("getMacAddress", kStringResult)))) return *mac;
     }
     return randomId();
 }
 
 std::string getName() {
-    if (isIOS()) return text(ios("getDeviceName")).value_or(engine::Device::shared().model());
+    if (isIOS()) return engine::resultText(ios("getDeviceName")).value_or(engine::Device::shared().model());
     if (isAndroid()) {
         const std::optional<engine::NativeResult> model = android("getDeviceModel", kStringResult);
         if (model && model->ok) return native::answerText(model->value);
@@ -72,18 +61,18 @@ std::string getIMSI() { return ""; }
 
 std::optional<std::string> getIMEI() {
     if (!isAndroid()) return std::string();
-    return nonEmpty(text(android("getIMEI", kStringResult)));
+    return engine::nonEmptyText(engine::resultText(android("getIMEI", kStringResult)));
 }
 
 std::string getSystemVersion() {
-    if (isAndroid()) return text(android("getSystemVersion", kStringResult)).value_or("android_unknown");
-    if (isIOS()) return text(ios("getDeviceVersion")).value_or("ios_unknown");
+    if (isAndroid()) return engine::resultText(android("getSystemVersion", kStringResult)).value_or("android_unknown");
+    if (isIOS()) return engine::resultText(ios("getDeviceVersion")).value_or("ios_unknown");
     return "sys_unknown";
 }
 
 std::optional<std::string> getSDCardPath() {
     if (!isAndroid()) return std::nullopt;
-    return text(android("getSDCardPath", kStringResult));
+    return engine::resultText(android("getSDCardPath", kStringResult));
 }
 
 std::optional<int> getVersionBuild() {

@@ -80,6 +80,11 @@ struct NativeResult {
     nlohmann::json value;  // null: the method gave nothing
 };
 
+// The text a successful call gave; nothing for a failed call or a value that is not text.
+std::optional<std::string> resultText(const std::optional<NativeResult>& result);
+// Nothing also for an empty text.
+std::optional<std::string> nonEmptyText(std::optional<std::string> text);
+
 struct NativeCall {
     static constexpr const char* kCallbackMark = "<callback>";
 
