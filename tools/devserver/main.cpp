@@ -13,10 +13,21 @@
 #include <string_view>
 #include <thread>
 
+#include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/NET_CONFIG.h"
 #include "support/TestGameServer.h"
+#include "support/server/BankScript.h"
+#include "support/server/BankerroomScript.h"
+#include "support/server/FriendScript.h"
+#include "support/server/GiftScript.h"
 #include "support/server/LoginScript.h"
+#include "support/server/MailScript.h"
+#include "support/server/NoticeScript.h"
+#include "support/server/PrivateScript.h"
+#include "support/server/PullbaScript.h"
 #include "support/server/RoomScript.h"
+#include "support/server/TaskScript.h"
+#include "support/server/UserDetailScript.h"
 
 namespace {
 
@@ -62,6 +73,19 @@ int main(int argc, char** argv) {
         test_support::TestGameServer server(host, port);
         auto accounts = test_support::login_script::installReplies(server);  // the script lives as long as this
         auto tables = test_support::room_script::installReplies(server);
+        // The hall services, friends, gifts, bank, private tables, slot machine and the
+        // hundred-player table answer as their test scripts do.
+        namespace ts = test_support;
+        auto mail = ts::mail_script::installReplies(server);
+        auto wealth = ts::notice_script::installReplies(server);
+        auto players = ts::user_detail_script::installReplies(server);
+        auto tasks = ts::task_script::installReplies(server);
+        auto friends = ts::friend_script::installReplies(server);
+        auto gifts = ts::gift_script::installReplies(server);
+        auto bank = ts::bank_script::installReplies(server);
+        auto privateTables = ts::private_script::installReplies(server);
+        auto slotMachine = ts::pullba_script::installReplies(server);
+        auto hundredTable = ts::bankerroom_script::installReplies(server);
         std::printf("devserver: listening on %s:%d (Ctrl-C stops it)\n", host.c_str(), server.port());
         std::fflush(stdout);
 
@@ -74,7 +98,8 @@ int main(int argc, char** argv) {
             }
             for (const auto& r : server.requests()) {
                 if (r.id == NET_CONFIG::MSG_REQ_HEARTBEAT) continue;
-                const std::string_view name = NET_CONFIG::nameOf(r.id);
+                std::string_view name = NET_CONFIG::nameOf(r.id);
+                if (name.empty()) name = NET_BANKERROOM_CONFIG::nameOf(r.id);
                 std::printf("devserver: client %d sent %u (%.*s), %zu bytes\n", r.connection, r.id,
                             static_cast<int>(name.size()), name.data(), r.body.size());
             }
