@@ -5,6 +5,7 @@
 
 #include "config.h"
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "net/SocketTCP.h"
 #include "tq_framework/log.h"
@@ -196,6 +197,9 @@ void TQSocket::resumeRead() {
 }
 
 void TQSocket::onStatus(std::string_view name) {
+    // A new connection starts from a clean stream: the unfinished frame of the last one
+    // would otherwise be joined to the first bytes of this one.
+    if (name == SocketTCP::EVENT_CONNECTED) parseBuf_.clear();
     setNetState(name);
     events_.dispatch(std::string(name));
     ENGINE_LOG(Debug) << "SOCKET STATUS UPDATE: " << name;

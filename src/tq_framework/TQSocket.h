@@ -7,7 +7,8 @@
 // their own names. Nothing reconnects by itself: call connect() again after a close.
 //
 // At most 1000 frames are cut per data event; the rest wait in the receive buffer for the
-// next one. While reading is paused messages wait in a queue; resumeRead() hands on at most
+// next one. The receive buffer is emptied when a connection is made, so bytes of a frame the
+// last connection left unfinished never join the new stream. While reading is paused messages wait in a queue; resumeRead() hands on at most
 // 1000 of them per call.
 //
 // With a debug level above 0 (config's DEBUG by default) the texts sent and received are

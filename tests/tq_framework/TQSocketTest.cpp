@@ -98,6 +98,20 @@ TEST_F(TQSocketTest, MessagesBothWaysWithSplitAndMergedReads) {
     EXPECT_EQ(heard[2]["data"]["text"], "你好");
 }
 
+TEST_F(TQSocketTest, AFrameLeftUnfinishedByAClosedConnectionDoesNotSpoilTheNextOne) {
+    listen("CHAT");
+    connect();
+    const std::string cut = frame(R"(["chat",{"n":1}])");
+    peer.write(cut.substr(0, 5));
+    test_support::pumpFor(clock, 0.3, [&] { peer.flush(); });
+    socket.close();
+    peer.closeClient();
+
+    connect();
+    ASSERT_TRUE(deliver(frame(R"(["chat",{"n":2}])"), 1));
+    EXPECT_EQ(heard[0], (json{{"name", "CHAT"}, {"data", {{"n", 2}}}}));
+}
+
 TEST_F(TQSocketTest, CommandNumbersAreNamedFromTheTable) {
     socket.setCommands({{1, "login"}});
     listen("LOGIN");
