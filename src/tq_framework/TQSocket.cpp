@@ -116,7 +116,7 @@ std::optional<Bytes> TQSocket::encodeMessage(const nlohmann::json& message) {
         ENGINE_LOG(Error) << "encodeMessage fail.";
         return std::nullopt;
     }
-    const std::string text = encryptData(message.dump());
+    const std::string text = encryptData(engine::jsonText(message));
     if (text.size() > kMaxBody) {
         ENGINE_LOG(Error) << "encodeMessage fail: a body of " << text.size() << " bytes does not fit a frame";
         return std::nullopt;

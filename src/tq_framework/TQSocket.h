@@ -83,6 +83,7 @@ public:
     virtual std::string decryptData(std::string text) { return text; }
 
     // The frame of a message; nothing (with an error line) for a non-list or an oversized body.
+    // Bytes of a text that are not UTF-8 go out as U+FFFD.
     std::optional<Bytes> encodeMessage(const nlohmann::json& message);
     // The message of a body: a JSON list, its numbered command named from the table; nothing
     // for anything else.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include <engine/Device.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 
 #include "framework_extend/native.h"
@@ -78,12 +79,13 @@ std::optional<engine::NativeResult> startPayment(const std::string& playerInfoSt
         json order = params;
         order["comndType"] = SDKCOMND_TYPE_BUYGOODS;
         return native::callStaticMethod(CORVAT_SDK_PATH, "sendSDKComnd",
-                                        engine::NativeArgs{order.dump(), engine::NativeArg(std::move(callback))}, {},
-                                        "(Ljava/lang/String;I)I");
+                                        engine::NativeArgs{engine::jsonText(order),
+                                                           engine::NativeArg(std::move(callback))},
+                                        {}, "(Ljava/lang/String;I)I");
     }
     if (!device.isIOS()) return std::nullopt;
     return native::callIOSMethod(kIOSStoreClass, "buy",
-                                 {{"payInfo", params.dump()},
+                                 {{"payInfo", engine::jsonText(params)},
                                   {"callBack", engine::NativeArg(std::move(callback))},
                                   {"playerinfo", playerInfoString}});
 }

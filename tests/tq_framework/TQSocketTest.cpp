@@ -183,6 +183,15 @@ TEST_F(TQSocketTest, LengthFieldByteOrderAndOversizedBodies) {
     EXPECT_EQ(heard[0]["data"], 5);
 }
 
+TEST_F(TQSocketTest, ATextThatIsNotUtf8IsFramedWithReplacementCharacters) {
+    std::optional<Bytes> encoded;
+    ASSERT_NO_THROW(encoded = socket.encodeMessage(json::array({"chat", {{"text", "a\xB0\xA1"}}})));
+    ASSERT_TRUE(encoded);
+    const std::string body(encoded->begin() + TQSocket::HEAD_SIZE, encoded->end());
+    const json sent = json::parse(body);
+    EXPECT_EQ(sent[1]["text"].get<std::string>().substr(0, 4), "a\xEF\xBF\xBD");  // U+FFFD follows the a
+}
+
 TEST_F(TQSocketTest, OwnPollPeriodLeavesTheSharedTickTimeAlone) {
     const double shared = SocketTCP::tickTime();
     socket.setTickTime(0.02);

@@ -80,6 +80,17 @@ TEST_F(TQStoreTest, IOSBuysThroughIAPManager) {
     ASSERT_EQ(buy.callbacks.size(), 1u);
 }
 
+TEST_F(TQStoreTest, AnOrderWithATextThatIsNotUtf8IsStillSent) {
+    const json odd{{"goodsId", "g1"}, {"name", "\xB0\xA1"}};
+    for (const char* platform : {"android", "ios"}) {
+        Device::shared().setPlatform(platform);
+        ASSERT_NO_THROW(store::startPayment("player", odd, remember())) << platform;
+    }
+    ASSERT_EQ(host.calls().size(), 3u);
+    EXPECT_EQ(json::parse(host.calls()[1].args[0].get<std::string>())["goodsId"], "g1");
+    EXPECT_EQ(json::parse(host.calls()[2].args["payInfo"].get<std::string>())["goodsId"], "g1");
+}
+
 TEST_F(TQStoreTest, NothingIsSentElsewhereOrWithoutTheOrderAndCallback) {
     Device::shared().setPlatform("linux");
     EXPECT_EQ(store::startPayment("player", params, remember()), std::nullopt);
