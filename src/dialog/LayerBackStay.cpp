@@ -27,13 +27,6 @@ constexpr engine::Color3B kRed{255, 40, 40};
 
 std::string countText(const std::optional<std::int64_t>& n) { return n ? std::to_string(*n) : std::string(); }
 
-std::int64_t wholeOr(const nlohmann::json& record, const char* key, std::int64_t fallback) {
-    if (!record.is_object()) return fallback;
-    auto it = record.find(key);
-    if (it == record.end() || !it->is_number()) return fallback;
-    return it->get<std::int64_t>();
-}
-
 }  // namespace
 
 std::shared_ptr<LayerBackStay> LayerBackStay::create(int source, dialog::Step leaveStep, int condition,
@@ -65,13 +58,14 @@ std::string LayerBackStay::tableText(int condition, const BackStayOffer& offer) 
 }
 
 std::int64_t LayerBackStay::tomorrowSignInGold() {
-    const std::int64_t day = std::min<std::int64_t>(wholeOr(game.player, "days", 0) + 1, 7);
+    const std::int64_t day = std::min<std::int64_t>(utils::wholeField(game.player, "days").value_or(0) + 1, 7);
     std::int64_t gold = kDefaultSignInGold;
     const auto rewards = game.configBase.is_object() ? game.configBase.find("loginRewards") : game.configBase.end();
     if (rewards != game.configBase.end() && rewards->is_array() && day >= 1 &&
         day <= static_cast<std::int64_t>(rewards->size()) && (*rewards)[day - 1].is_number())
         gold = (*rewards)[day - 1].get<std::int64_t>();
-    const int vip = static_cast<int>(std::min<std::int64_t>(wholeOr(game.player, "vipType", 0), kHighestVipLevel));
+    const std::int64_t vipType = utils::wholeField(game.player, "vipType").value_or(0);
+    const int vip = static_cast<int>(std::min<std::int64_t>(vipType, kHighestVipLevel));
     const nlohmann::json vipGold = utils::obtainVIPConfig(vip, "logingivegold");
     return gold + (vipGold.is_number() ? vipGold.get<std::int64_t>() : 0);
 }
