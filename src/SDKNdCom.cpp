@@ -4,24 +4,7 @@
 
 #include "framework_extend/native.h"
 
-namespace {
-
 using nlohmann::json;
-
-// S is the Java string type unless the signature spells its classes out already.
-std::string javaSignature(const std::string& signature) {
-    if (signature.find("Ljava") != std::string::npos) return signature;
-    std::string out;
-    for (char c : signature) {
-        if (c == 'S')
-            out += "Ljava/lang/String;";
-        else
-            out += c;
-    }
-    return out;
-}
-
-}  // namespace
 
 std::optional<engine::NativeResult> SDKNdCom::call(const char* operation, const std::string& className,
                                                    const std::string& method, const Arguments& args,
@@ -33,8 +16,7 @@ std::optional<engine::NativeResult> SDKNdCom::call(const char* operation, const 
     } else {
         engine::NativeArgs list;
         for (const auto& [name, arg] : args) list.push_back(arg);
-        const std::string path = className.find('/') == std::string::npos ? "common/" + className : className;
-        result = host_.callStaticMethod(path, method, list, javaSignature(signature));
+        result = host_.callStaticMethod(native::hostClass(className), method, list, native::javaSignature(signature));
     }
     if (!result.ok) {
         ENGINE_LOG(Warn) << "SDKNdCom." << operation << "() - call API failure, error code: "

@@ -19,22 +19,6 @@ using engine::NativeArgs;
 using engine::NativeRecord;
 using engine::NativeResult;
 
-std::string hostClass(const std::string& className) {
-    return className.find('/') == std::string::npos ? kHostPackage + className : className;
-}
-
-std::string javaSignature(const std::string& signature) {
-    if (signature.empty() || signature.find("Ljava") != std::string::npos) return signature;
-    std::string out;
-    for (char c : signature) {
-        if (c == 'S')
-            out += kJavaString;
-        else
-            out += c;
-    }
-    return out;
-}
-
 NativeArgs argumentList(const Arguments& args, const std::vector<std::string>& argsOrder) {
     if (const auto* list = std::get_if<NativeArgs>(&args)) return *list;
     const auto* record = std::get_if<NativeRecord>(&args);
@@ -52,6 +36,22 @@ NativeArgs argumentList(const Arguments& args, const std::vector<std::string>& a
 }
 
 }  // namespace
+
+std::string hostClass(const std::string& className) {
+    return className.find('/') == std::string::npos ? kHostPackage + className : className;
+}
+
+std::string javaSignature(const std::string& signature) {
+    if (signature.empty() || signature.find("Ljava") != std::string::npos) return signature;
+    std::string out;
+    for (char c : signature) {
+        if (c == 'S')
+            out += kJavaString;
+        else
+            out += c;
+    }
+    return out;
+}
 
 std::optional<NativeResult> callStaticMethod(const std::string& className, const std::string& method,
                                              const Arguments& args, const std::vector<std::string>& argsOrder,

@@ -29,6 +29,11 @@ inline constexpr const char* APP_VERSION = "1.0.0";
 inline constexpr const char* kHostPackage = "common/";
 inline constexpr const char* kJavaString = "Ljava/lang/String;";
 
+// The host class by the convention above ("Bridge" is "common/Bridge").
+std::string hostClass(const std::string& className);
+// The signature with S spelled out as the Java string type, unless it names a class already.
+std::string javaSignature(const std::string& signature);
+
 // Arguments of a call: none, a list in call order, or a record of named values.
 using Arguments = std::variant<std::monostate, engine::NativeArgs, engine::NativeRecord>;
 
