@@ -28,9 +28,12 @@ std::optional<engine::NativeResult> SDKNdCom::call(const char* operation, const 
 
 bool SDKNdCom::init(int appid, const std::string& appkey) {
     if (!call("init", kClass, "init", {{"appid", appid}, {"appkey", appkey}}, "(IS)V")) return false;
-    auto listener = [this](const json& event) {
+    // The host keeps the listener; an event that comes after this object is gone reaches nobody.
+    auto listener = [weak = std::weak_ptr<Callbacks>(callbacks_)](const json& event) {
+        const auto live = weak.lock();
+        if (!live) return;
         // A callback may remove itself or others while the event goes round.
-        const auto callbacks = callbacks_;
+        const Callbacks callbacks = *live;
         for (const auto& [name, callback] : callbacks)
             if (callback) callback(event);
     };
@@ -38,13 +41,13 @@ bool SDKNdCom::init(int appid, const std::string& appkey) {
 }
 
 void SDKNdCom::cleanup() {
-    callbacks_.clear();
+    callbacks_->clear();
     call("cleanup", kClass, "unregisterScriptHandler", {}, "()V");
 }
 
-void SDKNdCom::addCallback(const std::string& name, EventCallback callback) { callbacks_[name] = std::move(callback); }
+void SDKNdCom::addCallback(const std::string& name, EventCallback callback) { (*callbacks_)[name] = std::move(callback); }
 
-void SDKNdCom::removeCallback(const std::string& name) { callbacks_.erase(name); }
+void SDKNdCom::removeCallback(const std::string& name) { callbacks_->erase(name); }
 
 bool SDKNdCom::logout(bool cleanAutoLogin) {
     return call("logout", kClass, "logout", {{"clean", cleanAutoLogin ? 1 : 0}}, "(I)V").has_value();

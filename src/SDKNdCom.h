@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -79,6 +80,8 @@ private:
                                              const std::string& signature);
     bool plain(const char* method) { return call(method, kClass, method, {}, "()V").has_value(); }
 
+    using Callbacks = std::map<std::string, EventCallback>;
+
     engine::NativeHost& host_;
-    std::map<std::string, EventCallback> callbacks_;
+    std::shared_ptr<Callbacks> callbacks_ = std::make_shared<Callbacks>();
 };

@@ -95,6 +95,20 @@ TEST_F(SDKNdComTest, HostEventsReachEveryCallbackUntilCleanup) {
     EXPECT_EQ(host.callsTo("common/SDKNdCom", "unregisterScriptHandler").size(), 1u);
 }
 
+TEST_F(SDKNdComTest, AnEventAfterTheBridgeIsGoneReachesNobody) {
+    int seen = 0;
+    {
+        SDKNdCom gone{host};
+        ASSERT_TRUE(gone.init(1001, "appkey"));
+        gone.addCallback("a", [&](const json&) { ++seen; });
+    }
+    const auto listeners = host.callsTo("common/SDKNdCom", "registerScriptHandler");
+    ASSERT_EQ(listeners.size(), 1u);
+    ASSERT_EQ(listeners[0].callbacks.size(), 1u);
+    listeners[0].callbacks[0]("login");  // the host still holds the listener
+    EXPECT_EQ(seen, 0);
+}
+
 TEST_F(SDKNdComTest, AnswersAreReadAndRefusalsLogged) {
     for (const auto& [answer, state] : std::vector<std::pair<json, std::string>>{
              {0, "SDKNDCOM_NOT_LOGINED"}, {1, "SDKNDCOM_GUEST_LOGINED"}, {2, "SDKNDCOM_LOGINED"}}) {
