@@ -28,10 +28,7 @@ json clientType(int type) {
 bool NetPullba::reqPullbaBegin(PullbaCallback callback, std::int64_t stake) {
     RequestBody body;
     body.i32(stake);
-    if (!body.ok()) {
-        ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_LOTTERY_BEGIN, body);  // refused and logged
-        return false;
-    }
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_LOTTERY_BEGIN, body)) return false;
     pullbaBeginCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_LOTTERY_BEGIN, body);
     return true;
@@ -40,10 +37,7 @@ bool NetPullba::reqPullbaBegin(PullbaCallback callback, std::int64_t stake) {
 bool NetPullba::reqPullbaSwap(PullbaCallback callback, std::int64_t index) {
     RequestBody body;
     body.u8(index);
-    if (!body.ok()) {
-        ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_LOTTERY_SWAP, body);  // refused and logged
-        return false;
-    }
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_LOTTERY_SWAP, body)) return false;
     pullbaSwapCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_LOTTERY_SWAP, body);
     return true;
