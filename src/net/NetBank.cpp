@@ -47,13 +47,7 @@ json& player() {
     return game.player;
 }
 
-// A field of the own record; 0 or the empty text when the record or the field is absent.
-std::int64_t playerNumber(const char* key) {
-    if (!game.player.is_object()) return 0;
-    auto it = game.player.find(key);
-    return it != game.player.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
-}
-
+// A text field of the own record; the empty text when the record or the field is absent.
 std::string playerText(const char* key) {
     if (!game.player.is_object()) return {};
     auto it = game.player.find(key);
@@ -145,7 +139,9 @@ bool NetBank::updatePwd(std::optional<std::int64_t> /*uid: the record's is sent*
         utils::showToast(ACCOUNT_UPDATED_TEXT);
         if (callback) callback();
     };
-    return onUpdateUserInfo(std::move(completion), playerNumber("uid"), playerNumber("gender"),
+    // An absent uid or gender is sent as 0.
+    return onUpdateUserInfo(std::move(completion), utils::wholeField(game.player, "uid"),
+                            utils::wholeField(game.player, "gender"),
                             playerText("nickname"), playerText("descr"), newPassword, playerText("contact"),
                             playerText("address"), verificationCode);
 }

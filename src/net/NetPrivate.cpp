@@ -17,12 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-std::int64_t playerNumber(const char* key) {
-    if (!game.player.is_object()) return 0;
-    auto it = game.player.find(key);
-    return it != game.player.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
-}
-
 json readEntries(QXByteArray& reader, int count) {
     json entries = json::array();
     for (int i = 0; i < count; ++i) entries.push_back(NetPrivate::readPrivateEntry(reader));
@@ -135,12 +129,12 @@ void NetPrivate::onCreatePrivateRoomResp(QXByteArray& reader) {
         const std::int64_t diamonds = reader.readInt();
         room["name"] = reader.readCString();
         if (!game.player.is_object()) game.player = json::object();
-        const std::int64_t oldDiamonds = playerNumber("rm");
+        const std::int64_t oldDiamonds = utils::wholeField(game.player, "rm").value_or(0);
         if (diamonds != oldDiamonds) {
             utils::showToast(CREATED_DIAMONDS_TEXT + std::to_string(oldDiamonds - diamonds));
             game.player["rm"] = diamonds;
         } else {
-            utils::showToast(CREATED_GOLD_TEXT + std::to_string(playerNumber("vm") - gold));
+            utils::showToast(CREATED_GOLD_TEXT + std::to_string(utils::ownGold().value_or(0) - gold));
             game.player["vm"] = gold;
         }
         utils::updateMyInfo();
