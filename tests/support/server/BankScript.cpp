@@ -1,10 +1,9 @@
 #include "support/server/BankScript.h"
 
-#include <optional>
-
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "support/TestGameServer.h"
+#include "support/server/BodyReader.h"
 #include "support/server/BodyWriter.h"
 
 namespace test_support::bank_script {
@@ -18,19 +17,6 @@ struct Move {
     std::int32_t amount = 0;
     std::string password;
 };
-
-// The whole body or nothing.
-template <typename F>
-auto parse(const Bytes& body, F read) -> std::optional<decltype(read(std::declval<QXByteArray&>()))> {
-    QXByteArray reader{Bytes(body), QXByteArray::ENDIAN_LITTLE};
-    try {
-        auto value = read(reader);
-        if (reader.getAvailable() != 0) return std::nullopt;
-        return value;
-    } catch (const QXReadError&) {
-        return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -58,7 +44,7 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
     server.onRequest(NET_CONFIG::MSG_REQ_DEPOSIT, [weak](TestGameServer& s, const TestGameServer::Request& q) {
         auto st = weak.lock();
         if (!st) return;
-        auto amount = parse(q.body, [](QXByteArray& r) { return r.readInt(); });
+        auto amount = parseWhole(q.body, [](QXByteArray& r) { return r.readInt(); });
         if (!amount || *amount <= 0) return s.send(NET_CONFIG::MSG_RESP_DEPOSIT, refusedBody(MALFORMED));
         const auto gold = static_cast<std::uint64_t>(*amount);
         if (gold > st->ownGold) return s.send(NET_CONFIG::MSG_RESP_DEPOSIT, refusedBody(SHORT_OF_GOLD));
@@ -69,7 +55,7 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
     server.onRequest(NET_CONFIG::MSG_REQ_WITHDRAW, [weak](TestGameServer& s, const TestGameServer::Request& q) {
         auto st = weak.lock();
         if (!st) return;
-        auto move = parse(q.body, [](QXByteArray& r) {
+        auto move = parseWhole(q.body, [](QXByteArray& r) {
             Move m;
             m.amount = r.readInt();
             m.password = r.readStringUShort();
@@ -90,7 +76,7 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
             std::string oldPassword, newPassword;
             std::uint8_t flag = 0;
         };
-        auto change = parse(q.body, [](QXByteArray& r) {
+        auto change = parseWhole(q.body, [](QXByteArray& r) {
             Change c;
             c.oldPassword = r.readStringUShort();
             c.newPassword = r.readStringUShort();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "libs/QXByteArray.h"
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "support/TestGameServer.h"
+#include "support/server/BodyReader.h"
 #include "support/server/BodyWriter.h"
 
 namespace test_support::bankerroom_script {
@@ -37,32 +39,6 @@ Bytes queue(BodyWriter w, const std::vector<QueueEntry>& entries) {
     for (const QueueEntry& e : entries) queueEntry(w, e);
     return w.take();
 }
-
-// Little-endian reader of request bodies; fails softly.
-class Reader {
-public:
-    explicit Reader(const Bytes& body) : body_(body) {}
-    template <typename T>
-    std::optional<T> num() {
-        if (body_.size() - pos_ < sizeof(T)) return std::nullopt;
-        std::uint64_t bits = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i) bits |= static_cast<std::uint64_t>(body_[pos_ + i]) << (8 * i);
-        pos_ += sizeof(T);
-        return static_cast<T>(bits);
-    }
-    std::optional<std::string> cString() {
-        auto end = std::find(body_.begin() + static_cast<std::ptrdiff_t>(pos_), body_.end(), 0);
-        if (end == body_.end()) return std::nullopt;
-        std::string out(body_.begin() + static_cast<std::ptrdiff_t>(pos_), end);
-        pos_ = static_cast<std::size_t>(end - body_.begin()) + 1;
-        return out;
-    }
-    bool atEnd() const { return pos_ == body_.size(); }
-
-private:
-    const Bytes& body_;
-    std::size_t pos_ = 0;
-};
 
 }  // namespace
 
@@ -236,36 +212,37 @@ Bytes chatLineBody(std::int32_t uid, std::uint8_t gender, const std::string& nic
 }
 
 std::optional<BetRequest> parseBetRequest(const Bytes& body) {
-    Reader r(body);
-    auto area = r.num<std::uint8_t>();
-    auto amount = r.num<std::int32_t>();
-    auto chip = r.num<std::uint8_t>();
-    if (!area || !amount || !chip || !r.atEnd()) return std::nullopt;
-    return BetRequest{*area, *amount, *chip};
+    return parseWhole(body, [](QXByteArray& r) {
+        BetRequest bet;
+        bet.area = r.readUByte();
+        bet.amount = r.readInt();
+        bet.chip = r.readUByte();
+        return bet;
+    });
 }
 
 std::optional<std::int32_t> parseUidRequest(const Bytes& body) {
-    Reader r(body);
-    auto uid = r.num<std::int32_t>();
-    if (!uid || !r.atEnd()) return std::nullopt;
-    return uid;
+    return parseWhole(body, [](QXByteArray& r) { return r.readInt(); });
 }
 
 std::optional<SeatRequest> parseSeatRequest(const Bytes& body) {
-    Reader r(body);
-    auto uid = r.num<std::int32_t>();
-    auto chair = r.num<std::int32_t>();
-    if (!uid || !chair || !r.atEnd()) return std::nullopt;
-    return SeatRequest{*uid, *chair};
+    return parseWhole(body, [](QXByteArray& r) {
+        SeatRequest seat;
+        seat.uid = r.readInt();
+        seat.chair = r.readInt();
+        return seat;
+    });
 }
 
 std::optional<ChatRequest> parseChatRequest(const Bytes& body) {
-    Reader r(body);
-    auto uid = r.num<std::int32_t>();
-    if (!uid) return std::nullopt;
-    auto line = r.cString();
-    if (!line || !r.atEnd()) return std::nullopt;
-    return ChatRequest{*uid, *line};
+    // The text runs to the body's last byte, its NUL.
+    if (body.size() <= sizeof(std::int32_t) || body.back() != 0) return std::nullopt;
+    return parseWhole(body, [](QXByteArray& r) {
+        ChatRequest chat;
+        chat.uid = r.readInt();
+        chat.text = r.readCString();
+        return chat;
+    });
 }
 
 std::shared_ptr<State> installReplies(TestGameServer& server) {

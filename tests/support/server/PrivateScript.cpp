@@ -5,6 +5,7 @@
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "support/TestGameServer.h"
+#include "support/server/BodyReader.h"
 #include "support/server/BodyWriter.h"
 
 namespace test_support::private_script {
@@ -55,8 +56,7 @@ Bytes resultBody(std::uint8_t result) { return BodyWriter().num(result).take(); 
 Bytes refusedBody(std::uint32_t code) { return BodyWriter().num<std::uint8_t>(0).num(code).take(); }
 
 std::optional<CreateRequest> parseCreateRequest(const Bytes& body) {
-    QXByteArray r{Bytes(body), QXByteArray::ENDIAN_LITTLE};
-    try {
+    return parseWhole(body, [](QXByteArray& r) {
         CreateRequest c;
         c.roomid = r.readInt();
         c.name = r.readStringUShort();
@@ -65,11 +65,8 @@ std::optional<CreateRequest> parseCreateRequest(const Bytes& body) {
             *field = r.readInt();
         c.payType = r.readUByte();
         c.payHour = r.readUShort();
-        if (r.getAvailable() != 0) return std::nullopt;
         return c;
-    } catch (const QXReadError&) {
-        return std::nullopt;
-    }
+    });
 }
 
 std::shared_ptr<State> installReplies(TestGameServer& server) {

@@ -1,7 +1,9 @@
 #include "support/server/PullbaScript.h"
 
+#include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "support/TestGameServer.h"
+#include "support/server/BodyReader.h"
 #include "support/server/BodyWriter.h"
 
 namespace test_support::pullba_script {
@@ -9,12 +11,6 @@ namespace {
 
 constexpr std::uint8_t NOT_ALLOWED = 60;  // no text in the general table: the client's fallback
 constexpr std::uint8_t SHORT_OF_GOLD = 8;
-
-std::int32_t readI32(const Bytes& b) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(b[static_cast<std::size_t>(i)]) << (8 * i);
-    return static_cast<std::int32_t>(v);
-}
 
 }  // namespace
 
@@ -42,12 +38,12 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
     server.onRequest(NET_CONFIG::MSG_REQ_LOTTERY_BEGIN, [weak](TestGameServer& s, const TestGameServer::Request& q) {
         auto st = weak.lock();
         if (!st) return;
-        if (q.body.size() != 4 || st->playing || st->deck.size() < 3)
+        const auto stake = parseWhole(q.body, [](QXByteArray& r) { return r.readInt(); });
+        if (!stake || st->playing || st->deck.size() < 3)
             return s.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, resultBody(NOT_ALLOWED));
-        const std::int32_t stake = readI32(q.body);
-        if (stake <= 0 || static_cast<std::uint64_t>(stake) > st->ownGold)
+        if (*stake <= 0 || static_cast<std::uint64_t>(*stake) > st->ownGold)
             return s.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, resultBody(SHORT_OF_GOLD));
-        st->ownGold -= static_cast<std::uint64_t>(stake);
+        st->ownGold -= static_cast<std::uint64_t>(*stake);
         st->playing = true;
         st->hand.clear();
         for (int i = 0; i < 3; ++i) {
