@@ -5,6 +5,8 @@
 
 #include <engine/Actions.h>
 
+#include "utils/Format.h"
+
 namespace tq {
 
 std::vector<std::int64_t> NumberRoller::values(std::int64_t from, std::int64_t to, int totalTimes, int slowSteps) {
@@ -33,19 +35,7 @@ std::vector<std::int64_t> NumberRoller::values(std::int64_t from, std::int64_t t
     return out;
 }
 
-std::string NumberRoller::thousands(std::int64_t value) {
-    const std::string digits = std::to_string(value);
-    const std::size_t start = value < 0 ? 1 : 0;
-    const std::size_t n = digits.size() - start;
-    std::string out = digits.substr(0, start);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += ',';
-        out += digits[start + i];
-    }
-    return out;
-}
-
-NumberRoller::NumberRoller() : formatHandler_(&NumberRoller::thousands) {}
+NumberRoller::NumberRoller() : formatHandler_(&::utils::thousands) {}
 
 NumberRoller& NumberRoller::setSlowSteps(std::optional<int> number) {
     if (number) slowSteps_ = *number;

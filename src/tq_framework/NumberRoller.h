@@ -30,9 +30,7 @@ public:
     // The value sequence of a count.
     static std::vector<std::int64_t> values(std::int64_t from, std::int64_t to, int totalTimes = kTotalTimes,
                                             int slowSteps = kSlowSteps);
-    // 1234567 -> "1,234,567", -1000 -> "-1,000".
-    static std::string thousands(std::int64_t value);
-
+    // The format handler is the client's thousands formatter (1234567 -> "1,234,567").
     NumberRoller();
 
     // Absent arguments keep the current setting.
