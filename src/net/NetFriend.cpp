@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "game.h"
 #include "net/ErrorText.h"
+#include "net/FeatureHelpers.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
@@ -97,13 +98,6 @@ void mergeFriend(std::int64_t uid, const json& fields, std::int64_t msgCount) {
 
 void toast(const std::string& text) { utils::showToast(text); }
 
-// Whether a request body fits its wire fields; one that does not is refused before sending.
-bool fits(int id, const RequestBody& body) {
-    if (body.ok()) return true;
-    ENGINE_LOG(Error) << "Net: request " << id << " (" << NET_CONFIG::nameOf(id) << ") refused: " << body.problem();
-    return false;
-}
-
 void showWaitWhileFriendsScreenOpen() {
     if (game.curLayer && game.curLayer->layerFriend) utils::resetWaitTip(true, NetFriend::LIST_WAIT_TIME, "");
 }
@@ -186,7 +180,7 @@ void NetFriend::reqAddFriend(std::int64_t uid, int kind, std::int64_t giftId, in
     }
     RequestBody body;
     body.u8(kind).i32(uid).i32(giftId).u8(giftCount);
-    if (!fits(NET_CONFIG::MSG_REQ_ADD_FRIEND, body)) return;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_ADD_FRIEND, body)) return;
     addFriendCallback = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_ADD_FRIEND, body);
 }
@@ -194,14 +188,14 @@ void NetFriend::reqAddFriend(std::int64_t uid, int kind, std::int64_t giftId, in
 void NetFriend::reqAnswerFriend(std::int64_t uid, int agree) {
     RequestBody body;
     body.u8(agree).i32(uid);
-    if (!fits(NET_CONFIG::MSG_REQ_ANSWER_ADD_FRIEND, body)) return;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_ANSWER_ADD_FRIEND, body)) return;
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_ANSWER_ADD_FRIEND, body);
 }
 
 void NetFriend::reqDeleteFriend(std::int64_t uid) {
     RequestBody body;
     body.i32(uid);
-    if (!fits(NET_CONFIG::MSG_REQ_DELETE_FRIEND, body)) return;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_DELETE_FRIEND, body)) return;
     deletedId = uid;
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_DELETE_FRIEND, body);
 }
@@ -209,7 +203,7 @@ void NetFriend::reqDeleteFriend(std::int64_t uid) {
 void NetFriend::reqInviteFriend(std::int64_t uid, InviteCallback callback) {
     RequestBody body;
     body.i32(uid);
-    if (!fits(NET_CONFIG::MSG_REQ_INVITE_FRIEND_GAME, body)) return;
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_INVITE_FRIEND_GAME, body)) return;
     inviteFriendCallback = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_INVITE_FRIEND_GAME, body);
 }

@@ -11,6 +11,7 @@
 #include "LanguageConfig.h"
 #include "game.h"
 #include "net/ErrorText.h"
+#include "net/FeatureHelpers.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
@@ -72,10 +73,7 @@ NetGift::GiftHooks defaultGiftHooks() {
 void NetGift::reqSendGift(std::int64_t targetUid, std::int64_t giftId, SendGiftCallback callback) {
     RequestBody body;
     body.i32(giftId).i32(targetUid);
-    if (!body.ok()) {
-        ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_GIVE_PLAYER_GIFT, body);  // logs the refusal
-        return;
-    }
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_GIVE_PLAYER_GIFT, body)) return;
     sendGiftCb = std::move(callback);
     sendGiftId = giftId;
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_GIVE_PLAYER_GIFT, body);
@@ -85,10 +83,7 @@ void NetGift::reqSellGift(const std::vector<SellItem>& items, SellGiftCallback c
     if (items.empty()) return;
     RequestBody body;
     for (const SellItem& item : items) body.u8(static_cast<std::int64_t>(items.size())).u16(item.id).u16(item.num);
-    if (!body.ok()) {
-        ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_SELL_GIFT, body);
-        return;
-    }
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_SELL_GIFT, body)) return;
     sellGiftCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_SELL_GIFT, body);
 }
@@ -96,10 +91,7 @@ void NetGift::reqSellGift(const std::vector<SellItem>& items, SellGiftCallback c
 void NetGift::reqClearEggs(std::int64_t count, ClearEggsCallback callback) {
     RequestBody body;
     body.i32(count);
-    if (!body.ok()) {
-        ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_CLEAR_EGGS, body);
-        return;
-    }
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_CLEAR_EGGS, body)) return;
     clearEggsCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_CLEAR_EGGS, body);
 }

@@ -15,6 +15,7 @@
 #include "game.h"
 #include "libs/GameState.h"
 #include "net/ErrorText.h"
+#include "net/FeatureHelpers.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
@@ -130,12 +131,11 @@ void NetTask::reqTaskList(TaskListCallback callback) {
 }
 
 void NetTask::reqTaskBonus(std::int64_t taskId, TaskBonusCallback callback) {
-    if (taskId < std::numeric_limits<std::int32_t>::min() || taskId > std::numeric_limits<std::int32_t>::max()) {
-        ENGINE_LOG(Error) << "task bonus: task id " << taskId << " does not fit its field; not sent";
-        return;
-    }
+    RequestBody body;
+    body.i32(taskId);
+    if (net::refusedBeforeSending(NET_CONFIG::MSG_REQ_RECV_TASK_BONUS, body)) return;
     taskBonusCallback = std::move(callback);
-    ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_RECV_TASK_BONUS, RequestBody().i32(taskId));
+    ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_RECV_TASK_BONUS, body);
 }
 
 // ---------------------------------------------------------------------------------------------
