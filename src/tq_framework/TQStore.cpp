@@ -7,6 +7,7 @@
 #include <engine/Json.h>
 #include <engine/Log.h>
 
+#include "framework_extend/StringHelpers.h"
 #include "framework_extend/native.h"
 
 namespace tq::TQStore {
@@ -16,14 +17,8 @@ using nlohmann::json;
 
 // The text form of an id or list: texts as they are, whole numbers without a fraction.
 std::optional<std::string> textOf(const json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_number_integer()) return value.dump();
-    if (value.is_number_float()) {
-        const double v = value.get<double>();
-        if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
-        return value.dump();
-    }
-    return std::nullopt;
+    if (!value.is_string() && !value.is_number()) return std::nullopt;
+    return stringex::valueText(value);
 }
 
 // A number or a text holding one, rounded to a whole number.

@@ -123,6 +123,7 @@ TEST(TQStoreFilterGoods, KeepsShownItemsOfTheGameInOrder) {
     const Case cases[] = {
         {7, {1, 2, 4, 8}},
         {"7", {1, 2, 4, 8}},
+        {7.0, {1, 2, 4, 8}},  // a whole number read as a fraction
         {5, {1, 4}},
         {3, {1, 2, 4}},
     };
