@@ -282,8 +282,7 @@ void NetFriend::getEnemyListResp(QXByteArray& reader) {
     json rivals = json::array();
     for (std::size_t i = 0; i < count; ++i) rivals.push_back(readFriendRecord(reader, false));
 
-    EnemyListCallback callback = std::move(enemyListCallback);
-    enemyListCallback = nullptr;
+    EnemyListCallback callback = net::takeSlot(enemyListCallback);
     if (count > 0) {
         game.enemyList = std::move(rivals);
         if (callback) callback(game.enemyList);
@@ -304,9 +303,7 @@ void NetFriend::addFriendResp(QXByteArray& reader) {
     }
     // The gold is read first: a reply cut before it fails whole and keeps the slot.
     const std::uint64_t gold = reader.readInt64();
-    AddFriendCallback callback = std::move(addFriendCallback);
-    addFriendCallback = nullptr;
-    if (callback) callback(result);
+    if (auto callback = net::takeSlot(addFriendCallback)) callback(result);
     if (!game.player.is_object()) game.player = json::object();
     game.player["vm"] = gold;
     utils::updateMyInfo();
@@ -413,9 +410,7 @@ void NetFriend::inviteFriendResp(QXByteArray& reader) {
         toast(INVITE_OK_TEXT);
     else
         showErrorToast(ERROR_MSG, result, INVITE_FAILED_TEXT);
-    InviteCallback callback = std::move(inviteFriendCallback);
-    inviteFriendCallback = nullptr;
-    if (callback) callback();
+    if (auto callback = net::takeSlot(inviteFriendCallback)) callback();
 }
 
 void NetFriend::notifyInviteFriendResp(QXByteArray& reader) {

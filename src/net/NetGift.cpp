@@ -154,7 +154,7 @@ void NetGift::respSendGift(QXByteArray& reader) {
     const bool egg = sendGiftId == EGG_GIFT_ID;
     if (result == RESULT_OK) {
         const auto gold = static_cast<std::int64_t>(reader.readInt64());
-        auto cb = std::exchange(sendGiftCb, nullptr);
+        auto cb = net::takeSlot(sendGiftCb);
         sendGiftId.reset();
         toastKey(egg ? "SEND_EGG_SUCCESS" : "SEND_GIFT_SUCCESS");
         if (cb) cb(gold);
@@ -198,8 +198,7 @@ void NetGift::respSellGift(QXByteArray& reader) {
     } else {
         showErrorToast(ERROR_GIFT, result, Language::get("SELL_GIFT_FAILED"));
     }
-    // The slot is free before the callback runs, so the callback may start the next sale.
-    if (auto cb = std::exchange(sellGiftCb, nullptr)) cb(result, gold, gifts, received);
+    if (auto cb = net::takeSlot(sellGiftCb)) cb(result, gold, gifts, received);
     giftHooks.updateMyInfo(game.uid ? json(*game.uid) : json(), false);
 }
 
@@ -219,7 +218,7 @@ void NetGift::respClearEggs(QXByteArray& reader) {
         const std::int32_t change = reader.readInt();
         const std::int32_t charm = reader.readInt();
         playerRecord()["charm"] = charm;
-        if (auto cb = std::exchange(clearEggsCb, nullptr)) cb(gold, eggsLeft, change);
+        if (auto cb = net::takeSlot(clearEggsCb)) cb(gold, eggsLeft, change);
     } else {
         clearEggsCb = nullptr;
         toastKey("CLEAR_EGGS_FAILED");

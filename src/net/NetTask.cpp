@@ -174,10 +174,7 @@ void NetTask::reqTaskBonusResp(QXByteArray& reader) {
         player["today_win_counts"] = 0;
         reqTaskList();
     }
-    // Taken out first: the callback may claim again and fill the slot anew.
-    TaskBonusCallback callback = std::move(taskBonusCallback);
-    taskBonusCallback = nullptr;
-    if (callback) callback(result, gold);
+    if (auto callback = net::takeSlot(taskBonusCallback)) callback(result, gold);
 }
 
 void NetTask::onNotifyRefreshTask(QXByteArray& reader) {
@@ -212,10 +209,7 @@ void NetTask::initTask(const json& definitions) {
     game.taskList = game.task;
     regroup();
 
-    // Taken out first: the callback may ask for the list again with a callback of its own.
-    TaskListCallback callback = std::move(taskListCallback);
-    taskListCallback = nullptr;
-    if (callback) callback();
+    if (auto callback = net::takeSlot(taskListCallback)) callback();
 
     if (game.curLayer) {
         if (auto* screen = dynamic_cast<TaskScreen*>(game.curLayer->taskLayer.get())) screen->update();
