@@ -1,17 +1,13 @@
 #include "net/NetTask.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
-#include <cstdlib>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "Constants.h"
-#include "engine/Log.h"
 #include "game.h"
 #include "libs/GameState.h"
 #include "net/ErrorText.h"
@@ -21,6 +17,7 @@
 #include "net/RequestBody.h"
 #include "utils/Account.h"
 #include "utils/CachedLists.h"
+#include "utils/PlayerValues.h"
 #include "utils/TableFunctions.h"
 #include "utils/UserSettings.h"
 
@@ -40,37 +37,8 @@ const std::map<int, const char*> kRecountSource = {
     {11, "total_high_win_counts"},
 };
 
-std::optional<std::int64_t> rounded(double number) {
-    // Beyond +-2^62 no count or id of this list can be meant.
-    constexpr double kLimit = 4.6e18;
-    if (!std::isfinite(number) || number > kLimit || number < -kLimit) return std::nullopt;
-    return std::llround(number);
-}
-
-// A whole number from a number or a numeric text (rounded to the nearest); nothing otherwise.
-std::optional<std::int64_t> wholeOf(const json& value) {
-    if (value.is_number_unsigned()) {
-        const std::uint64_t n = value.get<std::uint64_t>();
-        if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-        return static_cast<std::int64_t>(n);
-    }
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number()) return rounded(value.get<double>());
-    if (value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        char* end = nullptr;
-        const double number = std::strtod(text.c_str(), &end);
-        if (end == text.c_str() || *end != '\0') return std::nullopt;
-        return rounded(number);
-    }
-    return std::nullopt;
-}
-
 std::int64_t wholeOr(const json& record, const char* key, std::int64_t fallback) {
-    if (!record.is_object()) return fallback;
-    auto it = record.find(key);
-    if (it == record.end()) return fallback;
-    return wholeOf(*it).value_or(fallback);
+    return utils::wholeField(record, key).value_or(fallback);
 }
 
 json& playerRecord() {
@@ -88,7 +56,7 @@ void raiseCounters(std::int64_t type) {
 
 int bindTaskState() {
     const json stored = utils::userDefault().get(BIND_STATE_KEY);
-    if (!stored.is_null()) return static_cast<int>(wholeOf(stored).value_or(0));
+    if (!stored.is_null()) return static_cast<int>(wholeOr(json{{"bind", stored}}, "bind", 0));
     const std::optional<utils::Account> account = utils::getAccount();
     return account && !account->pwd.empty() ? BIND_STATE_WITH_PASSWORD : 0;
 }
@@ -261,7 +229,7 @@ void NetTask::refreshBadge() {
 std::vector<std::string> NetTask::raiseTaskProgress(const json& event, TaskEventPlace place) {
     std::vector<std::string> toasts;
     if (!game.taskAttList.is_object() || !game.taskList.is_array() || !event.is_object()) return toasts;
-    const std::optional<std::int64_t> taskType = wholeOf(event.value("taskType", json()));
+    const std::optional<std::int64_t> taskType = utils::wholeField(event, "taskType");
     if (!taskType) return toasts;
 
     bool raised = false;
