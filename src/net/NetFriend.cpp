@@ -1,7 +1,6 @@
 #include "net/NetFriend.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -16,6 +15,7 @@
 #include "net/FeatureHelpers.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
+#include "net/NetGift.h"
 #include "net/RequestBody.h"
 #include "user/LayerFriendRelevant.h"
 #include "utils/CachedLists.h"
@@ -31,9 +31,6 @@ constexpr int RESULT_OK = 1;
 constexpr int FRIEND_LIST_CHANGED = 1;
 constexpr int FRIEND_STATE_CHANGED = 2;
 constexpr int INVITATION_ENTRY_TYPE = 2;
-
-// The named counters of the player record, by gift id 1..5, beside its `gift` list.
-constexpr std::array<const char*, 5> GIFT_FIELDS = {"flower", "aggs", "car", "villa", "yacht"};
 
 std::string keyOf(std::int64_t uid) { return std::to_string(uid); }
 
@@ -112,7 +109,7 @@ void showConfirm(dialog::Step right, dialog::Step left, const char* rightText, c
 }
 
 void addOwnGift(std::int64_t giftId, std::int64_t count) {
-    if (giftId < 1 || giftId > static_cast<std::int64_t>(GIFT_FIELDS.size())) {
+    if (giftId < 1 || giftId > static_cast<std::int64_t>(NetGift::GIFT_FIELDS.size())) {
         ENGINE_LOG(Warn) << "friend request with unknown gift " << giftId;
         return;
     }
@@ -124,7 +121,7 @@ void addOwnGift(std::int64_t giftId, std::int64_t count) {
     const std::int64_t now = (gifts[index].is_number() ? gifts[index].get<std::int64_t>() : 0) + count;
     gifts[index] = now;
     // The named counter is what the gift list is rebuilt from, so it keeps the new count too.
-    player[GIFT_FIELDS[index]] = now;
+    player[NetGift::GIFT_FIELDS[index]] = now;
 }
 
 }  // namespace

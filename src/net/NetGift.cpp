@@ -1,7 +1,6 @@
 #include "net/NetGift.h"
 
 #include <algorithm>
-#include <array>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -25,8 +24,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int RESULT_OK = 1;
-// The named gift counters of the player record, by gift id 1..5, kept beside the `gift` list.
-constexpr std::array<const char*, NetGift::GIFT_KINDS> GIFT_FIELDS = {"flower", "aggs", "car", "villa", "yacht"};
 
 void toastKey(const char* key) { utils::showToast(std::string(Language::get(key))); }
 
