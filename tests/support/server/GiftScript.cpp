@@ -5,6 +5,7 @@
 
 #include "net/NET_CONFIG.h"
 #include "support/TestGameServer.h"
+#include "support/server/BodyReader.h"
 #include "support/server/BodyWriter.h"
 
 namespace test_support::gift_script {
@@ -12,10 +13,8 @@ namespace test_support::gift_script {
 namespace {
 constexpr std::size_t kMaxHistoryLines = 255;  // u8 count
 
-std::int32_t readI32(const Bytes& body, std::size_t at) {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4 && at + i < body.size(); ++i) v |= static_cast<std::uint32_t>(body[at + i]) << (8 * i);
-    return static_cast<std::int32_t>(v);
+std::int32_t uidOf(const Bytes& body) {
+    return parseWhole(body, [](QXByteArray& r) { return r.readInt(); }).value_or(0);
 }
 }  // namespace
 
@@ -92,7 +91,7 @@ std::shared_ptr<Desk> installReplies(TestGameServer& server) {
                             [](Desk& d, const TestGameServer::Request&) { return body(d.clearEggs); }));
     server.onRequest(NET_CONFIG::MSG_REQ_HISTORY_MESSAGE,
                      answer(NET_CONFIG::MSG_RSP_HISTORY_MESSAGE, [](Desk& d, const TestGameServer::Request& request) {
-                         const std::int32_t uid = readI32(request.body, 0);
+                         const std::int32_t uid = uidOf(request.body);
                          std::vector<ChatLine> lines;
                          auto it = d.waiting.find(uid);
                          if (it != d.waiting.end()) {

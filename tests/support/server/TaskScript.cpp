@@ -2,6 +2,7 @@
 
 #include "net/NET_CONFIG.h"
 #include "support/TestGameServer.h"
+#include "support/server/BodyReader.h"
 #include "support/server/BodyWriter.h"
 
 namespace test_support::task_script {
@@ -11,9 +12,7 @@ namespace {
 constexpr std::uint8_t NOT_DONE = 34;
 
 std::int32_t taskIdOf(const Bytes& body) {
-    std::uint32_t id = 0;
-    for (std::size_t i = 0; i < 4 && i < body.size(); ++i) id |= static_cast<std::uint32_t>(body[i]) << (8 * i);
-    return static_cast<std::int32_t>(id);
+    return parseWhole(body, [](QXByteArray& r) { return r.readInt(); }).value_or(0);
 }
 
 }  // namespace
