@@ -18,7 +18,6 @@
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "support/NetFixture.h"
-#include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
 #include "support/server/GiftScript.h"

@@ -22,7 +22,6 @@
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "support/NetFixture.h"
-#include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
 #include "support/TestHttpServer.h"
@@ -422,7 +421,7 @@ TEST_F(NetTaskTest, TruncatedReplyFailsThatFrameOnly) {
         server.send(static_cast<std::uint16_t>(c.id), c.body);
         server.send(NET_CONFIG::MSG_RESP_RECV_TASK_BONUS, ts::bonusBody(1, marker));
         ASSERT_TRUE(pumpUntil([&] { return !golds.empty(); }));
-        test_support::pumpFor(clock, 0.2, [this] { server.poll(); });
+        pumpFor(0.2);
         EXPECT_EQ(golds, std::vector<std::uint64_t>{marker});
         EXPECT_EQ(seenPlayer, playerBefore);
         EXPECT_EQ(seenTask, taskBefore);
