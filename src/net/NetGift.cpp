@@ -137,7 +137,9 @@ void NetGift::addRecFriendMsg(std::int64_t uid, int n, const json& entry) {
     game.receivedFriendChat = true;
     ::Net.dispatchEvent(NetConnection::FRIENDMSGEVENT, uid);
 
-    if (history.size() > static_cast<std::size_t>(Constants::MAX_FRIENDCHAT_NUMBER)) history.erase(history.begin());
+    // Looked up again: a listener may have replaced or dropped the history meanwhile.
+    json& kept = historyOf(uid);
+    if (kept.size() > static_cast<std::size_t>(Constants::MAX_FRIENDCHAT_NUMBER)) kept.erase(kept.begin());
 
     json& unread = objectField(game.unReadFriendChatTipNum);
     unread[key] = countIn(unread, key) + n;

@@ -351,6 +351,18 @@ TEST_F(NetGiftTest, FirstLineWithoutABadgeMapStartsTheStoredCountsAfresh) {
     EXPECT_EQ(game.totalFriendTipNum, 1);
 }
 
+TEST_F(NetGiftTest, AListenerMayDropTheChatHistoryWhileALineIsCounted) {
+    connect();
+    json& history = utils::friendMsgList[42];
+    history = json::array();
+    for (int i = 0; i < Constants::MAX_FRIENDCHAT_NUMBER; ++i) history.push_back({42, kNow + i, std::to_string(i)});
+    // A screen that starts the history afresh when a line arrives (the map entry goes away).
+    Net.addEventListener(NetConnection::FRIENDMSGEVENT, [](const json&) { utils::friendMsgList.clear(); });
+    deliver(NET_CONFIG::MSG_NOTIFY_FRIEND_RECV_MESSAGE, gift::friendMessageBody(42, kNow + 600, "new"));
+    EXPECT_TRUE(utils::friendMsgList[42].empty());
+    EXPECT_EQ(game.unReadFriendChatTipNum["42"], 1);
+}
+
 TEST_F(NetGiftTest, CountedLinesKeepAtMostFiveHundredPerFriend) {
     connect();
     json& history = utils::friendMsgList[42];
