@@ -7,6 +7,7 @@
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "support/TestGameServer.h"
+#include "support/server/BodyReader.h"
 #include "support/server/BodyWriter.h"
 
 namespace test_support::login_script {
@@ -18,19 +19,6 @@ constexpr std::uint32_t kAccountExists = 3;
 constexpr std::uint32_t kAccountBound = 47;
 
 using Writer = test_support::BodyWriter;
-
-// Reads a request body; any shortfall or trailing byte makes the whole request unreadable.
-template <typename Parse>
-auto parseWhole(const Bytes& body, Parse parse) -> std::optional<decltype(parse(std::declval<QXByteArray&>()))> {
-    QXByteArray reader(body, QXByteArray::ENDIAN_LITTLE);
-    try {
-        auto value = parse(reader);
-        if (reader.getAvailable() != 0) return std::nullopt;
-        return value;
-    } catch (const QXReadError&) {
-        return std::nullopt;
-    }
-}
 
 // A NUL-terminated text that must have its NUL.
 std::string readTerminated(QXByteArray& reader) {

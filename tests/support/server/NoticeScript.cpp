@@ -5,6 +5,7 @@
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "support/TestGameServer.h"
+#include "support/server/BodyReader.h"
 
 namespace test_support::notice_script {
 namespace {
@@ -32,18 +33,6 @@ public:
 private:
     Bytes bytes_;
 };
-
-template <typename T>
-std::optional<T> parseWhole(const Bytes& body, T (*parse)(QXByteArray&)) {
-    try {
-        QXByteArray reader(body, QXByteArray::Endian::Little);
-        T value = parse(reader);
-        if (reader.getAvailable() != 0) return std::nullopt;
-        return value;
-    } catch (const QXReadError&) {
-        return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -97,7 +86,7 @@ Bytes vipChangeBody(std::uint8_t vipLevel, std::uint8_t cardType, std::uint8_t c
 }
 
 std::optional<TransferRequest> parseTransferRequest(const Bytes& body) {
-    return parseWhole<TransferRequest>(body, [](QXByteArray& r) {
+    return parseWhole(body, [](QXByteArray& r) {
         TransferRequest t;
         t.gold = r.readInt();
         t.receivingUid = r.readInt();
@@ -106,7 +95,7 @@ std::optional<TransferRequest> parseTransferRequest(const Bytes& body) {
 }
 
 std::optional<LotteryRequest> parseLotteryRequest(const Bytes& body) {
-    return parseWhole<LotteryRequest>(body, [](QXByteArray& r) {
+    return parseWhole(body, [](QXByteArray& r) {
         LotteryRequest l;
         l.freeFlag = r.readUByte();
         l.times = r.readUByte();

@@ -6,24 +6,13 @@
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "support/TestGameServer.h"
+#include "support/server/BodyReader.h"
 #include "support/server/BodyWriter.h"
 
 namespace test_support::room_script {
 namespace {
 
 using Writer = test_support::BodyWriter;
-
-template <typename T>
-std::optional<T> parseWhole(const Bytes& body, T (*parse)(QXByteArray&)) {
-    QXByteArray reader(body, QXByteArray::ENDIAN_LITTLE);
-    try {
-        T value = parse(reader);
-        if (reader.getAvailable() != 0) return std::nullopt;
-        return value;
-    } catch (const QXReadError&) {
-        return std::nullopt;
-    }
-}
 
 EnterRequest readEnter(QXByteArray& r) {
     EnterRequest e;
