@@ -109,7 +109,7 @@ void showConfirm(dialog::Step right, dialog::Step left, const char* rightText, c
 }
 
 void addOwnGift(std::int64_t giftId, std::int64_t count) {
-    if (giftId < 1 || giftId > static_cast<std::int64_t>(NetGift::GIFT_FIELDS.size())) {
+    if (giftId < 1 || giftId > static_cast<std::int64_t>(utils::GIFT_FIELDS.size())) {
         ENGINE_LOG(Warn) << "friend request with unknown gift " << giftId;
         return;
     }
@@ -121,7 +121,7 @@ void addOwnGift(std::int64_t giftId, std::int64_t count) {
     const std::int64_t now = (gifts[index].is_number() ? gifts[index].get<std::int64_t>() : 0) + count;
     gifts[index] = now;
     // The named counter is what the gift list is rebuilt from, so it keeps the new count too.
-    player[NetGift::GIFT_FIELDS[index]] = now;
+    player[utils::GIFT_FIELDS[index]] = now;
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 
 using nlohmann::json;
 
+static_assert(NetGift::GIFT_KINDS == utils::GIFT_FIELDS.size());
+
 namespace {
 
 constexpr int RESULT_OK = 1;
@@ -192,7 +194,7 @@ void NetGift::respSellGift(QXByteArray& reader) {
         toastKey("SELL_GIFT_SUCCESS");
         json& player = playerRecord();
         player["gift"] = gifts;
-        for (int i = 0; i < GIFT_KINDS; ++i) player[GIFT_FIELDS[i]] = gifts[i];
+        for (int i = 0; i < GIFT_KINDS; ++i) player[utils::GIFT_FIELDS[i]] = gifts[i];
         player["charm"] = charm;
     } else {
         showErrorToast(ERROR_GIFT, result, Language::get("SELL_GIFT_FAILED"));

@@ -24,9 +24,7 @@
 class NetGift {
 public:
     static constexpr int EGG_GIFT_ID = 2;  // the gift thrown at a player rather than given
-    static constexpr int GIFT_KINDS = 5;
-    // The named gift counters of the player record, by gift id 1..5, kept beside its `gift` list.
-    static constexpr std::array<const char*, GIFT_KINDS> GIFT_FIELDS = {"flower", "aggs", "car", "villa", "yacht"};
+    static constexpr int GIFT_KINDS = 5;  // the counters of utils::GIFT_FIELDS
     static constexpr const char* EMPTY_CHAT_TEXT = "空消息";
     static constexpr const char* SEND_MSG_FRIEND_FAILED_TEXT = "发送好友聊天信息失败, 请重试";
 

@@ -12,6 +12,7 @@
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
+#include "utils/PlayerValues.h"
 #include "utils/TableFunctions.h"
 #include "utils/Toast.h"
 
@@ -82,9 +83,8 @@ json NetUserDetail::readUserDetail(QXByteArray& reader) {
     r["vm"] = reader.readInt64();
     r["rm"] = reader.readUInt();
     r["ticket"] = reader.readUInt();
-    static constexpr const char* GIFT_FIELDS[] = {"flower", "aggs", "car", "villa", "yacht"};
     json gift = json::array();
-    for (const char* field : GIFT_FIELDS) {
+    for (const char* field : utils::GIFT_FIELDS) {
         r[field] = reader.readUInt();
         gift.push_back(r[field]);
     }

@@ -22,8 +22,6 @@
 namespace utils {
 namespace {
 
-constexpr std::array<const char*, 5> kGiftFields = {"flower", "aggs", "car", "villa", "yacht"};
-
 ValueHooks defaultValueHooks() {
     ValueHooks hooks;
     hooks.reqBroke = [](BrokeCallback) { ENGINE_LOG(Warn) << "relief-gold request is not available"; };
@@ -48,7 +46,7 @@ nlohmann::json& playerRecord() {
 void rebuildGiftList() {
     auto& player = playerRecord();
     nlohmann::json gift = nlohmann::json::array();
-    for (const char* field : kGiftFields) gift.push_back(fieldOr0(player, field));
+    for (const char* field : GIFT_FIELDS) gift.push_back(fieldOr0(player, field));
     player["gift"] = gift;
 }
 

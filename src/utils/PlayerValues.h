@@ -7,6 +7,7 @@
 // They read `player`, `rooms` and the goods and VIP tables of `game`. Goods positions are
 // counted from 1, as the pay windows count their tabs. Prices are whole fen.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,6 +42,8 @@ void updatePlayerNetState(bool add);
 void updateUserInfo(const nlohmann::json& result);
 // Sign-in-wheel result {car, yacht, gold, diamond, ticket}: the record takes these values.
 void bullwellUpdateMyInfo(const nlohmann::json& result);
+// The named gift counters of a player record, by gift id 1..5, kept beside its `gift` list.
+inline constexpr std::array<const char*, 5> GIFT_FIELDS = {"flower", "aggs", "car", "villa", "yacht"};
 // charm := the sum over the five gift counters of count x the kind's charm in giftConfig.
 void refreshCharm();
 
