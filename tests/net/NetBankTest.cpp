@@ -125,10 +125,7 @@ TEST_F(NetBankTest, RequestsSendTheirFieldsByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::size_t before = server.count(static_cast<std::uint16_t>(c.id));
-        EXPECT_TRUE(c.send());
-        ASSERT_TRUE(sent(c.id, before));
-        EXPECT_EQ(server.requests().back().body, c.body);
+        EXPECT_EQ(requestBody([&] { EXPECT_TRUE(c.send()); }, c.id), c.body);
     }
     EXPECT_EQ(game.depositSafeBoxPwd, "");  // the last withdrawal sent the empty password
     EXPECT_EQ(Net.pendingSafeBoxPwd, "pw");

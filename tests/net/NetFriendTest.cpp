@@ -66,11 +66,6 @@ protected:
 
     // Sends a frame and waits until the client has handled it.
     void deliver(int id, const Bytes& body) { deliverAndSettle(id, body); }
-    // Waits until the server has seen one more request of the id; the body of the last request.
-    Bytes sentBody(int id, std::size_t before) {
-        EXPECT_TRUE(sent(id, before));
-        return server.requests().empty() ? Bytes{} : server.requests().back().body;
-    }
     bool waitTipShown() const { return game.tipLayer->getChildByTag(TAG::WAITING) != nullptr; }
     std::vector<std::shared_ptr<LayerFriendRelevant>> dialogs() const {
         return testsupport::findAll<LayerFriendRelevant>(*game.tipLayer);
@@ -132,9 +127,7 @@ TEST_F(NetFriendTest, EveryRequestFrameByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::size_t before = server.count(static_cast<std::uint16_t>(c.id));
-        c.send();
-        EXPECT_EQ(sentBody(c.id, before), c.body);
+        EXPECT_EQ(requestBody(c.send, c.id), c.body);
     }
     EXPECT_EQ(Net.deletedId, 20002);
 }
@@ -197,8 +190,7 @@ TEST_F(NetFriendTest, ValuesThatDoNotFitTheirFieldsAreRefusedUnsentAndTouchNoSlo
     EXPECT_EQ(staleInvite, 1);
 
     // The server sees only the valid request behind them: nothing was wrapped and sent.
-    Net.reqDeleteFriend(42);
-    EXPECT_EQ(sentBody(NET_CONFIG::MSG_REQ_DELETE_FRIEND, 0), le32(42));
+    EXPECT_EQ(requestBody([] { Net.reqDeleteFriend(42); }, NET_CONFIG::MSG_REQ_DELETE_FRIEND), le32(42));
     ASSERT_EQ(server.requests().size(), 1u);
 }
 
@@ -501,9 +493,8 @@ TEST_F(NetFriendTest, PlainRequestAsksAndEachButtonSendsItsAnswer) {
         EXPECT_TRUE(testsupport::findLabel(*open[0], "【小红】请求添加您为好友？"));
         EXPECT_EQ(open[0]->leftButton()->titleText(), "拒绝");
         EXPECT_EQ(open[0]->rightButton()->titleText(), "同意");
-        const std::size_t before = server.count(NET_CONFIG::MSG_REQ_ANSWER_ADD_FRIEND);
-        testsupport::tap(c.agree ? *open[0]->rightButton() : *open[0]->leftButton());
-        EXPECT_EQ(sentBody(NET_CONFIG::MSG_REQ_ANSWER_ADD_FRIEND, before),
+        EXPECT_EQ(requestBody([&] { testsupport::tap(c.agree ? *open[0]->rightButton() : *open[0]->leftButton()); },
+                              NET_CONFIG::MSG_REQ_ANSWER_ADD_FRIEND),
                   BodyWriter().num(c.answer).num<std::int32_t>(30003).take());
         frame();
         EXPECT_TRUE(dialogs().empty());

@@ -56,11 +56,7 @@ TEST_F(NetHallTest, RequestsAreEmptyFramesOfTheirIds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::size_t before = server.count(static_cast<std::uint16_t>(c.id));
-        c.send();
-        ASSERT_TRUE(sent(c.id, before));
-        EXPECT_EQ(server.requests().back().id, c.id);
-        EXPECT_TRUE(server.requests().back().body.empty());
+        EXPECT_TRUE(requestBody(c.send, c.id).empty());
     }
 }
 

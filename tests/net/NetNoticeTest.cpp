@@ -97,10 +97,7 @@ TEST_F(NetNoticeTest, RequestsCarryTheirFieldsByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::size_t before = server.count(static_cast<std::uint16_t>(c.id));
-        c.send();
-        ASSERT_TRUE(pumpUntil([&] { return server.count(static_cast<std::uint16_t>(c.id)) > before; }));
-        EXPECT_EQ(server.requests().back().body, c.body);
+        EXPECT_EQ(requestBody(c.send, c.id), c.body);
     }
 
     // An amount past the i32 field is refused before sending, never wrapped.

@@ -135,10 +135,7 @@ TEST_F(NetPrivateTest, RequestsSendTheirFieldsByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::size_t before = server.count(static_cast<std::uint16_t>(c.id));
-        EXPECT_TRUE(c.send());
-        ASSERT_TRUE(sent(c.id, before));
-        EXPECT_EQ(server.requests().back().body, c.body);
+        EXPECT_EQ(requestBody([&] { EXPECT_TRUE(c.send()); }, c.id), c.body);
     }
     EXPECT_EQ(createBody(room).size(), 4u + 2 + 9 + 2 + 2 + 24 + 1 + 2);
 }

@@ -146,11 +146,7 @@ TEST_F(NetTaskTest, RequestFramesByteForByteAndIdsThatDoNotFitAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::size_t before = server.count(static_cast<std::uint16_t>(c.id));
-        c.send();
-        ASSERT_TRUE(sent(c.id, before));
-        EXPECT_EQ(server.requests().back().id, c.id);
-        EXPECT_EQ(server.requests().back().body, c.body);
+        EXPECT_EQ(requestBody(c.send, c.id), c.body);
     }
     EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_TASK_LIST), 2u) << "the request made while disconnected is gone";
 

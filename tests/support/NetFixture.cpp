@@ -76,6 +76,16 @@ bool NetFixture::sent(int id, std::size_t before) {
     return pumpUntil([&] { return server.count(static_cast<std::uint16_t>(id)) > before; });
 }
 
+Bytes NetFixture::requestBody(const std::function<void()>& send, int id) {
+    const std::size_t before = server.count(static_cast<std::uint16_t>(id));
+    send();
+    EXPECT_TRUE(sent(id, before)) << "no request " << id;
+    const auto& requests = server.requests();
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it)
+        if (it->id == id) return it->body;
+    return {};
+}
+
 bool NetFixture::shows(const std::string& text) const {
     const auto texts = testsupport::labelTexts(*director.runningScene());
     return std::find(texts.begin(), texts.end(), text) != texts.end();

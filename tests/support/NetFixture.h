@@ -35,6 +35,9 @@ protected:
     void settle();
     // Waits until the server has received more than `before` requests of the id.
     bool sent(int id, std::size_t before);
+    // Runs `send`, waits for the request of the id it makes and returns that request's body
+    // (a failure and an empty body when none arrives).
+    Bytes requestBody(const std::function<void()>& send, int id);
     // A visible label of the running scene shows exactly this text.
     bool shows(const std::string& text) const;
     // The labels of the running scene (toasts replace each other); clearToasts starts afresh.
