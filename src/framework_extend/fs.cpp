@@ -31,7 +31,10 @@ void collect(const std::string& folder, std::vector<std::string>& out) {
 
 }  // namespace
 
-bool exists(const std::string& path) { return files().touch(path); }
+bool exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
 
 MkdirResult mkdir(const std::string& path) {
     std::string trimmed = path;
@@ -53,8 +56,12 @@ MkdirResult mkdir(const std::string& path) {
 }
 
 bool unlink(const std::string& path) {
-    if (!exists(path)) return true;
-    return files().removeFile(path);
+    // Looked at without following a link: a link that points nowhere is still removed.
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
+    if (files().removeFile(path)) return true;
+    ENGINE_LOG(Warn) << "fs.unlink: cannot remove " << path;
+    return false;
 }
 
 std::optional<std::vector<std::string>> readdir(const std::string& path, std::vector<std::string> found) {
@@ -64,10 +71,9 @@ std::optional<std::vector<std::string>> readdir(const std::string& path, std::ve
 }
 
 bool rmdir(const std::string& path) {
-    if (exists(path) && !files().removeDirectory(path)) {
-        ENGINE_LOG(Warn) << "fs.rmdir: cannot remove " << path;
-    }
-    return true;
+    if (files().removeDirectory(path)) return true;
+    ENGINE_LOG(Warn) << "fs.rmdir: cannot remove " << path;
+    return false;
 }
 
 bool copy(const std::string& src, const std::string& dest) {

@@ -10,8 +10,8 @@
 
 namespace fs {
 
-// Tests the path by touching it (its access and modification times become now), so a path
-// that exists is also touched. Files and folders.
+// True when a file or folder is at the path (a link counts by what it points to). Looks
+// only: nothing on disk changes, not even the times of what it finds.
 bool exists(const std::string& path);
 
 struct MkdirResult {
@@ -22,7 +22,8 @@ struct MkdirResult {
 // that cannot be made (ok false).
 MkdirResult mkdir(const std::string& path);
 
-// Removes the path when it exists; true when it did not exist.
+// Removes the file (or link) at the path. True when nothing is there afterwards: removed, or
+// nothing was there; false when something stays (a folder, or a file that cannot be removed).
 bool unlink(const std::string& path);
 
 // Every file below a folder path ending with "/", sub-folders depth first, appended to
@@ -31,7 +32,8 @@ bool unlink(const std::string& path);
 std::optional<std::vector<std::string>> readdir(const std::string& path, std::vector<std::string> files = {});
 
 // Removes the folder (path ending with "/") and everything below it; links are removed,
-// not followed. Logs the reason when the folder itself stays. Always true.
+// not followed. True when no folder is there afterwards (also when there was none); false,
+// with a line in the log, when it stays or the path is not a folder.
 bool rmdir(const std::string& path);
 
 // Writes dest with the whole content of src; false when either step fails.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,10 +22,20 @@ protected:
     FsTest() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(folder.path()); }
     ~FsTest() override { std::filesystem::current_path(previous_); }
 
+    static constexpr std::time_t kOld = 1000000000;  // September 2001
+    static void setOld(const std::string& path) {
+        const struct timespec times[2] = {{kOld, 0}, {kOld, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    }
     static std::time_t modifiedAt(const std::string& path) {
         struct stat st {};
         ::stat(path.c_str(), &st);
         return st.st_mtime;
+    }
+    static std::time_t accessedAt(const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_atime;
     }
 
     scratch::ScratchFolder folder;
@@ -33,17 +44,40 @@ private:
     std::filesystem::path previous_;
 };
 
-TEST_F(FsTest, ExistsTouchesWhatItFinds) {
+TEST_F(FsTest, ExistsLooksWithoutChangingWhatItFinds) {
     const std::string file = folder / "old.txt";
     scratch::writeBytes(file, "x");
-    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
-    const std::time_t before = modifiedAt(file);
+    std::filesystem::create_directories(folder / "sub/inner");
+    std::filesystem::create_symlink(folder / "nowhere", folder / "dangling");
+    const std::string sub = folder / "sub";
+    const std::string inner = folder / "sub/inner";
+    for (const std::string& path : {file, sub, inner}) setOld(path);
 
-    EXPECT_TRUE(fs::exists(file));
-    EXPECT_GT(modifiedAt(file), before + 24 * 3600);
-    EXPECT_TRUE(fs::exists(folder.path()));
-    EXPECT_FALSE(fs::exists(folder / "missing.txt"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "missing.txt")) << "touching creates nothing";
+    struct Case {
+        std::string path;
+        bool exists;
+    };
+    const std::vector<Case> cases = {
+        {file, true},
+        {folder / "sub/", true},
+        {inner, true},
+        {folder / "missing.txt", false},
+        {folder / "dangling", false},  // a link counts by what it points to
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(fs::exists(c.path), c.exists);
+    }
+    for (const std::string& path : {file, sub, inner}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(accessedAt(path), kOld) << "looking touches nothing";
+        EXPECT_EQ(modifiedAt(path), kOld);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing.txt"));
+
+    // Nor does mkdir when it walks folders that are already there.
+    EXPECT_TRUE(fs::mkdir(folder / "sub/inner/").ok);
+    for (const std::string& path : {sub, inner}) EXPECT_EQ(modifiedAt(path), kOld) << path;
 }
 
 TEST_F(FsTest, MkdirCreatesEveryMissingFolderAlongThePath) {
@@ -64,11 +98,34 @@ TEST_F(FsTest, MkdirCreatesEveryMissingFolderAlongThePath) {
     EXPECT_FALSE(std::filesystem::exists(folder / "blocked/below"));
 }
 
-TEST_F(FsTest, UnlinkRemovesAFileAndAnswersTrueForAMissingOne) {
+TEST_F(FsTest, UnlinkAndRmdirAnswerWhetherThePathIsGoneAfterwards) {
     scratch::writeBytes(folder / "a.txt", "x");
-    EXPECT_TRUE(fs::unlink(folder / "a.txt"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "a.txt"));
-    EXPECT_TRUE(fs::unlink(folder / "a.txt"));
+    scratch::writeBytes(folder / "plain.txt", "x");
+    scratch::writeBytes(folder / "full/inside.txt", "x");
+    std::filesystem::create_symlink(folder / "nowhere", folder / "dangling");
+
+    struct Case {
+        const char* name;
+        bool (*remove)(const std::string&);
+        std::string path;
+        bool answer;
+        bool stays;
+    };
+    const std::vector<Case> cases = {
+        {"unlink of a file", fs::unlink, folder / "a.txt", true, false},
+        {"unlink of a missing file", fs::unlink, folder / "a.txt", true, false},
+        {"unlink of a link that points nowhere", fs::unlink, folder / "dangling", true, false},
+        {"unlink of a folder", fs::unlink, folder / "full", false, true},
+        {"rmdir of a file", fs::rmdir, folder / "plain.txt", false, true},
+        {"rmdir of a missing folder", fs::rmdir, folder / "none/", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.remove(c.path), c.answer);
+        std::error_code error;
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(c.path, error)), c.stays);
+    }
+    EXPECT_EQ(scratch::readBytes(folder / "full/inside.txt"), "x");
 }
 
 TEST_F(FsTest, ReaddirAndRmdirWalkTheWholeTree) {
