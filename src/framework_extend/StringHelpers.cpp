@@ -36,6 +36,8 @@ std::size_t leadLength(unsigned char c) {
     return 0;
 }
 
+constexpr std::string_view kEllipsis = "..";
+
 }  // namespace
 
 std::vector<std::string_view> characters(std::string_view text) {
@@ -91,14 +93,19 @@ std::string getShortName(const std::optional<std::string>& name, std::optional<i
     int total = 0;
     for (auto c : chars) total += charWidth(c);
     if (total <= *maxWidth) return *name;
+    // The kept characters and ".." together stay within maxWidth, so a shortened name is
+    // never wider than the one it stands for, even when the show width leaves no room.
+    const int room = *maxWidth - displayWidth(kEllipsis);
     std::string out;
     int running = 0;
     for (auto c : chars) {
+        if (running + charWidth(c) > room) break;
         out += c;
         running += charWidth(c);
         if (running >= show) break;
     }
-    return out + "..";
+    out += kEllipsis;
+    return out;
 }
 
 std::pair<std::string, int> splitTextLines(const std::string& text, int maxWidth) {
@@ -109,13 +116,20 @@ std::pair<std::string, int> splitTextLines(const std::string& text, int maxWidth
     std::string out;
     int running = 0;
     int lines = 1;
+    bool lineFull = false;
     for (auto c : chars) {
+        // A full line is broken only when something follows it: a text that ends exactly at
+        // the width ends without an empty last line.
+        if (lineFull) {
+            out += '\n';
+            ++lines;
+            lineFull = false;
+        }
         out += c;
         running += charWidth(c);
         if (running >= maxWidth) {
             running -= maxWidth;
-            out += '\n';
-            ++lines;
+            lineFull = true;
         }
     }
     return {out, lines};

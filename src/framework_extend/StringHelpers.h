@@ -35,13 +35,16 @@ int displayWidth(std::string_view text);
 std::optional<std::string> formatNum(const nlohmann::json& n);
 
 // The name unchanged when its width is at most maxWidth; else the leading characters up to
-// the one with which the running width reaches showWidth (default maxWidth - 3), then "..".
-// An absent name or maxWidth gives "".
+// the one with which the running width reaches showWidth (default maxWidth - 3), then "..",
+// keeping no more characters than leave room for ".." within maxWidth: the short name is
+// never wider than a maxWidth of 2 or more, and so narrower than the name it stands for. An
+// absent name or maxWidth gives "".
 std::string getShortName(const std::optional<std::string>& name, std::optional<int> maxWidth,
                          std::optional<int> showWidth = std::nullopt);
 
 // The text with a "\n" after each character with which the running width reaches maxWidth
-// (the excess of a wide character carries into the next line), and the number of lines.
+// (the excess of a wide character carries into the next line) when more text follows, and
+// the number of lines: a text of exactly twice maxWidth is two lines, with no break at its end.
 std::pair<std::string, int> splitTextLines(const std::string& text, int maxWidth);
 
 }  // namespace stringex

@@ -54,7 +54,7 @@ TEST(StringHelpers, FormatNumAtTheBoundariesOfEachUnitStep) {
     for (const auto& c : cases) EXPECT_EQ(stringex::formatNum(c.n), c.text) << c.n.dump();
 }
 
-TEST(StringHelpers, ShortNameCutsAtTheCharacterThatReachesTheShowWidth) {
+TEST(StringHelpers, ShortNameCutsAtTheShowWidthAndNeverComesOutWiderThanTheLimit) {
     struct Case {
         std::string name;
         int maxWidth;
@@ -64,13 +64,24 @@ TEST(StringHelpers, ShortNameCutsAtTheCharacterThatReachesTheShowWidth) {
         {"abcdefghijkl", 10, 8, "abcdefgh.."},
         {repeat(kZh, 6), 10, 8, repeat(kZh, 4) + ".."},
         {repeat(kZh, 6), 12, 10, repeat(kZh, 6)},          // fits: unchanged
-        {repeat(kZh, 4), 7, 7, repeat(kZh, 4) + ".."},     // reaches 7 only with the fourth
-        {"a" + kZh + "a" + kZh + "a" + kZh + "aa", 10, 8, "a" + kZh + "a" + kZh + "a" + kZh + ".."},
         {"abcdefghijk", 10, std::nullopt, "abcdefg.."},    // show width defaults to 10 - 3
         {"abcdefghij", 10, std::nullopt, "abcdefghij"},
+        // Where the show width leaves no room for "..", fewer characters are kept: four
+        // Chinese characters (width 8) under (7, 7) would come out at width 10 otherwise.
+        {repeat(kZh, 4), 7, 7, repeat(kZh, 2) + ".."},
+        {"abcdefghijk", 10, 10, "abcdefgh.."},              // not the 12 wide "abcdefghij.."
+        {repeat(kZh, 7), 12, 12, repeat(kZh, 5) + ".."},
+        // A wide character that would step past the room stays out.
+        {"a" + kZh + "a" + kZh + "a" + kZh + "aa", 10, 8, "a" + kZh + "a" + kZh + "a.."},
+        {"abc", 2, std::nullopt, ".."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(stringex::getShortName(c.name, c.maxWidth, c.showWidth), c.result) << c.name;
+        const std::string shortName = stringex::getShortName(c.name, c.maxWidth, c.showWidth);
+        EXPECT_EQ(shortName, c.result) << c.name << " (" << c.maxWidth << ")";
+        if (shortName != c.name) {
+            EXPECT_LE(stringex::displayWidth(shortName), c.maxWidth) << c.name;
+            EXPECT_LT(stringex::displayWidth(shortName), stringex::displayWidth(c.name)) << c.name;
+        }
     }
     EXPECT_EQ(stringex::getShortName(std::nullopt, 10, 8), "");
     EXPECT_EQ(stringex::getShortName("abc", std::nullopt), "");
@@ -82,18 +93,31 @@ TEST(StringHelpers, NulByteIsLostOnlyWhenTheTextIsRebuilt) {
     EXPECT_EQ(stringex::splitTextLines(withNul, 10), std::make_pair(withNul, 1));
     const std::string longNul = std::string("abcdef\0ghijkl", 13);
     EXPECT_EQ(stringex::getShortName(longNul, 10, 8), "abcdefgh..");
-    EXPECT_EQ(stringex::splitTextLines(longNul, 6).first, "abcdef\nghijkl\n");
+    EXPECT_EQ(stringex::splitTextLines(longNul, 6).first, "abcdef\nghijkl");
 }
 
 TEST(StringHelpers, SplitTextLinesBreaksAtTheWidthAndCarriesTheExcess) {
-    EXPECT_EQ(stringex::splitTextLines("short", 17), std::make_pair(std::string("short"), 1));
-    // Width exactly twice the limit: a break after each full line, three lines reported.
-    EXPECT_EQ(stringex::splitTextLines("abcdef", 3), std::make_pair(std::string("abc\ndef\n"), 3));
-    // Chinese over an odd width: the ninth character reaches 18, the next line starts at 1,
-    // so the second break comes after eight more characters (1 + 16 = 17).
-    auto [text, lines] = stringex::splitTextLines(repeat(kZh, 18), 17);
-    EXPECT_EQ(text, repeat(kZh, 9) + "\n" + repeat(kZh, 8) + "\n" + kZh);
-    EXPECT_EQ(lines, 3);
+    struct Case {
+        std::string text;
+        int maxWidth;
+        std::string lines;
+        int count;
+    } cases[] = {
+        {"short", 17, "short", 1},
+        {"abc", 3, "abc", 1},
+        // Exactly twice the width: two full lines and no empty third one.
+        {"abcdef", 3, "abc\ndef", 2},
+        {repeat(kZh, 9), 9, repeat(kZh, 5) + "\n" + repeat(kZh, 4), 2},  // 10 then 1 + 8
+        {"abcdefg", 3, "abc\ndef\ng", 3},
+        // Chinese over an odd width: the ninth character reaches 18, the next line starts at
+        // 1, so the second break comes after eight more characters (1 + 16 = 17).
+        {repeat(kZh, 18), 17, repeat(kZh, 9) + "\n" + repeat(kZh, 8) + "\n" + kZh, 3},
+        {repeat(kZh, 17), 17, repeat(kZh, 9) + "\n" + repeat(kZh, 8), 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(stringex::splitTextLines(c.text, c.maxWidth), std::make_pair(c.lines, c.count))
+            << c.text << " at " << c.maxWidth;
+    }
 }
 
 TEST(StringHelpers, CheckIntFloorsNumbersAndNumericTextsAndZeroesTheRest) {
