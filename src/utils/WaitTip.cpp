@@ -19,11 +19,18 @@ void resetWaitTip(bool show, std::optional<double> delay, std::optional<std::str
     if (tipLayer->getChildByTag(TAG::WAITING)) return;
 
     UILoading::Params params{text ? *text : std::string(Language::get("LOADING"))};
-    UILoading::create(*tipLayer, params, TAG::WAITING, kWaitTipDepth, position);
+    std::shared_ptr<UILoading> tip = UILoading::create(*tipLayer, params, TAG::WAITING, kWaitTipDepth, position);
     if (delay) {
-        // A global timer, as the hide may come after the tip layer's scene is gone; it
-        // reads `tipLayer` again when it fires.
-        engine::Director::instance().scheduler().scheduleOnce([] { resetWaitTip(false); }, *delay);
+        // A global timer, as the hide may come after the tip layer's scene is gone. It hides
+        // only the tip it was started for: a tip shown after that one was hidden keeps its
+        // own time.
+        std::weak_ptr<UILoading> own = tip;
+        engine::Director::instance().scheduler().scheduleOnce(
+            [own] {
+                std::shared_ptr<UILoading> shown = own.lock();
+                if (shown && shown->parent()) shown->removeFromParent();
+            },
+            *delay);
     }
 }
 

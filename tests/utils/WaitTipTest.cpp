@@ -76,21 +76,43 @@ TEST_F(WaitTipTest, ADelayHidesTheTipOnceCountedFromTheFirstShow) {
     EXPECT_EQ(waitTips(), 0);
 }
 
-TEST_F(WaitTipTest, AnEarlierHideTimerEndsALaterTip) {
+TEST_F(WaitTipTest, AHideTimerEndsOnlyTheTipItWasStartedFor) {
     utils::resetWaitTip(true, 3);
     clock.advance(1);
     utils::resetWaitTip(false);
     utils::resetWaitTip(true, 13);
-    clock.advance(2.1);  // the first timer fires at 3 s and takes the new tip with it
+    auto later = waitTip();
+    clock.advance(2.1);  // the first tip's timer fires at 3 s and finds its tip gone
+    EXPECT_EQ(waitTip(), later);
+    clock.advance(10.8);  // 13.9 s after the first call, 12.9 s after the second
+    EXPECT_EQ(waitTip(), later);
+    clock.advance(0.2);
     EXPECT_EQ(waitTips(), 0);
+
+    // A tip without a delay is not ended by the timer of one shown before it.
+    utils::resetWaitTip(true, 1);
+    utils::resetWaitTip(false);
+    utils::resetWaitTip(true);
+    clock.advance(2);
+    EXPECT_EQ(waitTips(), 1);
 }
 
 TEST_F(WaitTipTest, NothingHappensBeforeThereIsATipLayer) {
+    auto layer = game.tipLayer;
     game.tipLayer = nullptr;
     utils::resetWaitTip(true, 1);
+    EXPECT_TRUE(testsupport::findAll<UILoading>(*scene).empty()) << "no overlay anywhere";
+    for (const NodePtr& node : testsupport::findAll<Node>(*scene)) EXPECT_NE(node->tag(), TAG::WAITING);
     utils::resetWaitTip(false);
-    clock.advance(2);  // the timer, had there been one, finds nothing either
-    SUCCEED();
+
+    // The layer comes later: the calls before it left nothing behind, so the first tip
+    // shows and stays past the second the early call asked for.
+    game.tipLayer = layer;
+    utils::resetWaitTip(true);
+    ASSERT_EQ(waitTips(), 1);
+    clock.advance(2);
+    EXPECT_EQ(waitTips(), 1);
+    EXPECT_TRUE(toasts().empty());
 }
 
 TEST_F(WaitTipTest, AccountInputCheckStopsAtTheFirstFailingTextWithItsToast) {
