@@ -55,11 +55,13 @@ Cached read(const std::string& file, const std::string& key) {
     return {store.get(key), tsOf(store.get(key + ".ts", 0))};
 }
 
+// The content first, its time stamp only once the content is on disk: a failed write must
+// not leave a new stamp on old content, or the next request would be told "-1" and the old
+// content would stay until the server's next change.
 bool write(const std::string& file, const std::string& key, const json& value, std::optional<double> ts) {
     GameState store = open(file);
-    bool ok = true;
-    if (ts) ok = store.set(key + ".ts", *ts);
-    return store.set(key, value) && ok;
+    if (!store.set(key, value)) return false;
+    return !ts || store.set(key + ".ts", *ts);
 }
 
 bool isUnchanged(const std::string& body) { return body.empty() || body == "-1"; }
@@ -162,8 +164,6 @@ bool setTaskTxt(const json& list, std::optional<double> ts) { return write("task
 Cached getFriendList() { return read("friend" + uidText() + ".txt", "flist"); }
 bool setFriendList(const json& records, std::optional<double> ts) {
     const std::string file = "friend" + uidText() + ".txt";
-    bool ok = true;
-    if (ts) ok = open(file).set("flist.ts", *ts);
     json list = json::array();
     if (records.is_object() || records.is_array()) {
         for (const json& record : records) {
@@ -173,8 +173,9 @@ bool setFriendList(const json& records, std::optional<double> ts) {
             list.push_back(std::move(saved));
         }
     }
-    if (list.empty()) return ok;
-    return open(file).set("flist", list) && ok;
+    GameState store = open(file);
+    if (!list.empty() && !store.set("flist", list)) return false;
+    return !ts || store.set("flist.ts", *ts);
 }
 Cached getBlackListTxt() { return read("blacklist.txt", "blacklist"); }
 bool setBlackListTxt(const std::string& text, std::optional<double> ts) {
@@ -500,8 +501,7 @@ bool saveFriendChat(bool force) {
     game.receivedFriendChat = false;
     const std::string file = "friendchat" + uidText() + ".txt";
     GameState store = open(file);
-    bool ok = store.set("friendchat.ts", now());
-    ok = store.set("friendchat", pairsOf(friendMsgList)) && ok;
+    bool ok = store.set("friendchat", pairsOf(friendMsgList));
     std::map<std::int64_t, int> unread;
     if (game.unReadFriendChatTipNum.is_object()) {
         for (const auto& [uid, count] : game.unReadFriendChatTipNum.items()) {
@@ -511,7 +511,8 @@ bool saveFriendChat(bool force) {
             }
         }
     }
-    ok = store.set("unreadNum", pairsOf(unread)) && ok;
+    ok = ok && store.set("unreadNum", pairsOf(unread));
+    ok = ok && store.set("friendchat.ts", now());  // stamped once the history is on disk
     auto keFu = friendMsgList.find(1);
     if (keFu != friendMsgList.end()) ok = setKeFuMsg(keFu->second) && ok;
     return ok;

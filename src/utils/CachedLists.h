@@ -4,9 +4,11 @@
 // server answers "-1" when nothing changed. The same kind of file keeps, per player, the
 // friend chat history with its unread counts and the unread mail count across runs.
 //
-// Every read and every write opens its file afresh. A write stores the time stamp first and
-// the content second. A failed fetch of the task list, the mute list or a friend page is
-// retried quietly, at most twice per run and list.
+// Every read and every write opens its file afresh. A write stores the content first and
+// its time stamp only after the content was written, so a failed write never leaves a new
+// stamp beside old content; the setters answer false when either write failed. A failed
+// fetch of the task list, the mute list or a friend page is retried quietly, at most twice
+// per run and list.
 
 #include <cstdint>
 #include <functional>

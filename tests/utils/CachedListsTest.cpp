@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,6 +94,86 @@ TEST_F(CachedListsTest, MuteListSendsItsTimeStampKeepsTheCacheOnMinusOneAndStore
     utils::getBlackListResponse();
     ASSERT_TRUE(settle());
     EXPECT_EQ(blackList(), (std::set<std::int64_t>{7, 8}));
+    EXPECT_EQ(utils::getBlackListTxt(), (utils::Cached{"7,8", 200}));
+}
+
+TEST_F(CachedListsTest, AFailedCacheWriteNeverLeavesANewTimeStampOnOldContent) {
+    struct Case {
+        const char* name;
+        std::string file, key;
+        std::function<bool(const json& content, double ts)> write;
+    };
+    const std::vector<Case> cases = {
+        {"tasks", "task.txt", "task", [](const json& c, double ts) { return utils::setTaskTxt(c, ts); }},
+        {"mute list", "blacklist.txt", "blacklist",
+         [](const json& c, double ts) { return utils::setBlackListTxt(c.get<std::string>(), ts); }},
+        {"customer service", "kefu7.txt", "kefu", [](const json& c, double ts) { return utils::setKeFuMsg(c, ts); }},
+        {"notice board", "notice.txt", "notice", [](const json& c, double ts) { return utils::setNoticeTxt(c, ts); }},
+        {"broadcasts", "broadcast.txt", "broadcast",
+         [](const json& c, double ts) { return utils::setBroadcast(c, ts); }},
+        {"mall", "jjmarket.txt", "jjmarket", [](const json& c, double ts) { return utils::setJJmarketTxt(c, ts); }},
+        {"friends", "friend7.txt", "flist",
+         [](const json& c, double ts) { return utils::setFriendList(json::array({{{"uid", c}}}), ts); }},
+    };
+    auto contentOf = [](const Case& c, const json& stored) {
+        return c.key == "flist" && stored.is_array() ? stored.at(0).at("uid") : stored;
+    };
+    for (const Case& c : cases) {
+        for (int failing : {0, 1, 2}) {  // which write to the file fails (0: none)
+            SCOPED_TRACE(std::string(c.name) + ", failing write " + std::to_string(failing));
+            FileUtils::shared().setWriteFaultHook(nullptr);
+            std::filesystem::remove(folder / c.file);
+            ASSERT_TRUE(c.write("old", 100));
+            int writes = 0;
+            FileUtils::shared().setWriteFaultHook(
+                [&](const std::string& path) { return path != folder / c.file || ++writes != failing; });
+
+            EXPECT_EQ(c.write("new", 200), failing == 0);
+            GameState stored = file(c.file);
+            const json content = contentOf(c, stored.get(c.key));
+            const json ts = stored.get(c.key + ".ts");
+            EXPECT_TRUE(ts == 100 || content == "new") << "stamp " << ts << " on content " << content;
+            if (failing == 0) {
+                EXPECT_EQ(content, "new");
+                EXPECT_EQ(ts, 200);
+            }
+        }
+    }
+
+    // The friend chat history: its save time goes last, after the history and the counts.
+    for (int failing : {1, 2, 3}) {
+        SCOPED_TRACE("friend chat, failing write " + std::to_string(failing));
+        FileUtils::shared().setWriteFaultHook(nullptr);
+        std::filesystem::remove(folder / "friendchat7.txt");
+        file("friendchat7.txt").set("friendchat.ts", 100);
+        utils::friendMsgList = {{42, json::array({{42, 1700000000, "new"}})}};
+        game.unReadFriendChatTipNum = {{"42", 1}};
+        int writes = 0;
+        FileUtils::shared().setWriteFaultHook(
+            [&](const std::string& path) { return path != folder / "friendchat7.txt" || ++writes != failing; });
+        EXPECT_FALSE(utils::saveFriendChat(true));
+        const utils::FriendChat chat = utils::getFriendChat();
+        EXPECT_EQ(chat.savedAt, 100) << "not stamped as saved";
+    }
+    FileUtils::shared().setWriteFaultHook(nullptr);
+}
+
+TEST_F(CachedListsTest, AStampThatFailedToBeWrittenAsksForTheContentAgain) {
+    file("blacklist.txt").set("blacklist.ts", 100);
+    file("blacklist.txt").set("blacklist", "5,6");
+    server.route("GET", "/black", TestHttpReply{200, {}, "text/plain", R"({"msg":"7,8","ts":200})"});
+    int writes = 0;
+    FileUtils::shared().setWriteFaultHook(
+        [&](const std::string& path) { return path != folder / "blacklist.txt" || ++writes != 2; });
+    utils::getBlackListResponse();
+    ASSERT_TRUE(settle());
+    FileUtils::shared().setWriteFaultHook(nullptr);
+    EXPECT_EQ(utils::getBlackListTxt(), (utils::Cached{"7,8", 100}));
+
+    utils::resetCachedLists();
+    utils::getBlackListResponse();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(queryOf(server.requests().at(1), "ts"), "100") << "the server sends the list once more";
     EXPECT_EQ(utils::getBlackListTxt(), (utils::Cached{"7,8", 200}));
 }
 
