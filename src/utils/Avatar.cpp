@@ -266,10 +266,10 @@ std::pair<std::string, std::string> getPicInfo(const std::optional<std::string>&
 std::string getTableAvatar(const nlohmann::json& player) {
     const std::string avatar = avatarTextOf(player);
     if (avatar.empty()) return ownGender() == 1 ? ICON_MALE : ICON_FEMALE;
-    auto [name, query] = getPicInfo(avatar);
-    // Only looked for, never written; still, a name that climbs out is not looked for.
-    if (!isSafeAvatarName(name + query + ".img")) name.clear(), query.clear();
-    return headIconFolder() + name + query + ".img";
+    // The very file the avatar download writes for this record, so the seat finds it.
+    const std::string path = hasPicture(avatar) ? avatarCachePath(player) : std::string();
+    if (path.empty()) return defaultAvatarOf(&player);
+    return path;
 }
 
 std::shared_ptr<engine::Sprite> getPlayerIcon(const std::string& avatar) {

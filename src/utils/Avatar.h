@@ -72,7 +72,12 @@ void getImageAsyncInQue(const AvatarRecordPtr& record = nullptr);
 void clearAsyncInQue();
 
 std::string getSelfAvatar();
+// The file a seat looks for: the record's cache file (avatarCachePath), the one its
+// download writes. The empty avatar text gives the default by the own gender (female
+// unless it is 1); "0", "-1" and refused names give the record's default picture.
 std::string getTableAvatar(const nlohmann::json& player);
+// (name, query) of an avatar text: the part between its first "/" and its first ".jpg" (or
+// ".png"), and the part after its first "?"; empty texts when it has no such parts.
 std::pair<std::string, std::string> getPicInfo(const std::optional<std::string>& text);
 std::shared_ptr<engine::Sprite> getPlayerIcon(const std::string& avatar = "");
 

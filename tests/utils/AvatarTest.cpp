@@ -206,27 +206,63 @@ TEST_F(AvatarTest, ClearingTheQueueLeavesTheDownloadInFlightToNoRecord) {
     EXPECT_EQ(requestedPaths(), (std::vector<std::string>{"/work/slow.jpg", "/work/next.jpg"}));
 }
 
-TEST_F(AvatarTest, TablePathsAndOwnPicture) {
+TEST_F(AvatarTest, TheSeatLooksForTheFileTheDownloadWrote) {
+    server.route("GET", "/work/face.jpg", TestHttpReply{200, {}, "image/jpeg", "face bytes"});
+    server.route("GET", "/work/12/pic.jpg", TestHttpReply{200, {}, "image/jpeg", "pic bytes"});
+    server.route("GET", "/work/head/7.jpg", TestHttpReply{200, {}, "image/jpeg", "head bytes"});  // "?9.jpg" is the query
     struct Case {
-        std::string avatar;
+        json player;
+        std::string bytes;
+    };
+    const std::vector<Case> downloaded = {
+        {{{"uid", 7}, {"avatar", "face"}}, "face bytes"},  // the own picture ends ".jpg"
+        {{{"uid", 3}, {"avatar", "face"}}, "face bytes"},
+        {{{"uid", 3}, {"avatar", "12/pic"}}, "pic bytes"},
+        {{{"uid", 4}, {"avatar", "head/7.jpg?9"}}, "head bytes"},
+    };
+    int shown = 0;
+    for (const Case& c : downloaded)
+        utils::getTablePlayerIcon(utils::AvatarRecord::of(c.player), [&](std::optional<bool> s) { shown += s && *s; });
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return shown == 4; }));
+    for (const Case& c : downloaded) {
+        SCOPED_TRACE(c.player.dump());
+        const std::string path = utils::getTableAvatar(c.player);
+        EXPECT_EQ(path.rfind(head(""), 0), 0u) << path;
+        EXPECT_EQ(scratch::readBytes(path), c.bytes);
+    }
+
+    struct Default {
+        json player;
         std::string path;
     };
     game.player = {{"gender", 0}};
-    const std::vector<Case> cases = {
-        {"head/7.jpg?9", head("79.img")},
-        {"head/7.png", head("7.img")},
-        {"a/b/c.jpg", head("b/c.img")},
-        {"noslash.jpg", head(".img")},
-        {"head/7", head(".img")},
-        {"x/../../../escaped.jpg", head(".img")},
-        {"", utils::ICON_FEMALE},
+    const std::vector<Default> defaults = {
+        {{{"uid", 3}, {"avatar", ""}, {"gender", 1}}, utils::ICON_FEMALE},  // by the own gender
+        {{{"uid", 3}, {"avatar", "0"}, {"gender", 1}}, utils::ICON_MALE},
+        {{{"uid", 1}, {"avatar", "-1"}}, utils::ICON_KEFU},
+        {{{"uid", 3}, {"avatar", "x/../../../escaped.jpg"}, {"gender", 0}}, utils::ICON_FEMALE},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.avatar);
-        EXPECT_EQ(utils::getTableAvatar({{"avatar", c.avatar}}), c.path);
+    for (const Default& d : defaults) {
+        SCOPED_TRACE(d.player.dump());
+        EXPECT_EQ(utils::getTableAvatar(d.player), d.path);
     }
     game.player = {{"gender", 1}};
     EXPECT_EQ(utils::getTableAvatar({{"avatar", ""}}), utils::ICON_MALE);
+}
+
+TEST_F(AvatarTest, PictureInfoAndOwnPicture) {
+    struct Case {
+        std::string avatar;
+        std::pair<std::string, std::string> info;
+    };
+    const std::vector<Case> cases = {
+        {"head/7.jpg?9", {"7", "9"}},
+        {"head/7.png", {"7", ""}},
+        {"a/b/c.jpg", {"b/c", ""}},
+        {"noslash.jpg", {}},
+        {"head/7", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(utils::getPicInfo(c.avatar), c.info) << c.avatar;
     EXPECT_EQ(utils::getPicInfo(std::nullopt), (std::pair<std::string, std::string>{}));
 
     game.player = {{"uid", 7}, {"avatar", "0"}, {"gender", 0}};
