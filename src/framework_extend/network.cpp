@@ -141,7 +141,14 @@ engine::HttpTransferId loadImage(const std::string& url, DownloadCallback cb) {
             return 0;
         }
     }
-    return download(clean, cachePath, std::move(cb));
+    // download reports a failure on the way to errorCb alone; the image's caller hears of it
+    // through cb like of any other failure (a reply with another status already reaches cb).
+    auto shared = std::make_shared<DownloadCallback>(std::move(cb));
+    return download(
+        clean, cachePath, [shared](const DownloadResult& result) { if (*shared) (*shared)(result); }, {},
+        [shared](const engine::HttpResponse& event) {
+            if (!event.completed() && *shared) (*shared)(DownloadResult{false, {}, 0, 0, event.errorCode, false});
+        });
 }
 
 void setRandomDraw(std::function<int()> draw) { state().draw = std::move(draw); }
@@ -186,13 +193,18 @@ std::shared_ptr<engine::Sprite> loadRemote(const std::shared_ptr<engine::Sprite>
         };
     }
     std::weak_ptr<engine::Sprite> weak = sprite;
-    loadImage(url, [weak, callback](const DownloadResult& result) {
+    loadImage(url, [weak, key, callback](const DownloadResult& result) {
         std::shared_ptr<engine::Sprite> target = weak.lock();
         if (result.success && !result.path.empty() && target && imageLoads(result.path)) {
             callback(true, result.path, target, false);
-        } else {
-            callback(false, {}, target, false);
+            return;
         }
+        // A failed load may be asked for again; a later address asked for meanwhile stays.
+        if (target) {
+            std::string& remembered = rememberedKey(target);
+            if (remembered == key) remembered.clear();
+        }
+        callback(false, {}, target, false);
     });
     return sprite;
 }

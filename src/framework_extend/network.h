@@ -62,7 +62,8 @@ void cancel(engine::HttpTransferId request);
 // The image at url through the disk cache (file: cachedir__ + MD5 of the url). An url with
 // "#flush" (removed before use) is always fetched again; otherwise a fresh copy is fetched
 // with a chance of 5 in 100. A cache file above CACHE_MIN_BYTES answers at once, inside the
-// call, with (true, path, fromCache) and 0 is returned; else the download's request.
+// call, with (true, path, fromCache) and 0 is returned; else the download's request, which
+// ends in one call of cb: success, a refused reply, or a failure on the way (status 0).
 engine::HttpTransferId loadImage(const std::string& url, DownloadCallback cb);
 // The draw of loadImage, a whole number 1..100; a fresh copy is fetched above 95 (tests).
 void setRandomDraw(std::function<int()> draw);
@@ -89,9 +90,10 @@ using RemoteImageCallback =
                        bool fromCache)>;
 
 // A local path (no "http://" or "https://" in it) is shown at once. A remote address is
-// asked for once per sprite: the same address again does nothing, even when the first load
-// failed. Without a callback a loaded image is shown and faded in over 0.2 s. Returns the
-// sprite, or nullptr when there is none.
+// asked for once per sprite: the same address again does nothing while its load runs and
+// after it succeeded; after a failed load (reported to the callback) it may be asked for
+// again. Without a callback a loaded image is shown and faded in over 0.2 s. Returns the
+// sprite, or nullptr when there is none or the address was already asked for.
 std::shared_ptr<engine::Sprite> loadRemote(const std::shared_ptr<engine::Sprite>& sprite, const std::string& url,
                                            RemoteImageCallback callback = {});
 // For a path that may be a local file: an existing file is shown when it loads (the sprite

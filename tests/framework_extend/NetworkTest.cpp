@@ -234,6 +234,68 @@ TEST_F(SpriteImageTest, RemoteAddressIsLoadedOncePerSpriteAndShownWhenItDecodes)
     EXPECT_EQ(sprite->source(), cacheFileOf(url));
 }
 
+TEST_F(SpriteImageTest, AFailedRemoteImageCallsBackOnceAndMayBeAskedForAgain) {
+    struct Case {
+        const char* name;
+        TestHttpReply failure;
+    };
+    const std::vector<Case> cases = {
+        {"connection dropped on the way", TestHttpReply{200, {}, "image/jpeg", "never", 0, true}},
+        {"refused with 500", TestHttpReply{500, {}, "text/plain", "busy"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/flaky" + std::to_string(++n) + ".jpg";
+        const std::string url = server.url(path);
+        renderer.addImage(cacheFileOf(url), {96, 96});
+        int asked = 0;
+        server.route("GET", path, [&, failure = c.failure](const test_support::RecordedRequest&) {
+            return ++asked == 1 ? failure : TestHttpReply{200, {}, "image/jpeg", std::string(400, 'F')};
+        });
+        std::vector<bool> results;
+        auto note = [&](bool ok, const std::string& texture, const std::shared_ptr<engine::Sprite>& s, bool) {
+            results.push_back(ok);
+            if (ok) s->setTexture(texture);
+        };
+        const std::string before = sprite->source();
+
+        EXPECT_EQ(network::loadRemote(sprite, url, note), sprite);
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(results, std::vector<bool>{false}) << "the failure is reported, once";
+        EXPECT_EQ(sprite->source(), before);
+        EXPECT_FALSE(std::filesystem::exists(cacheFileOf(url)));
+
+        EXPECT_EQ(network::loadRemote(sprite, url, note), sprite) << "asked for again after the failure";
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(results, (std::vector<bool>{false, true}));
+        EXPECT_EQ(sprite->source(), cacheFileOf(url));
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(network::loadRemote(sprite, url, note), nullptr) << "once shown, asked for once";
+    }
+
+    // A failure of an earlier address leaves the address the sprite asked for since.
+    server.route("GET", "/down.jpg", TestHttpReply{503, {}, "text/plain", "down"});
+    const std::string face = server.url("/face.jpg");
+    renderer.addImage(cacheFileOf(face), {96, 96});
+    network::loadRemote(sprite, server.url("/down.jpg"));
+    network::loadRemote(sprite, face);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(sprite->source(), cacheFileOf(face));
+    EXPECT_EQ(network::loadRemote(sprite, face), nullptr);
+}
+
+TEST_F(NetworkTest, LoadImageReportsAFailureOnTheWayToItsCallback) {
+    server.route("GET", "/cut.png", TestHttpReply{200, {}, "image/png", "never", 0, true});
+    std::vector<DownloadResult> results;
+    network::loadImage(server.url("/cut.png"), [&](const DownloadResult& r) { results.push_back(r); });
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_FALSE(results[0].success);
+    EXPECT_EQ(results[0].status, 0);
+    EXPECT_NE(results[0].errorCode, 0);
+}
+
 TEST_F(SpriteImageTest, ACompletionAfterTheSpriteIsGoneTouchesNothing) {
     const std::string url = server.url("/face.jpg");
     renderer.addImage(cacheFileOf(url), {96, 96});
