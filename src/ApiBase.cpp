@@ -6,6 +6,7 @@
 
 #include "HttpUtils.h"
 #include "const.h"
+#include "engine/Json.h"
 #include "engine/Md5.h"
 #include "engine/UrlEncode.h"
 
@@ -34,6 +35,8 @@ tq::HTTP::Params formatPostData(const nlohmann::json& params) { return {{"params
 
 tq::HTTP::Params makePostData(nlohmann::json& params, const std::string& key) {
     if (!params.is_object()) params = nlohmann::json::object();
+    // Signed as it will be sent: texts with bytes that are not UTF-8 go out replaced.
+    params = engine::withValidText(params);
     const std::string sign = makeHttpSign(params, key);
     params["sign"] = sign;
     return formatPostData(params);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "const.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Md5.h"
 #include "tq_framework/net/HTTP.h"
@@ -47,9 +48,7 @@ std::string signValueText(const nlohmann::json& value) {
     return jsonText(value);
 }
 
-std::string jsonText(const nlohmann::json& record) {
-    return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string jsonText(const nlohmann::json& record) { return engine::jsonText(record); }
 
 std::string signingText(const nlohmann::json& record, const std::string& key) {
     std::vector<std::string> pieces;
@@ -73,6 +72,8 @@ std::string genSig(const nlohmann::json& record, const std::optional<std::string
 std::string post(const std::string& url, nlohmann::json& record, HttpEventCallback callback,
                  std::optional<double> timeoutSeconds) {
     if (!record.is_object()) record = nlohmann::json::object();
+    // Signed as it will be sent: texts with bytes that are not UTF-8 go out replaced.
+    record = engine::withValidText(record);
     const std::string sign = genSig(record);
     record["sign"] = sign;
     const std::string params = jsonText(record);

@@ -1,6 +1,7 @@
 #include "JavaUtils.h"
 
 #include <engine/Device.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 
 #include "framework_extend/native.h"
@@ -33,7 +34,7 @@ long long wholeAnswer(const char* method) {
     if (!onAndroid()) return 0;
     auto result = native::callStaticMethod("Bridge", method, {}, {}, "()I");
     if (!result || !result->ok || !result->value.is_number()) return 0;
-    return result->value.get<long long>();
+    return engine::wholeNumber(result->value).value_or(0);
 }
 
 std::string textAnswer(const char* method) {
@@ -67,7 +68,7 @@ void shareBySMS(const json& record) {
     const NativeRecord args = {
         {"to", ""},
         {"content", field(record, "text")},
-        {"callbackHandler", NativeArg([](const json& answer) { ENGINE_LOG(Info) << "sendSMS: " << answer.dump(); })},
+        {"callbackHandler", NativeArg([](const json& answer) { ENGINE_LOG(Info) << "sendSMS: " << engine::jsonText(answer); })},
     };
     native::callIOSMethod(kIOSBridgeClass, "sendSMS", args);
 }
@@ -89,13 +90,13 @@ void share(const json& record, HostAnswer done) {
         return;
     }
     if (onAndroid()) {
-        android(kShareClass, "share", {record.dump(), answerArg(std::move(done))}, "(Ljava/lang/String;I)V");
+        android(kShareClass, "share", {engine::jsonText(record), answerArg(std::move(done))}, "(Ljava/lang/String;I)V");
         return;
     }
     if (!onIOS()) return;
     const json code = record.value("platformCode", json());
     if (!code.is_number()) return;
-    switch (code.get<int>()) {
+    switch (engine::wholeNumberAs<int>(code).value_or(0)) {
         case 4: shareToWeChat(record, 0); break;
         case 5: shareToWeChat(record, 1); break;
         case 6: shareBySMS(record); break;

@@ -7,6 +7,7 @@
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
 #include <engine/IAPStore.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 #include <engine/Network.h>
 
@@ -120,7 +121,7 @@ void MyApp::IAPInit() {
 void MyApp::startGame() {
     if (game.respData.is_object() && game.respData.contains("Ting_msg")) {
         const nlohmann::json& notice = game.respData["Ting_msg"];
-        const std::string text = notice.is_string() ? notice.get<std::string>() : notice.dump();
+        const std::string text = notice.is_string() ? notice.get<std::string>() : engine::jsonText(notice);
         hooks.showStopNotice(text, [exit = hooks.exit] {
             if (exit) exit();
         });

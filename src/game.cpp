@@ -8,6 +8,7 @@
 #include <engine/Device.h>
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 #include <engine/Md5.h>
 #include <engine/NativeHost.h>
@@ -237,7 +238,7 @@ bool Game::init() {
     deviceId = getDeviceId();
     deviceInfo = getDeviceInfo();
     const nlohmann::json ts = UserDefault->get("notice.ts", 0);
-    noticeTs = ts.is_number() ? static_cast<std::int64_t>(ts.get<double>()) : 0;
+    noticeTs = ts.is_number() ? engine::wholeNumber(ts).value_or(0) : 0;
 
     const std::string environment = VerType.empty() ? "w" : VerType;
     auto hosts = CONFIG_URL.find(environment);

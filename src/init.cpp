@@ -6,6 +6,7 @@
 #include <map>
 
 #include <engine/Device.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 #include <engine/NativeHost.h>
 
@@ -138,7 +139,10 @@ int hostChannel(const engine::NativeResult& result) {
     if (!result.ok) return 1;
     std::optional<double> n = numberOf(result.value);
     if (!n) return 4;
-    return std::max(1, static_cast<int>(*n));
+    // A number past the int range counts as no value.
+    const std::optional<std::int64_t> whole = engine::wholePart(*n);
+    if (!whole || !std::in_range<int>(*whole)) return 4;
+    return std::max(1, static_cast<int>(*whole));
 }
 
 engine::NativeResult failed() { return {false, nullptr}; }
@@ -274,7 +278,9 @@ PlatformValues platformValues(engine::NativeHost* host, int channelId, const std
         IosAnswers ask(host);
         const engine::NativeResult channel = ask.channel();
         std::optional<double> n = channel.ok ? numberOf(channel.value) : std::nullopt;
-        v.channelId = n && *n > 0 ? static_cast<int>(std::lround(*n)) : std::max(1, channelId);
+        const std::optional<std::int64_t> rounded = n ? engine::wholePart(std::round(*n)) : std::nullopt;
+        v.channelId = rounded && *rounded > 0 && std::in_range<int>(*rounded) ? static_cast<int>(*rounded)
+                                                                              : std::max(1, channelId);
         if (auto version = textOf(ask.version())) v.versionHost = *version;
         v.verType = textOf(ask.info("VerType")).value_or("t");
         char line[256];

@@ -1,5 +1,8 @@
 #include "engine/Json.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace engine {
 
 std::optional<nlohmann::json> parseJson(std::string_view text) {
@@ -10,6 +13,36 @@ std::optional<nlohmann::json> parseJson(std::string_view text) {
 
 std::string jsonText(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+nlohmann::json withValidText(const nlohmann::json& value) {
+    // Written and read back: the writer decides what the text becomes, so nothing here can
+    // disagree with it. Numbers survive the trip exactly.
+    return parseJson(jsonText(value)).value_or(nlohmann::json());
+}
+
+std::optional<std::int64_t> wholePart(double value) {
+    const double v = std::trunc(value);
+    // [-2^63, 2^63): the doubles whose whole part is an int64; NaN fails both tests.
+    if (!(v >= -0x1p63 && v < 0x1p63)) return std::nullopt;
+    return static_cast<std::int64_t>(v);
+}
+
+std::optional<std::int64_t> wholeNumber(const nlohmann::json& value) {
+    if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        if (!std::in_range<std::int64_t>(v)) return std::nullopt;
+        return static_cast<std::int64_t>(v);
+    }
+    if (value.is_number_float()) return wholePart(value.get<double>());
+    if (value.is_string()) {
+        const auto& text = value.get_ref<const std::string&>();
+        std::int64_t v = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (!text.empty() && ec == std::errc() && end == text.data() + text.size()) return v;
+    }
+    return std::nullopt;
 }
 
 }  // namespace engine

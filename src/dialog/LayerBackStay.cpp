@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "const.h"
+#include "engine/CheckedMath.h"
+#include "engine/Json.h"
 #include "game.h"
 #include "hall/LayerShop.h"
 #include "MainLayer.h"
@@ -63,11 +65,11 @@ std::int64_t LayerBackStay::tomorrowSignInGold() {
     const auto rewards = game.configBase.is_object() ? game.configBase.find("loginRewards") : game.configBase.end();
     if (rewards != game.configBase.end() && rewards->is_array() && day >= 1 &&
         day <= static_cast<std::int64_t>(rewards->size()) && (*rewards)[day - 1].is_number())
-        gold = (*rewards)[day - 1].get<std::int64_t>();
+        gold = engine::wholeNumber((*rewards)[day - 1]).value_or(gold);
     const std::int64_t vipType = utils::wholeField(game.player, "vipType").value_or(0);
     const int vip = static_cast<int>(std::min<std::int64_t>(vipType, kHighestVipLevel));
     const nlohmann::json vipGold = utils::obtainVIPConfig(vip, "logingivegold");
-    return gold + (vipGold.is_number() ? vipGold.get<std::int64_t>() : 0);
+    return engine::saturatingAdd(gold, vipGold.is_number() ? engine::wholeNumber(vipGold).value_or(0) : 0);
 }
 
 void LayerBackStay::addTitle(engine::Size box) {

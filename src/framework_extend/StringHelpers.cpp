@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include <engine/Json.h>
+
 namespace stringex {
 
 std::string numberText(double value) {
@@ -19,10 +21,10 @@ std::string numberText(double value) {
 
 std::string valueText(const nlohmann::json& value) {
     if (value.is_string()) return value.get<std::string>();
-    if (value.is_number_integer()) return value.dump();
+    if (value.is_number_integer()) return engine::jsonText(value);
     if (value.is_number()) return numberText(value.get<double>());
     if (value.is_null()) return "nil";
-    return value.dump();
+    return engine::jsonText(value);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include <engine/Device.h>
 #include <engine/FileUtils.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 
 #include "game.h"
@@ -75,7 +76,8 @@ std::optional<NativeResult> callIOSMethod(const std::string& className, const st
 
 void exitApp(const nlohmann::json& isDirectly) {
     if (!engine::Device::shared().isAndroid()) return;
-    const int flag = isDirectly.is_number() ? static_cast<int>(std::floor(isDirectly.get<double>())) : 0;
+    const int flag =
+        isDirectly.is_number() ? engine::narrowed<int>(engine::wholePart(std::floor(isDirectly.get<double>()))).value_or(0) : 0;
     callStaticMethod("Bridge", "exitApp", NativeArgs{flag}, {}, "(Z)V");
 }
 
@@ -87,7 +89,7 @@ std::optional<std::string> getAppVersion() {
 std::string answerText(const nlohmann::json& answer) {
     if (answer.is_string()) return answer.get<std::string>();
     if (answer.is_null()) return "";
-    return answer.dump();
+    return engine::jsonText(answer);
 }
 
 }  // namespace native
@@ -104,7 +106,7 @@ std::optional<engine::NativeResult> ask(const std::string& method, const std::st
 
 std::optional<int> whole(const std::optional<engine::NativeResult>& result) {
     if (!result || !result->ok || !result->value.is_number()) return std::nullopt;
-    return static_cast<int>(std::floor(result->value.get<double>()));
+    return engine::narrowed<int>(engine::wholePart(std::floor(result->value.get<double>())));
 }
 
 std::optional<std::string> askText(const char* method) { return engine::resultText(ask(method, "()S")); }

@@ -7,6 +7,7 @@
 #include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Md5.h"
 #include "engine/ZipArchive.h"
@@ -52,7 +53,7 @@ bool imageLoads(const std::string& path) {
 std::string fieldText(const nlohmann::json& value, const char* absent) {
     if (value.is_null()) return absent;
     if (value.is_string()) return value.get<std::string>();
-    return value.dump();
+    return engine::jsonText(value);
 }
 
 // The remembered key of a sprite; entries of sprites that are gone are dropped on the way.

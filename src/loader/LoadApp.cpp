@@ -4,6 +4,7 @@
 
 #include <engine/Device.h>
 #include <engine/FileUtils.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 #include <engine/NativeHost.h>
 
@@ -59,7 +60,8 @@ void LoadApp::readChannel() {
     engine::NativeResult answer;
     if (device.isAndroid()) answer = call(host_, params_.java_channel_params);
     if (device.isIOS()) answer = call(host_, params_.oc_channel_params);
-    if (answer.ok && answer.value.is_number()) channel = answer.value.get<int>();
+    // A number out of the int range counts as no answer.
+    if (answer.ok && answer.value.is_number()) channel = engine::wholeNumberAs<int>(answer.value).value_or(channel);
     GAME_CHANNEL_ID = std::max(1, channel);
 }
 

@@ -52,6 +52,10 @@ json bytes(QXByteArray& r, int count) {
 
 json areaTotals(QXByteArray& r) { return int32s(r, AREAS); }
 
+// The client counts chairs and areas from 1, the server from 0. Widened before the step, so
+// even the largest figure a 32-bit field can hold counts up instead of overflowing.
+std::int64_t fromOne(std::int32_t serverIndex) { return std::int64_t{serverIndex} + 1; }
+
 // How many chips of each chip value lie on one area.
 json areaBetsByChip(QXByteArray& r) {
     json bets = json::object();
@@ -78,7 +82,7 @@ json bankerQueue(QXByteArray& r) {
 
 json seatedPlayer(QXByteArray& r) {
     json e;
-    e["chairid"] = r.readInt() + 1;
+    e["chairid"] = fromOne(r.readInt());
     e["vm"] = gold(r);
     e["nickname"] = nickname(r);
     e["avatar"] = avatar(r);
@@ -195,7 +199,7 @@ void NetBankerroom::xzBankerResp(QXByteArray& r) {
     const std::int32_t chair = r.readInt();
 
     setOwnGold(ownGold);
-    dispatch(ID::XZ_EVNET, {{"pos", chair}, {"idx", area + 1}, {"xzvm", amount}});
+    dispatch(ID::XZ_EVNET, {{"pos", chair}, {"idx", fromOne(area)}, {"xzvm", amount}});
     const json bets = {{"xzVmTb", std::move(ownBets)}, {"tableVm", std::move(tableVm)}};
     dispatch(ID::GAME_UPDATA_VM_EVENT, bets);
     dispatch(ID::UPDATE_XZ_INFO, bets);
@@ -239,7 +243,7 @@ void NetBankerroom::applyBankerInfoResp(QXByteArray& r) {
 void NetBankerroom::applySitDownResp(QXByteArray& r) {
     if (!accepted(r, APPLY_ERROR, SIT_DOWN_FAILED_TEXT)) return;
     json seat;
-    seat["chairid"] = r.readInt() + 1;
+    seat["chairid"] = fromOne(r.readInt());
     seat["vm"] = gold(r);
     seat["nickname"] = nickname(r);
     seat["avatar"] = avatar(r);
@@ -251,7 +255,7 @@ void NetBankerroom::gameUnSitResp(QXByteArray& r) {
     if (!accepted(r, APPLY_ERROR, STAND_UP_FAILED_TEXT)) return;
     const std::int32_t uid = r.readInt();
     const std::int32_t chair = r.readInt();
-    dispatch(ID::APPLY_UNSITDOWN_EVENT, {{"uid", uid}, {"chairid", chair + 1}});
+    dispatch(ID::APPLY_UNSITDOWN_EVENT, {{"uid", uid}, {"chairid", fromOne(chair)}});
 }
 
 void NetBankerroom::gameGuestListResp(QXByteArray& r) {
@@ -324,10 +328,10 @@ void NetBankerroom::gameGuestXZRespNew(QXByteArray& r) {
     json tableVm = areaTotals(r);
     const std::int32_t chair = r.readInt();
     dispatch(ID::GAME_GUESTXZ_NEW_EVENT,
-             {{"pos", chair + 1},
+             {{"pos", fromOne(chair)},
               {"idx", area + 1},
               {"xzvm", chip + 1},
-              {"banker", {{"tableVm", std::move(tableVm)}, {"idx", area + 1}, {"chairId", chair + 1}}}});
+              {"banker", {{"tableVm", std::move(tableVm)}, {"idx", area + 1}, {"chairId", fromOne(chair)}}}});
 }
 
 void NetBankerroom::gameSanjiaResp(QXByteArray& r) {
@@ -358,7 +362,7 @@ void NetBankerroom::gamePlayerExitRoomResp(QXByteArray& r) {
     if (!accepted(r, EXITROOM_ERROR, STAND_UP_FAILED_TEXT)) return;
     const std::int32_t uid = r.readInt();
     const std::int32_t chair = r.readInt();
-    dispatch(ID::GAME_EXIT_ROOM_EVENT, {{"uid", uid}, {"chairid", chair + 1}});
+    dispatch(ID::GAME_EXIT_ROOM_EVENT, {{"uid", uid}, {"chairid", fromOne(chair)}});
 }
 
 void NetBankerroom::gameChatInfoResp(QXByteArray& r) {

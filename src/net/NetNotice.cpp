@@ -13,6 +13,7 @@
 #include "config.h"
 #include "dialog/LayerVipDialog.h"
 #include "engine/Director.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "game.h"
 #include "net/ErrorText.h"
@@ -44,10 +45,10 @@ std::int64_t playerNumber(const char* field) {
 }
 
 std::int64_t wholeNumber(const json& value) {
-    if (value.is_number()) return static_cast<std::int64_t>(std::llround(value.get<double>()));
+    if (value.is_number()) return engine::wholePart(std::round(value.get<double>())).value_or(0);
     if (value.is_string()) {
         try {
-            return static_cast<std::int64_t>(std::llround(std::stod(value.get<std::string>())));
+            return engine::wholePart(std::round(std::stod(value.get<std::string>()))).value_or(0);
         } catch (...) {
         }
     }
@@ -70,7 +71,7 @@ std::string hundredths(std::int64_t points) {
 std::string cardName(const json& names) {
     if (names.is_string()) return names.get<std::string>();
     if (names.is_null()) return {};
-    return names.dump();
+    return engine::jsonText(names);
 }
 
 // A reply's time stamp as the cache keeps it; nothing for one that is not a number.

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/CheckedMath.h"
 #include "game.h"
 #include "net/ErrorText.h"
 #include "net/Frame.h"
@@ -130,11 +131,16 @@ void NetPrivate::onCreatePrivateRoomResp(QXByteArray& reader) {
         room["name"] = reader.readCString();
         if (!game.player.is_object()) game.player = json::object();
         const std::int64_t oldDiamonds = utils::wholeField(game.player, "rm").value_or(0);
+        // The server's new figures are kept as they are; the charge shown is their
+        // difference, left out of the toast when it does not fit 64 bits.
+        const auto charged = [](const char* text, std::optional<std::int64_t> amount) {
+            utils::showToast(amount ? text + std::to_string(*amount) : std::string(text));
+        };
         if (diamonds != oldDiamonds) {
-            utils::showToast(CREATED_DIAMONDS_TEXT + std::to_string(oldDiamonds - diamonds));
+            charged(CREATED_DIAMONDS_TEXT, engine::checkedSub(oldDiamonds, diamonds));
             game.player["rm"] = diamonds;
         } else {
-            utils::showToast(CREATED_GOLD_TEXT + std::to_string(utils::ownGold().value_or(0) - gold));
+            charged(CREATED_GOLD_TEXT, engine::checkedSub(utils::ownGold().value_or(0), gold));
             game.player["vm"] = gold;
         }
         utils::updateMyInfo();

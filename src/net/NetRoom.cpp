@@ -6,6 +6,7 @@
 
 #include "Constants.h"
 #include "engine/Director.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "framework_extend/display.h"
 #include "game.h"
@@ -37,8 +38,8 @@ std::int64_t wholeOr(const nlohmann::json& record, const char* field, std::int64
     if (!record.is_object()) return fallback;
     auto it = record.find(field);
     if (it == record.end() || !it->is_number()) return fallback;
-    if (it->is_number_float()) return static_cast<std::int64_t>(std::llround(it->get<double>()));
-    return it->get<std::int64_t>();
+    if (it->is_number_float()) return engine::wholePart(std::round(it->get<double>())).value_or(fallback);
+    return engine::wholeNumber(*it).value_or(fallback);
 }
 
 std::string withoutLineFeeds(std::string text) {

@@ -181,7 +181,7 @@ void TQSocket::onData(std::span<const std::uint8_t> bytes) {
 void TQSocket::dispatchMessage(const nlohmann::json& message) {
     if (!message.is_array() || message.empty()) return;
     const nlohmann::json& command = message[0];
-    const std::string name = upper(command.is_string() ? command.get<std::string>() : command.dump());
+    const std::string name = upper(command.is_string() ? command.get<std::string>() : engine::jsonText(command));
     nlohmann::json data = message.size() > 1 ? message[1] : nlohmann::json::object();
     if (!events_.hasListeners(name)) ENGINE_LOG(Debug) << "Message has no listener: " << name;
     events_.dispatch(name, {{"name", name}, {"data", std::move(data)}});

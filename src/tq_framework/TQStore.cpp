@@ -36,8 +36,7 @@ std::optional<long long> wholeNumber(const json& value) {
     } else {
         return std::nullopt;
     }
-    if (!std::isfinite(v)) return std::nullopt;
-    return static_cast<long long>(std::floor(v + 0.5));
+    return engine::wholePart(std::floor(v + 0.5));
 }
 
 bool forGame(const json& game, const std::string& id) {

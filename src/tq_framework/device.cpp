@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <engine/Device.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 #include <engine/Md5.h>
 
@@ -79,7 +80,7 @@ std::optional<int> getVersionBuild() {
     if (!isAndroid()) return std::nullopt;
     const std::optional<engine::NativeResult> build = android("getVersionBuild", "()I");
     if (!build || !build->ok || !build->value.is_number()) return 0;
-    return static_cast<int>(std::floor(build->value.get<double>()));
+    return engine::narrowed<int>(engine::wholePart(std::floor(build->value.get<double>()))).value_or(0);
 }
 
 std::optional<std::string> vibrateOnce() {

@@ -10,6 +10,7 @@
 #include "engine/CheckBoxGroup.h"
 #include "engine/Director.h"
 #include "engine/EditBox.h"
+#include "engine/Json.h"
 #include "engine/Label.h"
 #include "engine/LoadingBar.h"
 #include "engine/Log.h"
@@ -68,7 +69,10 @@ std::optional<engine::Rect> rectOf(const json& v) {
     if (allNumbers(v, 4)) return engine::Rect{v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
     return std::nullopt;
 }
-std::uint8_t channel(const json& v) { return static_cast<std::uint8_t>(std::clamp(v.get<int>(), 0, 255)); }
+// A colour or opacity byte; a figure past the 64-bit range counts as 0.
+std::uint8_t channel(const json& v) {
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(engine::wholeNumber(v).value_or(0), 0, 255));
+}
 std::optional<engine::Color3B> color3Of(const json& v) {
     if (!allNumbers(v, 3) && !allNumbers(v, 4)) return std::nullopt;
     return engine::Color3B{channel(v[0]), channel(v[1]), channel(v[2])};
@@ -81,7 +85,7 @@ std::optional<engine::Margin> marginOf(const json& v) {
 
 std::string typeText(const json& data) {
     const json& t = member(data, "type");
-    return t.is_null() ? "nil" : t.dump();
+    return t.is_null() ? "nil" : engine::jsonText(t);
 }
 
 [[noreturn]] void programmingError(const std::string& what) {
@@ -301,7 +305,7 @@ void setCommonProperties(engine::Node& node, const Description& data) {
     if (member(data, "visible").is_boolean()) node.setVisible(data["visible"].get<bool>());
     if (isNumber(data, "opacity")) {
         node.setCascadeOpacityEnabled(true);
-        node.setOpacity(static_cast<std::uint8_t>(std::clamp(data["opacity"].get<int>(), 0, 255)));
+        node.setOpacity(channel(data["opacity"]));
     }
     if (member(data, "touchEnabled").is_boolean()) node.setTouchEnabled(data["touchEnabled"].get<bool>());
 }
@@ -447,7 +451,7 @@ NodePtr createLabelAtlas(const Description& data) {
     const json& options = member(data, "options");
     const json& start = member(options, "startChar");
     const char startChar = start.is_string() && !start.get<std::string>().empty() ? start.get<std::string>()[0]
-                           : start.is_number()                                    ? static_cast<char>(start.get<int>())
+                           : start.is_number()                                    ? static_cast<char>(engine::wholeNumberAs<unsigned char>(start).value_or('0'))
                                                                                   : '0';
     return engine::LabelAtlas::create(text(options, "text"), text(data, "filename"), number(options, "w", 0),
                                       number(options, "h", 0), startChar);

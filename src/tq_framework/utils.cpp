@@ -67,7 +67,7 @@ std::string formatUnit(double chips, double unit, const char* name) {
     char text[64];
     const double scaled = chips / unit;
     if (std::fmod(chips, unit) == 0)
-        std::snprintf(text, sizeof text, "%lld%s", static_cast<long long>(scaled), name);
+        std::snprintf(text, sizeof text, "%.0f%s", scaled, name);  // whole: no cast that could overflow
     else
         std::snprintf(text, sizeof text, "%.2f%s", scaled, name);
     return text;

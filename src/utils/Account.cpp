@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <engine/FileUtils.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 
 #include "framework_extend/native.h"
@@ -31,10 +32,10 @@ std::string textOr(const json& value, std::string fallback = {}) {
 }
 
 std::int64_t wholeNumber(const json& value) {
-    if (value.is_number()) return static_cast<std::int64_t>(std::llround(value.get<double>()));
+    if (value.is_number()) return engine::wholePart(std::round(value.get<double>())).value_or(0);
     if (value.is_string()) {
         try {
-            return static_cast<std::int64_t>(std::llround(std::stod(value.get<std::string>())));
+            return engine::wholePart(std::round(std::stod(value.get<std::string>()))).value_or(0);
         } catch (const std::exception&) {
         }
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "const.h"
+#include "engine/Json.h"
 #include "engine/Sprite.h"
 #include "framework_extend/display.h"
 #include "game.h"
@@ -37,19 +38,7 @@ const PrizeIcon* iconFor(int type) {
     return nullptr;
 }
 
-int intField(const nlohmann::json& record, const char* name) {
-    auto it = record.find(name);
-    if (it == record.end()) return 0;
-    if (it->is_number()) return it->get<int>();
-    if (it->is_string()) {
-        try {
-            return std::stoi(it->get<std::string>());
-        } catch (...) {
-            return 0;
-        }
-    }
-    return 0;
-}
+int intField(const nlohmann::json& record, const char* name) { return engine::wholeField<int>(record, name).value_or(0); }
 
 std::string textField(const nlohmann::json& record, const char* name) {
     auto it = record.find(name);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Constants.h"
+#include "engine/Json.h"
 #include "utils/Format.h"
 
 namespace utils {
@@ -56,7 +57,7 @@ BroadcastContent getBroadcastContentByBrocadcast(const nlohmann::json& record) {
         if (color) content.color = *color;
     }
     if (auto it = record.find("colorInt"); it != record.end() && it->is_number() && it->get<double>() > 0) {
-        const auto value = static_cast<std::uint32_t>(it->get<double>());
+        const auto value = engine::wholeNumberAs<std::uint32_t>(*it).value_or(0);
         content.color = {static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 8),
                          static_cast<std::uint8_t>(value)};
     }

@@ -10,6 +10,7 @@
 #include "Http_url_config.h"
 #include "LanguageConfig.h"
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "utils/LogPost.h"
 #include "utils/Toast.h"
 #include "utils/WaitTip.h"
@@ -450,7 +451,7 @@ void postRankInfo(std::function<void(const json& reply)> completion, int kind, s
             json reply = json::parse(body, nullptr, false);
             if (reply.is_discarded()) return;
             if (reply.is_object() && reply.contains("error")) {
-                showToast(reply["error"].is_string() ? reply["error"].get<std::string>() : reply["error"].dump());
+                showToast(reply["error"].is_string() ? reply["error"].get<std::string>() : engine::jsonText(reply["error"]));
                 return;
             }
             if (completion) completion(reply);

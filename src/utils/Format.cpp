@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <random>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "game.h"
 
@@ -58,7 +59,7 @@ std::optional<nlohmann::json> sortCardType(const nlohmann::json& hand) {
         if (!hand[i].is_number()) return std::nullopt;
     }
     auto rankOf = [](const nlohmann::json& card) {
-        const int rank = getCardValue(card.get<int>());
+        const int rank = getCardValue(engine::wholeNumberAs<int>(card).value_or(0));
         return rank == 1 ? 14 : rank;
     };
     nlohmann::json sorted = hand;

@@ -18,6 +18,7 @@
 #include "const.h"
 #include "engine/Device.h"
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/ZipArchive.h"
 #include "framework_extend/network.h"
@@ -41,7 +42,7 @@ json valueOf(const json& record, const char* key) {
 // A number, or a text that reads as one (spaces around it allowed), cut to a whole number.
 std::optional<std::int64_t> wholeNumber(const json& value) {
     if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number_unsigned()) return static_cast<std::int64_t>(value.get<std::uint64_t>());
+    if (value.is_number_unsigned()) return engine::wholeNumber(value);
     double number = 0;
     if (value.is_number_float()) {
         number = value.get<double>();
@@ -56,14 +57,13 @@ std::optional<std::int64_t> wholeNumber(const json& value) {
     } else {
         return std::nullopt;
     }
-    if (!std::isfinite(number)) return std::nullopt;
-    return static_cast<std::int64_t>(std::trunc(number));
+    return engine::wholePart(number);
 }
 
 std::string textOf(const json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_null()) return {};
-    return value.dump();
+    return engine::jsonText(value);
 }
 
 std::vector<std::string> splitList(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <engine/Json.h>
 #include <nlohmann/json.hpp>
 
 #include "HttpUtils.h"
@@ -20,7 +21,7 @@ std::int64_t playerNumber(const char* field) {
     if (!player.is_object()) return 0;
     auto it = player.find(field);
     if (it == player.end() || !it->is_number()) return 0;
-    return it->get<std::int64_t>();
+    return engine::wholeNumber(*it).value_or(0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <engine/Device.h>
 #include <engine/Director.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 
 #include "JavaUtils.h"
@@ -43,7 +44,7 @@ std::int64_t nowSeconds() {
 std::string idText(const json& id) {
     if (id.is_string()) return id.get<std::string>();
     if (id.is_number_integer()) return std::to_string(id.get<std::int64_t>());
-    if (id.is_number()) return id.dump();
+    if (id.is_number()) return engine::jsonText(id);
     return "";
 }
 
@@ -54,9 +55,8 @@ std::optional<int> answerStatus(const std::optional<std::string>& answer) {
     if (!parsed.is_object()) return std::nullopt;
     auto it = parsed.find("status");
     if (it == parsed.end() || !it->is_number()) return std::nullopt;
-    const double status = it->get<double>();
-    if (status != std::floor(status)) return std::nullopt;
-    return static_cast<int>(status);
+    if (it->is_number_float() && it->get<double>() != std::floor(it->get<double>())) return std::nullopt;
+    return engine::wholeNumberAs<int>(*it);
 }
 
 // One OK button that only closes; a tap outside closes it and asks for relief gold.
@@ -183,7 +183,7 @@ void placeOrder(engine::NodePtr target, json order, bool direct, std::optional<i
     if (engine::Device::shared().isIOS())
         payHooks().startPayment(order, std::move(result));
     else
-        topay(order.dump(), std::move(result));
+        topay(engine::jsonText(order), std::move(result));
     resumeActivity();
 }
 

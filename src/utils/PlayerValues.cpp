@@ -6,7 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include <engine/CheckedMath.h>
 #include <engine/Director.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 
 #include "Constants.h"
@@ -70,27 +72,7 @@ double now() { return engine::Director::instance().clock().now(); }
 // --- reading records ------------------------------------------------------------------------
 
 std::optional<std::int64_t> wholeField(const nlohmann::json& record, std::string_view field) {
-    if (!record.is_object()) return std::nullopt;
-    const auto it = record.find(field);
-    if (it == record.end()) return std::nullopt;
-    if (it->is_number_integer()) return it->get<std::int64_t>();
-    if (it->is_number_unsigned()) {
-        const auto v = it->get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-        return static_cast<std::int64_t>(v);
-    }
-    if (it->is_number_float()) {
-        const double v = it->get<double>();
-        if (!std::isfinite(v) || std::fabs(v) >= 9.2e18) return std::nullopt;
-        return static_cast<std::int64_t>(v);
-    }
-    if (it->is_string()) {
-        const auto& text = it->get_ref<const std::string&>();
-        std::int64_t v = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (ec == std::errc() && end == text.data() + text.size() && !text.empty()) return v;
-    }
-    return std::nullopt;
+    return engine::wholeField(record, field);
 }
 
 std::optional<std::int64_t> ownGold() { return wholeField(game.player, "vm"); }
@@ -119,14 +101,15 @@ void updateUserInfo(const nlohmann::json& result) {
     auto& player = playerRecord();
     const std::int64_t car = fieldOr0(result, "car");
     const std::int64_t yacht = fieldOr0(result, "yacht");
-    player["car"] = fieldOr0(player, "car") + car;
-    player["yacht"] = fieldOr0(player, "yacht") + yacht;
+    // Sums stop at the 64-bit range; the wealth asked for below brings the server's figures.
+    player["car"] = engine::saturatingAdd(fieldOr0(player, "car"), car);
+    player["yacht"] = engine::saturatingAdd(fieldOr0(player, "yacht"), yacht);
     if (car > 0 || yacht > 0) {
         rebuildGiftList();
         refreshCharm();
     }
-    player["vm"] = fieldOr0(player, "vm") + fieldOr0(result, "gold");
-    player["ticket"] = fieldOr0(player, "ticket") + fieldOr0(result, "ticket");
+    player["vm"] = engine::saturatingAdd(fieldOr0(player, "vm"), fieldOr0(result, "gold"));
+    player["ticket"] = engine::saturatingAdd(fieldOr0(player, "ticket"), fieldOr0(result, "ticket"));
     valueHooks().updateUserGold();
 }
 
@@ -148,10 +131,10 @@ void refreshCharm() {
     std::int64_t charm = 0;
     if (gifts.is_array()) {
         for (std::size_t i = 0; i < gifts.size(); ++i) {
-            const std::int64_t count = gifts[i].is_number() ? gifts[i].get<std::int64_t>() : 0;
+            const std::int64_t count = gifts[i].is_number() ? engine::wholeNumber(gifts[i]).value_or(0) : 0;
             const nlohmann::json kind =
                 game.giftConfig.is_array() && i < game.giftConfig.size() ? game.giftConfig[i] : nlohmann::json();
-            charm += count * fieldOr0(kind, "charm");
+            charm = engine::saturatingAdd(charm, engine::saturatingMul(count, fieldOr0(kind, "charm")));
         }
     }
     player["charm"] = charm;
@@ -161,7 +144,7 @@ void refreshCharm() {
 
 void brokeReq(std::optional<int> tableLevel) {
     const std::int64_t lowest = roomValue(Constants::ROOMID::PRIMARY, "lowerLimit").value_or(0);
-    if (ownGold().value_or(0) + bankGold() > lowest) {
+    if (engine::saturatingAdd(ownGold().value_or(0), bankGold()) > lowest) {
         showToast(std::string(Language::get("VM_IN_BANK")));
         return;
     }
@@ -296,7 +279,9 @@ nlohmann::json moneyMatching(std::int64_t amount) {
     nlohmann::json nearest;
     std::int64_t nearestDistance = std::numeric_limits<std::int64_t>::max();
     for (const auto& goods : game.tgoodsConfig) {
-        const std::int64_t distance = std::llabs(fieldOr0(goods, "price") - amount);
+        // llabs of the lowest int64 is undefined; one above it is as far for this search.
+        const std::int64_t difference = engine::saturatingSub(fieldOr0(goods, "price"), amount);
+        const std::int64_t distance = std::llabs(std::max(difference, std::numeric_limits<std::int64_t>::min() + 1));
         if (distance == 0) return goods;
         if (distance < nearestDistance) {
             nearest = goods;

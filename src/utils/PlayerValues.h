@@ -24,8 +24,9 @@
 namespace utils {
 
 // --- reading records ------------------------------------------------------------------
-// A whole-number field of a record: a number (a fraction is cut off) or a text holding a
-// whole number; nothing when the field is absent or holds anything else.
+// A whole-number field of a record, as engine::wholeField reads it: a number (a fraction is
+// cut off) or a text holding a whole number; nothing when the field is absent, holds anything
+// else or a figure outside the 64-bit range.
 std::optional<std::int64_t> wholeField(const nlohmann::json& record, std::string_view field);
 std::optional<std::int64_t> ownGold();   // `vm` of the player record
 std::int64_t bankGold();                 // `depositGold` of the player record, 0 when absent

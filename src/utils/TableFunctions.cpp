@@ -1,5 +1,7 @@
 #include "utils/TableFunctions.h"
 
+#include "engine/Json.h"
+
 namespace utils {
 namespace {
 
@@ -11,7 +13,7 @@ void appendValues(json& list, const json& from) {
     for (const auto& value : from) list.push_back(value);  // items of a list, values of an object
 }
 
-std::string keyText(const json& value) { return value.is_string() ? value.get<std::string>() : value.dump(); }
+std::string keyText(const json& value) { return value.is_string() ? value.get<std::string>() : engine::jsonText(value); }
 
 }  // namespace
 

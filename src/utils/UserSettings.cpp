@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <engine/FileUtils.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 
 #include "config.h"
@@ -62,12 +63,12 @@ bool setSetting(std::string_view name, json value) {
 
 std::int64_t getNoticeTs() {
     const json ts = userDefault().get("notice.ts", 0);
-    return ts.is_number() ? static_cast<std::int64_t>(std::llround(ts.get<double>())) : 0;
+    return ts.is_number() ? engine::wholePart(std::round(ts.get<double>())).value_or(0) : 0;
 }
 
 int getExtensionCode() {
     const json code = userDefault().get("game.excode", 0);
-    game.isFillIncode = code.is_number() ? code.get<int>() : 0;
+    game.isFillIncode = code.is_number() ? engine::wholeNumberAs<int>(code).value_or(0) : 0;
     return game.isFillIncode;
 }
 

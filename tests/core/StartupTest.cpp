@@ -139,6 +139,10 @@ TEST_F(StartupTest, UpdaterSetsTheChannelFromItsNativeCallBeforeAnythingElse) {
         {"android", engine::NativeResult{true, -2}, 1},
         {"android", engine::NativeResult{false, nullptr}, 1},
         {"ios", engine::NativeResult{true, 3}, 3},
+        // Past the int range: no answer, never a cast out of range.
+        {"android", engine::NativeResult{true, 1e300}, 1},
+        {"android", engine::NativeResult{true, 3'000'000'000LL}, 1},
+        {"ios", engine::NativeResult{true, -1e300}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.platform) + " " + c.answer->value.dump());
@@ -197,6 +201,13 @@ TEST_F(StartupTest, PlatformRulesSettleChannelVersionAndEnvironmentFromTheHost) 
         {"ios channel rounded", "ios", true, {{"channelId", 3.6}, {"metaData", {{"VerType", nullptr}}}}, false, 5, 4,
          "1.0.0", "t"},
         {"ios channel 0 keeps the updater's", "ios", true, {{"channelId", 0}}, false, 5, 5, "1.0.0", "n"},
+        // A channel past the int range counts as no value.
+        {"desktop channel 1e300", "linux", true, {{"channelId", 1e300}}, false, 1, 4, "1.0.0", "n", "f", "f",
+         "anywhere"},
+        {"android channel 1e300 as text", "android", true, {{"channelId", "1e300"}}, false, 1, 4, "1.0.0", "n"},
+        {"android channel past the int range", "android", true, {{"channelId", 3'000'000'000LL}}, false, 1, 4,
+         "1.0.0", "n"},
+        {"ios channel 1e300 keeps the updater's", "ios", true, {{"channelId", 1e300}}, false, 5, 5, "1.0.0", "n"},
         {"ios failed queries keep the updater's channel", "ios", true, {}, true, 5, 5, "2.2", "t"},
     };
     for (const PlatformCase& c : cases) {

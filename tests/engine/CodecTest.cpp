@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ScratchFolder.h"
 #include "engine/Base64.h"
+#include "engine/CheckedMath.h"
 #include "engine/Json.h"
 #include "engine/Md5.h"
 
@@ -72,4 +77,67 @@ TEST(Json, ParseNeverThrowsAndDumpSurvivesInvalidUtf8) {
     std::string text;
     EXPECT_NO_THROW(text = jsonText(value));
     EXPECT_EQ(parseJson(text)->at("name"), "a\xEF\xBF\xBD" "b");
+}
+
+TEST(Json, WithValidTextIsWhatTheWriterWritesNamesIncluded) {
+    const nlohmann::json value = {{std::string("k\xC3"), {std::string("\xE4\xBD"), 1.5, -7, "好"}}};
+    const nlohmann::json clean = withValidText(value);
+    EXPECT_EQ(jsonText(clean), jsonText(value));
+    EXPECT_NO_THROW((void)clean.dump()) << "every text of the result is UTF-8";
+    EXPECT_EQ(clean, (nlohmann::json{{"k\xEF\xBF\xBD", {"\xEF\xBF\xBD", 1.5, -7, "好"}}}));
+}
+
+// The one whole-number reader: out of range is absent, never wrapped or cast out of range
+// (a double cast to an integer type it does not fit is undefined).
+TEST(Json, WholeNumbersOutOfRangeAreAbsent) {
+    using nlohmann::json;
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        const char* what;
+        json value;
+        std::optional<std::int64_t> whole;
+        std::optional<int> asInt;
+    } cases[] = {
+        {"integer", 42, 42, 42},
+        {"fraction cut towards zero", 3.9, 3, 3},
+        {"negative fraction cut towards zero", -3.9, -3, -3},
+        {"text", "-12", -12, -12},
+        {"largest int64", kMax, kMax, std::nullopt},
+        {"lowest int64", kMin, kMin, std::nullopt},
+        {"past int64 as unsigned", std::numeric_limits<std::uint64_t>::max(), std::nullopt, std::nullopt},
+        {"2^63 as a double", 0x1p63, std::nullopt, std::nullopt},
+        {"-2^63 as a double", -0x1p63, kMin, std::nullopt},
+        {"1e300", 1e300, std::nullopt, std::nullopt},
+        {"-1e300", -1e300, std::nullopt, std::nullopt},
+        {"just past int", std::int64_t{std::numeric_limits<int>::max()} + 1, std::int64_t{2147483648}, std::nullopt},
+        {"text past int64", "9223372036854775808", std::nullopt, std::nullopt},
+        {"text with a tail", "12a", std::nullopt, std::nullopt},
+        {"empty text", "", std::nullopt, std::nullopt},
+        {"boolean", true, std::nullopt, std::nullopt},
+        {"null", nullptr, std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(wholeNumber(c.value), c.whole);
+        EXPECT_EQ(wholeNumberAs<int>(c.value), c.asInt);
+        EXPECT_EQ(wholeField<int>(json{{"n", c.value}}, "n"), c.asInt);
+    }
+    EXPECT_EQ(wholeField(json::array({1}), "n"), std::nullopt);
+    EXPECT_EQ(wholePart(std::nan("")), std::nullopt);
+    EXPECT_EQ(wholePart(std::numeric_limits<double>::infinity()), std::nullopt);
+}
+
+TEST(CheckedMath, ResultsPastTheRangeAreAbsentOrStopAtItsEnd) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    EXPECT_EQ(checkedSub<std::int64_t>(-2, kMax), std::nullopt);
+    EXPECT_EQ(checkedSub<std::int64_t>(kMax, kMin), std::nullopt);
+    EXPECT_EQ(checkedSub<std::int64_t>(kMax, 0), kMax);
+    EXPECT_EQ(checkedAdd<std::int32_t>(std::numeric_limits<std::int32_t>::max(), 1), std::nullopt);
+    EXPECT_EQ(saturatingAdd<std::int64_t>(kMax, 1), kMax);
+    EXPECT_EQ(saturatingAdd<std::int64_t>(kMin, -1), kMin);
+    EXPECT_EQ(saturatingSub<std::int64_t>(kMin, 1), kMin);
+    EXPECT_EQ(saturatingMul<std::int64_t>(kMax, -2), kMin);
+    EXPECT_EQ(saturatingMul<std::int64_t>(kMin, -1), kMax);
 }

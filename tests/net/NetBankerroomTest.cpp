@@ -275,6 +275,43 @@ TEST_F(NetBankerroomTest, NoticesReachTheScreensAsTheirNamedEvents) {
     EXPECT_EQ(ownGold(), 5000);  // none of them touches the own gold
 }
 
+// Chairs and areas arrive 0-based in 32-bit fields and are counted up by one: the largest
+// figure a field can hold must count up exactly, not overflow (undefined, and negative).
+TEST_F(NetBankerroomTest, TheLargestChairsAndAreasCountUpWithoutOverflow) {
+    connect();
+    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t kAbove = std::int64_t{kTop} + 1;
+    const br::AreaTotals totals{1, 2, 3, 4};
+    struct Case {
+        const char* what;
+        int id;
+        Bytes body;
+        const char* event;
+        std::vector<std::string> path;  // the field that counts up, inside the event's data
+    } cases[] = {
+        {"seat taken", 0x1031, br::seatTakenBody({kTop, 1, "a", "b", 7, 0}), "APPLY_SITDOWN_EVENT", {"chairid"}},
+        {"seat left", 0x1032, br::seatLeftBody(7, kTop), "APPLY_UNSITDOWN_EVENT", {"chairid"}},
+        {"seated players", 0x1039, br::guestListBody({{kTop, 1, "a", "b", 7, 0}}), "GAME_GUESTLIST_EVENT",
+         {"0", "chairid"}},
+        {"a seated player's bet: its chair", 0x1061, br::seatBetBody(0, 0, totals, kTop), "GAME_GUESTXZ_NEW_EVENT",
+         {"pos"}},
+        {"a seated player's bet: the banker's chair", 0x1061, br::seatBetBody(0, 0, totals, kTop),
+         "GAME_GUESTXZ_NEW_EVENT", {"banker", "chairId"}},
+        {"a seat leaves the table", 0x1060, br::seatLeftBody(7, kTop), "GAME_EXIT_ROOM_EVENT", {"chairid"}},
+        {"own bet accepted: its area", 0x1025, br::betAcceptedBody(kTop, 5000, 1, {}, {}, 0), "XZ_EVNET", {"idx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        events.clear();
+        deliver(c.id, c.body);
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events[0].name, c.event);
+        json field = events[0].data;
+        for (const std::string& step : c.path) field = field.is_array() ? field[std::stoul(step)] : field[step];
+        EXPECT_EQ(field, kAbove);
+    }
+}
+
 TEST_F(NetBankerroomTest, SeatBetsCarryEachSeatsAreaChipCounts) {
     connect();
     std::array<std::array<br::ChipCounts, 4>, 4> seats{};

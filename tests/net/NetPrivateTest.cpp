@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -292,6 +293,42 @@ TEST_F(NetPrivateTest, CreationChargesGoldOrDiamondsAndTheToastSaysWhich) {
         EXPECT_EQ(game.player["rm"], c.rm);
         EXPECT_EQ(layer->refreshes, ++refreshes);
         EXPECT_FALSE(Net.createPrivateCb);
+    }
+}
+
+// The charge shown is the old figure less the new one; both may be any 64-bit value, so the
+// difference may not fit. Then the toast leaves the amount out and the new figures are still
+// taken as the server sent them.
+TEST_F(NetPrivateTest, AChargeThatDoesNotFit64BitsIsLeftOutOfTheToast) {
+    connect();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const std::string gold = NetPrivate::CREATED_GOLD_TEXT, diamonds = NetPrivate::CREATED_DIAMONDS_TEXT;
+    struct Case {
+        const char* what;
+        std::int64_t vmBefore, rmBefore;
+        std::uint64_t gold;  // as the 64-bit field carries it
+        std::int32_t diamonds;
+        std::string toast;
+        std::int64_t vm, rm;
+    } cases[] = {
+        {"gold below zero before, the largest after", -2, 7, static_cast<std::uint64_t>(kMax), 7, gold, kMax, 7},
+        {"the largest gold before, the lowest after", kMax, 7, static_cast<std::uint64_t>(kMin), 7, gold, kMin, 7},
+        {"the whole range still fits", kMax, 7, 0, 7, gold + std::to_string(kMax), 0, 7},
+        {"diamonds from the lowest record", 100, kMin, 100, 5, diamonds, 100, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.player["vm"] = c.vmBefore;
+        game.player["rm"] = c.rmBefore;
+        clearToasts();
+        int results = 0;
+        Net.onCreatePrivateRoom([&](int, const json&) { ++results; }, {});
+        priv::Created reply{10001, 901, 1, 100, 1, c.gold, c.diamonds, "t"};
+        deliver(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, priv::createdBody(reply), [&] { return results == 1; });
+        EXPECT_EQ(toasts(), std::vector<std::string>{c.toast});
+        EXPECT_EQ(game.player["vm"], c.vm);
+        EXPECT_EQ(game.player["rm"], c.rm);
     }
 }
 

@@ -2,9 +2,12 @@
 // Thin helpers over nlohmann::json that never throw: the frame loop reports failures as
 // absent results.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -16,5 +19,40 @@ std::optional<nlohmann::json> parseJson(std::string_view text);
 // Compact JSON text. Bytes that are not valid UTF-8 inside strings are replaced by U+FFFD
 // instead of failing.
 std::string jsonText(const nlohmann::json& value);
+
+// The value with every text and every name as jsonText writes them (invalid UTF-8 replaced
+// by U+FFFD). A signature computed over the result covers exactly the bytes that are sent.
+nlohmann::json withValidText(const nlohmann::json& value);
+
+// The one way to read a whole number from JSON that came from outside: an integer, a number
+// with a fraction (cut off towards zero) or a text that is a decimal whole number. Absent for
+// anything else and for a value outside the range of T, so a figure is never wrapped and a
+// double is never cast out of range.
+std::optional<std::int64_t> wholeNumber(const nlohmann::json& value);
+// The whole part of a double (cut off towards zero) when it fits an int64; absent otherwise
+// (infinities and NaN included). Readers that parse their own number texts end here.
+std::optional<std::int64_t> wholePart(double value);
+
+// A whole number that must fit a narrower type T; absent when it does not.
+template <typename T>
+std::optional<T> narrowed(std::optional<std::int64_t> n) {
+    static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+    if (!n || !std::in_range<T>(*n)) return std::nullopt;
+    return static_cast<T>(*n);
+}
+
+template <typename T>
+std::optional<T> wholeNumberAs(const nlohmann::json& value) {
+    return narrowed<T>(wholeNumber(value));
+}
+
+// The same for a field of an object; absent when the record is not an object or lacks it.
+template <typename T = std::int64_t>
+std::optional<T> wholeField(const nlohmann::json& record, std::string_view field) {
+    if (!record.is_object()) return std::nullopt;
+    const auto it = record.find(field);
+    if (it == record.end()) return std::nullopt;
+    return wholeNumberAs<T>(*it);
+}
 
 }  // namespace engine
