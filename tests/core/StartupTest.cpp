@@ -398,7 +398,8 @@ TEST_F(LoopErrorReportTest, AThrowingTimerTouchOrHttpCompletionIsLoggedAndPosted
          }},
         {"completion broke", "http completion",
          [this](int& later) {
-             tq::HTTP::get(server.url("/page"), [](const std::string&) { throw std::runtime_error("completion broke"); });
+             tq::HTTP::get(server.url("/page"),
+                           [](const std::string&) { throw std::runtime_error("completion broke"); });
              tq::HTTP::get(server.url("/page"), [&later](const std::string& body) { later += body == "page"; });
          }},
     };
