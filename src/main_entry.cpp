@@ -4,6 +4,7 @@
 #include <string>
 
 #include <engine/Director.h>
+#include <engine/ErrorBoundary.h>
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
 
@@ -74,6 +75,9 @@ std::unique_ptr<LoadApp> run(const Options& options, engine::NativeHost* host,
 
     step("error hook");
     init::hooks().reportError = [](const std::string& message) { errorHook(message); };
+    // C++ keeps no call trace of a caught exception; the kind of callback stands in for it.
+    engine::errors::setHandler(
+        [](const std::string& message, const std::string& where) { errorHook(message, "in " + where); });
 
     // Memory is owned by the objects themselves; there is no collector to tune.
     step("memory");
@@ -97,6 +101,9 @@ std::unique_ptr<LoadApp> run(const Options& options, engine::NativeHost* host,
     return loader;
 }
 
-void reset() { hookSlot() = defaultHooks(); }
+void reset() {
+    hookSlot() = defaultHooks();
+    engine::errors::setHandler({});
+}
 
 }  // namespace entry

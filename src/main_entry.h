@@ -17,7 +17,8 @@ namespace entry {
 
 // The error report: a line of 40 dashes, the report text (prefix, message, newline, trace,
 // newline), 40 dashes again, all to stderr; then the report text is posted. Anything that
-// goes wrong while posting is swallowed.
+// goes wrong while posting is swallowed. run() makes it the handler of the engine's error
+// guard, so every exception that escapes a callback of the frame loop ends up here.
 void errorHook(const std::string& message, const std::string& trace = "");
 // What the report text looks like.
 std::string errorReport(const std::string& message, const std::string& trace);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ErrorBoundary.h"
 #include "engine/Node.h"
 #include "engine/Scheduler.h"
 
@@ -114,9 +115,11 @@ void ActionManager::update() {
             ActionPtr action = t->actions[j].action;
             const double dt = now - t->actions[j].lastStep;
             t->actions[j].lastStep = now;
-            action->step(dt);
+            const bool stepped = errors::guard("action", [&] { action->step(dt); });
             Running& r = t->actions[j];  // the vector may have grown meanwhile
-            if (!r.dead && action->isDone()) {
+            if (!stepped) {
+                r.dead = true;  // its state is unknown after a failed step: it ends here
+            } else if (!r.dead && action->isDone()) {
                 r.dead = true;
                 action->stop();
             }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/ErrorBoundary.h"
 #include "engine/Node.h"
 
 namespace engine {
@@ -173,7 +174,7 @@ void CallFunc::startWithTarget(Node* target) {
 void CallFunc::update(double) {
     if (called_) return;
     called_ = true;
-    if (fn_) fn_();
+    if (fn_) errors::guard("action callback", [&] { fn_(); });
 }
 ActionPtr CallFunc::clone() const { return create(fn_); }
 

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/Animation.h"
+#include "engine/ErrorBoundary.h"
 #include "engine/Node.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
@@ -109,11 +110,13 @@ void Director::switchToPending() {
 
 void Director::frame() {
     ++frames_;
-    switchToPending();
+    // Scenes' enter and exit code and nodes' drawing are callbacks too; timers, updates and
+    // actions are guarded one by one inside the scheduler.
+    errors::guard("scene change", [this] { switchToPending(); });
     scheduler_.advanceTo(clock_->now() - clockOffset_);
     if (!renderer_) return;
     renderer_->beginFrame({0, 0, 0, 255});
-    if (auto scene = running_) scene->visit(*renderer_, AffineTransform{}, 255);
+    if (auto scene = running_) errors::guard("draw", [&] { scene->visit(*renderer_, AffineTransform{}, 255); });
     renderer_->endFrame();
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ErrorBoundary.h"
+
 namespace engine {
 
 ListenerHandle EventDispatcher::addListener(const std::string& name, Listener listener) {
@@ -33,7 +35,7 @@ int EventDispatcher::dispatch(const std::string& name, const nlohmann::json& pay
         const bool stillThere = std::any_of(entries_.begin(), entries_.end(),
                                             [h = handle](const Entry& e) { return e.handle == h; });
         if (!stillThere) continue;
-        (*listener)(payload);
+        errors::guard("event listener", [&] { (*listener)(payload); });
         ++called;
     }
     return called;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "engine/ErrorBoundary.h"
 #include "engine/Log.h"
 #include "engine/UrlEncode.h"
 
@@ -250,8 +251,9 @@ void HttpClient::poll() {
             t.reportedTotal = t.total;
             t.reportedReceived = t.received;
             Progress progress = t.onProgress;  // may cancel its own transfer
-            progress(static_cast<std::uint64_t>(std::max<curl_off_t>(0, t.total)),
-                     static_cast<std::uint64_t>(std::max<curl_off_t>(0, t.received)));
+            const auto total = static_cast<std::uint64_t>(std::max<curl_off_t>(0, t.total));
+            const auto received = static_cast<std::uint64_t>(std::max<curl_off_t>(0, t.received));
+            errors::guard("http progress", [&] { progress(total, received); });
             if (alive.expired()) return;
             it = transfers_.find(id);
             if (it == transfers_.end()) continue;
@@ -285,7 +287,7 @@ void HttpClient::poll() {
 
         Completion completion = std::move(t.onComplete);
         removeTransfer(id);
-        if (completion) completion(response);
+        if (completion) errors::guard("http completion", [&] { completion(response); });
         if (alive.expired()) return;
     }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ErrorBoundary.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -50,7 +51,7 @@ void DesktopIAPStore::loadProducts(const std::vector<std::string>& productIdenti
         [this, products, invalid, done] {
             pendingLoad_ = 0;
             for (const auto& p : products) loaded_[p["productIdentifier"].get<std::string>()] = true;
-            if (done) done(products, invalid);
+            if (done) errors::guard("store products", [&] { done(products, invalid); });
         },
         0, this);
 }
@@ -77,7 +78,7 @@ void DesktopIAPStore::deliver(const std::string& transactionIdentifier) {
     // even when both happen within one frame.
     scheduler_.scheduleOnce(
         [this, snapshot = transactions_.at(transactionIdentifier)] {
-            if (listener_) listener_(snapshot);
+            if (listener_) errors::guard("store transaction", [&] { listener_(snapshot); });
         },
         0, this);
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/Device.h"
+#include "engine/ErrorBoundary.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -194,7 +195,8 @@ std::vector<NativeCall> DesktopNativeHost::callsTo(const std::string& className,
 void DesktopNativeHost::answerLater(std::size_t callIndex, json answer, double delay, std::size_t callback) {
     if (callIndex >= calls_.size() || callback >= calls_[callIndex].callbacks.size()) return;
     NativeCallback fn = calls_[callIndex].callbacks[callback];
-    scheduler_.scheduleOnce([fn, answer = std::move(answer)] { fn(answer); }, delay, this);
+    scheduler_.scheduleOnce(
+        [fn, answer = std::move(answer)] { errors::guard("native answer", [&] { fn(answer); }); }, delay, this);
 }
 
 std::optional<std::string> resultText(const std::optional<NativeResult>& result) {

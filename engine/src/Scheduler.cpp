@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/ErrorBoundary.h"
+
 namespace engine {
 
 TimerHandle Scheduler::schedule(Callback callback, double interval, unsigned repeat, double delay,
@@ -115,7 +117,7 @@ void Scheduler::update(double dt) {
                 everyUpdate.push_back(handle);
             }
         }
-        callback(elapsed);
+        errors::guard("timer", [&] { callback(elapsed); });
     }
     for (TimerHandle handle : everyUpdate) {
         auto it = timers_.find(handle);
@@ -135,7 +137,7 @@ void Scheduler::update(double dt) {
     for (size_t i = 0; i < count; ++i) {
         if (updates_[i].dead || (updates_[i].target && paused_.count(updates_[i].target))) continue;
         Callback callback = updates_[i].callback;
-        callback(dt);
+        errors::guard("update", [&] { callback(dt); });
     }
     inUpdates_ = false;
     std::erase_if(updates_, [](const Update& u) { return u.dead; });

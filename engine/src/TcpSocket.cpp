@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/ErrorBoundary.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -161,7 +162,7 @@ void TcpSocket::failConnect(const std::string& reason) {
     state_ = State::Failed;
     lastError_ = reason;
     ENGINE_LOG(Debug) << "tcp connect failed: " << reason;
-    if (handlers_.onConnectFailed) handlers_.onConnectFailed(reason);
+    if (handlers_.onConnectFailed) errors::guard("socket connect failed", [&] { handlers_.onConnectFailed(reason); });
 }
 
 void TcpSocket::peerClosed(const std::string& reason) {
@@ -171,7 +172,7 @@ void TcpSocket::peerClosed(const std::string& reason) {
     state_ = State::Closed;
     lastError_ = reason;
     ENGINE_LOG(Debug) << "tcp closed by peer: " << reason;
-    if (handlers_.onPeerClosed) handlers_.onPeerClosed(reason);
+    if (handlers_.onPeerClosed) errors::guard("socket closed", [&] { handlers_.onPeerClosed(reason); });
 }
 
 void TcpSocket::poll() {
@@ -195,7 +196,7 @@ void TcpSocket::poll() {
             return;
         }
         state_ = State::Connected;
-        if (handlers_.onConnected) handlers_.onConnected();
+        if (handlers_.onConnected) errors::guard("socket connected", [&] { handlers_.onConnected(); });
         if (!stillMine()) return;
     }
     if (state_ != State::Connected) return;
@@ -226,7 +227,7 @@ void TcpSocket::poll() {
         }
     }
     if (!data.empty() && handlers_.onData) {
-        handlers_.onData(data);
+        errors::guard("socket data", [&] { handlers_.onData(data); });
         if (!stillMine()) return;
     }
     if (!closedReason.empty()) peerClosed(closedReason);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "engine/ErrorBoundary.h"
 #include "engine/Node.h"
 
 namespace engine {
@@ -59,7 +60,14 @@ void TouchDispatcher::dispatchTouch(Node* scene, TouchEvent::Phase phase, int id
             for (auto& listener : listeners) {
                 if (!listener->enabled || !attached(*node, listener)) continue;
                 if (listener->hitTest && !node->hitTest(point)) continue;
-                const bool claimed = listener->onBegan ? listener->onBegan(active.touch) : true;
+                bool claimed = true;
+                if (listener->onBegan &&
+                    !errors::guard("touch began", [&] { claimed = listener->onBegan(active.touch); })) {
+                    // It may have meant to take the touch: what lies below it does not get it.
+                    if (!listener->swallow) continue;
+                    swallowed = true;
+                    break;
+                }
                 if (!claimed) continue;
                 active.claims.push_back({node, listener});
                 if (listener->swallow) {
@@ -91,13 +99,13 @@ void TouchDispatcher::dispatchTouch(Node* scene, TouchEvent::Phase phase, int id
         if (!node || !listener || !node->isRunning() || !attached(*node, listener)) continue;
         switch (phase) {
             case TouchEvent::Phase::Moved:
-                if (listener->onMoved) listener->onMoved(current);
+                if (listener->onMoved) errors::guard("touch moved", [&] { listener->onMoved(current); });
                 break;
             case TouchEvent::Phase::Ended:
-                if (listener->onEnded) listener->onEnded(current);
+                if (listener->onEnded) errors::guard("touch ended", [&] { listener->onEnded(current); });
                 break;
             case TouchEvent::Phase::Cancelled:
-                if (listener->onCancelled) listener->onCancelled(current);
+                if (listener->onCancelled) errors::guard("touch cancelled", [&] { listener->onCancelled(current); });
                 break;
             case TouchEvent::Phase::Began:
                 break;
@@ -116,7 +124,9 @@ void TouchDispatcher::dispatchKey(Node* scene, const KeyEvent& event) {
             if (!listener->enabled || !listener->onReleased) continue;
             const auto& current = node->keyListeners();
             if (std::find(current.begin(), current.end(), listener) == current.end()) continue;
-            if (listener->onReleased(event.key)) return;
+            bool handled = false;
+            // A listener that fails counts as having taken the key, so no second one acts on it.
+            if (!errors::guard("key", [&] { handled = listener->onReleased(event.key); }) || handled) return;
         }
     }
 }

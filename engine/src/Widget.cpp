@@ -1,5 +1,7 @@
 #include "engine/Widget.h"
 
+#include "engine/ErrorBoundary.h"
+
 namespace engine {
 
 Widget::Widget() {
@@ -72,7 +74,8 @@ std::weak_ptr<Node> Widget::ancestorHandle() const {
 void Widget::fire(TouchEventType type) {
     if (touchCallback_) {
         auto keep = touchCallback_;  // the callback may replace itself
-        keep(*this, type);
+        // Guarded here so a failing callback cannot leave the widget half way through a press.
+        errors::guard("widget touch", [&] { keep(*this, type); });
     }
 }
 
@@ -116,7 +119,7 @@ void Widget::ended(const Touch& touch) {
             fire(TouchEventType::Ended);
             if (clickCallback_) {
                 auto keep = clickCallback_;
-                keep(*this);
+                errors::guard("widget click", [&] { keep(*this); });
             }
         } else {
             fire(TouchEventType::Canceled);

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <engine/Device.h>
 #include <engine/FileUtils.h>
+#include <engine/Log.h>
 #include <engine/NativeHost.h>
+#include <engine/Node.h>
+#include <engine/TouchDispatcher.h>
 
 #include "Http_url_config.h"
 #include "MyApp.h"
@@ -22,9 +28,12 @@
 #include "startupdate/SceneSplash.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
+#include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
+#include "support/TestHttpServer.h"
 #include "support/server/LoginScript.h"
 #include "Settings.h"
+#include "tq_framework/net/HTTP.h"
 
 namespace {
 
@@ -331,6 +340,100 @@ TEST_F(StartToLobbyTest, AFreshInstallLogsInAsGuestAndReachesTheLobby) {
     EXPECT_EQ(book->loginRequests[0].account, "");
     EXPECT_EQ(book->loginRequests[0].device.channel, 1);
     Settings::reset();
+}
+
+}  // namespace
+
+namespace {
+
+// After the entry has run, an exception that escapes any callback of the frame loop is
+// reported once through the error post, and the loop goes on.
+class LoopErrorReportTest : public StartupTest {
+protected:
+    LoopErrorReportTest() {
+        tq::HTTP::reset();
+        server.route("POST", "/error", test_support::TestHttpReply{200, {}, "text/plain", "ok"});
+        server.route("GET", "/page", test_support::TestHttpReply{200, {}, "text/plain", "page"});
+        engine::log::setCapture(&logged);
+        loader = entry::run({}, &host);
+        HTTP_URL_CONFIG["ERROR_URL"] = server.url("/error");
+        catcher = engine::Node::create();  // over the whole splash, before anything of it
+        catcher->setContentSize({800, 480});
+        listener = engine::TouchListener::create();
+        listener->swallow = true;
+        listener->hitTest = false;
+        catcher->addTouchListener(listener);
+        director.runningScene()->addChild(catcher, 10000);
+    }
+    ~LoopErrorReportTest() override {
+        engine::log::setCapture(nullptr);
+        tq::HTTP::reset();
+    }
+
+    std::vector<test_support::RecordedRequest> errorPosts() const {
+        std::vector<test_support::RecordedRequest> out;
+        for (auto& r : server.requests())
+            if (r.path == "/error") out.push_back(r);
+        return out;
+    }
+
+    test_support::TestHttpServer server;
+    std::string logged;
+    engine::NodePtr catcher;
+    std::shared_ptr<engine::TouchListener> listener;
+};
+
+TEST_F(LoopErrorReportTest, AThrowingTimerTouchOrHttpCompletionIsLoggedAndPostedOnceAndTheLoopGoesOn) {
+    struct Case {
+        const char* name;
+        const char* where;
+        // Makes the failing callback happen once, then the same kind of callback again,
+        // counting in `later` when that one has run.
+        std::function<void(int& later)> run;
+    };
+    const Case cases[] = {
+        {"timer broke", "timer",
+         [this](int& later) {
+             director.scheduler().scheduleOnce([] { throw std::runtime_error("timer broke"); }, 0.1);
+             director.scheduler().scheduleOnce([&later] { ++later; }, 0.2);
+         }},
+        {"touch broke", "touch began",
+         [this](int& later) {
+             listener->onBegan = [&later, first = true](const engine::Touch&) mutable {
+                 if (std::exchange(first, false)) throw std::runtime_error("touch broke");
+                 ++later;
+                 return true;
+             };
+             testsupport::tap(engine::Vec2{400, 240});
+             testsupport::tap(engine::Vec2{400, 240});
+         }},
+        {"completion broke", "http completion",
+         [this](int& later) {
+             tq::HTTP::get(server.url("/page"),
+                           [](const std::string&) { throw std::runtime_error("completion broke"); });
+             tq::HTTP::get(server.url("/page"), [&later](const std::string& body) { later += body == "page"; });
+         }},
+    };
+    std::size_t posted = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int later = 0;
+        c.run(later);
+        ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return errorPosts().size() > posted && later == 1; }));
+        test_support::pumpFor(clock, 1.0);  // time for a second report to arrive, were there one
+        ASSERT_TRUE(test_support::pumpUntil(clock, [] { return tq::HTTP::client().activeCount() == 0; }));
+
+        const auto posts = errorPosts();
+        ASSERT_EQ(posts.size(), posted + 1) << "one report per exception";
+        const auto fields = posts.back().formFields();
+        const auto err = std::find_if(fields.begin(), fields.end(), [](auto& f) { return f.first == "err"; });
+        ASSERT_NE(err, fields.end());
+        EXPECT_EQ(err->second, entry::errorReport(c.name, std::string("in ") + c.where));
+        EXPECT_NE(logged.find(std::string("uncaught exception in ") + c.where + ": " + c.name), std::string::npos);
+        EXPECT_EQ(later, 1) << "the next callback of the same kind ran";
+        posted = posts.size();
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<SceneSplash>(director.runningScene())) << "the splash is still up";
 }
 
 }  // namespace
