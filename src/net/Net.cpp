@@ -5,6 +5,7 @@
 #include "LanguageConfig.h"
 #include "const.h"
 #include "engine/Director.h"
+#include "engine/ErrorBoundary.h"
 #include "engine/Log.h"
 #include "game.h"
 #include "net/NET_BANKERROOM_CONFIG.h"
@@ -238,13 +239,17 @@ void NetConnection::onReceive_(int id, std::span<const std::uint8_t> body) {
     hooks.updatePlayerNetState(false);
 }
 
+// A body cut short fails that message only; any other exception of a handler is reported by
+// the frame loop's guard, and the messages after it in the same batch are still handled.
 void NetConnection::callHandler(int id, const Handler& handler, QXByteArray& reader) {
-    try {
-        handler(reader);
-    } catch (const QXReadError& e) {
-        ENGINE_LOG(Warn) << "Net: body of message " << id << " (" << messageName(id) << ") too short: wanted "
-                         << e.wanted() << " bytes, " << e.available() << " left";
-    }
+    engine::errors::guard("message handler", [&] {
+        try {
+            handler(reader);
+        } catch (const QXReadError& e) {
+            ENGINE_LOG(Warn) << "Net: body of message " << id << " (" << messageName(id)
+                             << ") too short: wanted " << e.wanted() << " bytes, " << e.available() << " left";
+        }
+    });
 }
 
 void NetConnection::MsgHandle(int id, QXByteArray reader) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "LanguageConfig.h"
+#include "engine/ErrorBoundary.h"
 #include "engine/Node.h"
 #include "game.h"
 #include "net/Frame.h"
@@ -384,6 +385,27 @@ TEST_F(NetTest, ABodyTooShortForItsReaderFailsThatFrameOnlyAndTheNextFrameOfTheS
     Net.MsgHandle(kGiveUp, QXByteArray(Bytes{2, 1}));
     Net.checkBuffQue();
     EXPECT_EQ(handled.back(), "give up 258");
+}
+
+TEST_F(NetTest, AHandlerThatThrowsIsReportedOnceAndTheNextFrameOfTheSameReadIsHandled) {
+    std::vector<std::string> reports;
+    const engine::errors::Handler previous = engine::errors::setHandler(
+        [&](const std::string& message, const std::string& where) { reports.push_back(where + ": " + message); });
+    std::vector<std::string> handled;
+    Net.addMsgFun(kChat, [&](QXByteArray&) -> void { throw std::runtime_error("no such field"); });
+    Net.addMsgFun(kBroadcast, [&](QXByteArray& r) { handled.push_back("broadcast " + r.readCString()); });
+    connectAndLogIn();
+
+    Bytes read;
+    frame::packInto(read, kChat, Bytes{1, 2, 3, 4}, 7);
+    frame::packInto(read, kBroadcast, bytesOf(std::string("after\0", 6)), 8);
+    server.sendRaw(read);
+    const bool arrived = pumpUntil([&] { return !handled.empty(); });
+    engine::errors::setHandler(previous);
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(handled, (std::vector<std::string>{"broadcast after"}));
+    EXPECT_EQ(reports, (std::vector<std::string>{"message handler: no such field"}));
+    EXPECT_TRUE(Net.isConnect);
 }
 
 TEST_F(NetTest, BodiesTheHeaderCannotDescribeAndInvalidBodiesAreRefusedBeforeSending) {
