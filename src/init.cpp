@@ -6,6 +6,7 @@
 #include <map>
 
 #include <engine/Device.h>
+#include <engine/Director.h>
 #include <engine/Json.h>
 #include <engine/Log.h>
 #include <engine/NativeHost.h>
@@ -40,6 +41,10 @@ struct State {
     std::function<void(std::string_view)> observer;
     std::optional<bool> result;
     Hooks hooks;
+    // The external login's empty answers in a row, and the re-ask waiting on the clock (it
+    // does nothing once this token is gone).
+    int emptyThreeLoginAnswers = 0;
+    std::shared_ptr<bool> threeLoginReask;
 };
 
 Hooks defaultHooks() {
@@ -320,11 +325,39 @@ void applyPlatformRules(engine::NativeHost* host) {
     game.ThirdLoginUrl = v.thirdLoginUrl;
 }
 
-void _threeLogin(const std::string& ret) {
-    if (ret.empty()) {
-        state().hooks.threeLogin(_threeLogin);
+namespace {
+
+// An empty answer asks the host again a while later, kThreeLoginAttempts asks in all; the
+// host off Android answers at once, so asking again at once would never end.
+void askAgainAfterEmptyAnswer() {
+    State& s = state();
+    if (s.threeLoginReask) return;  // one re-ask is already waiting
+    if (++s.emptyThreeLoginAnswers >= kThreeLoginAttempts) {
+        ENGINE_LOG(Warn) << "external login: no account after " << s.emptyThreeLoginAnswers << " asks";
+        s.emptyThreeLoginAnswers = 0;
+        utils::showToast(kThreeLoginFailedText);
         return;
     }
+    auto token = std::make_shared<bool>(true);
+    s.threeLoginReask = token;
+    engine::Director::instance().scheduler().scheduleOnce(
+        [weak = std::weak_ptr<bool>(token)] {
+            if (weak.expired()) return;
+            state().threeLoginReask.reset();
+            state().hooks.threeLogin(_threeLogin);
+        },
+        kThreeLoginRetryDelay);
+}
+
+}  // namespace
+
+void _threeLogin(const std::string& ret) {
+    if (ret.empty()) {
+        askAgainAfterEmptyAnswer();
+        return;
+    }
+    state().emptyThreeLoginAnswers = 0;
+    state().threeLoginReask.reset();
     const json record = json::parse(ret, nullptr, false);
     if (!record.is_object() || !record.contains("externid")) return;
     game.THREELOGIN = true;
@@ -332,7 +365,7 @@ void _threeLogin(const std::string& ret) {
     game.checkThirdId = record["externid"];
     state().hooks.vetifyPlatformUid(record, [](int result) {
         if (result == -1 || game.thirdId == 0 || game.thirdId == "0") {
-            utils::showToast("第三方登录失败,请尝试重新登录!");
+            utils::showToast(kThreeLoginFailedText);
             return;
         }
         Net.dispatchEvent(NetConnection::LOGIN_EVENT,
@@ -355,6 +388,8 @@ void reset() {
     s.observer = nullptr;
     s.result.reset();
     s.hooks = defaultHooks();
+    s.emptyThreeLoginAnswers = 0;
+    s.threeLoginReask.reset();
 }
 
 }  // namespace init

@@ -84,8 +84,14 @@ void applyPlatformRules(engine::NativeHost* host);
 // Host version names compared as text, byte by byte.
 bool versionAbove(std::string_view version, std::string_view than);
 
-// The callback of a channel's own login: `ret` is the account as JSON text.
+// The callback of a channel's own login: `ret` is the account as JSON text. An empty answer
+// asks the host again kThreeLoginRetryDelay s later on the scheduler's clock; after
+// kThreeLoginAttempts asks in a row without an account the attempt ends with the toast
+// kThreeLoginFailedText, and the next external login starts counting afresh.
 void _threeLogin(const std::string& ret);
+inline constexpr int kThreeLoginAttempts = 5;
+inline constexpr double kThreeLoginRetryDelay = 2.0;
+inline constexpr const char* kThreeLoginFailedText = "第三方登录失败,请尝试重新登录!";
 
 // Calls into modules built elsewhere.
 struct Hooks {

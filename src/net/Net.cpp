@@ -68,6 +68,7 @@ void NetConnection::reset() {
     scheduler_ = nullptr;
     parseBuffer_.clear();
     listening_ = false;
+    loginHoldsSwitchAccount_ = false;
     events_.removeAllListeners();
     MsgFun.clear();
     MsgRoomFun.clear();
@@ -194,7 +195,20 @@ bool NetConnection::isConnected() const { return socket_ && socket_->isConnected
 bool NetConnection::isInConnecting() const { return socket_ && socket_->isInConnecting(); }
 
 void NetConnection::socketClose() {
+    releaseLoginHold_();
     if (socket_) socket_->close();
+}
+
+void NetConnection::markLoggedIn() {
+    belogin = true;
+    game.switchAccount = true;
+    loginHoldsSwitchAccount_ = true;
+}
+
+void NetConnection::releaseLoginHold_() {
+    if (!loginHoldsSwitchAccount_) return;
+    loginHoldsSwitchAccount_ = false;
+    game.switchAccount = false;
 }
 
 void NetConnection::onSocketConnected_() {
@@ -213,9 +227,15 @@ void NetConnection::onSocketConnected_() {
     }
 }
 
-void NetConnection::onSocketConnectFailure_() { isConnect = false; }
+void NetConnection::onSocketConnectFailure_() {
+    isConnect = false;
+    releaseLoginHold_();
+}
 
-void NetConnection::onSocketClosed_() { isConnect = false; }
+void NetConnection::onSocketClosed_() {
+    isConnect = false;
+    releaseLoginHold_();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Receiving
@@ -235,6 +255,7 @@ void NetConnection::onReceive_(int id, std::span<const std::uint8_t> body) {
     isConnect = true;
     hearBeatTime = 0;
     game.switchAccount = false;
+    loginHoldsSwitchAccount_ = false;
     MsgHandle(id, QXByteArray(Bytes(body.begin(), body.end())));
     hooks.updatePlayerNetState(false);
 }

@@ -129,6 +129,11 @@ public:
     bool isInConnecting() const; // the socket client is connecting
     void socketClose();
     SocketTCP* socket() const { return socket_.get(); }
+    // An accepted login reply: belogin set, and switchAccount of `game` set until the next
+    // frame. That hold belongs to this connection: when the connection ends before another
+    // frame came, switchAccount is cleared again, so the next connection logs in by itself.
+    // (A screen that sets switchAccount after closing the socket keeps its hold.)
+    void markLoggedIn();
 
     // --- receiving ---
     void onSocketData_(std::span<const std::uint8_t> data);
@@ -170,12 +175,14 @@ public:
 
 private:
     void callHandler(int id, const Handler& handler, QXByteArray& reader);
+    void releaseLoginHold_();
     std::uint8_t nextKey();
 
     engine::Scheduler* scheduler_ = nullptr;
     std::unique_ptr<SocketTCP> socket_;
     frame::FrameCutter parseBuffer_;
     bool listening_ = false;
+    bool loginHoldsSwitchAccount_ = false;  // switchAccount of `game` was set by markLoggedIn
     engine::TimerHandle queueTick_ = 0;
     engine::EventDispatcher events_;
     std::mt19937 random_;

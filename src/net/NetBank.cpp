@@ -217,8 +217,12 @@ void NetBank::updateHeadIconResp(QXByteArray& reader) {
     const int result = reader.readUByte();
     if (auto callback = headIconCb) callback(result);
     game.newAvatar.reset();
-    ::Net.dispatchEvent(NetConnection::TASKEVENT, {{"taskType", HEAD_PICTURE_TASK}});
-    toastKey("UPLOAD_SUCCESS_HEADICON");
+    if (result == 1) {
+        ::Net.dispatchEvent(NetConnection::TASKEVENT, {{"taskType", HEAD_PICTURE_TASK}});
+        toastKey("UPLOAD_SUCCESS_HEADICON");
+    } else {
+        toastKey("UPDATE_HEADICON_FAIL");
+    }
     utils::updateMyInfo();
     if (game.curLayer) game.curLayer->setTaskNumString();
 }

@@ -72,7 +72,10 @@ public:
     void getWithResp(QXByteArray& reader);            // 24832
     void getWithdrawPasswdResp(QXByteArray& reader);  // 24833
     void getBingPhoneResp(QXByteArray& reader);       // 24728
-    void updateHeadIconResp(QXByteArray& reader);     // 24726
+    // 24726: result 1 confirms the picture (the head-picture task event and the success
+    // toast); any other result is a refusal and shows UPDATE_HEADICON_FAIL. Either way the
+    // pending newAvatar of `game` ends and the callback gets the result.
+    void updateHeadIconResp(QXByteArray& reader);
     void onUpdateUserInfoResp(QXByteArray& reader);   // 24677
     void onUpdateNickResp(QXByteArray& reader);       // 305
     void exchangeResp(QXByteArray& reader);           // 24705

@@ -16,6 +16,7 @@
 #include "game.h"
 #include "libs/GameState.h"
 #include "net/ErrorText.h"
+#include "net/FeatureHelpers.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
@@ -260,8 +261,7 @@ void NetLogin::LoginResp(QXByteArray& reader) {
     } else {
         storeEmptyAccount();
     }
-    game.switchAccount = true;
-    ::Net.belogin = true;
+    ::Net.markLoggedIn();
 }
 
 void NetLogin::readDailyBlock(QXByteArray& reader, json& player) {
@@ -289,9 +289,11 @@ void NetLogin::scheduleFollowUps() {
         if (game.taskList.is_null()) runQuietly("task list", loginHooks.reqTaskList);
     });
     after(MAIL_LIST_DELAY, [this] {
-        if (!game.notifyAddEmail || !game.mailInfo.is_array() || game.mailInfo.empty()) return;
-        game.notifyAddEmail = false;
-        game.mailInfo.erase(game.mailInfo.begin());
+        // A pay notice's record at the head goes first: the list brings that mail again.
+        if (game.notifyAddEmail && game.mailInfo.is_array() && !game.mailInfo.empty()) {
+            game.notifyAddEmail = false;
+            game.mailInfo.erase(game.mailInfo.begin());
+        }
         runQuietly("mail list", loginHooks.getMailReq);
     });
     after(FRIEND_LIST_DELAY, [this] {
@@ -311,10 +313,7 @@ void NetLogin::chooseScene() {
     }
     if (game.tableId < 1) {
         if (game.currentScene != Constants::GAME_STATE::IN_HALL) display::switchScene(display::kSceneHall);
-        if (::Net.enterTableCb) {
-            const std::function<void()> retry = ::Net.enterTableCb;
-            retry();
-        }
+        if (auto retry = net::takeSlot(::Net.enterTableCb)) retry();
         return;
     }
     toast(std::string(Language::get("REENTER_ROOM")));

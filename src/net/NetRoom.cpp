@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "Constants.h"
 #include "engine/Director.h"
@@ -285,8 +286,18 @@ void NetRoom::sendEnterRoom(int level, std::int64_t sessionId, std::int64_t tabl
 void NetRoom::enterTableHandle(int level, std::int64_t sessionId, std::int64_t tableId,
                                const std::string& password) {
     if (!passesPrivateTableGate(level)) return;
-    enterTableCb = [this, level, sessionId, tableId, password] {
-        enterTableHandle(level, sessionId, tableId, password);
+    // Running the retry sends the entry again, which puts a new retry in the slot and so ends
+    // the running one: what it sends is held outside it, and it reads nothing of itself after.
+    struct Entry {
+        int level;
+        std::int64_t sessionId, tableId;
+        std::string password;
+    };
+    auto entry = std::make_shared<const Entry>(Entry{level, sessionId, tableId, password});
+    enterTableCb = [this, entry] {
+        NetRoom* const self = this;
+        const std::shared_ptr<const Entry> held = entry;
+        self->enterTableHandle(held->level, held->sessionId, held->tableId, held->password);
     };
     sendEnterRoom(level, sessionId, tableId, 0, 0, password);
     roomHooks.resetWaitTip(true, kEnterWaitTip);

@@ -66,7 +66,9 @@ public:
     // --- slots ---
 
     // Retry of the last plain table entry; empty when none is pending. Cleared by every
-    // table-entry reply; a login reply that reports no table runs it.
+    // table-entry reply; a login reply that reports no table takes it out and runs it. It may
+    // also be run straight from the slot: it replaces itself there and reads nothing of itself
+    // after that.
     std::function<void()> enterTableCb;
     // One-shot callback of the next table-entry reply, given its result byte.
     std::function<void(int result)> enterRoomCb;

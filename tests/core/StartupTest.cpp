@@ -271,11 +271,45 @@ protected:
     int checkAnswer = 1;
 };
 
-TEST_F(ExternalLoginTest, AnEmptyResultAsksTheHostAgainAndAResultWithoutExternidIsDropped) {
-    init::_threeLogin("");
-    EXPECT_EQ(hostLogins, 1);
-    EXPECT_TRUE(callback);
+TEST_F(ExternalLoginTest, AnEmptyAnswerAsksAgainTwoSecondsLaterFiveTimesInAllThenReportsTheFailure) {
+    // The host off Android: every ask is answered at once, and always empty.
+    std::vector<double> asks;
+    init::hooks().threeLogin = [&](std::function<void(const std::string&)> cb) {
+        asks.push_back(clock.now());
+        cb("");
+    };
+    auto failureShown = [&] {
+        const auto texts = testsupport::labelTexts(*director.runningScene());
+        return std::count(texts.begin(), texts.end(), init::kThreeLoginFailedText);
+    };
+    const double t0 = clock.now();
+    init::hooks().threeLogin(init::_threeLogin);
+    ASSERT_EQ(asks.size(), 1u) << "no ask again from inside the answer";
 
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return asks.size() == 5; }));
+    for (std::size_t i = 0; i < asks.size(); ++i)
+        EXPECT_NEAR(asks[i] - t0, 2.0 * i, 1.0 / 30 + 1e-9) << "ask " << i + 1;
+    EXPECT_EQ(failureShown(), 1);
+    test_support::pumpFor(clock, 30);
+    EXPECT_EQ(asks.size(), 5u) << "the attempt has ended";
+    EXPECT_TRUE(checked.empty());
+    EXPECT_FALSE(game.THREELOGIN);
+
+    // A new attempt has its five asks again; an account among the answers ends the asking.
+    int emptyLeft = 2;
+    init::hooks().threeLogin = [&](std::function<void(const std::string&)> cb) {
+        asks.push_back(clock.now());
+        cb(emptyLeft-- > 0 ? "" : R"({"externid": "ch-7"})");
+    };
+    init::hooks().threeLogin(init::_threeLogin);
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return !checked.empty(); }));
+    test_support::pumpFor(clock, 30);
+    EXPECT_EQ(asks.size(), 8u);
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_EQ(game.thirdId, "ch-7");
+}
+
+TEST_F(ExternalLoginTest, AResultWithoutExternidIsDropped) {
     for (const char* ret : {"{\"name\": \"x\"}", "not json", "[1, 2]"}) {
         SCOPED_TRACE(ret);
         init::_threeLogin(ret);
@@ -283,6 +317,8 @@ TEST_F(ExternalLoginTest, AnEmptyResultAsksTheHostAgainAndAResultWithoutExternid
         EXPECT_TRUE(game.thirdId.is_null());
         EXPECT_TRUE(checked.empty());
     }
+    test_support::pumpFor(clock, 5);
+    EXPECT_EQ(hostLogins, 0) << "only an empty answer asks again";
 }
 
 TEST_F(ExternalLoginTest, ACheckedAccountConnectsAndARefusedOneDoesNot) {

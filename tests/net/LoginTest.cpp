@@ -32,6 +32,7 @@
 #include "support/SceneQuery.h"
 #include "support/TestGameServer.h"
 #include "support/server/LoginScript.h"
+#include "support/server/MailScript.h"
 #include "table/SceneTable.h"
 #include "utils/Account.h"
 #include "utils/Login.h"
@@ -45,10 +46,13 @@ using engine::FileUtils;
 using nlohmann::json;
 using test_support::TestGameServer;
 namespace login_script = test_support::login_script;
+namespace mail_script = test_support::mail_script;
 
 constexpr int kLogin = NET_CONFIG::MSG_REQ_LOGIN;
 constexpr int kEnterRoom = NET_CONFIG::MSG_REQ_ENTER_ROOM;
 constexpr int kTaskList = NET_CONFIG::MSG_REQ_TASK_LIST;
+constexpr int kMailList = NET_CONFIG::MSG_REQ_EMAIL_LIST;
+constexpr int kHeartbeat = NET_CONFIG::MSG_REQ_HEARTBEAT;
 
 constexpr const char* kPassword = "s3cretPass";
 
@@ -72,8 +76,7 @@ protected:
         director.runWithScene(engine::Scene::create());
         frame();
         installRecordingHooks();
-        // The follow-up task-list request goes out for real: its answer, like any frame after
-        // the login reply, lets the next connection log in by itself.
+        // The follow-up task-list and mail-list requests go out for real and are answered.
         server.reply(kTaskList, NET_CONFIG::MSG_RESP_TASK_LIST);
     }
     ~LoginRoadTest() override {
@@ -96,7 +99,11 @@ protected:
             followUps.emplace_back("task list", director.scheduler().now());
             Net.SocketSendLuaData(kTaskList);
         };
-        h.getMailReq = record("mail list");
+        h.getMailReq = [this] {
+            followUps.emplace_back("mail list", director.scheduler().now());
+            mailsWhenAsked.push_back(game.mailInfo);
+            Net.getMailReq();
+        };
         h.getFriendResponse = record("friend list");
         h.getFriendChat = record("friend chat");
         h.startBroadcastPoll = record("broadcast poll");
@@ -143,7 +150,10 @@ protected:
         return s;
     }());
 
+    std::shared_ptr<mail_script::State> mailbox = mail_script::installReplies(server);
+
     std::vector<std::pair<std::string, double>> followUps;
+    std::vector<json> mailsWhenAsked;  // mailInfo of `game` as each mail-list request left
     std::vector<double> loggedInAt;
     std::vector<std::string> toasts, httpLogins, freezeTexts;
     std::vector<json> loginErrors;
@@ -247,8 +257,8 @@ TEST_F(LoginRoadTest, AccountLoginThenReconnectLogsInFromTheStoreWithoutThePassw
 }
 
 TEST_F(LoginRoadTest, FollowUpsRunAtTheirDelaysAndTheBroadcastPollOnlyAfterTheFirstLogin) {
-    game.notifyAddEmail = true;
-    game.mailInfo = json::array({{{"id", 1}}, {{"id", 2}}});
+    // A first login of the run: no mail list, no pay notice pending.
+    mailbox->mails = {{120, 0, 0, "2026-12-27 10:00:00", "欢迎"}, {119, 1, 1, "2026-12-26 09:00:00", "你好"}};
     connect();
     ASSERT_TRUE(waitForLogin());
     const double t0 = loggedInAt[0];
@@ -265,9 +275,12 @@ TEST_F(LoginRoadTest, FollowUpsRunAtTheirDelaysAndTheBroadcastPollOnlyAfterTheFi
         EXPECT_NEAR(seen[name][0], delay, 1.0 / 30 + 1e-9) << name;
     }
     EXPECT_EQ(seen["friend chat"], std::vector<double>{0}) << "loaded with the reply itself";
-    EXPECT_FALSE(game.notifyAddEmail);
-    EXPECT_EQ(game.mailInfo, json::array({{{"id", 2}}})) << "the first mail goes before the list is asked again";
     EXPECT_EQ(server.count(kTaskList), 1u);
+    EXPECT_EQ(server.count(kMailList), 1u);
+    ASSERT_TRUE(game.mailInfo.is_array());
+    ASSERT_EQ(game.mailInfo.size(), 2u);
+    EXPECT_EQ(game.mailInfo[0]["id"], 120);
+    EXPECT_EQ(game.lastMailId, 120);
 
     // The friend-chat and mail-count saver runs every 60 s.
     pumpFor(57);
@@ -275,8 +288,12 @@ TEST_F(LoginRoadTest, FollowUpsRunAtTheirDelaysAndTheBroadcastPollOnlyAfterTheFi
               1);
 
     // A second login: the follow-ups again, but no second broadcast poll; a known task list
-    // is not asked for again.
+    // is not asked for again. A pay notice's record waiting at the head of the mail list goes
+    // before the list is asked for again.
     game.taskList = json::array();
+    game.notifyAddEmail = true;
+    game.mailInfo.insert(game.mailInfo.begin(), json{{"type", 2}, {"content", "充值成功"}});
+    mailbox->mails.insert(mailbox->mails.begin(), {121, 0, 2, "2026-12-27 11:00:00", "充值成功"});
     followUps.clear();
     Net.loginHandle("", "");
     ASSERT_TRUE(waitForLogin(2));
@@ -285,8 +302,44 @@ TEST_F(LoginRoadTest, FollowUpsRunAtTheirDelaysAndTheBroadcastPollOnlyAfterTheFi
     for (const auto& [name, at] : followUps) seen[name].push_back(at);
     EXPECT_EQ(seen.count("broadcast poll"), 0u);
     EXPECT_EQ(seen.count("task list"), 0u);
+    EXPECT_EQ(seen["mail list"].size(), 1u);
     EXPECT_EQ(seen["mute list"].size(), 1u);
     EXPECT_EQ(seen["customer service"].size(), 1u);
+    EXPECT_FALSE(game.notifyAddEmail);
+    ASSERT_EQ(mailsWhenAsked.size(), 2u);
+    ASSERT_EQ(mailsWhenAsked[1].size(), 2u);
+    EXPECT_EQ(mailsWhenAsked[1][0]["id"], 120) << "the notice's record was taken off first";
+    EXPECT_EQ(server.count(kMailList), 2u);
+    EXPECT_EQ(game.lastMailId, 121);
+}
+
+TEST_F(LoginRoadTest, AConnectionThatDropsRightAfterTheLoginLogsInAgainOnTheNextOneAndHeartbeats) {
+    // The app's heartbeat (5 s) and reconnect watchdog (1.5 s).
+    director.scheduler().schedule([](double) { Net.heartBeatTick(); }, NetConnection::HEARTBEAT_TIME);
+    director.scheduler().schedule(
+        [](double) {
+            if (game.connectStarted && !Net.isConnected() && !Net.isInConnecting() && !game.inOtherPlaceLogin)
+                game.restartNet();
+        },
+        1.5);
+    connect();
+    ASSERT_TRUE(waitForLogin());
+    ASSERT_TRUE(game.switchAccount) << "no frame after the login reply yet";
+    server.dropConnection();
+
+    ASSERT_TRUE(waitForLogin(2));
+    ASSERT_EQ(loginRequests().size(), 2u);
+    EXPECT_EQ(server.connectionsAccepted(), 2);
+    auto onSecond = [&](int id) {
+        return std::count_if(server.requests().begin(), server.requests().end(),
+                             [&](const auto& r) { return r.connection == 2 && r.id == id; });
+    };
+    EXPECT_EQ(onSecond(kLogin), 1);
+    pumpFor(NetConnection::HEARTBEAT_TIME * 2 + 0.1);
+    EXPECT_GE(onSecond(kHeartbeat), 2);
+    EXPECT_EQ(onSecond(kMailList), 1) << "the second login has its follow-ups too";
+    EXPECT_TRUE(Net.belogin);
+    EXPECT_EQ(loginRequests().size(), 2u) << "one login per connection";
 }
 
 TEST_F(LoginRoadTest, SceneAfterLoginFollowsTheTableTheServerReports) {

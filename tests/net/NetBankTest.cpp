@@ -361,24 +361,31 @@ TEST_F(NetBankTest, BindingReplySetsGoldOrToastsItsCodeAndAlwaysReachesTheCallba
     EXPECT_EQ(layer->refreshes, 1);
 }
 
-TEST_F(NetBankTest, HeadPictureReplyConfirmsWhateverTheResult) {
+TEST_F(NetBankTest, HeadPictureReplyShowsSuccessOnlyWhenAcceptedAndEndsThePendingAvatarEitherWay) {
     connect();
-    for (std::uint8_t result : {1, 0}) {
-        SCOPED_TRACE(int(result));
+    struct Case {
+        std::uint8_t result;
+        bool accepted;
+    } cases[] = {{1, true}, {0, false}, {2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.result));
         clearToasts();
         game.newAvatar = "up_1.jpg";
         std::vector<int> results;
         Net.updateHeadIconReq("up_1.jpg", [&](int r) { results.push_back(r); });
         const std::size_t events = taskEvents.size();
-        deliver(NET_CONFIG::MSG_RESP_CHANGE_HEAD_PICTURE, bank::resultBody(result),
-                [&] { return taskEvents.size() > events; });
-        EXPECT_EQ(results, std::vector<int>{result});
-        EXPECT_FALSE(game.newAvatar);
-        EXPECT_EQ(taskEvents.back(), (json{{"taskType", 2}}));
-        EXPECT_TRUE(shows(text("UPLOAD_SUCCESS_HEADICON")));
+        const int badges = layer->taskBadges;
+        deliver(NET_CONFIG::MSG_RESP_CHANGE_HEAD_PICTURE, bank::resultBody(c.result),
+                [&] { return !results.empty(); });
+        EXPECT_EQ(results, std::vector<int>{c.result});
+        EXPECT_FALSE(game.newAvatar) << "a refused picture is not announced again at the next login";
+        EXPECT_EQ(toasts(), std::vector<std::string>{text(c.accepted ? "UPLOAD_SUCCESS_HEADICON"
+                                                                      : "UPDATE_HEADICON_FAIL")});
+        EXPECT_EQ(taskEvents.size(), events + (c.accepted ? 1 : 0));
+        if (c.accepted) EXPECT_EQ(taskEvents.back(), (json{{"taskType", 2}}));
+        EXPECT_EQ(layer->taskBadges, badges + 1);
     }
-    EXPECT_EQ(layer->refreshes, 2);
-    EXPECT_EQ(layer->taskBadges, 2);
+    EXPECT_EQ(layer->refreshes, 3);
 }
 
 TEST_F(NetBankTest, TheLoginAnnouncesAnUnconfirmedHeadPictureThroughThisRequest) {

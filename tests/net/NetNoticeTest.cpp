@@ -282,7 +282,8 @@ protected:
         EXPECT_EQ(http.requestCount(), count);
     }
     std::string stamp(std::size_t poll) const {
-        for (const auto& [k, v] : http.requests().at(poll).query)
+        const auto requests = http.requests();  // a copy: the loop must not run over a temporary
+        for (const auto& [k, v] : requests.at(poll).query)
             if (k == "ts") return v;
         return "(none)";
     }

@@ -114,15 +114,35 @@ TEST_F(NetTest, ConnectLogsInByItselfUnlessALoginIsUnderWayOrTheAccountWasJustSw
     EXPECT_EQ(loginEvents[0], (nlohmann::json{{"percent", 85}, {"name", "PROGRESS_CONNECT_SUCCESS"}}));
     EXPECT_EQ(server.requests().back().body, bytesOf("stored account"));
 
-    // Right after a login reply (switchAccount set, no other frame yet) a new connection does
-    // not log in by itself.
+    // A login reply holds switchAccount until the next frame; a connection that drops before
+    // one came must not keep that hold: the next connection logs in and heartbeats again.
+    startHeartbeat();
+    Net.markLoggedIn();
+    ASSERT_TRUE(game.switchAccount);
+    server.dropConnection();
+    ASSERT_TRUE(pumpUntil([&] { return !Net.isConnect; }));
+    EXPECT_FALSE(game.switchAccount);
+    game.restartNet();
+    ASSERT_TRUE(pumpUntil([&] { return server.count(kLogin) == 2; }));
+    EXPECT_EQ(server.requests().back().connection, 2);
+    EXPECT_TRUE(Net.belogin);
+    EXPECT_EQ(loginEvents.size(), 2u);
+    const std::size_t beats = server.count(kHeartbeat);
+    pumpFor(NetConnection::HEARTBEAT_TIME + 0.1);
+    EXPECT_GT(server.count(kHeartbeat), beats);
+    EXPECT_EQ(server.requests().back().connection, 2);
+
+    // The same hold ends with a local close; a hold a screen sets after closing the socket (the
+    // account switch) keeps the next connection from logging in by itself.
+    Net.markLoggedIn();
     Net.socketClose();
+    EXPECT_FALSE(game.switchAccount);
     game.switchAccount = true;
     game.startNetConnect();
-    ASSERT_TRUE(pumpUntil([&] { return Net.isConnected() && server.connectionsAccepted() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return Net.isConnected() && server.connectionsAccepted() == 3; }));
     pumpFor(0.5);
-    EXPECT_EQ(server.count(kLogin), 1u);
-    EXPECT_EQ(loginEvents.size(), 1u);
+    EXPECT_EQ(server.count(kLogin), 2u);
+    EXPECT_EQ(loginEvents.size(), 2u);
     EXPECT_FALSE(Net.belogin);
     EXPECT_TRUE(Net.isConnect);
 
@@ -136,7 +156,7 @@ TEST_F(NetTest, ConnectLogsInByItselfUnlessALoginIsUnderWayOrTheAccountWasJustSw
     Net.belogin = false;
     Net.onConnect(server.host(), server.port());
     ASSERT_TRUE(pumpUntil([&] { return customLogins == 2; }));
-    EXPECT_EQ(server.count(kLogin), 1u);
+    EXPECT_EQ(server.count(kLogin), 2u);
 }
 
 TEST_F(NetTest, HeartbeatGoesOutEveryFiveSecondsOnlyWhileLoggingInOrLoggedIn) {
