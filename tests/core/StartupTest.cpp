@@ -22,8 +22,8 @@
 #include "startupdate/SceneSplash.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
-#include "support/TestGameServer.h"
-#include "support/server/LoginScript.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/LoginScript.h"
 #include "Settings.h"
 
 namespace {

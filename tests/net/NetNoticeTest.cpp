@@ -20,12 +20,12 @@
 #include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/TestHttpServer.h"
+#include "sim/TestGameServer.h"
+#include "sim/TestHttpServer.h"
 #include "hall/SceneHall.h"
 #include "login/SceneLogin.h"
-#include "support/server/LoginScript.h"
-#include "support/server/NoticeScript.h"
+#include "sim/scripts/LoginScript.h"
+#include "sim/scripts/NoticeScript.h"
 #include "tq_framework/net/HTTP.h"
 
 namespace notice = test_support::notice_script;

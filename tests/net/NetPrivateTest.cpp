@@ -18,9 +18,9 @@
 #include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyWriter.h"
-#include "support/server/PrivateScript.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/PrivateScript.h"
 
 namespace priv = test_support::private_script;
 using nlohmann::json;

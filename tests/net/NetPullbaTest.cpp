@@ -15,8 +15,8 @@
 #include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/server/PullbaScript.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/PullbaScript.h"
 
 namespace slot = test_support::pullba_script;
 using nlohmann::json;

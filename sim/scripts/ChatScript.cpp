@@ -1,8 +1,8 @@
-#include "support/server/ChatScript.h"
+#include "sim/scripts/ChatScript.h"
 
 #include <algorithm>
 
-#include "support/TestGameServer.h"
+#include "sim/TestGameServer.h"
 
 namespace test_support::chat_script {
 

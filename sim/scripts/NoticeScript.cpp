@@ -1,11 +1,11 @@
-#include "support/server/NoticeScript.h"
+#include "sim/scripts/NoticeScript.h"
 
 #include <utility>
 
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyReader.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyReader.h"
 
 namespace test_support::notice_script {
 namespace {

@@ -1,9 +1,9 @@
-#include "support/server/TaskScript.h"
+#include "sim/scripts/TaskScript.h"
 
 #include "net/NET_CONFIG.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyReader.h"
-#include "support/server/BodyWriter.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyReader.h"
+#include "sim/scripts/BodyWriter.h"
 
 namespace test_support::task_script {
 

@@ -1,4 +1,4 @@
-#include "support/server/LoginScript.h"
+#include "sim/scripts/LoginScript.h"
 
 
 #include <string_view>
@@ -6,9 +6,9 @@
 
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyReader.h"
-#include "support/server/BodyWriter.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyReader.h"
+#include "sim/scripts/BodyWriter.h"
 
 namespace test_support::login_script {
 namespace {

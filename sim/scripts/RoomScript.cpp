@@ -1,13 +1,13 @@
-#include "support/server/RoomScript.h"
+#include "sim/scripts/RoomScript.h"
 
 #include <string_view>
 #include <utility>
 
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyReader.h"
-#include "support/server/BodyWriter.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyReader.h"
+#include "sim/scripts/BodyWriter.h"
 
 namespace test_support::room_script {
 namespace {

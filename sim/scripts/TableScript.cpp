@@ -1,6 +1,6 @@
-#include "support/server/TableScript.h"
+#include "sim/scripts/TableScript.h"
 
-#include "support/TestGameServer.h"
+#include "sim/TestGameServer.h"
 
 namespace test_support::table_script {
 

@@ -1,8 +1,8 @@
-#include "support/server/FriendScript.h"
+#include "sim/scripts/FriendScript.h"
 
 #include "net/NET_CONFIG.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyWriter.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyWriter.h"
 
 namespace test_support::friend_script {
 

@@ -1,12 +1,12 @@
-#include "support/server/BankerroomScript.h"
+#include "sim/scripts/BankerroomScript.h"
 
 #include <algorithm>
 
 #include "libs/QXByteArray.h"
 #include "net/NET_BANKERROOM_CONFIG.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyReader.h"
-#include "support/server/BodyWriter.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyReader.h"
+#include "sim/scripts/BodyWriter.h"
 
 namespace test_support::bankerroom_script {
 namespace {

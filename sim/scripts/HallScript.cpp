@@ -1,4 +1,4 @@
-#include "support/server/HallScript.h"
+#include "sim/scripts/HallScript.h"
 
 namespace test_support::hall_script {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "libs/Bytes.h"
-#include "support/server/RoomScript.h"
+#include "sim/scripts/RoomScript.h"
 
 namespace test_support {
 

@@ -1,10 +1,10 @@
-#include "support/server/BankScript.h"
+#include "sim/scripts/BankScript.h"
 
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyReader.h"
-#include "support/server/BodyWriter.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyReader.h"
+#include "sim/scripts/BodyWriter.h"
 
 namespace test_support::bank_script {
 namespace {

@@ -1,9 +1,9 @@
-#include "support/server/UserDetailScript.h"
+#include "sim/scripts/UserDetailScript.h"
 
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyWriter.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyWriter.h"
 
 namespace test_support::user_detail_script {
 

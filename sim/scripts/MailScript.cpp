@@ -1,8 +1,8 @@
-#include "support/server/MailScript.h"
+#include "sim/scripts/MailScript.h"
 
 #include "net/NET_CONFIG.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyWriter.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyWriter.h"
 
 namespace test_support::mail_script {
 

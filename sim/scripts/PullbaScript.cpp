@@ -1,10 +1,10 @@
-#include "support/server/PullbaScript.h"
+#include "sim/scripts/PullbaScript.h"
 
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyReader.h"
-#include "support/server/BodyWriter.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyReader.h"
+#include "sim/scripts/BodyWriter.h"
 
 namespace test_support::pullba_script {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/TestGameServer.h"
+#include "sim/TestGameServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,12 +1,12 @@
-#include "support/server/GiftScript.h"
+#include "sim/scripts/GiftScript.h"
 
 #include <algorithm>
 #include <cstddef>
 
 #include "net/NET_CONFIG.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyReader.h"
-#include "support/server/BodyWriter.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyReader.h"
+#include "sim/scripts/BodyWriter.h"
 
 namespace test_support::gift_script {
 

@@ -1,4 +1,4 @@
-#include "support/TestHttpServer.h"
+#include "sim/TestHttpServer.h"
 
 #include <httplib.h>
 
