@@ -38,8 +38,9 @@ Bytes exchangeAcceptedBody(std::uint64_t gold, std::uint32_t diamonds) {
     return BodyWriter().num<std::uint8_t>(1).num(gold).num(diamonds).take();
 }
 
-std::shared_ptr<State> installReplies(TestGameServer& server) {
+std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
+    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 30'000});
     std::weak_ptr<State> weak = state;
     server.onRequest(NET_CONFIG::MSG_REQ_DEPOSIT, [weak](TestGameServer& s, const TestGameServer::Request& q) {
         auto st = weak.lock();
@@ -47,10 +48,13 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
         auto amount = parseWhole(q.body, [](QXByteArray& r) { return r.readInt(); });
         if (!amount || *amount <= 0) return s.send(NET_CONFIG::MSG_RESP_DEPOSIT, refusedBody(MALFORMED));
         const auto gold = static_cast<std::uint64_t>(*amount);
-        if (gold > st->ownGold) return s.send(NET_CONFIG::MSG_RESP_DEPOSIT, refusedBody(SHORT_OF_GOLD));
-        st->ownGold -= gold;
-        st->bankGold += gold;
-        s.send(NET_CONFIG::MSG_RESP_DEPOSIT, bankBody(st->ownGold, st->bankGold));
+        const Bytes reply = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
+            if (gold > a.gold) return refusedBody(SHORT_OF_GOLD);
+            a.gold -= gold;
+            a.bank += gold;
+            return bankBody(a.gold, a.bank);
+        });
+        s.send(NET_CONFIG::MSG_RESP_DEPOSIT, reply);
     });
     server.onRequest(NET_CONFIG::MSG_REQ_WITHDRAW, [weak](TestGameServer& s, const TestGameServer::Request& q) {
         auto st = weak.lock();
@@ -64,10 +68,13 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
         if (!move || move->amount <= 0) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(MALFORMED));
         if (move->password != st->password) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(WRONG_PASSWORD));
         const auto gold = static_cast<std::uint64_t>(move->amount);
-        if (gold > st->bankGold) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(SHORT_OF_GOLD));
-        st->bankGold -= gold;
-        st->ownGold += gold;
-        s.send(NET_CONFIG::MSG_RESP_WITHDRAW, bankBody(st->ownGold, st->bankGold));
+        const Bytes reply = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
+            if (gold > a.bank) return refusedBody(SHORT_OF_GOLD);
+            a.bank -= gold;
+            a.gold += gold;
+            return bankBody(a.gold, a.bank);
+        });
+        s.send(NET_CONFIG::MSG_RESP_WITHDRAW, reply);
     });
     server.onRequest(NET_CONFIG::MSG_REQ_WITHDRAW_PASSWD, [weak](TestGameServer& s, const TestGameServer::Request& q) {
         auto st = weak.lock();

@@ -2,7 +2,7 @@
 // The own account's bank, binding, head picture and profile as the game server plays them:
 // reply bodies in the order the client reads them, and scripted replies that keep a bank.
 //
-//   auto bank = bank_script::installReplies(server);  // 30000 gold on hand, none in the bank
+//   auto bank = bank_script::installReplies(server, ledger);  // gold and bank of the ledger
 //   bank->password = "abc123";                         // withdrawals need it from now on
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "libs/Bytes.h"
+#include "sim/Ledger.h"
 
 namespace test_support {
 
@@ -31,15 +32,15 @@ Bytes bindRefusedBody(std::uint8_t result, std::uint8_t code);
 Bytes exchangeAcceptedBody(std::uint64_t gold, std::uint32_t diamonds);
 
 struct State {
-    std::uint64_t ownGold = 30'000;
-    std::uint64_t bankGold = 0;
+    std::shared_ptr<Ledger> ledger;  // gold on hand and in the bank
     std::string password;  // the bank password; empty: none set
 };
 
 // 277 -> 24729 (refused with code 3 when short of gold), 278 -> 24832 (code 5 on a wrong
 // password, 3 when the bank is short), 279 -> 24833 (refused with code 1 when the old password
 // of a change is wrong). A body that is not one whole request is refused with code 2.
-std::shared_ptr<State> installReplies(TestGameServer& server);
+// Without a ledger the script keeps one of its own, opening with 30000 gold on hand.
+std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
 
 }  // namespace bank_script
 }  // namespace test_support

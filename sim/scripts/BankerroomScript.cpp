@@ -245,8 +245,9 @@ std::optional<ChatRequest> parseChatRequest(const Bytes& body) {
     });
 }
 
-std::shared_ptr<State> installReplies(TestGameServer& server) {
+std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
+    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 1'000'000});
     std::weak_ptr<State> weak = state;
     using Request = TestGameServer::Request;
 
@@ -256,16 +257,20 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
         if (!st || !bet || bet->area >= st->totals.size()) return;
         st->bets.push_back(*bet);
         std::optional<std::uint8_t> refusal = st->refuseBetWith;
-        if (!refusal && (bet->amount <= 0 || static_cast<std::uint64_t>(bet->amount) > st->ownGold)) refusal = 2;
+        std::uint64_t left = 0;
+        if (!refusal)
+            refusal = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) -> std::optional<std::uint8_t> {
+                if (bet->amount <= 0 || static_cast<std::uint64_t>(bet->amount) > a.gold) return 2;
+                left = a.gold -= static_cast<std::uint64_t>(bet->amount);
+                return std::nullopt;
+            });
         if (refusal) {
             s.send(ID::MSG_RESP_XZ, refusedBody(*refusal));
             return;
         }
-        st->ownGold -= static_cast<std::uint64_t>(bet->amount);
         st->ownBets[bet->area] += bet->amount;
         st->totals[bet->area] += bet->amount;
-        s.send(ID::MSG_RESP_XZ,
-               betAcceptedBody(bet->area, st->ownGold, bet->amount, st->ownBets, st->totals, st->ownChair));
+        s.send(ID::MSG_RESP_XZ, betAcceptedBody(bet->area, left, bet->amount, st->ownBets, st->totals, st->ownChair));
     });
     server.onRequest(ID::MSG_REQ_GET_BANKER, [weak](TestGameServer& s, const Request& q) {
         auto st = weak.lock();
@@ -275,7 +280,7 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
             s.send(ID::MSG_RESP_GET_BANKER, refusedBody(*st->refuseBankerWith));
             return;
         }
-        st->queue.push_back({*uid, st->ownGold, 0, st->nickname, st->avatar});
+        st->queue.push_back({*uid, st->ledger->get(*uid).gold, 0, st->nickname, st->avatar});
         s.send(ID::MSG_RESP_GET_BANKER, queueJoinedBody(st->queue));
     });
     server.onRequest(ID::MSG_REQ_CANCEL_BANKER, [weak](TestGameServer& s, const Request& q) {
@@ -298,10 +303,11 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
             return;
         }
         st->ownChair = seat->chair;
-        s.send(ID::MSG_RESP_APPLYSIT_DOWN, seatTakenBody({seat->chair, st->ownGold, st->nickname, st->avatar, seat->uid,
-                                                          st->gender}));
+        const std::uint64_t gold = st->ledger->get(st->ledger->uidOf(q.connection)).gold;
+        s.send(ID::MSG_RESP_APPLYSIT_DOWN,
+               seatTakenBody({seat->chair, gold, st->nickname, st->avatar, seat->uid, st->gender}));
     });
-    server.onRequest(ID::MSG_REQ_APPLYUNSIT_UP, [weak](TestGameServer& s, const Request&) {
+    server.onRequest(ID::MSG_REQ_APPLYUNSIT_UP, [weak](TestGameServer& s, const Request& q) {
         auto st = weak.lock();
         if (!st) return;
         if (st->refuseSeatWith) {
@@ -310,7 +316,7 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
         }
         const std::int32_t chair = st->ownChair;
         st->ownChair = -1;
-        s.send(ID::MSG_REQ_APPLYUNSIT_DOWN, seatLeftBody(st->ownUid, chair));
+        s.send(ID::MSG_REQ_APPLYUNSIT_DOWN, seatLeftBody(st->ledger->uidOf(q.connection), chair));
     });
     server.onRequest(ID::MSG_REQ_GAME_OFFSITPLAYER, [weak](TestGameServer& s, const Request&) {
         if (auto st = weak.lock()) s.send(ID::MSG_RESP_GAME_OFFSITPLAYER, offSeatPlayersBody(0, st->offSeat));
@@ -321,14 +327,14 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
         if (!st || !chat) return;
         s.send(ID::MSG_RESP_GAME_CHATINFO_DOWN, chatLineBody(chat->uid, st->gender, st->nickname, st->avatar, chat->text));
     });
-    server.onRequest(ID::MSG_NOTIFY_LEAVE_ROOM, [weak](TestGameServer& s, const Request&) {
+    server.onRequest(ID::MSG_NOTIFY_LEAVE_ROOM, [weak](TestGameServer& s, const Request& q) {
         auto st = weak.lock();
         if (!st) return;
         if (st->refuseLeaveWith) {
             s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, refusedBody(*st->refuseLeaveWith));
             return;
         }
-        s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, seatLeftBody(st->ownUid, st->ownChair));
+        s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, seatLeftBody(st->ledger->uidOf(q.connection), st->ownChair));
     });
     return state;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "libs/Bytes.h"
+#include "sim/Ledger.h"
 
 namespace test_support {
 
@@ -143,8 +144,7 @@ std::optional<SeatRequest> parseSeatRequest(const Bytes& body);
 std::optional<ChatRequest> parseChatRequest(const Bytes& body);
 
 struct State {
-    std::int32_t ownUid = 10001;
-    std::uint64_t ownGold = 1'000'000;
+    std::shared_ptr<Ledger> ledger;  // stakes leave the gold on hand
     std::string nickname = "me";
     std::string avatar = "1.png";
     std::uint8_t gender = 1;
@@ -164,7 +164,8 @@ struct State {
 // short of gold), 0x1120 -> 0x1021 with the queue the own entry joined, 0x1122 -> 0x1023,
 // 0x1130 -> 0x1031 and 18 -> 0x1032 for the own seat, 0x1163 -> 0x1064 with offSeat as page 0,
 // 0x1119 -> 0x1059 with the own line, 7 -> 0x1060 with the own uid and chair.
-std::shared_ptr<State> installReplies(TestGameServer& server);
+// Without a ledger the script keeps one of its own, opening with 1000000 gold.
+std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
 
 }  // namespace bankerroom_script
 }  // namespace test_support

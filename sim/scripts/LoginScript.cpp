@@ -117,7 +117,7 @@ LoginReply defaultLoginReply() {
     return reply;
 }
 
-std::shared_ptr<State> installReplies(TestGameServer& server, Script script) {
+std::shared_ptr<State> installReplies(TestGameServer& server, Script script, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
     state->script = std::move(script);
     std::weak_ptr<State> weak = state;
@@ -128,7 +128,8 @@ std::shared_ptr<State> installReplies(TestGameServer& server, Script script) {
         return it->second;
     };
 
-    server.onRequest(NET_CONFIG::MSG_REQ_LOGIN, [weak, uidOf](TestGameServer& srv, const TestGameServer::Request& req) {
+    server.onRequest(NET_CONFIG::MSG_REQ_LOGIN, [weak, uidOf, ledger](TestGameServer& srv,
+                                                                     const TestGameServer::Request& req) {
         auto s = weak.lock();
         if (!s) return;
         std::optional<LoginRequest> login = parseLoginRequest(req.body);
@@ -148,6 +149,16 @@ std::shared_ptr<State> installReplies(TestGameServer& server, Script script) {
             if (known->second != login->password) return refuse(kWrongPassword);
             reply.player.uid = uidOf(*s, login->account);
             reply.player.nickname = login->account;
+        }
+        if (ledger) {
+            const auto uid = static_cast<std::int32_t>(reply.player.uid);
+            ledger->signIn(req.connection, uid);
+            const Account a = ledger->get(uid);
+            reply.player.vm = a.gold;
+            reply.player.rm = static_cast<std::uint32_t>(a.diamonds);
+            reply.player.ticket = static_cast<std::uint32_t>(a.tickets);
+            reply.player.vipType = a.vipLevel;
+            if (reply.daily) reply.daily->depositGold = a.bank;
         }
         ++s->logins;
         srv.send(NET_CONFIG::MSG_RESP_LOGIN, loginReplyBody(reply));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "libs/Bytes.h"
+#include "sim/Ledger.h"
 #include "sim/scripts/RoomScript.h"
 
 namespace test_support {
@@ -118,12 +119,15 @@ struct State {
     std::vector<LoginRequest> loginRequests;     // every login request, in order
 };
 
-// Keep the returned state: the replies stop when it goes.
+// Keep the returned state: the replies stop when it goes. With a ledger, an accepted login signs
+// the connection in as the player's uid and the reply's gold, diamonds, tickets, VIP level and
+// bank balance are the ledger's; without one they are the template's.
 // Login 97 -> 24673 (a known account with its password, or a guest, gets in; a wrong password
 // is refused with code 2, an unknown account with code 1), registration 96 -> 24672 (a taken
 // name is refused with code 3), quick registration 104 -> 24680 (a new account "guest" + uid
 // with a fresh password), reconnect 137 -> 24704.
-std::shared_ptr<State> installReplies(TestGameServer& server, Script script = {});
+std::shared_ptr<State> installReplies(TestGameServer& server, Script script = {},
+                                      std::shared_ptr<Ledger> ledger = nullptr);
 
 // Notice 792 to the current client: the account was logged in elsewhere.
 void pushOffsiteLogin(TestGameServer& server);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "libs/Bytes.h"
+#include "sim/Ledger.h"
 
 namespace test_support {
 
@@ -78,19 +79,17 @@ std::optional<TransferRequest> parseTransferRequest(const Bytes& body);
 std::optional<LotteryRequest> parseLotteryRequest(const Bytes& body);
 
 struct State {
-    std::uint64_t ownGold = 1'000'000;
-    std::int32_t diamonds = 0;
-    std::int32_t tickets = 0;
+    std::shared_ptr<Ledger> ledger;  // gold, diamonds and tickets of the sender
     std::optional<std::uint8_t> refuseTransferWith;  // error code of refused transfers
     std::vector<TransferRecord> records;              // accepted transfers, oldest first
     std::vector<TransferRequest> transferRequests;
-    std::int32_t ownUid = 10001;
     std::int32_t clock = 1'700'000'000;               // time stamp of the next record
 };
 
 // 328 -> 329 (gold leaves the bank; refused with refuseTransferWith, or when short of gold
-// with error 1), 337 -> 338 with the records, 341 -> 342 with the bank.
-std::shared_ptr<State> installReplies(TestGameServer& server);
+// with error 1), 337 -> 338 with the records, 341 -> 342 with the account. Without a ledger the
+// script keeps one of its own, opening with 1000000 gold.
+std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
 
 }  // namespace notice_script
 }  // namespace test_support

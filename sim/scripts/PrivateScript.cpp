@@ -69,8 +69,9 @@ std::optional<CreateRequest> parseCreateRequest(const Bytes& body) {
     });
 }
 
-std::shared_ptr<State> installReplies(TestGameServer& server) {
+std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
+    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 100'000, .diamonds = 50});
     std::weak_ptr<State> weak = state;
     server.onRequest(NET_CONFIG::MSG_REQ_ROOM_LIST, [weak](TestGameServer& s, const TestGameServer::Request& q) {
         auto st = weak.lock();
@@ -97,17 +98,23 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
         if (!st) return;
         auto c = parseCreateRequest(q.body);
         if (!c) return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(2));
-        if (c->payType == 2) {
-            const std::int32_t price = st->diamondsPerHour * c->payHour;
-            if (price > st->ownDiamonds) return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(DIAMONDS_SHORT));
-            st->ownDiamonds -= price;
-        } else {
-            const auto price = static_cast<std::uint64_t>(st->goldPerHour) * c->payHour;
-            if (price > st->ownGold) return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(GOLD_SHORT));
-            st->ownGold -= price;
-        }
+        const std::int32_t uid = st->ledger->uidOf(q.connection);
+        const auto refusal = st->ledger->with(uid, [&](Account& a) -> std::optional<std::uint32_t> {
+            if (c->payType == 2) {
+                const std::int64_t price = std::int64_t{st->diamondsPerHour} * c->payHour;
+                if (price > a.diamonds) return DIAMONDS_SHORT;
+                a.diamonds -= price;
+            } else {
+                const auto price = static_cast<std::uint64_t>(st->goldPerHour) * c->payHour;
+                if (price > a.gold) return GOLD_SHORT;
+                a.gold -= price;
+            }
+            return std::nullopt;
+        });
+        if (refusal) return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(*refusal));
+        const Account paid = st->ledger->get(uid);
         Entry e;
-        e.owner = st->ownUid;
+        e.owner = uid;
         e.tableId = st->nextTableId++;
         e.playerCount = 1;
         e.cellVm = c->dizhu;
@@ -118,13 +125,15 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
         e.password = c->pwd;
         st->tables.push_back(e);
         s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE,
-               createdBody({e.owner, e.tableId, e.playerCount, e.cellVm, e.needpwd, st->ownGold, st->ownDiamonds,
+               createdBody({e.owner, e.tableId, e.playerCount, e.cellVm, e.needpwd, paid.gold,
+                            static_cast<std::int32_t>(paid.diamonds),
                             e.tableName}));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_DELETE_PRI_TABLE, [weak](TestGameServer& s, const TestGameServer::Request&) {
+    server.onRequest(NET_CONFIG::MSG_REQ_DELETE_PRI_TABLE, [weak](TestGameServer& s, const TestGameServer::Request& q) {
         auto st = weak.lock();
         if (!st) return;
-        const auto removed = std::erase_if(st->tables, [&](const Entry& e) { return e.owner == st->ownUid; });
+        const std::int32_t uid = st->ledger->uidOf(q.connection);
+        const auto removed = std::erase_if(st->tables, [&](const Entry& e) { return e.owner == uid; });
         s.send(NET_CONFIG::MSG_RESP_DELETE_PRI_TABLE, removed ? resultBody(1) : refusedBody(NO_OWN_TABLE));
     });
     return state;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "libs/Bytes.h"
+#include "sim/Ledger.h"
 
 namespace test_support {
 
@@ -66,9 +67,7 @@ std::optional<CreateRequest> parseCreateRequest(const Bytes& body);
 struct State {
     std::vector<Entry> tables;  // open tables, listed in this order
     std::uint8_t perPage = 10;
-    std::int32_t ownUid = 10001;
-    std::uint64_t ownGold = 100'000;
-    std::int32_t ownDiamonds = 50;
+    std::shared_ptr<Ledger> ledger;  // the owner pays from it
     std::int32_t diamondsPerHour = 2;  // pay type 2 pays diamonds, pay type 1 gold
     std::int32_t goldPerHour = 10'000;
     std::int32_t nextTableId = 900;
@@ -77,8 +76,9 @@ struct State {
 // 21 -> 24597 with the page asked for (pages count from 1), or 611 with the table of a room
 // id; 19 -> 24595 (the table joins the list; refused with code 4 when short of gold, 7 when
 // short of diamonds); 612 -> 613 (the own tables leave the list; refused with code 2 when
-// there is none).
-std::shared_ptr<State> installReplies(TestGameServer& server);
+// there is none). Without a ledger the script keeps one of its own, opening with 100000 gold and
+// 50 diamonds.
+std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
 
 }  // namespace private_script
 }  // namespace test_support

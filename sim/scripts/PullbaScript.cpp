@@ -32,8 +32,9 @@ Bytes endBody(std::uint8_t type, std::int32_t winVm, std::uint64_t ownGold) {
 
 Bytes resultBody(std::uint8_t result) { return BodyWriter().num(result).take(); }
 
-std::shared_ptr<State> installReplies(TestGameServer& server) {
+std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
+    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 100'000});
     std::weak_ptr<State> weak = state;
     server.onRequest(NET_CONFIG::MSG_REQ_LOTTERY_BEGIN, [weak](TestGameServer& s, const TestGameServer::Request& q) {
         auto st = weak.lock();
@@ -41,9 +42,12 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
         const auto stake = parseWhole(q.body, [](QXByteArray& r) { return r.readInt(); });
         if (!stake || st->playing || st->deck.size() < 3)
             return s.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, resultBody(NOT_ALLOWED));
-        if (*stake <= 0 || static_cast<std::uint64_t>(*stake) > st->ownGold)
-            return s.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, resultBody(SHORT_OF_GOLD));
-        st->ownGold -= static_cast<std::uint64_t>(*stake);
+        const bool staked = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
+            if (*stake <= 0 || static_cast<std::uint64_t>(*stake) > a.gold) return false;
+            a.gold -= static_cast<std::uint64_t>(*stake);
+            return true;
+        });
+        if (!staked) return s.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, resultBody(SHORT_OF_GOLD));
         st->playing = true;
         st->hand.clear();
         for (int i = 0; i < 3; ++i) {
@@ -56,9 +60,13 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
         auto st = weak.lock();
         if (!st) return;
         const int index = q.body.size() == 1 ? q.body[0] : 0;
-        if (!st->playing || index < 1 || index > 3 || st->deck.empty() || st->ownGold < st->swapCost)
-            return s.send(NET_CONFIG::MSG_RESP_LOTTERY_SWAP, resultBody(NOT_ALLOWED));
-        st->ownGold -= st->swapCost;
+        const bool paid = st->playing && index >= 1 && index <= 3 && !st->deck.empty() &&
+                          st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
+                              if (a.gold < st->swapCost) return false;
+                              a.gold -= st->swapCost;
+                              return true;
+                          });
+        if (!paid) return s.send(NET_CONFIG::MSG_RESP_LOTTERY_SWAP, resultBody(NOT_ALLOWED));
         const std::uint8_t card = st->deck.front();
         st->deck.pop_front();
         st->hand[static_cast<std::size_t>(index - 1)] = card;
@@ -70,8 +78,10 @@ std::shared_ptr<State> installReplies(TestGameServer& server) {
         if (!st) return;
         if (!st->playing || !q.body.empty()) return s.send(NET_CONFIG::MSG_RESP_LOTTERY_END, resultBody(NOT_ALLOWED));
         st->playing = false;
-        st->ownGold += static_cast<std::uint64_t>(st->winVm);
-        s.send(NET_CONFIG::MSG_RESP_LOTTERY_END, endBody(st->type, st->winVm, st->ownGold));
+        const std::uint64_t gold = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
+            return a.gold += static_cast<std::uint64_t>(st->winVm);
+        });
+        s.send(NET_CONFIG::MSG_RESP_LOTTERY_END, endBody(st->type, st->winVm, gold));
     });
     return state;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "libs/Bytes.h"
+#include "sim/Ledger.h"
 
 namespace test_support {
 
@@ -33,7 +34,7 @@ struct State {
     std::uint8_t luckyColour = 1;
     std::uint8_t type = 1;          // hand type every reply reports
     std::int32_t winVm = 0;         // paid at the end
-    std::uint64_t ownGold = 100'000;
+    std::shared_ptr<Ledger> ledger;  // stakes leave and wins reach the gold on hand
     std::uint32_t swapCost = 1'000;
     bool playing = false;
     std::vector<std::uint8_t> hand;
@@ -42,8 +43,9 @@ struct State {
 // 256 -> 24712 (stake taken; refused with 8 when short of gold, 60 when a game is running or
 // the deck is short), 257 -> 24713 (the card at the index from the deck, swapCost taken;
 // refused with 60 outside a game or for an index outside 1..3), 258 -> 24720 (win paid;
-// refused with 60 outside a game).
-std::shared_ptr<State> installReplies(TestGameServer& server);
+// refused with 60 outside a game). Without a ledger the script keeps one of its own, opening
+// with 100000 gold on hand.
+std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
 
 }  // namespace pullba_script
 }  // namespace test_support

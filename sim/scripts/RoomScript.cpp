@@ -98,13 +98,13 @@ Bytes enterRefusalBody(std::uint32_t code) { return Writer().num(std::uint8_t{0}
 std::optional<EnterRequest> parseEnterRequest(const Bytes& body) { return parseWhole(body, &readEnter); }
 std::optional<ChangeRequest> parseChangeRequest(const Bytes& body) { return parseWhole(body, &readChange); }
 
-TableSnapshot soloTable(const EnterRequest& request, std::uint32_t ownUid, std::int32_t tableId) {
+TableSnapshot soloTable(const EnterRequest& request, std::uint32_t ownUid, std::int32_t tableId, std::uint64_t ownGold) {
     TableSnapshot s;
     s.level = request.level;
     s.tableId = tableId;
     SeatUser me;
     me.uid = ownUid;
-    me.vm = 1000000;
+    me.vm = ownGold;
     me.nickname = "player";
     s.users.push_back(me);
     if (request.level == 4)
@@ -112,32 +112,41 @@ TableSnapshot soloTable(const EnterRequest& request, std::uint32_t ownUid, std::
     return s;
 }
 
-std::shared_ptr<State> installReplies(TestGameServer& server, EnterAnswer answer) {
+std::shared_ptr<State> installReplies(TestGameServer& server, EnterAnswer answer, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
+    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>();
+    // The default answer seats whoever sent the entry being answered.
+    auto entering = std::make_shared<int>(0);
     if (!answer) {
         std::weak_ptr<State> weak = state;
-        answer = [weak](const EnterRequest& request) {
+        answer = [weak, entering](const EnterRequest& request) {
             auto s = weak.lock();
             if (!s) return enterRefusalBody(9);
-            return tableSnapshotBody(soloTable(request, s->ownUid, s->nextTableId++));
+            const std::int32_t uid = s->ledger->uidOf(*entering);
+            return tableSnapshotBody(soloTable(request, static_cast<std::uint32_t>(uid), s->nextTableId++,
+                                               s->ledger->get(uid).gold));
         };
     }
-    server.onRequest(NET_CONFIG::MSG_REQ_ENTER_ROOM, [state, answer](TestGameServer& srv, const TestGameServer::Request& r) {
-        auto request = parseEnterRequest(r.body);
-        if (!request) return;
-        state->enterRequests.push_back(*request);
-        srv.send(NET_CONFIG::MSG_RESP_ENTER_ROOM, answer(*request));
-    });
-    server.onRequest(NET_CONFIG::MSG_REQ_CHANGE_TABLE, [state, answer](TestGameServer& srv, const TestGameServer::Request& r) {
-        auto request = parseChangeRequest(r.body);
-        if (!request) return;
-        state->changeRequests.push_back(*request);
-        srv.send(NET_CONFIG::MSG_RESP_CHANGE_TABLE);
-        EnterRequest moved;
-        moved.level = request->level;
-        moved.sessionId = request->sessionId;
-        srv.send(NET_CONFIG::MSG_RESP_ENTER_ROOM, answer(moved));
-    });
+    server.onRequest(NET_CONFIG::MSG_REQ_ENTER_ROOM,
+                     [state, answer, entering](TestGameServer& srv, const TestGameServer::Request& r) {
+                         auto request = parseEnterRequest(r.body);
+                         if (!request) return;
+                         state->enterRequests.push_back(*request);
+                         *entering = r.connection;
+                         srv.send(NET_CONFIG::MSG_RESP_ENTER_ROOM, answer(*request));
+                     });
+    server.onRequest(NET_CONFIG::MSG_REQ_CHANGE_TABLE,
+                     [state, answer, entering](TestGameServer& srv, const TestGameServer::Request& r) {
+                         auto request = parseChangeRequest(r.body);
+                         if (!request) return;
+                         state->changeRequests.push_back(*request);
+                         srv.send(NET_CONFIG::MSG_RESP_CHANGE_TABLE);
+                         EnterRequest moved;
+                         moved.level = request->level;
+                         moved.sessionId = request->sessionId;
+                         *entering = r.connection;
+                         srv.send(NET_CONFIG::MSG_RESP_ENTER_ROOM, answer(moved));
+                     });
     return state;
 }
 

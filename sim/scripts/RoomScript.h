@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "libs/Bytes.h"
+#include "sim/Ledger.h"
 
 namespace test_support {
 
@@ -165,18 +166,21 @@ using EnterAnswer = std::function<Bytes(const EnterRequest& request)>;
 struct State {
     std::vector<EnterRequest> enterRequests;
     std::vector<ChangeRequest> changeRequests;
-    std::uint32_t ownUid = 10001;  // the player the default answer seats
+    std::shared_ptr<Ledger> ledger;  // the default answer seats the entering player with its gold
     std::int32_t nextTableId = 101;
 };
 
 // The own player seated alone at seat 0 of a fresh table of the requested level, no hand
 // running; a private level carries default rules.
-TableSnapshot soloTable(const EnterRequest& request, std::uint32_t ownUid, std::int32_t tableId);
+TableSnapshot soloTable(const EnterRequest& request, std::uint32_t ownUid, std::int32_t tableId,
+                        std::uint64_t ownGold = 1'000'000);
 
-// Table entry 6 -> 24582 with the answer's body (default: soloTable of the state's ownUid at
-// a new table id each time). Change table 9 -> 24585, then a table-entry reply for the same level
-// at a new table, as the server moves the player.
-std::shared_ptr<State> installReplies(TestGameServer& server, EnterAnswer answer = {});
+// Table entry 6 -> 24582 with the answer's body (default: soloTable of the entering
+// connection's uid in the ledger, with its gold, at a new table id each time). Change table
+// 9 -> 24585, then a table-entry reply for the same level at a new table, as the server moves
+// the player.
+std::shared_ptr<State> installReplies(TestGameServer& server, EnterAnswer answer = {},
+                                      std::shared_ptr<Ledger> ledger = nullptr);
 
 }  // namespace room_script
 }  // namespace test_support

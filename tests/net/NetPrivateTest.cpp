@@ -298,8 +298,7 @@ TEST_F(NetPrivateTest, CreationChargesGoldOrDiamondsAndTheToastSaysWhich) {
 TEST_F(NetPrivateTest, ScriptedServerCreatesListsAndDeletesTheOwnTable) {
     engine::log::setLevel(engine::log::Level::Debug);
     auto state = priv::installReplies(server);
-    state->ownGold = 100000;
-    state->ownDiamonds = 50;
+    state->ledger->set(test_support::Ledger::kUnsignedUid, {.gold = 100000, .diamonds = 50});
     connect();
     std::vector<std::pair<int, json>> created;
     NetPrivate::PrivateRoomSettings room;
