@@ -56,6 +56,12 @@ public:
         with(uid, [&](Account& a) { a = account; });
     }
 
+    // Every account opened so far, by uid.
+    std::map<std::int32_t, Account> accounts() const {
+        std::lock_guard lock(mutex_);
+        return accounts_;
+    }
+
     // Which uid a game-server connection (1, 2, ... as the server numbers them) has logged in
     // as; a connection that has not logged in counts as kUnsignedUid.
     void signIn(int connection, std::int32_t uid) {

@@ -80,6 +80,11 @@ void TestGameServer::onRequest(std::uint16_t requestId, Responder responder) {
     responders_[requestId] = std::move(responder);
 }
 
+TestGameServer::Responder TestGameServer::responder(std::uint16_t requestId) const {
+    auto it = responders_.find(requestId);
+    return it == responders_.end() ? Responder() : it->second;
+}
+
 TestGameServer::Connection* TestGameServer::current() {
     if (answering_ && answering_->fd >= 0) return answering_;
     for (auto it = connections_.rbegin(); it != connections_.rend(); ++it)

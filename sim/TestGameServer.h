@@ -45,6 +45,8 @@ public:
     // Every request with this id runs the responder (which may send, drop, ...). Replaces a
     // scripted reply of the same id.
     void onRequest(std::uint16_t requestId, Responder responder);
+    // The responder installed for a request id; empty when there is none.
+    Responder responder(std::uint16_t requestId) const;
     void setEchoHeartbeats(bool on) { echoHeartbeats_ = on; }
     // A silent server records what arrives and answers nothing, heartbeats included.
     void setSilent(bool on) { silent_ = on; }

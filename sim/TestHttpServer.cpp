@@ -57,7 +57,10 @@ std::vector<std::pair<std::string, std::string>> RecordedRequest::formFields() c
     return splitForm(body);
 }
 
-TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) {
+TestHttpServer::TestHttpServer() : TestHttpServer("127.0.0.1", 0) {}
+
+TestHttpServer::TestHttpServer(const std::string& address, int port)
+    : server_(std::make_unique<httplib::Server>()), address_(address) {
     auto plain = [this](const httplib::Request& req, httplib::Response& res) { serve(record(req), &res); };
     auto withReader = [this](const httplib::Request& req, httplib::Response& res,
                              const httplib::ContentReader& reader) {
@@ -83,8 +86,13 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
     server_->set_tcp_nodelay(true);
     server_->Get(".*", plain);
     server_->Post(".*", withReader);
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("test http server: cannot bind 127.0.0.1");
+    if (port == 0) {
+        port_ = server_->bind_to_any_port(address);
+    } else if (server_->bind_to_port(address, port)) {
+        port_ = port;
+    }
+    if (port_ <= 0)
+        throw std::runtime_error("test http server: cannot listen on " + address + ":" + std::to_string(port));
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
@@ -96,7 +104,7 @@ TestHttpServer::~TestHttpServer() {
 }
 
 std::string TestHttpServer::url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
+    return "http://" + address_ + ":" + std::to_string(port_) + path;
 }
 
 void TestHttpServer::route(const std::string& method, const std::string& path, TestHttpReply reply) {
@@ -116,6 +124,11 @@ std::vector<RecordedRequest> TestHttpServer::requests() const {
 std::size_t TestHttpServer::requestCount() const {
     std::lock_guard lock(mutex_);
     return requests_.size();
+}
+
+void TestHttpServer::clearRequests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
 }
 
 void TestHttpServer::release() {

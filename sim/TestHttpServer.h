@@ -1,6 +1,7 @@
 #pragma once
 // An HTTP server for tests on 127.0.0.1 (a port the kernel picks), serving routes the
-// test sets and recording every request it receives. It runs on threads of its own
+// test sets and recording every request it receives. The development server runs it on the
+// fixed ports of the development endpoints. It runs on threads of its own
 // (cpp-httplib); the client under test stays on the test's thread and frame loop.
 //
 // A route's reply may be held back (real time, released early by release() or when the
@@ -54,13 +55,15 @@ class TestHttpServer {
 public:
     using Handler = std::function<TestHttpReply(const RecordedRequest&)>;
 
-    TestHttpServer();  // listening when constructed
+    TestHttpServer();  // listening on 127.0.0.1, a port the kernel picks, when constructed
+    // A fixed port (0: the kernel picks); throws when the address cannot be bound.
+    TestHttpServer(const std::string& address, int port);
     ~TestHttpServer();
     TestHttpServer(const TestHttpServer&) = delete;
     TestHttpServer& operator=(const TestHttpServer&) = delete;
 
     int port() const { return port_; }
-    std::string url(const std::string& path) const;  // http://127.0.0.1:<port><path>
+    std::string url(const std::string& path) const;  // http://<address>:<port><path>
 
     // method "GET" or "POST"; a request matching no route gets 404.
     void route(const std::string& method, const std::string& path, TestHttpReply reply);
@@ -71,12 +74,15 @@ public:
 
     // Lets every held-back reply go now.
     void release();
+    // Forgets the recorded requests (a long-running server keeps nothing it has reported).
+    void clearRequests();
 
 private:
     void serve(RecordedRequest request, void* response);
 
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
+    std::string address_;
     int port_ = 0;
 
     mutable std::mutex mutex_;

@@ -72,8 +72,16 @@ std::string requestText(const Bytes& requestBody) {
 
 void installReplies(TestGameServer& server, const Replies& r) {
     server.onRequest(kReqBroadcast, [r](TestGameServer& s, const TestGameServer::Request& request) {
-        s.send(kBroadcastReply, body(HornReply{r.result, r.gold}));
-        if (r.result != 1 || !r.echoUid) return;
+        HornReply reply{r.result, r.gold};
+        if (r.ledger && r.result == 1) {
+            const std::int32_t uid = r.ledger->uidOf(request.connection);
+            reply = r.ledger->with(uid, [&](Account& a) {
+                if (a.gold < r.hornCost) return HornReply{0, 0};
+                return HornReply{1, a.gold -= r.hornCost};
+            });
+        }
+        s.send(kBroadcastReply, body(reply));
+        if (reply.result != 1 || !r.echoUid) return;
         Broadcast echo;
         echo.type = 1;
         echo.nickname = r.echoNickname;

@@ -8,10 +8,12 @@
 //   chat_script::pushChat(server, {.seat = 3, .text = "1&3*"});
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "libs/Bytes.h"
+#include "sim/Ledger.h"
 
 namespace test_support {
 
@@ -53,6 +55,10 @@ struct Replies {
     // broadcast notice (type 1, this uid, the text sent) follows the reply.
     std::optional<std::int32_t> echoUid;
     std::string echoNickname;
+    // With a ledger the horn costs hornCost of the sender's gold (refused with result 0 when
+    // short) and the reply carries the gold left instead of `gold`.
+    std::shared_ptr<Ledger> ledger;
+    std::uint64_t hornCost = 0;
 };
 void installReplies(TestGameServer& server, const Replies& replies);
 

@@ -52,6 +52,7 @@ enum : std::uint16_t {
     kReqCompare = 3,
     kReqLook = 4,
     kReqReady = 8,
+    kReqLeaveRoom = 7,
     kReqLeaveChair = 18,
     kReqAllIn = 118,
     kReqReward = 119,
@@ -76,6 +77,7 @@ enum : std::uint16_t {
     kCompareReply = 24579,
     kLookReply = 24580,
     kReadyReply = 24584,
+    kLeaveRoomReply = 24583,
     kLeaveChairReply = 24594,
     kRewardReply = 24697,
     kAllInReply = 24727,
@@ -206,6 +208,7 @@ void installReplies(TestGameServer& server, const Replies& r) {
     server.reply(kReqAddScore, kAddScoreReply, resultReplyBody(r.addScoreRefusal));
     server.reply(kReqAllIn, kAllInReply, Writer().u8(r.allInRefused ? 0 : 1).take());
     server.reply(kReqLeaveChair, kLeaveChairReply);
+    server.reply(kReqLeaveRoom, kLeaveRoomReply);
     server.reply(kReqKick, kKickReply, kickReplyBody(r.kickRefusal));
     server.reply(kReqReward, kRewardReply, rewardReplyBody(r.rewardResult, r.rewardGold, r.rewardSeconds, r.rewardFinish));
     const std::int32_t gold = r.expressionGold;

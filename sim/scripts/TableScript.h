@@ -203,7 +203,7 @@ Bytes kickReplyBody(std::optional<std::uint8_t> refusal);  // 276
 Bytes rewardReplyBody(std::uint8_t result, std::int32_t gold, std::int32_t seconds, std::uint8_t isfinish);
 
 // Ready 8 -> 24584, look 4 -> 24580, compare 3 -> 24579, add score 1 -> 24577,
-// all-in 118 -> 24727, leave chair 18 -> 24594 (empty), kick 131 -> 276, reward 119 -> 24697,
+// all-in 118 -> 24727, leave chair 18 -> 24594 (empty), leave room 7 -> 24583 (empty), kick 131 -> 276, reward 119 -> 24697,
 // paid expression 272 -> notice 273 with the request's uids, index and count. Give-up (2) is
 // not answered.
 void installReplies(TestGameServer& server, const Replies& replies = {});

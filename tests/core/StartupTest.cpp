@@ -306,11 +306,10 @@ class StartToLobbyTest : public StartupTest {};
 TEST_F(StartToLobbyTest, AFreshInstallLogsInAsGuestAndReachesTheLobby) {
     test_support::TestGameServer server;
     auto book = test_support::login_script::installReplies(server);
-    Settings::setObject({{"DEV_GAME_HOST", server.host()}});
+    Settings::setObject({{"DEV_GAME_HOST", server.host()}, {"DEV_GAME_PORT", server.port()}});
     loader = entry::run({}, &host);
     ASSERT_TRUE(loader->application());
-    EXPECT_EQ(PORT, 9001);
-    PORT = server.port();  // the test server has a port of its own
+    EXPECT_EQ(PORT, server.port()) << "the port setting replaces 9001";
     ASSERT_TRUE(versionChecked);
     versionChecked(json::object());
 
