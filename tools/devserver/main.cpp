@@ -99,6 +99,12 @@ nlohmann::json readConfig(const std::string& path) {
     return config;
 }
 
+// Seconds since the start, in front of every line about traffic.
+double uptime() {
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 std::string_view nameOf(std::uint16_t id) {
     std::string_view name = NET_CONFIG::nameOf(id);
     return name.empty() ? NET_BANKERROOM_CONFIG::nameOf(id) : name;
@@ -108,7 +114,8 @@ void printHttp(const char* server, test_support::TestHttpServer& http) {
     for (const auto& r : http.requests()) {
         std::string query;
         for (const auto& [key, value] : r.query) query += (query.empty() ? "?" : "&") + key + "=" + value;
-        std::printf("devserver: http %s %s %s%s\n", server, r.method.c_str(), r.path.c_str(), query.c_str());
+        std::printf("devserver: %8.1f s http %s %s %s%s\n", uptime(), server, r.method.c_str(), r.path.c_str(),
+                    query.c_str());
     }
     http.clearRequests();
 }
@@ -163,17 +170,18 @@ int main(int argc, char** argv) {
         std::printf("devserver: listening on %s:%d (Ctrl-C stops it)\n", options.host.c_str(), server.port());
         std::fflush(stdout);
 
+        uptime();
         int clients = 0;
         while (!stopRequested) {
             server.poll();
             if (server.connectionsAccepted() != clients) {
                 clients = server.connectionsAccepted();
-                std::printf("devserver: client %d connected\n", clients);
+                std::printf("devserver: %8.1f s client %d connected\n", uptime(), clients);
             }
             for (const auto& r : server.requests()) {
                 if (r.id == NET_CONFIG::MSG_REQ_HEARTBEAT) continue;
                 const std::string_view name = nameOf(r.id);
-                std::printf("devserver: client %d sent %u (%.*s), %zu bytes%s\n", r.connection, r.id,
+                std::printf("devserver: %8.1f s client %d sent %u (%.*s), %zu bytes%s\n", uptime(), r.connection, r.id,
                             static_cast<int>(name.size()), name.data(), r.body.size(),
                             server.responder(r.id) ? "" : " -- unanswered");
             }
