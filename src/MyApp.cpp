@@ -1,6 +1,8 @@
 #include "MyApp.h"
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <random>
 
 #include <engine/Device.h>
@@ -65,6 +67,23 @@ MyApp::Hooks defaultHooks() {
 
 }  // namespace
 
+namespace {
+
+// A port number from 1 to 65535; anything else leaves the default in place.
+std::optional<int> portSetting(const char* name) {
+    const std::string text = Settings::get(name, "");
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const long port = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || port < 1 || port > 65535) {
+        ENGINE_LOG(Warn) << "MyApp: " << name << " is not a port number; the default stays";
+        return std::nullopt;
+    }
+    return static_cast<int>(port);
+}
+
+}  // namespace
+
 std::unique_ptr<MyApp> MyApp::load() {
     if (!init::run(game.nativeHost)) return nullptr;
     auto made = std::make_unique<MyApp>();
@@ -82,9 +101,12 @@ MyApp::MyApp() : hooks(defaultHooks()), scheduler_(engine::Director::instance().
     if (!game.init()) {
         ENGINE_LOG(Error) << "MyApp: the environment \"" << game.VerType << "\" has no endpoint set";
     }
-    // The development game server is wherever the developer runs it.
-    if (game.VerType == DEVELOPMENT_ENVIRONMENT)
+    // The development game server is wherever the developer runs it, so two runs on one
+    // machine need not share a port.
+    if (game.VerType == DEVELOPMENT_ENVIRONMENT) {
         game.serverHosts.LOGIN_URL = Settings::get("DEV_GAME_HOST", game.serverHosts.LOGIN_URL);
+        if (auto port = portSetting("DEV_GAME_PORT")) PORT = *port;
+    }
     netStatus_ = scheduler_.schedule([this](double) { checkNetStatus_(); }, NET_STATUS_INTERVAL);
     netAvailable_ = scheduler_.schedule([this](double) { checkNetAvailable_(); }, NET_AVAILABLE_INTERVAL);
 }

@@ -24,8 +24,8 @@
 #include "pay/IOSPayment.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
-#include "support/TestGameServer.h"
-#include "support/TestHttpServer.h"
+#include "sim/TestGameServer.h"
+#include "sim/TestHttpServer.h"
 #include "tq_framework/net/HTTP.h"
 #include "utils/GameConfig.h"
 

@@ -15,7 +15,7 @@
 #include "net/Net.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
-#include "support/TestGameServer.h"
+#include "sim/TestGameServer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/Log.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
-#include "support/TestHttpServer.h"
+#include "sim/TestHttpServer.h"
 #include "tq_framework/net/HTTP.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <engine/Network.h>
 
 #include "MyApp.h"
+#include "Settings.h"
 #include "engine/ScratchFolder.h"
 #include "framework_extend/display.h"
 #include "dialog/NoticeBack.h"
@@ -22,7 +23,7 @@
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
+#include "sim/TestGameServer.h"
 
 namespace {
 
@@ -81,6 +82,32 @@ protected:
     int logins = 0;
     int exits = 0;
 };
+
+TEST_F(MyAppTest, TheDevelopmentGameServersPortIsASettingThatFallsBackTo9001) {
+    struct Case {
+        const char* what;
+        nlohmann::json settings;
+        const char* environment;
+        int port;
+    } cases[] = {
+        {"no setting", nlohmann::json::object(), "n", 9001},
+        {"a number", {{"DEV_GAME_PORT", 19001}}, "n", 19001},
+        {"a text", {{"DEV_GAME_PORT", "9011"}}, "n", 9011},
+        {"out of range", {{"DEV_GAME_PORT", 70000}}, "n", 9001},
+        {"not a number", {{"DEV_GAME_PORT", "90x1"}}, "n", 9001},
+        {"the production environment ignores it", {{"DEV_GAME_PORT", 19001}}, "w", 9001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings::setObject(c.settings);
+        game.VerType = c.environment;
+        PORT = 9001;
+        myApp = std::make_unique<MyApp>();
+        EXPECT_EQ(PORT, c.port);
+        myApp.reset();
+    }
+    Settings::reset();
+}
 
 TEST_F(MyAppTest, BeforeTheFirstConnectNeitherWatchdogTouchesTheServer) {
     makeApp();

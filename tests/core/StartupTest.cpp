@@ -28,10 +28,10 @@
 #include "startupdate/SceneSplash.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
+#include "sim/TestGameServer.h"
+#include "sim/TestHttpServer.h"
+#include "sim/scripts/LoginScript.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/TestHttpServer.h"
-#include "support/server/LoginScript.h"
 #include "Settings.h"
 #include "tq_framework/net/HTTP.h"
 
@@ -362,11 +362,10 @@ class StartToLobbyTest : public StartupTest {};
 TEST_F(StartToLobbyTest, AFreshInstallLogsInAsGuestAndReachesTheLobby) {
     test_support::TestGameServer server;
     auto book = test_support::login_script::installReplies(server);
-    Settings::setObject({{"DEV_GAME_HOST", server.host()}});
+    Settings::setObject({{"DEV_GAME_HOST", server.host()}, {"DEV_GAME_PORT", server.port()}});
     loader = entry::run({}, &host);
     ASSERT_TRUE(loader->application());
-    EXPECT_EQ(PORT, 9001);
-    PORT = server.port();  // the test server has a port of its own
+    EXPECT_EQ(PORT, server.port()) << "the port setting replaces 9001";
     ASSERT_TRUE(versionChecked);
     versionChecked(json::object());
 

@@ -21,7 +21,7 @@
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
+#include "sim/TestGameServer.h"
 #include "utils/PlayerValues.h"
 #include "utils/PurchaseEntry.h"
 

@@ -20,7 +20,7 @@
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "support/TcpPeer.h"
-#include "support/TestHttpServer.h"
+#include "sim/TestHttpServer.h"
 
 using namespace engine;
 using testsupport::tap;

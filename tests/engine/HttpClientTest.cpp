@@ -18,7 +18,7 @@
 #include "engine/HttpClient.h"
 #include "engine/Scheduler.h"
 #include "support/NetPump.h"
-#include "support/TestHttpServer.h"
+#include "sim/TestHttpServer.h"
 
 using engine::HttpClient;
 using engine::HttpRequest;

@@ -13,7 +13,7 @@
 #include "framework_extend/network.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
-#include "support/TestHttpServer.h"
+#include "sim/TestHttpServer.h"
 #include "tq_framework/net/HTTP.h"
 
 namespace {

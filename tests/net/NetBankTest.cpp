@@ -21,9 +21,9 @@
 #include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/server/BankScript.h"
-#include "support/server/BodyWriter.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BankScript.h"
+#include "sim/scripts/BodyWriter.h"
 #include "utils/Account.h"
 
 namespace bank = test_support::bank_script;

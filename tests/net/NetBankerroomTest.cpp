@@ -18,9 +18,9 @@
 #include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/server/BankerroomScript.h"
-#include "support/server/BodyWriter.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BankerroomScript.h"
+#include "sim/scripts/BodyWriter.h"
 #include "utils/WaitTip.h"
 
 namespace br = test_support::bankerroom_script;

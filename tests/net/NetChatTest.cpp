@@ -15,8 +15,8 @@
 #include "net/Net.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
-#include "support/TestGameServer.h"
-#include "support/server/ChatScript.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/ChatScript.h"
 
 using test_support::TestGameServer;
 namespace cs = test_support::chat_script;

@@ -19,8 +19,8 @@
 #include "net/Net.h"
 #include "support/NetFixture.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/server/GiftScript.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/GiftScript.h"
 #include "user/FriendScreens.h"
 #include "utils/CachedLists.h"
 

@@ -16,8 +16,8 @@
 #include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/server/HallScript.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/HallScript.h"
 #include "utils/PlayerValues.h"
 
 namespace hall = test_support::hall_script;

@@ -18,8 +18,8 @@
 #include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/server/MailScript.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/MailScript.h"
 #include "utils/CachedLists.h"
 
 namespace mail = test_support::mail_script;

@@ -20,12 +20,12 @@
 #include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/TestHttpServer.h"
+#include "sim/TestGameServer.h"
+#include "sim/TestHttpServer.h"
 #include "hall/SceneHall.h"
 #include "login/SceneLogin.h"
-#include "support/server/LoginScript.h"
-#include "support/server/NoticeScript.h"
+#include "sim/scripts/LoginScript.h"
+#include "sim/scripts/NoticeScript.h"
 #include "tq_framework/net/HTTP.h"
 
 namespace notice = test_support::notice_script;
@@ -110,7 +110,7 @@ TEST_F(NetNoticeTest, RequestsCarryTheirFieldsByteForByte) {
 
 TEST_F(NetNoticeTest, TransferUpdatesGoldAndRunsItsCallbackOnceWhileARefusalKeepsIt) {
     auto bank = notice::installReplies(server);
-    bank->ownGold = 9'007'199'254'740'993ULL;  // exact past 2^53
+    bank->ledger->with(test_support::Ledger::kUnsignedUid, [](test_support::Account& a) { a.gold = 9'007'199'254'740'993ULL; });  // exact past 2^53
     connect();
 
     int done = 0;
@@ -140,11 +140,10 @@ TEST_F(NetNoticeTest, TransferUpdatesGoldAndRunsItsCallbackOnceWhileARefusalKeep
     EXPECT_FALSE(Net.reqTransferGoldRecord);
 
     // The wealth refresh replaces gold, diamonds and tickets and redraws the own info.
-    bank->diamonds = 40;
-    bank->tickets = 7;
+    bank->ledger->with(test_support::Ledger::kUnsignedUid, [](test_support::Account& a) { a.diamonds = 40, a.tickets = 7; });
     Net.updateUserGold();
     ASSERT_TRUE(pumpUntil([&] { return !refreshes.empty(); }));
-    EXPECT_EQ(game.player["vm"].get<std::uint64_t>(), bank->ownGold);
+    EXPECT_EQ(game.player["vm"].get<std::uint64_t>(), bank->ledger->get(test_support::Ledger::kUnsignedUid).gold);
     EXPECT_EQ(game.player["rm"], 40);
     EXPECT_EQ(game.player["ticket"], 7);
     EXPECT_EQ(refreshes, std::vector<bool>{false});

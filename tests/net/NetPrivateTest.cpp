@@ -19,9 +19,9 @@
 #include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/server/BodyWriter.h"
-#include "support/server/PrivateScript.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/PrivateScript.h"
 
 namespace priv = test_support::private_script;
 using nlohmann::json;
@@ -335,8 +335,7 @@ TEST_F(NetPrivateTest, AChargeThatDoesNotFit64BitsIsLeftOutOfTheToast) {
 TEST_F(NetPrivateTest, ScriptedServerCreatesListsAndDeletesTheOwnTable) {
     engine::log::setLevel(engine::log::Level::Debug);
     auto state = priv::installReplies(server);
-    state->ownGold = 100000;
-    state->ownDiamonds = 50;
+    state->ledger->set(test_support::Ledger::kUnsignedUid, {.gold = 100000, .diamonds = 50});
     connect();
     std::vector<std::pair<int, json>> created;
     NetPrivate::PrivateRoomSettings room;

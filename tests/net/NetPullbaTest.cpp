@@ -15,8 +15,8 @@
 #include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/server/PullbaScript.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/PullbaScript.h"
 
 namespace slot = test_support::pullba_script;
 using nlohmann::json;
@@ -78,7 +78,7 @@ TEST_F(NetPullbaTest, AGameOfBeginSwapAndEndHandsTheRecordsToTheScreen) {
     machine->luckyColour = 3;
     machine->type = 10;  // client hand type 6
     machine->winVm = 12000;
-    machine->ownGold = 100000;
+    machine->ledger->with(test_support::Ledger::kUnsignedUid, [](test_support::Account& a) { a.gold = 100000; });
     connect();
 
     ASSERT_TRUE(Net.reqPullbaBegin(recorder(), 5000));

@@ -18,8 +18,8 @@
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/server/RoomScript.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/RoomScript.h"
 #include "table/LayerTable.h"
 #include "table/SceneTable.h"
 

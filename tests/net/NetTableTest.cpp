@@ -18,8 +18,8 @@
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/server/TableScript.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/TableScript.h"
 #include "table/LayerTable.h"
 
 using test_support::TestGameServer;

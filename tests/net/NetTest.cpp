@@ -17,7 +17,7 @@
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
+#include "sim/TestGameServer.h"
 
 using test_support::TestGameServer;
 

@@ -16,8 +16,8 @@
 #include "support/NetFixture.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestGameServer.h"
-#include "support/server/UserDetailScript.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/UserDetailScript.h"
 
 namespace detail_script = test_support::user_detail_script;
 using nlohmann::json;

@@ -12,7 +12,7 @@
 
 #include "libs/Bytes.h"
 #include "support/EngineTest.h"
-#include "support/TestGameServer.h"
+#include "sim/TestGameServer.h"
 
 namespace test_support {
 

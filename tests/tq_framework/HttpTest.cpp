@@ -14,7 +14,7 @@
 #include "engine/ScratchFolder.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
-#include "support/TestHttpServer.h"
+#include "sim/TestHttpServer.h"
 #include "tq_framework/net/HTTP.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
-#include "support/TestHttpServer.h"
+#include "sim/TestHttpServer.h"
 #include "tq_framework/net/HTTP.h"
 #include "utils/AccountHttp.h"
 

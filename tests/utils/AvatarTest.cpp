@@ -13,7 +13,7 @@
 #include "game.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
-#include "support/TestHttpServer.h"
+#include "sim/TestHttpServer.h"
 #include "tq_framework/net/HTTP.h"
 #include "utils/Avatar.h"
 

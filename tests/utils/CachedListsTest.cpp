@@ -18,7 +18,7 @@
 #include "net/Net.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
-#include "support/TestHttpServer.h"
+#include "sim/TestHttpServer.h"
 #include "tq_framework/net/HTTP.h"
 #include "utils/CachedLists.h"
 

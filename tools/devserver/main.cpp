@@ -1,33 +1,48 @@
-// The local development server: the simulated game server with its scripted replies, for
-// playing the desktop build. One thread; polls its sockets with a short sleep between rounds.
+// The local development servers for playing the desktop build: the simulated game server with
+// its scripted replies, and the operator's HTTP endpoints on the ports of the development
+// endpoint set (9101, 9102, 9103), all over one account ledger. One thread polls the game
+// server with a short sleep between rounds; the HTTP servers run on threads of their own.
 //
-//   devserver [--host 127.0.0.1] [--port 9001]
+//   devserver [--host 127.0.0.1] [--port 9001] [--http-host 127.0.0.1] [--config FILE]
 //
-// Ctrl-C (or SIGTERM) stops it.
+// --config names the remote configuration the operator publishes (default: the packaged one).
+// Every request is printed; one that nothing answers is printed as "unanswered". Ctrl-C (or
+// SIGTERM) stops it.
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/NET_CONFIG.h"
-#include "support/TestGameServer.h"
-#include "support/server/BankScript.h"
-#include "support/server/BankerroomScript.h"
-#include "support/server/FriendScript.h"
-#include "support/server/GiftScript.h"
-#include "support/server/LoginScript.h"
-#include "support/server/MailScript.h"
-#include "support/server/NoticeScript.h"
-#include "support/server/PrivateScript.h"
-#include "support/server/PullbaScript.h"
-#include "support/server/RoomScript.h"
-#include "support/server/TaskScript.h"
-#include "support/server/UserDetailScript.h"
+#include "sim/Ledger.h"
+#include "sim/TestGameServer.h"
+#include "sim/TestHttpServer.h"
+#include "sim/operator/OperatorHttp.h"
+#include "sim/scripts/BankScript.h"
+#include "sim/scripts/BankerroomScript.h"
+#include "sim/scripts/ChatScript.h"
+#include "sim/scripts/FriendScript.h"
+#include "sim/scripts/GiftScript.h"
+#include "sim/scripts/HallScript.h"
+#include "sim/scripts/LoginScript.h"
+#include "sim/scripts/MailScript.h"
+#include "sim/scripts/NoticeScript.h"
+#include "sim/scripts/PrivateScript.h"
+#include "sim/scripts/PullbaScript.h"
+#include "sim/scripts/RoomScript.h"
+#include "sim/scripts/TableRouter.h"
+#include "sim/scripts/TableScript.h"
+#include "sim/scripts/TaskScript.h"
+#include "sim/scripts/UserDetailScript.h"
 
 namespace {
 
@@ -36,74 +51,144 @@ volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
 
 constexpr auto kPollPause = std::chrono::milliseconds(5);
-constexpr const char* kUsage = "usage: devserver [--host ADDRESS] [--port PORT]\n";
+constexpr const char* kUsage =
+    "usage: devserver [--host ADDRESS] [--port PORT] [--http-host ADDRESS] [--config FILE]\n";
+// The operator's ports of the development endpoint set.
+constexpr int kPicturePort = 9101, kServicePort = 9102, kContentPort = 9103;
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 9001;
+    std::string httpHost = "127.0.0.1";
+    std::string config = std::string(CLIENT_RES_DIR) + "/config.txt";
+};
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (i + 1 >= argc || (arg != "--host" && arg != "--port" && arg != "--http-host" && arg != "--config")) {
+            std::fprintf(stderr, "devserver: unknown option %s\n%s", argv[i], kUsage);
+            return false;
+        }
+        const std::string value = argv[++i];
+        if (arg == "--host") {
+            o.host = value;
+        } else if (arg == "--http-host") {
+            o.httpHost = value;
+        } else if (arg == "--config") {
+            o.config = value;
+        } else {
+            try {
+                o.port = std::stoi(value);
+            } catch (const std::exception&) {
+                o.port = -1;
+            }
+            if (o.port <= 0 || o.port > 65535) {
+                std::fprintf(stderr, "devserver: --port needs a number from 1 to 65535\n%s", kUsage);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+nlohmann::json readConfig(const std::string& path) {
+    std::ifstream in(path);
+    nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
+    if (!config.is_object()) throw std::runtime_error("cannot read the configuration " + path);
+    return config;
+}
+
+// Seconds since the start, in front of every line about traffic.
+double uptime() {
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string_view nameOf(std::uint16_t id) {
+    std::string_view name = NET_CONFIG::nameOf(id);
+    return name.empty() ? NET_BANKERROOM_CONFIG::nameOf(id) : name;
+}
+
+void printHttp(const char* server, test_support::TestHttpServer& http) {
+    for (const auto& r : http.requests()) {
+        std::string query;
+        for (const auto& [key, value] : r.query) query += (query.empty() ? "?" : "&") + key + "=" + value;
+        std::printf("devserver: %8.1f s http %s %s %s%s\n", uptime(), server, r.method.c_str(), r.path.c_str(),
+                    query.c_str());
+    }
+    http.clearRequests();
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string host = "127.0.0.1";
-    int port = 9001;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if ((arg == "--host" || arg == "--port") && i + 1 < argc) {
-            const std::string value = argv[++i];
-            if (arg == "--host") {
-                host = value;
-            } else {
-                try {
-                    port = std::stoi(value);
-                } catch (const std::exception&) {
-                    port = -1;
-                }
-                if (port <= 0 || port > 65535) {
-                    std::fprintf(stderr, "devserver: --port needs a number from 1 to 65535\n%s", kUsage);
-                    return 2;
-                }
-            }
-        } else {
-            std::fprintf(stderr, "devserver: unknown option %s\n%s", argv[i], kUsage);
-            return 2;
-        }
-    }
+    Options options;
+    if (!parse(argc, argv, options)) return 2;
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
 
     try {
-        test_support::TestGameServer server(host, port);
-        auto accounts = test_support::login_script::installReplies(server);  // the script lives as long as this
-        auto tables = test_support::room_script::installReplies(server);
-        // The hall services, friends, gifts, bank, private tables, slot machine and the
-        // hundred-player table answer as their test scripts do.
         namespace ts = test_support;
+        auto ledger = std::make_shared<ts::Ledger>();
+        const nlohmann::json config = readConfig(options.config);
+
+        ts::TestHttpServer pictures(options.httpHost, kPicturePort);
+        ts::TestHttpServer services(options.httpHost, kServicePort);
+        ts::TestHttpServer content(options.httpHost, kContentPort);
+        auto operatorSite = ts::operator_http::install({pictures, services, content}, ledger);
+        operatorSite->with([&](ts::operator_http::Published& p) { p.config = config; });
+
+        ts::TestGameServer server(options.host, options.port);
+        // Each script lives as long as what it returns.
+        auto accounts = ts::login_script::installReplies(server, {}, ledger);
+        auto tables = ts::room_script::installReplies(server, {}, ledger);
+        ts::table_script::installReplies(server);
+        const auto cardTable = ts::table_router::take(server);
+        auto hundredTable = ts::bankerroom_script::installReplies(server, ledger);
+        const auto hundredPlayers = ts::table_router::take(server);
+        auto router = ts::table_router::install(server, cardTable, hundredPlayers);
         auto mail = ts::mail_script::installReplies(server);
-        auto wealth = ts::notice_script::installReplies(server);
+        auto wealth = ts::notice_script::installReplies(server, ledger);
         auto players = ts::user_detail_script::installReplies(server);
         auto tasks = ts::task_script::installReplies(server);
         auto friends = ts::friend_script::installReplies(server);
         auto gifts = ts::gift_script::installReplies(server);
-        auto bank = ts::bank_script::installReplies(server);
-        auto privateTables = ts::private_script::installReplies(server);
-        auto slotMachine = ts::pullba_script::installReplies(server);
-        auto hundredTable = ts::bankerroom_script::installReplies(server);
-        std::printf("devserver: listening on %s:%d (Ctrl-C stops it)\n", host.c_str(), server.port());
+        auto bank = ts::bank_script::installReplies(server, ledger);
+        auto privateTables = ts::private_script::installReplies(server, ledger);
+        auto slotMachine = ts::pullba_script::installReplies(server, ledger);
+        auto hall = ts::hall_script::installReplies(server, ledger);
+        ts::chat_script::Replies horn;
+        horn.ledger = ledger;
+        if (auto cost = config.value("base", nlohmann::json::object()).value("h", nlohmann::json()); cost.is_number_unsigned())
+            horn.hornCost = cost.get<std::uint64_t>();
+        ts::chat_script::installReplies(server, horn);
+
+        std::printf("devserver: operator HTTP on %s ports %d, %d, %d\n", options.httpHost.c_str(), kPicturePort,
+                    kServicePort, kContentPort);
+        std::printf("devserver: listening on %s:%d (Ctrl-C stops it)\n", options.host.c_str(), server.port());
         std::fflush(stdout);
 
+        uptime();
         int clients = 0;
         while (!stopRequested) {
             server.poll();
             if (server.connectionsAccepted() != clients) {
                 clients = server.connectionsAccepted();
-                std::printf("devserver: client %d connected\n", clients);
+                std::printf("devserver: %8.1f s client %d connected\n", uptime(), clients);
             }
             for (const auto& r : server.requests()) {
                 if (r.id == NET_CONFIG::MSG_REQ_HEARTBEAT) continue;
-                std::string_view name = NET_CONFIG::nameOf(r.id);
-                if (name.empty()) name = NET_BANKERROOM_CONFIG::nameOf(r.id);
-                std::printf("devserver: client %d sent %u (%.*s), %zu bytes\n", r.connection, r.id,
-                            static_cast<int>(name.size()), name.data(), r.body.size());
+                const std::string_view name = nameOf(r.id);
+                std::printf("devserver: %8.1f s client %d sent %u (%.*s), %zu bytes%s\n", uptime(), r.connection, r.id,
+                            static_cast<int>(name.size()), name.data(), r.body.size(),
+                            server.responder(r.id) ? "" : " -- unanswered");
             }
             server.clearRequests();  // a long session keeps nothing it has printed
+            printHttp("pictures", pictures);
+            printHttp("services", services);
+            printHttp("content", content);
             std::fflush(stdout);
             std::this_thread::sleep_for(kPollPause);
         }

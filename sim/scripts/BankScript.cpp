@@ -1,0 +1,103 @@
+#include "sim/scripts/BankScript.h"
+
+#include "libs/QXByteArray.h"
+#include "net/NET_CONFIG.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyReader.h"
+#include "sim/scripts/BodyWriter.h"
+
+namespace test_support::bank_script {
+namespace {
+
+constexpr std::uint32_t SHORT_OF_GOLD = 3;
+constexpr std::uint32_t WRONG_PASSWORD = 5;
+constexpr std::uint32_t MALFORMED = 2;
+
+struct Move {
+    std::int32_t amount = 0;
+    std::string password;
+};
+
+}  // namespace
+
+Bytes bankBody(std::uint64_t ownGold, std::uint64_t bankGold) {
+    return BodyWriter().num<std::uint8_t>(1).num<std::uint8_t>(0).num(ownGold).num(bankGold).take();
+}
+
+Bytes refusedBody(std::uint32_t code) { return BodyWriter().num<std::uint8_t>(0).num(code).take(); }
+
+Bytes resultBody(std::uint8_t result) { return BodyWriter().num(result).take(); }
+
+Bytes bindAcceptedBody(std::int32_t reward, std::uint64_t ownGold) {
+    return BodyWriter().num<std::uint8_t>(1).num(reward).num(ownGold).take();
+}
+
+Bytes bindRefusedBody(std::uint8_t result, std::uint8_t code) { return BodyWriter().num(result).num(code).take(); }
+
+Bytes exchangeAcceptedBody(std::uint64_t gold, std::uint32_t diamonds) {
+    return BodyWriter().num<std::uint8_t>(1).num(gold).num(diamonds).take();
+}
+
+std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
+    auto state = std::make_shared<State>();
+    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 30'000});
+    std::weak_ptr<State> weak = state;
+    server.onRequest(NET_CONFIG::MSG_REQ_DEPOSIT, [weak](TestGameServer& s, const TestGameServer::Request& q) {
+        auto st = weak.lock();
+        if (!st) return;
+        auto amount = parseWhole(q.body, [](QXByteArray& r) { return r.readInt(); });
+        if (!amount || *amount <= 0) return s.send(NET_CONFIG::MSG_RESP_DEPOSIT, refusedBody(MALFORMED));
+        const auto gold = static_cast<std::uint64_t>(*amount);
+        const Bytes reply = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
+            if (gold > a.gold) return refusedBody(SHORT_OF_GOLD);
+            a.gold -= gold;
+            a.bank += gold;
+            return bankBody(a.gold, a.bank);
+        });
+        s.send(NET_CONFIG::MSG_RESP_DEPOSIT, reply);
+    });
+    server.onRequest(NET_CONFIG::MSG_REQ_WITHDRAW, [weak](TestGameServer& s, const TestGameServer::Request& q) {
+        auto st = weak.lock();
+        if (!st) return;
+        auto move = parseWhole(q.body, [](QXByteArray& r) {
+            Move m;
+            m.amount = r.readInt();
+            m.password = r.readStringUShort();
+            return m;
+        });
+        if (!move || move->amount <= 0) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(MALFORMED));
+        if (move->password != st->password) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(WRONG_PASSWORD));
+        const auto gold = static_cast<std::uint64_t>(move->amount);
+        const Bytes reply = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
+            if (gold > a.bank) return refusedBody(SHORT_OF_GOLD);
+            a.bank -= gold;
+            a.gold += gold;
+            return bankBody(a.gold, a.bank);
+        });
+        s.send(NET_CONFIG::MSG_RESP_WITHDRAW, reply);
+    });
+    server.onRequest(NET_CONFIG::MSG_REQ_WITHDRAW_PASSWD, [weak](TestGameServer& s, const TestGameServer::Request& q) {
+        auto st = weak.lock();
+        if (!st) return;
+        struct Change {
+            std::string oldPassword, newPassword;
+            std::uint8_t flag = 0;
+        };
+        auto change = parseWhole(q.body, [](QXByteArray& r) {
+            Change c;
+            c.oldPassword = r.readStringUShort();
+            c.newPassword = r.readStringUShort();
+            c.flag = r.readUByte();
+            return c;
+        });
+        if (!change) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, refusedBody(MALFORMED));
+        // Flag 1 carries an SMS code in the old field; this server takes any code.
+        if (change->flag == 0 && change->oldPassword != st->password)
+            return s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, refusedBody(1));
+        st->password = change->newPassword;
+        s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, resultBody(1));
+    });
+    return state;
+}
+
+}  // namespace test_support::bank_script

@@ -1,0 +1,171 @@
+#pragma once
+// The hundred-player banker table as the game server plays it: bodies of every message it
+// sends, in the order the client reads them; readers of the requests the client sends; and
+// scripted replies that keep one table with the own player on it.
+//
+//   auto table = bankerroom_script::installReplies(server);  // bets, seats, queue, chat answered
+//   table->refuseBetWith = 3;                                 // the next bets are refused
+//
+// Texts of fixed width (nickname 32 bytes, avatar and picture 48) are padded with NULs; a
+// longer text is written whole-width, cut at the width.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "libs/Bytes.h"
+#include "sim/Ledger.h"
+
+namespace test_support {
+
+class TestGameServer;
+
+namespace bankerroom_script {
+
+using AreaTotals = std::array<std::int32_t, 4>;
+using ChipCounts = std::array<std::int32_t, 5>;  // chips of chip value 1..5 on one area
+using Hand = std::array<std::uint8_t, 5>;
+
+struct QueueEntry {
+    std::int32_t uid = 0;
+    std::uint64_t vm = 0;
+    std::int32_t vip = 0;
+    std::string nickname;
+    std::string avatar;
+};
+
+struct Banker {
+    std::int32_t uid = 0;
+    std::uint64_t vm = 0;
+    std::string nickname;
+    std::string avatar;
+    std::int32_t vip = 0;
+};
+
+struct SeatedPlayer {
+    std::int32_t chair = 0;  // 0-based
+    std::uint64_t vm = 0;
+    std::string nickname;
+    std::string avatar;
+    std::int32_t uid = 0;
+    std::uint8_t gender = 0;
+};
+
+struct Settlement {
+    std::int32_t changeVm = 0;
+    std::string nickname;
+    std::int32_t uid = 0;
+};
+
+struct OffSeatPlayer {
+    std::uint64_t gold = 0;
+    std::string nickname;
+    std::string headerpic;
+};
+
+struct Lottery {
+    std::uint8_t cbType = 0;
+    std::uint64_t winVm = 0;
+    std::uint8_t cardType = 0;
+    std::int32_t uid = 0;
+    std::string nickname;
+    std::string avatar;
+    std::int32_t totleLottery = 0;
+};
+
+// The text in a field of `width` bytes.
+Bytes fixedText(const std::string& text, std::size_t width);
+
+// 0x1015: the banker without vip, an unused i32, area totals, reward pool.
+Bytes enterRoomBody(const Banker& banker, const AreaTotals& totals, std::uint64_t pool);
+Bytes bettingStartsBody(std::uint8_t leftTime);  // 0x1011
+Bytes bettingEndsBody();                          // 0x1012
+// 0x1027: the chips of the players without a seat on areas 1..4, area totals.
+Bytes tableBetsBody(const std::array<ChipCounts, 4>& areas, const AreaTotals& totals);
+// 0x1025 accepted: area (0-based), own gold, amount, own bets, area totals, chair.
+Bytes betAcceptedBody(std::int32_t area, std::uint64_t ownGold, std::int32_t amount, const AreaTotals& ownBets,
+                      const AreaTotals& totals, std::int32_t chair);
+// Any reply that opens with a result byte, refused: the result alone.
+Bytes refusedBody(std::uint8_t result);
+// 0x1023 accepted: the result 0 alone.
+Bytes acceptedBody();
+// 0x1029: own result, banker's result, the settlement entries.
+Bytes settlementBody(std::int32_t changeVm, std::int32_t bankerChangeVm, const std::vector<Settlement>& entries);
+Bytes queueJoinedBody(const std::vector<QueueEntry>& queue);  // 0x1021 accepted
+Bytes bankListBody(const std::vector<QueueEntry>& queue);     // 0x1037
+Bytes bankerBody(const Banker& banker);                       // 0x1026
+// 0x1031 accepted: chair (0-based), gold, nickname, avatar, uid.
+Bytes seatTakenBody(const SeatedPlayer& player);
+// 0x1032 and 0x1060 accepted: uid, chair (0-based).
+Bytes seatLeftBody(std::int32_t uid, std::int32_t chair);
+Bytes guestListBody(const std::vector<SeatedPlayer>& players);  // 0x1039
+// 0x1064: page index and the players of the page.
+Bytes offSeatPlayersBody(std::uint8_t index, const std::vector<OffSeatPlayer>& players);
+// 0x1033: area and chair as the server numbers them.
+Bytes guestBetBody(std::uint8_t area, std::uint64_t vm, std::int32_t curVm, const AreaTotals& totals,
+                   std::uint8_t chair);
+Bytes statusBody(std::int32_t status, std::uint8_t time);  // 0x1034
+// 0x1035: the banker's hand first, then the areas' hands.
+Bytes cardsBody(const Hand& banker, const std::array<Hand, 4>& areas);
+Bytes chipValuesBody(const std::array<std::int32_t, 5>& values);  // 0x1036
+Bytes lotteryBody(const Lottery& win);                            // 0x1038
+// 0x1051: for each seat, the chip counts of areas 1..4; then area totals.
+Bytes seatBetsBody(const std::array<std::array<ChipCounts, 4>, 4>& seats, const AreaTotals& totals);
+// 0x1061: area and chip index (0-based), area totals, chair (0-based).
+Bytes seatBetBody(std::uint8_t area, std::uint8_t chip, const AreaTotals& totals, std::int32_t chair);
+Bytes offSeatCountBody(std::int32_t players);                       // 0x1062
+Bytes chartBody(const std::array<std::array<std::uint8_t, 4>, 10>& rows);  // 0x1053
+Bytes rewardPoolBody(std::uint64_t pool);                           // 0x1054
+Bytes playerGoldBody(std::uint64_t gold, std::int32_t uid);         // 0x1052
+// 0x1059.
+Bytes chatLineBody(std::int32_t uid, std::uint8_t gender, const std::string& nickname, const std::string& avatar,
+                   const std::string& text);
+
+// What the client sends; absent when the body is not one whole request of that kind.
+struct BetRequest {
+    std::uint8_t area = 0;  // 0-based
+    std::int32_t amount = 0;
+    std::uint8_t chip = 0;  // 0-based
+};
+struct SeatRequest {
+    std::int32_t uid = 0;
+    std::int32_t chair = 0;
+};
+struct ChatRequest {
+    std::int32_t uid = 0;
+    std::string text;
+};
+std::optional<BetRequest> parseBetRequest(const Bytes& body);
+std::optional<std::int32_t> parseUidRequest(const Bytes& body);  // 0x1120 and 0x1122
+std::optional<SeatRequest> parseSeatRequest(const Bytes& body);
+std::optional<ChatRequest> parseChatRequest(const Bytes& body);
+
+struct State {
+    std::shared_ptr<Ledger> ledger;  // stakes leave the gold on hand
+    std::string nickname = "me";
+    std::string avatar = "1.png";
+    std::uint8_t gender = 1;
+    std::int32_t ownChair = -1;  // -1: no seat
+    AreaTotals ownBets{};
+    AreaTotals totals{};
+    std::vector<QueueEntry> queue;  // the first entry is the banker
+    std::vector<OffSeatPlayer> offSeat;
+    std::optional<std::uint8_t> refuseBetWith;
+    std::optional<std::uint8_t> refuseBankerWith;  // join and leave of the queue
+    std::optional<std::uint8_t> refuseSeatWith;    // sit down and stand up
+    std::optional<std::uint8_t> refuseLeaveWith;   // leaving the table
+    std::vector<BetRequest> bets;
+};
+
+// 0x1124 -> 0x1025 (the amount leaves the own gold; refused with refuseBetWith, or with 2 when
+// short of gold), 0x1120 -> 0x1021 with the queue the own entry joined, 0x1122 -> 0x1023,
+// 0x1130 -> 0x1031 and 18 -> 0x1032 for the own seat, 0x1163 -> 0x1064 with offSeat as page 0,
+// 0x1119 -> 0x1059 with the own line, 7 -> 0x1060 with the own uid and chair.
+// Without a ledger the script keeps one of its own, opening with 1000000 gold.
+std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
+
+}  // namespace bankerroom_script
+}  // namespace test_support

@@ -1,0 +1,100 @@
+#include "sim/scripts/ChatScript.h"
+
+#include <algorithm>
+
+#include "sim/TestGameServer.h"
+
+namespace test_support::chat_script {
+
+namespace {
+
+constexpr std::uint16_t kReqChat = 16;
+constexpr std::uint16_t kReqBroadcast = 17;
+constexpr std::uint16_t kBroadcastReply = 24593;
+constexpr std::uint16_t kBroadcastNotice = 789;
+constexpr std::uint16_t kChatNotice = 786;
+
+// Little-endian fields in wire order.
+class Writer {
+public:
+    Writer& u8(std::uint8_t v) { return put(v, 1); }
+    Writer& u32(std::uint32_t v) { return put(v, 4); }
+    Writer& i32(std::int32_t v) { return put(static_cast<std::uint32_t>(v), 4); }
+    Writer& u64(std::uint64_t v) { return put(v, 8); }
+    Writer& text8(const std::string& s) {
+        u8(static_cast<std::uint8_t>(s.size()));
+        return raw(s);
+    }
+    Writer& cString(const std::string& s) {
+        raw(s);
+        return u8(0);
+    }
+    Writer& raw(const std::string& s) {
+        bytes_.insert(bytes_.end(), s.begin(), s.end());
+        return *this;
+    }
+    Writer& raw(const Bytes& b) {
+        bytes_.insert(bytes_.end(), b.begin(), b.end());
+        return *this;
+    }
+    Bytes take() { return std::move(bytes_); }
+
+private:
+    Writer& put(std::uint64_t v, int width) {
+        for (int i = 0; i < width; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    Bytes bytes_;
+};
+
+}  // namespace
+
+Bytes body(const HornReply& reply) {
+    Writer w;
+    w.u8(reply.result);
+    if (reply.result == 1) w.u64(reply.gold);
+    return w.take();
+}
+
+Bytes body(const Broadcast& notice) {
+    Writer w;
+    w.u8(notice.type).text8(notice.nickname).cString(notice.msg).i32(notice.uid);
+    if (notice.colorInt) w.u32(*notice.colorInt);
+    return w.raw(notice.trailing).take();
+}
+
+Bytes body(const Chat& notice) { return Writer().i32(notice.lead).u8(notice.seat).cString(notice.text).take(); }
+
+std::string requestText(const Bytes& requestBody) {
+    auto end = std::find(requestBody.begin(), requestBody.end(), std::uint8_t{0});
+    return std::string(requestBody.begin(), end);
+}
+
+void installReplies(TestGameServer& server, const Replies& r) {
+    server.onRequest(kReqBroadcast, [r](TestGameServer& s, const TestGameServer::Request& request) {
+        HornReply reply{r.result, r.gold};
+        if (r.ledger && r.result == 1) {
+            const std::int32_t uid = r.ledger->uidOf(request.connection);
+            reply = r.ledger->with(uid, [&](Account& a) {
+                if (a.gold < r.hornCost) return HornReply{0, 0};
+                return HornReply{1, a.gold -= r.hornCost};
+            });
+        }
+        s.send(kBroadcastReply, body(reply));
+        if (reply.result != 1 || !r.echoUid) return;
+        Broadcast echo;
+        echo.type = 1;
+        echo.nickname = r.echoNickname;
+        echo.msg = requestText(request.body);
+        echo.uid = *r.echoUid;
+        s.send(kBroadcastNotice, body(echo));
+    });
+    // The chat request has no reply the client reads.
+    server.onRequest(kReqChat, [](TestGameServer&, const TestGameServer::Request&) {});
+}
+
+void pushBroadcast(TestGameServer& server, const Broadcast& notice) { server.send(kBroadcastNotice, body(notice)); }
+
+void pushChat(TestGameServer& server, const Chat& notice) { server.send(kChatNotice, body(notice)); }
+
+}  // namespace test_support::chat_script

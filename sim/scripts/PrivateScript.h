@@ -1,0 +1,84 @@
+#pragma once
+// Private tables as the game server plays them: reply bodies in the order the client reads
+// them, and scripted replies that keep a list of open tables.
+//
+//   auto tables = private_script::installReplies(server);
+//   tables->tables.push_back({.owner = 20002, .tableId = 501, .tableName = "好友局"});
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "libs/Bytes.h"
+#include "sim/Ledger.h"
+
+namespace test_support {
+
+class TestGameServer;
+
+namespace private_script {
+
+struct Entry {
+    std::int32_t owner = 0;
+    std::int32_t tableId = 0;
+    std::uint8_t playerCount = 0;
+    std::int32_t cellVm = 100;
+    std::uint8_t needpwd = 0;
+    std::int32_t expireTime = 3600;
+    std::int32_t minVm = 1000;
+    std::string tableName;
+    std::string password;  // on the wire behind the name
+};
+
+// 24597 accepted: total, this page's entries, tables per page.
+Bytes listBody(std::uint16_t total, const std::vector<Entry>& entries, std::uint8_t perPage = 10);
+// 611 accepted: the entries found.
+Bytes searchBody(const std::vector<Entry>& entries);
+// 24595 accepted.
+struct Created {
+    std::int32_t owner = 0;
+    std::int32_t tableId = 0;
+    std::uint8_t playerCount = 1;
+    std::int32_t baseAnte = 100;
+    std::uint8_t needpwd = 0;
+    std::uint64_t ownGold = 0;
+    std::int32_t ownDiamonds = 0;
+    std::string name;
+};
+Bytes createdBody(const Created& created);
+// Result alone (a refused search, an accepted deletion).
+Bytes resultBody(std::uint8_t result);
+// Result 0 and a u32 code: list, creation and deletion refusals.
+Bytes refusedBody(std::uint32_t code);
+
+// What the client sends with 19.
+struct CreateRequest {
+    std::int32_t roomid = 0;
+    std::string name, pwd;
+    std::int32_t dizhu = 0, dingzhu = 0, kebilunshu = 0, zuidaluanshu = 0, zuixiaoxiedai = 0, waittime = 0;
+    std::uint8_t payType = 0;
+    std::uint16_t payHour = 0;
+};
+// Absent when the body is not one whole request.
+std::optional<CreateRequest> parseCreateRequest(const Bytes& body);
+
+struct State {
+    std::vector<Entry> tables;  // open tables, listed in this order
+    std::uint8_t perPage = 10;
+    std::shared_ptr<Ledger> ledger;  // the owner pays from it
+    std::int32_t diamondsPerHour = 2;  // pay type 2 pays diamonds, pay type 1 gold
+    std::int32_t goldPerHour = 10'000;
+    std::int32_t nextTableId = 900;
+};
+
+// 21 -> 24597 with the page asked for (pages count from 1), or 611 with the table of a room
+// id; 19 -> 24595 (the table joins the list; refused with code 4 when short of gold, 7 when
+// short of diamonds); 612 -> 613 (the own tables leave the list; refused with code 2 when
+// there is none). Without a ledger the script keeps one of its own, opening with 100000 gold and
+// 50 diamonds.
+std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
+
+}  // namespace private_script
+}  // namespace test_support

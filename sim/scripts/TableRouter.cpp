@@ -1,0 +1,63 @@
+#include "sim/scripts/TableRouter.h"
+
+#include <utility>
+
+#include "net/NET_BANKERROOM_CONFIG.h"
+#include "net/NET_CONFIG.h"
+
+namespace test_support::table_router {
+namespace {
+
+constexpr std::uint16_t kLeaveRoom = NET_CONFIG::MSG_REQ_LEAVE_ROOM;
+constexpr std::uint16_t kLeaveChair = NET_CONFIG::MSG_REQ_LEAVE_CHAIR;
+
+// Requests that only the hundred-player table sends.
+constexpr std::uint16_t kHundredOnly[] = {
+    NET_BANKERROOM_CONFIG::MSG_REQ_XZ,          NET_BANKERROOM_CONFIG::MSG_REQ_GET_BANKER,
+    NET_BANKERROOM_CONFIG::MSG_REQ_CANCEL_BANKER, NET_BANKERROOM_CONFIG::MSG_REQ_APPLYSIT_UP,
+    NET_BANKERROOM_CONFIG::MSG_REQ_GAME_OFFSITPLAYER, NET_BANKERROOM_CONFIG::MSG_RESP_GAME_CHATINFO_UP,
+};
+
+// Runs what was installed for the id, after noting where the connection now is.
+void wrap(TestGameServer& server, std::uint16_t id, std::weak_ptr<State> weak, Table table) {
+    TestGameServer::Responder inner = server.responder(id);
+    server.onRequest(id, [weak, table, inner](TestGameServer& s, const TestGameServer::Request& q) {
+        if (auto st = weak.lock()) st->at[q.connection] = table;
+        if (inner) inner(s, q);
+    });
+}
+
+}  // namespace
+
+Responders take(const TestGameServer& server) { return {server.responder(kLeaveRoom), server.responder(kLeaveChair)}; }
+
+Table State::tableOf(int connection) const {
+    auto it = at.find(connection);
+    return it == at.end() ? Table::Lobby : it->second;
+}
+
+std::shared_ptr<State> install(TestGameServer& server, Responders card, Responders hundred) {
+    auto state = std::make_shared<State>();
+    std::weak_ptr<State> weak = state;
+    wrap(server, NET_CONFIG::MSG_REQ_ENTER_ROOM, weak, Table::Card);
+    wrap(server, NET_CONFIG::MSG_REQ_CHANGE_TABLE, weak, Table::Card);
+    for (std::uint16_t id : kHundredOnly) wrap(server, id, weak, Table::Hundred);
+
+    auto route = [weak](TestGameServer::Responder Responders::*which, Responders card, Responders hundred) {
+        return [weak, which, card = std::move(card), hundred = std::move(hundred)](TestGameServer& s,
+                                                                                  const TestGameServer::Request& q) {
+            auto st = weak.lock();
+            if (!st) return;
+            const Table table = st->tableOf(q.connection);
+            const TestGameServer::Responder& answer = table == Table::Hundred ? hundred.*which : card.*which;
+            // Leaving the room ends the stay at either table.
+            if (which == &Responders::leaveRoom) st->at[q.connection] = Table::Lobby;
+            if (answer) answer(s, q);
+        };
+    };
+    server.onRequest(kLeaveRoom, route(&Responders::leaveRoom, card, hundred));
+    server.onRequest(kLeaveChair, route(&Responders::leaveChair, card, hundred));
+    return state;
+}
+
+}  // namespace test_support::table_router
