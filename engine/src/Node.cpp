@@ -214,8 +214,7 @@ Color3B Node::displayedColor() const {
 
 // Position (plus the anchor when the anchor is ignored), then rotation (clockwise), scale
 // and skew about the anchor.
-const AffineTransform& Node::nodeToParentTransform() const {
-    if (!transformDirty_) return transform_;
+const AffineTransform& Node::rebuildTransform() const {
     const Vec2 ap = anchorPointInPoints();
     float x = position_.x, y = position_.y;
     if (ignoreAnchor_) {
@@ -413,28 +412,12 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::
     const std::uint8_t passOpacity = cascadeOpacity_ ? opacity : 255;
     const Color3B passColor = cascadeColor_ ? color : Color3B{};
     sortChildren();
-    // Nodes live wherever they were allocated: ask for the next children's memory while
-    // this one is visited, so the walk does not wait on each in turn.
-    constexpr std::size_t kAhead = 4;
-    auto prefetch = [this](std::size_t at) {
-        if (at < children_.size()) {
-            const char* p = reinterpret_cast<const char*>(children_[at].get());
-            __builtin_prefetch(p);
-            __builtin_prefetch(p + 64);
-        }
-    };
-    for (std::size_t k = 0; k < kAhead; ++k) prefetch(k);
     // Sorted by z: the children behind the node come first.
     std::size_t i = 0;
-    for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i) {
-        prefetch(i + kAhead);
+    for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i)
         children_[i]->visit(renderer, world, passOpacity, passColor);
-    }
     draw(renderer, world, Color4B{color.r, color.g, color.b, opacity});
-    for (; i < children_.size(); ++i) {
-        prefetch(i + kAhead);
-        children_[i]->visit(renderer, world, passOpacity, passColor);
-    }
+    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, passOpacity, passColor);
 }
 
 // --- containers -------------------------------------------------------------------------

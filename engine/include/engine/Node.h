@@ -138,7 +138,9 @@ public:
     Color3B displayedColor() const;
 
     // --- transforms -----------------------------------------------------------------
-    const AffineTransform& nodeToParentTransform() const;
+    const AffineTransform& nodeToParentTransform() const {
+        return transformDirty_ ? rebuildTransform() : transform_;
+    }
     AffineTransform nodeToWorldTransform() const;
     AffineTransform worldToNodeTransform() const;
     Vec2 convertToWorldSpace(Vec2 nodePoint) const;
@@ -222,6 +224,7 @@ protected:
 
 private:
     void insertChild(NodePtr child, int zOrder);
+    const AffineTransform& rebuildTransform() const;
     void detachChild(std::size_t index, bool cleanup);
     void pauseOwnWork();
     void resumeOwnWork();
