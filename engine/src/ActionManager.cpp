@@ -4,6 +4,7 @@
 
 #include "engine/ErrorBoundary.h"
 #include "engine/Node.h"
+#include "engine/Redraw.h"
 #include "engine/Scheduler.h"
 
 namespace engine {
@@ -19,8 +20,6 @@ void ActionManager::addAction(ActionPtr action, Node& target, bool paused) {
     if (!t) {
         auto fresh = std::make_unique<Target>();
         fresh->key = &target;
-        fresh->node = target.weak_from_this();
-        fresh->managed = !fresh->node.expired();
         t = fresh.get();
         byNode_[&target] = t;
         targets_.push_back(std::move(fresh));
@@ -34,7 +33,7 @@ void ActionManager::removeAction(const ActionPtr& action) {
     if (!action) return;
     auto drop = [&](Target& t) {
         for (auto& r : t.actions)
-            if (r.action == action) r.dead = true;
+            if (r.action == action) r.dead = ended_ = true;
     };
     if (Node* n = action->target()) {
         if (Target* t = find(*n)) drop(*t);
@@ -49,7 +48,7 @@ void ActionManager::removeActionByTag(int tag, const Node& target) {
     if (!t) return;
     for (auto& r : t->actions) {
         if (!r.dead && r.action->tag() == tag) {
-            r.dead = true;
+            r.dead = ended_ = true;
             break;
         }
     }
@@ -60,7 +59,7 @@ void ActionManager::removeAllActionsFromTarget(const Node& target) {
     Target* t = find(target);
     if (!t) return;
     for (auto& r : t->actions) r.dead = true;
-    t->dead = true;
+    t->dead = ended_ = true;
     byNode_.erase(&target);
     if (!updating_) compact();
 }
@@ -97,39 +96,49 @@ void ActionManager::resumeTarget(const Node& target) {
     for (auto& r : t->actions) r.lastStep = now;  // paused time does not count
 }
 
+// A node going away ends its actions (its target turns dead), so a live target needs no
+// lock; a node removed from its parent by an action is kept until the tick is over.
+// Entries are only erased by compact(), never during the tick, so they can be stepped
+// through plain pointers.
 void ActionManager::update() {
     updating_ = true;
     const double now = clock_.now();
     const std::size_t targetCount = targets_.size();
+    bool stepped = false;
     for (std::size_t i = 0; i < targetCount; ++i) {
         Target* t = targets_[i].get();
         if (t->dead || t->paused) continue;
-        NodePtr keep = t->node.lock();  // the node stays alive while its actions step
-        if (t->managed && !keep) {
-            t->dead = true;
-            continue;
-        }
         const std::size_t actionCount = t->actions.size();
         for (std::size_t j = 0; j < actionCount && !t->dead && !t->paused; ++j) {
             if (t->actions[j].dead) continue;
-            ActionPtr action = t->actions[j].action;
+            Action* action = t->actions[j].action.get();
             const double dt = now - t->actions[j].lastStep;
             t->actions[j].lastStep = now;
-            const bool stepped = errors::guard("action", [&] { action->step(dt); });
+            stepped = true;
+            const bool stepOk = errors::guard("action", [&] { action->step(dt); });
             Running& r = t->actions[j];  // the vector may have grown meanwhile
-            if (!stepped) {
-                r.dead = true;  // its state is unknown after a failed step: it ends here
+            if (!stepOk) {
+                r.dead = ended_ = true;  // its state is unknown after a failed step: it ends here
             } else if (!r.dead && action->isDone()) {
-                r.dead = true;
+                r.dead = ended_ = true;
                 action->stop();
             }
         }
     }
     updating_ = false;
-    compact();
+    if (stepped) redraw::request();
+    std::vector<NodePtr> removed;
+    removed.swap(removedDuringUpdate_);
+    removed.clear();  // their actions end here, before the compaction
+    if (ended_) compact();
+}
+
+void ActionManager::keepUntilUpdateEnds(NodePtr node) {
+    if (updating_ && node) removedDuringUpdate_.push_back(std::move(node));
 }
 
 void ActionManager::compact() {
+    ended_ = false;
     for (auto& t : targets_) std::erase_if(t->actions, [](const Running& r) { return r.dead; });
     std::erase_if(targets_, [this](const std::unique_ptr<Target>& t) {
         if (!t->dead && !t->actions.empty()) return false;
@@ -142,6 +151,7 @@ void ActionManager::compact() {
 void ActionManager::reset() {
     targets_.clear();
     byNode_.clear();
+    ended_ = false;
 }
 
 }  // namespace engine

@@ -74,6 +74,8 @@ int runDesktopApp(const AppOptions& options, const std::function<void(Director&)
     director.setRenderer(renderer.get());
     director.setFrameSize(framePixelSize(*renderer));
     if (start) start(director);
+    // The window shows the last drawn frame until something changes.
+    if (options.mode == AppOptions::Mode::Window) director.setSkipUnchangedFrames(true);
     runWindowLoop(director, *renderer, options.frames);
 
     int code = 0;

@@ -5,6 +5,7 @@
 #include "engine/Animation.h"
 #include "engine/ErrorBoundary.h"
 #include "engine/Node.h"
+#include "engine/Redraw.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 
@@ -45,6 +46,8 @@ void Director::reset() {
     clockOffset_ = clock_->now() - scheduler_.now();
     ending_ = false;
     frames_ = 0;
+    skipUnchanged_ = false;
+    redraw::request();
 }
 
 void Director::detachClock() {
@@ -63,7 +66,20 @@ void Director::setClock(Clock& clock) {
     }
 }
 
-void Director::setFrameSize(Size pixels) { frameSize_ = pixels; }
+void Director::setRenderer(Renderer* renderer) {
+    renderer_ = renderer;
+    redraw::request();
+}
+
+void Director::setFrameSize(Size pixels) {
+    frameSize_ = pixels;
+    redraw::request();
+}
+
+void Director::setSkipUnchangedFrames(bool skip) {
+    skipUnchanged_ = skip;
+    redraw::request();
+}
 
 float Director::contentScaleFactor() const {
     return frameSize_.height > 0 ? frameSize_.height / designSize().height : 1.0f;
@@ -104,6 +120,7 @@ void Director::switchToPending() {
         old->cleanup();
     }
     running_ = next;
+    redraw::request();
     touches_.reset();
     if (next && !next->isRunning()) next->onEnter();
 }
@@ -115,6 +132,7 @@ void Director::frame() {
     errors::guard("scene change", [this] { switchToPending(); });
     scheduler_.advanceTo(clock_->now() - clockOffset_);
     if (!renderer_) return;
+    if (!redraw::take() && skipUnchanged_) return;
     renderer_->beginFrame({0, 0, 0, 255});
     if (auto scene = running_) errors::guard("draw", [&] { scene->visit(*renderer_, AffineTransform{}, 255); });
     renderer_->endFrame();
@@ -123,10 +141,12 @@ void Director::frame() {
 void Director::handleTouch(const TouchEvent& e) {
     auto scene = running_;
     if (!scene) return;
+    redraw::request();
     touches_.dispatchTouch(scene.get(), e.phase, e.id, screenToDesign(e.screen));
 }
 
 void Director::handleKey(const KeyEvent& e) {
+    redraw::request();
     auto scene = running_;
     if (scene && e.released) touches_.dispatchKey(scene.get(), e);
 }

@@ -86,15 +86,18 @@ void Label::setDimensions(Size dimensions) {
 void Label::setHorizontalAlignment(HAlign align) {
     style_.hAlign = align;
     renderedDirty_ = true;
+    redraw::request();
 }
 
 void Label::setVerticalAlignment(VAlign align) {
     style_.vAlign = align;
     renderedDirty_ = true;
+    redraw::request();
 }
 
 void Label::relayout() {
     renderedDirty_ = true;
+    redraw::request();
     Renderer* r = Director::instance().renderer();
     Size measured = r ? r->text().measure(text_, style_) : estimateTextSize(text_, style_);
     if (style_.dimensions.width > 0) measured.width = style_.dimensions.width;
@@ -103,9 +106,8 @@ void Label::relayout() {
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B tint) {
-    if (text_.empty()) return;
     if (renderedDirty_) {
-        rendered_ = renderer.text().render(text_, style_);
+        rendered_ = text_.empty() ? nullptr : renderer.text().render(text_, style_);
         renderedDirty_ = false;
     }
     if (!rendered_) return;
@@ -135,6 +137,7 @@ std::shared_ptr<LabelAtlas> LabelAtlas::create(const std::string& text, const st
 }
 
 void LabelAtlas::setString(const std::string& text) {
+    if (text != text_) redraw::request();
     text_ = text;
     setContentSize({itemW_ * static_cast<float>(text_.size()), itemH_});
 }

@@ -68,6 +68,7 @@ void Node::insertChild(NodePtr child, int zOrder) {
     child->arrival_ = ++g_arrival;
     children_.push_back(child);
     childrenDirty_ = true;
+    redraw::request();
     if (running_ && !child->running_) child->onEnter();
 }
 
@@ -82,6 +83,8 @@ void Node::removeChild(Node* child, bool cleanup) {
     auto it = std::find(children_.begin(), children_.end(), keep);
     if (it != children_.end()) children_.erase(it);
     child->parent_ = nullptr;
+    redraw::request();
+    actions().keepUntilUpdateEnds(std::move(keep));  // an action may still be stepping it
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -138,47 +141,57 @@ void Node::setLocalZOrder(int z) {
     zOrder_ = z;
     arrival_ = ++g_arrival;
     if (parent_) parent_->childrenDirty_ = true;
+    redraw::request();
 }
 
 // --- geometry ---------------------------------------------------------------------------
 
+// Setting a value the node already has leaves its transform as it is.
 void Node::setPosition(Vec2 p) {
+    if (p == position_) return;
     position_ = p;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setAnchorPoint(Vec2 anchor) {
+    if (anchor == anchor_) return;
     anchor_ = anchor;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignore == ignoreAnchor_) return;
     ignoreAnchor_ = ignore;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setContentSize(Size size) {
     if (size == size_) return;
     size_ = size;
-    transformDirty_ = true;
+    markTransformDirty();
     onContentSizeChanged();
 }
 void Node::setScale(float s) { setScale(s, s); }
 void Node::setScale(float sx, float sy) {
+    if (sx == scaleX_ && sy == scaleY_) return;
     scaleX_ = sx;
     scaleY_ = sy;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setScaleX(float s) { setScale(s, scaleY_); }
 void Node::setScaleY(float s) { setScale(scaleX_, s); }
 void Node::setRotation(float degrees) {
+    if (degrees == rotation_) return;
     rotation_ = degrees;
-    transformDirty_ = true;
+    rotationTrigDirty_ = true;
+    markTransformDirty();
 }
 void Node::setSkewX(float degrees) {
+    if (degrees == skewX_) return;
     skewX_ = degrees;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 void Node::setSkewY(float degrees) {
+    if (degrees == skewY_) return;
     skewY_ = degrees;
-    transformDirty_ = true;
+    markTransformDirty();
 }
 
 bool Node::isVisibleOnScreen() const {
@@ -201,8 +214,7 @@ Color3B Node::displayedColor() const {
 
 // Position (plus the anchor when the anchor is ignored), then rotation (clockwise), scale
 // and skew about the anchor.
-const AffineTransform& Node::nodeToParentTransform() const {
-    if (!transformDirty_) return transform_;
+const AffineTransform& Node::rebuildTransform() const {
     const Vec2 ap = anchorPointInPoints();
     float x = position_.x, y = position_.y;
     if (ignoreAnchor_) {
@@ -212,8 +224,13 @@ const AffineTransform& Node::nodeToParentTransform() const {
     if (rotation_ == 0 && skewX_ == 0 && skewY_ == 0) {
         transform_ = {scaleX_, 0, 0, scaleY_, x - ap.x * scaleX_, y - ap.y * scaleY_};
     } else {
-        const double rad = -rotation_ * std::numbers::pi / 180.0;
-        const float c = static_cast<float>(std::cos(rad)), s = static_cast<float>(std::sin(rad));
+        if (rotationTrigDirty_) {
+            const double rad = -rotation_ * std::numbers::pi / 180.0;
+            rotationCos_ = static_cast<float>(std::cos(rad));
+            rotationSin_ = static_cast<float>(std::sin(rad));
+            rotationTrigDirty_ = false;
+        }
+        const float c = rotationCos_, s = rotationSin_;
         AffineTransform rs{c * scaleX_, s * scaleX_, -s * scaleY_, c * scaleY_, x, y};
         if (skewX_ != 0 || skewY_ != 0) {
             AffineTransform skew{1, static_cast<float>(std::tan(skewY_ * std::numbers::pi / 180.0)),
@@ -395,18 +412,12 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::
     const std::uint8_t passOpacity = cascadeOpacity_ ? opacity : 255;
     const Color3B passColor = cascadeColor_ ? color : Color3B{};
     sortChildren();
-    visitChildren(renderer, world, passOpacity, passColor, true);
+    // Sorted by z: the children behind the node come first.
+    std::size_t i = 0;
+    for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i)
+        children_[i]->visit(renderer, world, passOpacity, passColor);
     draw(renderer, world, Color4B{color.r, color.g, color.b, opacity});
-    visitChildren(renderer, world, passOpacity, passColor, false);
-}
-
-void Node::visitChildren(Renderer& renderer, const AffineTransform& world, std::uint8_t opacity,
-                         Color3B color, bool negative) {
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        Node* child = children_[i].get();
-        if ((child->zOrder_ < 0) != negative) continue;
-        child->visit(renderer, world, opacity, color);
-    }
+    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, passOpacity, passColor);
 }
 
 // --- containers -------------------------------------------------------------------------

@@ -115,6 +115,7 @@ void ParticleSystem::stopSystem() {
 }
 
 void ParticleSystem::resetSystem() {
+    redraw::request();
     active_ = true;
     elapsed_ = 0;
     emitCounter_ = 0;
@@ -161,6 +162,7 @@ void ParticleSystem::emit() {
 }
 
 void ParticleSystem::update(double dt) {
+    if (!particles_.empty()) redraw::request();
     if (active_) {
         const double rate = config_.emissionRate > 0 ? config_.emissionRate
                             : config_.life > 0      ? config_.maxParticles / config_.life
@@ -193,6 +195,7 @@ void ParticleSystem::update(double dt) {
                    p.color.b + p.deltaColor.b * fdt, p.color.a + p.deltaColor.a * fdt};
     }
     std::erase_if(particles_, [](const Particle& p) { return p.timeLeft <= 0; });
+    if (!particles_.empty()) redraw::request();
     if (autoRemove_ && !active_ && particles_.empty() && parent()) removeFromParent(true);
 }
 

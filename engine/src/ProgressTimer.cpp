@@ -16,10 +16,11 @@ ProgressTimer::ProgressTimer() { setAnchorPoint({0.5f, 0.5f}); }
 
 void ProgressTimer::setSprite(std::shared_ptr<Sprite> sprite) {
     sprite_ = std::move(sprite);
+    redraw::request();
     setContentSize(sprite_ ? sprite_->contentSize() : Size{});
 }
 
-void ProgressTimer::setPercentage(float percent) { percentage_ = std::clamp(percent, 0.0f, 100.0f); }
+void ProgressTimer::setPercentage(float percent) { changeLook(percentage_, std::clamp(percent, 0.0f, 100.0f)); }
 
 Rect ProgressTimer::barPart() const {
     const float alpha = percentage_ / 100.0f;

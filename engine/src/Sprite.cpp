@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
+#include "engine/Redraw.h"
 #include "engine/Resources.h"
 
 namespace engine {
@@ -158,8 +159,11 @@ void Sprite::setSpriteFrame(const std::string& name) {
 void Sprite::setSpriteFrame(SpriteFramePtr frame) { apply(frame ? frame->texturePath : "", frame, {}); }
 
 void Sprite::apply(const std::string& source, SpriteFramePtr frame, Size size) {
+    redraw::request();
     source_ = source;
     texture_.reset();
+    sourceRect_ = {};
+    wholeTexture_ = true;
     missing_ = false;
     frameFromTexture_ = false;
     frame_ = frame;
@@ -194,7 +198,9 @@ bool Sprite::ensureTexture(Renderer& renderer) {
     if (texture_) return true;
     if (missing_) {
         texture_ = renderer.loadTexture(source_, contentSize());
-        return texture_ != nullptr;
+        if (!texture_) return false;
+        keepSourceRect();
+        return true;
     }
     if (!frame_) return false;
     Size wanted = frameFromTexture_ ? contentSize() : frame_->originalSize;
@@ -208,21 +214,31 @@ bool Sprite::ensureTexture(Renderer& renderer) {
         if (!texture_->isPlaceholder() || contentSize() == Size{}) setContentSize(px);
     }
     if (texture_->isPlaceholder()) missing_ = true;
+    keepSourceRect();
     return true;
 }
 
-Rect Sprite::sourceRect() const {
-    if (!texture_) return {};
-    if (!frame_ || frameFromTexture_ || texture_->isPlaceholder())
-        return {0, 0, texture_->pixelSize().width, texture_->pixelSize().height};
-    return frame_->rect;
+// The texture's size and kind do not change once loaded, so the pixels drawn are worked
+// out once per texture rather than asked of the texture every frame.
+void Sprite::keepSourceRect() {
+    wholeTexture_ = !frame_ || frameFromTexture_ || texture_->isPlaceholder();
+    if (wholeTexture_) {
+        const Size px = texture_->pixelSize();
+        sourceRect_ = {0, 0, px.width, px.height};
+    } else {
+        sourceRect_ = frame_->rect;
+    }
 }
 
+Rect Sprite::sourceRect() const { return texture_ ? sourceRect_ : Rect{}; }
+
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B tint) {
-    if (source_.empty() && !frame_) return;
-    if (!ensureTexture(renderer)) return;
-    if (!frame_ || frameFromTexture_ || texture_->isPlaceholder()) {
-        renderer.drawTexture(*texture_, sourceRect(), toWorld, contentSize(), tint, isFlippedX(), isFlippedY());
+    if (!texture_) {
+        if (source_.empty() && !frame_) return;
+        if (!ensureTexture(renderer)) return;
+    }
+    if (wholeTexture_) {
+        renderer.drawTexture(*texture_, sourceRect_, toWorld, contentSize(), tint, isFlippedX(), isFlippedY());
         return;
     }
     const SpriteFrame& f = *frame_;

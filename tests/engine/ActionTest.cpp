@@ -213,6 +213,19 @@ TEST_F(ActionTest, RemoveSelfEndsTheNodesOtherActionsAndLaterStepsOfItsSequenceS
     EXPECT_EQ(other, 0);
 }
 
+TEST_F(ActionTest, ANodeItsOwnActionRemovesLivesUntilTheActionTickIsOver) {
+    std::weak_ptr<Node> weak = node;
+    Node* raw = node.get();
+    bool aliveAfterRemoval = false;
+    node->runAction(Sequence::create({CallFunc::create([raw] { raw->removeFromParent(); }),
+                                      CallFunc::create([&] { aliveAfterRemoval = !weak.expired(); })}));
+    node.reset();
+    clock.advance(0.1);
+    EXPECT_TRUE(aliveAfterRemoval);
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(director.actionManager().numberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionTest, ActionsOfANodeOffTheSceneWaitAndResumeWithoutCountingTheTimeAway) {
     auto loose = Node::create();
     loose->runAction(MoveTo::create(1.0, {100, 0}));

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/Actions.h"
 #include "engine/Director.h"
 #include "engine/EventDispatcher.h"
+#include "engine/Label.h"
 #include "engine/Node.h"
+#include "engine/Sprite.h"
 #include "support/EngineTest.h"
 
 using namespace engine;
@@ -143,6 +147,84 @@ TEST(EventDispatcher, ListenersAddedOrRemovedDuringADispatchTakeEffectSafely) {
     events.removeListenersFor("e");
     EXPECT_FALSE(events.hasListeners("e"));
     EXPECT_TRUE(events.hasListeners("other"));
+}
+
+// The window skips frames that would look like the last one drawn; each kind of change
+// must still reach the screen in the frame after it, and a frame after that with nothing
+// new is skipped again.
+class SkippedFrameTest : public DirectorTest {
+protected:
+    void SetUp() override {
+        director.runWithScene(scene);
+        label = Label::create("12", "", 14);
+        sprite = Sprite::create("card.png", {20, 30});
+        scene->addChild(label);
+        scene->addChild(sprite);
+        director.setSkipUnchangedFrames(true);
+        clock.advance(director.animationInterval());  // the first frame always draws
+    }
+    // Frames drawn by `frames` frames of the fake clock.
+    int drawnIn(int frames) {
+        const int before = renderer.framesDrawn();
+        for (int i = 0; i < frames; ++i) clock.advance(director.animationInterval());
+        return renderer.framesDrawn() - before;
+    }
+    std::shared_ptr<Scene> scene = Scene::create();
+    std::shared_ptr<Label> label;
+    std::shared_ptr<Sprite> sprite;
+};
+
+TEST_F(SkippedFrameTest, EachChangeIsDrawnOnceAndAnUnchangedFrameIsSkipped) {
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        int drawnOfThree;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0},
+        {"label text", [&] { label->setString("345"); }, 1},
+        {"the same label text", [&] { label->setString("345"); }, 0},
+        {"node colour", [&] { sprite->setColor({255, 0, 0}); }, 1},
+        {"the same colour", [&] { sprite->setColor({255, 0, 0}); }, 0},
+        {"opacity", [&] { sprite->setOpacity(10); }, 1},
+        {"visibility", [&] { label->setVisible(false); }, 1},
+        {"position", [&] { sprite->setPosition(5, 6); }, 1},
+        {"the same position", [&] { sprite->setPosition(5, 6); }, 0},
+        {"rotation", [&] { sprite->setRotation(30); }, 1},
+        {"image", [&] { sprite->setTexture("chip.png", {20, 20}); }, 1},
+        {"z-order", [&] { label->setLocalZOrder(-1); }, 1},
+        {"a new child", [&] { scene->addChild(Node::create()); }, 1},
+        {"a removed child", [&] { label->removeFromParent(); }, 1},
+        {"a touch", [&] { director.handleTouch({TouchEvent::Phase::Began, 0, {1, 1}}); }, 1},
+        {"a key", [&] { director.handleKey({KeyEvent::Key::Back, true}); }, 1},
+        {"a scene change", [&] { director.replaceScene(Scene::create()); }, 1},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        EXPECT_EQ(drawnIn(3), c.drawnOfThree) << c.change;
+    }
+}
+
+TEST_F(SkippedFrameTest, ARunningActionDrawsEveryFrameUntilItEnds) {
+    sprite->runAction(MoveBy::create(0.2, {30, 0}));  // six frames
+    EXPECT_EQ(drawnIn(6), 6);
+    EXPECT_FLOAT_EQ(sprite->positionX(), 30);
+    EXPECT_EQ(drawnIn(5), 0);
+    // An action that changes nothing a node shows still counts as stepping.
+    int fired = 0;
+    scene->runAction(Sequence::create({DelayTime::create(0.1), CallFunc::create([&] { ++fired; })}));
+    EXPECT_EQ(drawnIn(3), 3);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(drawnIn(3), 0);
+}
+
+TEST_F(SkippedFrameTest, ResetAndTheDefaultDrawEveryFrame) {
+    director.setSkipUnchangedFrames(false);
+    EXPECT_EQ(drawnIn(3), 3);
+    director.setSkipUnchangedFrames(true);
+    EXPECT_EQ(drawnIn(3), 1);
+    director.reset();
+    EXPECT_FALSE(director.skipsUnchangedFrames());
 }
 
 }  // namespace

@@ -4,9 +4,10 @@
 // since it was added), so an action started in the middle of a frame loses nothing and
 // gains nothing. Actions of a paused target keep their progress and skip the paused time.
 //
-// Targets are held weakly: a node that goes away takes its actions with it. Adding or
+// Targets are not owned: a node that goes away takes its actions with it. Adding or
 // removing actions from inside an action (a callback, RemoveSelf) is safe; actions added
-// during a tick start at the next one.
+// during a tick start at the next one, and a node removed from its parent during a tick
+// lives until the tick is over.
 
 #include <cstddef>
 #include <memory>
@@ -37,6 +38,8 @@ public:
 
     void update();
     void reset();
+    // During a tick, holds the node until the tick ends (nothing otherwise).
+    void keepUntilUpdateEnds(std::shared_ptr<Node> node);
 
 private:
     struct Running {
@@ -46,9 +49,7 @@ private:
     };
     struct Target {
         const Node* key = nullptr;
-        std::weak_ptr<Node> node;
         std::vector<Running> actions;
-        bool managed = true;
         bool paused = false;
         bool dead = false;
     };
@@ -60,6 +61,8 @@ private:
     std::vector<std::unique_ptr<Target>> targets_;  // in order of first action
     std::unordered_map<const Node*, Target*> byNode_;
     bool updating_ = false;
+    bool ended_ = false;  // an action or target ended since the last compaction
+    std::vector<std::shared_ptr<Node>> removedDuringUpdate_;
 };
 
 }  // namespace engine

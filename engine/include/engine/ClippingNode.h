@@ -14,9 +14,9 @@ public:
 
     NodePtr stencil() const { return stencil_; }
     // The stencil is placed in this node's coordinates, like a child.
-    void setStencil(NodePtr stencil) { stencil_ = std::move(stencil); }
+    void setStencil(NodePtr stencil) { changeLook(stencil_, stencil); }
     float alphaThreshold() const { return alphaThreshold_; }
-    void setAlphaThreshold(float threshold) { alphaThreshold_ = threshold; }
+    void setAlphaThreshold(float threshold) { changeLook(alphaThreshold_, threshold); }
 
     // The clip rectangle in world coordinates.
     Rect clipRect() const;

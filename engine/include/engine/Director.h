@@ -38,7 +38,7 @@ public:
     ActionManager& actionManager() { return actions_; }
     EventDispatcher& eventDispatcher() { return events_; }
 
-    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    void setRenderer(Renderer* renderer);
     Renderer* renderer() const { return renderer_; }
 
     void setFrameSize(Size pixels);
@@ -59,6 +59,10 @@ public:
 
     // One frame: the pending scene, scheduler.advanceTo(clock time), then drawing.
     void frame();
+    // When on, a frame draws (and presents) only when something may have changed since the
+    // last drawn one (see engine/Redraw.h); the window turns it on. Off after reset().
+    void setSkipUnchangedFrames(bool skip);
+    bool skipsUnchangedFrames() const { return skipUnchanged_; }
     std::uint64_t frameCount() const { return frames_; }
 
     void handleTouch(const TouchEvent& e);
@@ -93,6 +97,7 @@ private:
     std::shared_ptr<Scene> pending_;
     bool hasPending_ = false;
     bool ending_ = false;
+    bool skipUnchanged_ = false;
     std::uint64_t frames_ = 0;
 };
 

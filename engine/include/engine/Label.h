@@ -41,10 +41,10 @@ public:
 private:
     void relayout();
 
+    TexturePtr rendered_;  // first: what drawing reads each frame
+    bool renderedDirty_ = true;
     std::string text_;
     TextStyle style_;
-    TexturePtr rendered_;
-    bool renderedDirty_ = true;
 };
 
 class LabelAtlas : public Node {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/Geometry.h"
+#include "engine/Redraw.h"
 #include "engine/Scheduler.h"
 
 namespace engine {
@@ -113,31 +114,33 @@ public:
     // Mirrors the node's own image (sprites and image-based nodes); children are not flipped.
     bool isFlippedX() const { return flipX_; }
     bool isFlippedY() const { return flipY_; }
-    void setFlippedX(bool flip) { flipX_ = flip; }
-    void setFlippedY(bool flip) { flipY_ = flip; }
+    void setFlippedX(bool flip) { changeLook(flipX_, flip); }
+    void setFlippedY(bool flip) { changeLook(flipY_, flip); }
 
     bool isVisible() const { return visible_; }
-    void setVisible(bool visible) { visible_ = visible; }
+    void setVisible(bool visible) { changeLook(visible_, visible); }
     // Visible itself and all ancestors visible.
     bool isVisibleOnScreen() const;
 
     // --- opacity and colour ---------------------------------------------------------
     std::uint8_t opacity() const { return opacity_; }
-    virtual void setOpacity(std::uint8_t opacity) { opacity_ = opacity; }
+    virtual void setOpacity(std::uint8_t opacity) { changeLook(opacity_, opacity); }
     // With cascade on, this node's displayed opacity multiplies into its children's.
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
-    void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+    void setCascadeOpacityEnabled(bool on) { changeLook(cascadeOpacity_, on); }
     // Own opacity times the cascading ancestors' displayed opacity.
     std::uint8_t displayedOpacity() const;
 
     Color3B color() const { return color_; }
-    virtual void setColor(Color3B color) { color_ = color; }
+    virtual void setColor(Color3B color) { changeLook(color_, color); }
     bool isCascadeColorEnabled() const { return cascadeColor_; }
-    void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }
+    void setCascadeColorEnabled(bool on) { changeLook(cascadeColor_, on); }
     Color3B displayedColor() const;
 
     // --- transforms -----------------------------------------------------------------
-    const AffineTransform& nodeToParentTransform() const;
+    const AffineTransform& nodeToParentTransform() const {
+        return transformDirty_ ? rebuildTransform() : transform_;
+    }
     AffineTransform nodeToWorldTransform() const;
     AffineTransform worldToNodeTransform() const;
     Vec2 convertToWorldSpace(Vec2 nodePoint) const;
@@ -207,41 +210,53 @@ protected:
     // Called when the content size changes (subclasses lay out their content).
     virtual void onContentSizeChanged() {}
     void sortChildren() const;
-    void visitChildren(Renderer& renderer, const AffineTransform& toWorld, std::uint8_t opacity,
-                       Color3B color, bool negative);
-    void markTransformDirty() { transformDirty_ = true; }
+    void markTransformDirty() {
+        transformDirty_ = true;
+        redraw::request();
+    }
+    // Sets a member that only changes how the node looks (no layout).
+    template <class T>
+    void changeLook(T& member, const T& value) {
+        if (member == value) return;
+        member = value;
+        redraw::request();
+    }
 
 private:
     void insertChild(NodePtr child, int zOrder);
+    const AffineTransform& rebuildTransform() const;
     void detachChild(std::size_t index, bool cleanup);
     void pauseOwnWork();
     void resumeOwnWork();
 
-    Node* parent_ = nullptr;
+    // What a visit reads of every node each frame, kept together.
+    mutable AffineTransform transform_;
     mutable std::vector<NodePtr> children_;
-    mutable bool childrenDirty_ = false;
-    std::uint64_t arrival_ = 0;
-
-    int tag_ = kInvalidTag;
-    std::string name_;
     int zOrder_ = 0;
+    Size size_;
+    std::uint8_t opacity_ = 255;
+    Color3B color_;
+    bool visible_ = true;
+    mutable bool transformDirty_ = true;
+    mutable bool childrenDirty_ = false;
+    bool cascadeOpacity_ = false;
+    bool cascadeColor_ = false;
+    bool flipX_ = false, flipY_ = false;
 
+    // The rest of the geometry: read when the transform is rebuilt.
     Vec2 position_;
     Vec2 anchor_;
-    Size size_;
     bool ignoreAnchor_ = false;
+    mutable bool rotationTrigDirty_ = false;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
+    mutable float rotationCos_ = 1, rotationSin_ = 0;  // of rotation_, kept until it changes
     float skewX_ = 0, skewY_ = 0;
-    bool flipX_ = false, flipY_ = false;
-    bool visible_ = true;
-    mutable AffineTransform transform_;
-    mutable bool transformDirty_ = true;
 
-    std::uint8_t opacity_ = 255;
-    bool cascadeOpacity_ = false;
-    Color3B color_;
-    bool cascadeColor_ = false;
+    Node* parent_ = nullptr;
+    std::uint64_t arrival_ = 0;
+    int tag_ = kInvalidTag;
+    std::string name_;
 
     bool running_ = false;
     std::function<void()> onEnterHook_, onExitHook_;

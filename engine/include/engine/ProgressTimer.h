@@ -18,15 +18,15 @@ public:
     std::shared_ptr<Sprite> sprite() const { return sprite_; }
     void setSprite(std::shared_ptr<Sprite> sprite);
     Type type() const { return type_; }
-    void setType(Type type) { type_ = type; }
+    void setType(Type type) { changeLook(type_, type); }
     float percentage() const { return percentage_; }
     void setPercentage(float percent);  // clamped to 0..100
     Vec2 midpoint() const { return midpoint_; }
-    void setMidpoint(Vec2 midpoint) { midpoint_ = midpoint; }
+    void setMidpoint(Vec2 midpoint) { changeLook(midpoint_, midpoint); }
     Vec2 barChangeRate() const { return rate_; }
-    void setBarChangeRate(Vec2 rate) { rate_ = rate; }
+    void setBarChangeRate(Vec2 rate) { changeLook(rate_, rate); }
     bool isReverseDirection() const { return reverse_; }
-    void setReverseDirection(bool reverse) { reverse_ = reverse; }
+    void setReverseDirection(bool reverse) { changeLook(reverse_, reverse); }
 
     // Bar mode: the shown part of the sprite as fractions of its size (y up).
     Rect barPart() const;

@@ -52,7 +52,7 @@ public:
     bool isInertiaEnabled() const { return inertia_; }
     void setInertiaEnabled(bool enabled) { inertia_ = enabled; }
     bool isClippingEnabled() const { return clipping_; }
-    void setClippingEnabled(bool enabled) { clipping_ = enabled; }
+    void setClippingEnabled(bool enabled) { changeLook(clipping_, enabled); }
 
     Node& innerContainer() const { return *container_; }
     Size innerContainerSize() const { return container_->contentSize(); }

@@ -72,12 +72,16 @@ protected:
     // The texture pixels drawn: the frame's region, or the whole texture for image files
     // and placeholders.
     Rect sourceRect() const;
+    void keepSourceRect();
 
-    std::string source_;
-    SpriteFramePtr frame_;
+    // What drawing reads each frame first.
     TexturePtr texture_;
+    Rect sourceRect_;                // what sourceRect() gives, set with the texture
+    bool wholeTexture_ = true;       // drawn: the whole texture (else the frame's region)
     bool frameFromTexture_ = false;  // the frame covers a whole image file
     bool missing_ = false;
+    SpriteFramePtr frame_;
+    std::string source_;
 };
 
 class Scale9Sprite : public Sprite {
@@ -88,7 +92,10 @@ public:
     Scale9Sprite() = default;
 
     Rect capInsets() const { return capInsets_; }
-    void setCapInsets(Rect insets) { capInsets_ = insets; }
+    void setCapInsets(Rect insets) {
+        capInsets_ = insets;
+        redraw::request();
+    }
     // Same as setContentSize: the size the image is stretched to.
     void setPreferredSize(Size size) { setContentSize(size); }
 

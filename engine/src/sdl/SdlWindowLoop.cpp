@@ -7,6 +7,7 @@
 
 #include "engine/Backend.h"
 #include "engine/Director.h"
+#include "engine/Redraw.h"
 #include "engine/TextInput.h"
 
 namespace engine {
@@ -21,6 +22,7 @@ struct InputState {
 };
 
 void handleEvent(const SDL_Event& e, Director& director, InputState& state) {
+    redraw::request();  // input, or the window shown, moved or uncovered
     auto touch = [&](TouchEvent::Phase phase, int x, int y) {
         director.handleTouch({phase, 0, {static_cast<float>(x), static_cast<float>(y)}});
     };

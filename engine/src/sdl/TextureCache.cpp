@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <filesystem>
+
 #include "engine/Log.h"
 #include "sdl/SdlSupport.h"
 
@@ -16,33 +18,60 @@ void BackendTexture::attach(SDL_Texture* texture, std::weak_ptr<SDL_Renderer> ow
     owner_ = std::move(owner);
 }
 
+namespace {
+
+std::filesystem::file_time_type writeTime(const std::string& file) {
+    std::error_code ec;
+    auto t = std::filesystem::last_write_time(file, ec);
+    return ec ? std::filesystem::file_time_type{} : t;
+}
+
+}  // namespace
+
 TexturePtr TextureCache::load(const std::string& path, Size wanted) {
     if (auto it = loaded_.find(path); it != loaded_.end()) return it->second;
 
     Size size{wanted.width > 0 ? wanted.width : kDefaultPlaceholderSize.width,
               wanted.height > 0 ? wanted.height : kDefaultPlaceholderSize.height};
     std::string file = resolveFile(path, roots_);
+    auto known = misses_.find(path);
+    if (known != misses_.end() && known->second.file == file &&
+        (file.empty() || known->second.written == writeTime(file)))
+        return placeholder(path, known->second.imageSize ? *known->second.imageSize : size);
+
+    const bool firstMiss = known == misses_.end();
     if (file.empty()) {
-        if (reported_.insert(path).second) {
+        if (firstMiss) {
             ENGINE_LOG(Debug) << "texture: missing image " << path;
         }
-        return std::make_shared<BackendTexture>(path, size, true);
+        misses_[path] = {file, {}, std::nullopt};
+        return placeholder(path, size);
     }
     SurfacePtr image(IMG_Load(file.c_str()));
     if (!image) {
-        if (reported_.insert(path).second) {
+        if (firstMiss) {
             ENGINE_LOG(Debug) << "texture: cannot decode image " << path << ": " << IMG_GetError();
         }
-        return std::make_shared<BackendTexture>(path, size, true);
+        misses_[path] = {file, writeTime(file), std::nullopt};
+        return placeholder(path, size);
     }
     TexturePtr texture = upload_ ? upload_(path, *image) : nullptr;
     if (!texture) {
         // Decoded, but the backend could not take it (too large for the GPU, say): keep
         // its real size so layouts hold.
-        return std::make_shared<BackendTexture>(path, Size(static_cast<float>(image->w), static_cast<float>(image->h)), true);
+        const Size real(static_cast<float>(image->w), static_cast<float>(image->h));
+        misses_[path] = {file, writeTime(file), real};
+        return placeholder(path, real);
     }
+    misses_.erase(path);
     loaded_[path] = texture;
     return texture;
+}
+
+TexturePtr TextureCache::placeholder(const std::string& path, Size size) {
+    TexturePtr& shared = placeholders_[{path, {size.width, size.height}}];
+    if (!shared) shared = std::make_shared<BackendTexture>(path, size, true);
+    return shared;
 }
 
 }  // namespace engine::sdl

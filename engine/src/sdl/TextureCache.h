@@ -1,13 +1,17 @@
 #pragma once
 // Images by path for both backends. A file that is missing or does not decode gives a
-// placeholder texture of the wanted size instead; it is looked for again on the next
-// load, so an image that arrives later (a downloaded picture) is picked up.
+// placeholder texture of the wanted size instead, one per path and size. A miss is
+// remembered: a later load only checks whether the file has appeared (or, for a broken
+// file, changed) since, so an image that arrives later (a downloaded picture) is picked
+// up, and a broken one is not decoded again.
 
 #include <SDL.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,10 +61,18 @@ public:
     TexturePtr load(const std::string& path, Size wanted);
 
 private:
+    struct Miss {
+        std::string file;                           // "" when not found
+        std::filesystem::file_time_type written;    // of a file that failed
+        std::optional<Size> imageSize;              // decoded but not taken by the backend
+    };
+    TexturePtr placeholder(const std::string& path, Size size);
+
     std::vector<std::string> roots_;
     Upload upload_;
     std::unordered_map<std::string, TexturePtr> loaded_;
-    std::set<std::string> reported_;  // missing or broken paths already logged
+    std::unordered_map<std::string, Miss> misses_;  // logged once, when first missed
+    std::map<std::pair<std::string, std::pair<float, float>>, TexturePtr> placeholders_;
 };
 
 }  // namespace engine::sdl
