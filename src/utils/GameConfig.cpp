@@ -40,8 +40,12 @@ json valueOf(const json& record, const char* key) {
 
 // A number, or a text that reads as one (spaces around it allowed), cut to a whole number.
 std::optional<std::int64_t> wholeNumber(const json& value) {
+    if (value.is_number_unsigned()) {
+        const std::uint64_t number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<std::int64_t>(number);
+    }
     if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number_unsigned()) return static_cast<std::int64_t>(value.get<std::uint64_t>());
     double number = 0;
     if (value.is_number_float()) {
         number = value.get<double>();
@@ -56,8 +60,22 @@ std::optional<std::int64_t> wholeNumber(const json& value) {
     } else {
         return std::nullopt;
     }
-    if (!std::isfinite(number)) return std::nullopt;
+    // Outside the 64-bit range (2^63 is exact as a double) it is no whole number we can hold.
+    if (!std::isfinite(number) || std::fabs(std::trunc(number)) >= 9223372036854775808.0) return std::nullopt;
     return static_cast<std::int64_t>(std::trunc(number));
+}
+
+// Sums and products of configured amounts stop at the 64-bit limits instead of wrapping.
+std::int64_t plus(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? INT64_MAX : INT64_MIN;
+    return sum;
+}
+
+std::int64_t times(std::int64_t a, std::int64_t b) {
+    std::int64_t product = 0;
+    if (__builtin_mul_overflow(a, b, &product)) return (a < 0) != (b < 0) ? INT64_MIN : INT64_MAX;
+    return product;
 }
 
 std::string textOf(const json& value) {
@@ -455,14 +473,14 @@ void checkRoomConfig(const json& rooms) {
         if (room.contains("vmSteps") && room["vmSteps"].is_array()) {
             for (json& step : room["vmSteps"]) step = wholeNumber(step).value_or(0);
         }
-        room["maxRound"] = wholeNumber(valueOf(entry, "maxRound")).value_or(0) + 1;
+        room["maxRound"] = plus(wholeNumber(valueOf(entry, "maxRound")).value_or(0), 1);
         if (!room.contains("actionTime") || room["actionTime"].is_null()) room["actionTime"] = ROOM_ACTION_TIME;
 
         const int key = static_cast<int>(*level);
         const std::int64_t lower = wholeNumber(valueOf(entry, "lowerLimit")).value_or(0);
         const std::int64_t cell = wholeNumber(valueOf(entry, "cellVm")).value_or(0);
         const std::int64_t top = wholeNumber(valueOf(entry, "topCellVm")).value_or(0);
-        TABLE_VM_WARNING[key] = key == 1 ? VmWarning{lower, lower + top} : VmWarning{cell, 3 * top};
+        TABLE_VM_WARNING[key] = key == 1 ? VmWarning{lower, plus(lower, top)} : VmWarning{cell, times(3, top)};
         game.rooms[key] = std::move(room);
         game.roomsIndex->push_back(key);
     }
