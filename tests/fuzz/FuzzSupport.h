@@ -1,7 +1,7 @@
 #pragma once
-// What the fuzz targets share: the log captured (and dropped) instead of written, a scratch
-// writable folder emptied for every input, and the director on a fake clock with a running
-// scene, made afresh for every input as the test fixtures do.
+// What the fuzz targets share: every log level on, a scratch writable folder emptied for every
+// input, and the director on a fake clock with a running scene, made afresh for every input as
+// the test fixtures do.
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,22 +22,26 @@ inline void check(bool condition) {
     if (!condition) std::abort();
 }
 
-// Every log line is still formatted (so the code that builds it runs), then thrown away.
-inline void quietLog() {
-    static std::string sink;
-    engine::log::setLevel(engine::log::Level::Debug);
-    engine::log::setCapture(&sink);
-    sink.clear();
+// Every log line is formatted, so the code that builds it runs too (scripts/fuzz closes the
+// targets' stderr; libFuzzer and the sanitizers still report to the log).
+inline void logEveryLevel() { engine::log::setLevel(engine::log::Level::Debug); }
+
+inline std::string folderOf(int pid) {
+    std::error_code ec;
+    const std::filesystem::path base =
+        std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+    return (base / ("client-fuzz-" + std::to_string(pid))).string() + "/";
 }
 
 // A folder of this process, empty at every call; the writable folder points at it. In memory
 // where the machine has /dev/shm, since every stored file is synced to disk.
 inline const std::string& freshWritableFolder() {
     static const std::string path = [] {
-        std::error_code ec;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        return (base / ("client-fuzz-" + std::to_string(::getpid()))).string() + "/";
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folderOf(::getpid()), ignored);
+        });
+        return folderOf(::getpid());
     }();
     std::error_code ec;
     std::filesystem::remove_all(path, ec);

@@ -31,7 +31,7 @@ std::vector<std::string> contents(const std::string& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz::quietLog();
+    fuzz::logEveryLevel();
     const std::string folder = fuzz::freshWritableFolder();
     resetGame();
     const std::string archive = folder + "config/config.zip";

@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    fuzz::quietLog();
+    fuzz::logEveryLevel();
     const std::string path = fuzz::freshWritableFolder() + "config.txt";
     {
         std::ofstream out(path, std::ios::binary);

@@ -70,7 +70,7 @@ void readSettings() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    fuzz::quietLog();
+    fuzz::logEveryLevel();
     fuzz::freshDirector();
     const bool settings = data[0] & 1;
     const std::string path =

@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int reader = choice & 7;
     if (reader == 7) return 0;  // the classifier alone
     engine::FakeClock& clock = fuzz::freshDirector();
-    fuzz::quietLog();
+    fuzz::logEveryLevel();
     fuzz::freshWritableFolder();
     resetGame();
     utils::resetCachedLists();

@@ -19,7 +19,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    fuzz::quietLog();
+    fuzz::logEveryLevel();
     const std::string folder = fuzz::freshWritableFolder();
     const int mode = data[0] % 3;
     const bool encrypted = mode != 0;

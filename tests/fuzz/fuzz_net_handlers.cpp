@@ -33,7 +33,7 @@ std::vector<int> handlerIds() {
 }
 
 void freshState(std::uint8_t flags) {
-    fuzz::quietLog();
+    fuzz::logEveryLevel();
     fuzz::freshWritableFolder();
     resetGame();
     utils::resetCachedLists();
