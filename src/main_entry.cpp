@@ -33,6 +33,10 @@ Hooks& hookSlot() {
     return h;
 }
 
+}  // namespace
+
+Hooks& hooks() { return hookSlot(); }
+
 // Deployment settings from the writable folder; a file that is not a JSON object counts as none.
 void readSettings() {
     engine::FileUtils& files = engine::FileUtils::shared();
@@ -46,10 +50,6 @@ void readSettings() {
     }
     Settings::setObject(std::move(object));
 }
-
-}  // namespace
-
-Hooks& hooks() { return hookSlot(); }
 
 std::string errorReport(const std::string& message, const std::string& trace) {
     return "[client error] " + message + "\n" + trace + "\n";

@@ -38,6 +38,10 @@ struct Options {
 std::unique_ptr<LoadApp> run(const Options& options, engine::NativeHost* host,
                              const std::function<void(std::string_view step)>& observer = {});
 
+// Reads settings.json of the writable folder into Settings; a file that is not a JSON object
+// counts as none. The entry does it first.
+void readSettings();
+
 void reset();  // tests
 
 }  // namespace entry

@@ -16,6 +16,7 @@
 #include "config.h"
 #include "config_extend.h"
 #include "const.h"
+#include "engine/CheckedMath.h"
 #include "engine/Device.h"
 #include "engine/FileUtils.h"
 #include "engine/Json.h"
@@ -41,8 +42,9 @@ json valueOf(const json& record, const char* key) {
 
 // A number, or a text that reads as one (spaces around it allowed), cut to a whole number.
 std::optional<std::int64_t> wholeNumber(const json& value) {
-    if (value.is_number_integer()) return value.get<std::int64_t>();
+    // Unsigned first: nlohmann counts unsigned numbers as integers too.
     if (value.is_number_unsigned()) return engine::wholeNumber(value);
+    if (value.is_number_integer()) return value.get<std::int64_t>();
     double number = 0;
     if (value.is_number_float()) {
         number = value.get<double>();
@@ -59,6 +61,7 @@ std::optional<std::int64_t> wholeNumber(const json& value) {
     }
     return engine::wholePart(number);
 }
+
 
 std::string textOf(const json& value) {
     if (value.is_string()) return value.get<std::string>();
@@ -455,14 +458,15 @@ void checkRoomConfig(const json& rooms) {
         if (room.contains("vmSteps") && room["vmSteps"].is_array()) {
             for (json& step : room["vmSteps"]) step = wholeNumber(step).value_or(0);
         }
-        room["maxRound"] = wholeNumber(valueOf(entry, "maxRound")).value_or(0) + 1;
+        room["maxRound"] = engine::saturatingAdd<std::int64_t>(wholeNumber(valueOf(entry, "maxRound")).value_or(0), 1);
         if (!room.contains("actionTime") || room["actionTime"].is_null()) room["actionTime"] = ROOM_ACTION_TIME;
 
         const int key = static_cast<int>(*level);
         const std::int64_t lower = wholeNumber(valueOf(entry, "lowerLimit")).value_or(0);
         const std::int64_t cell = wholeNumber(valueOf(entry, "cellVm")).value_or(0);
         const std::int64_t top = wholeNumber(valueOf(entry, "topCellVm")).value_or(0);
-        TABLE_VM_WARNING[key] = key == 1 ? VmWarning{lower, lower + top} : VmWarning{cell, 3 * top};
+        TABLE_VM_WARNING[key] = key == 1 ? VmWarning{lower, engine::saturatingAdd(lower, top)}
+                                         : VmWarning{cell, engine::saturatingMul<std::int64_t>(3, top)};
         game.rooms[key] = std::move(room);
         game.roomsIndex->push_back(key);
     }

@@ -478,6 +478,28 @@ TEST_F(GameConfigTest, RoomRulesOwnChannelReplacesTheRoomsAndAnAbsentListChanges
     EXPECT_EQ(TABLE_VM_WARNING.at(2).high, 210);
 }
 
+TEST_F(GameConfigTest, AmountsBeyondSixtyFourBitsAreRefusedOrHeldAtTheLimitNeverWrapped) {
+    constexpr std::int64_t kMax = INT64_MAX;
+    struct Case {
+        json value;
+        std::int64_t steps;  // what the room's first bet step becomes
+    } cases[] = {
+        {1e308, 0}, {-1e19, 0}, {"9.3e18", 0}, {18446744073709551615u, 0}, {9223372036854775807, kMax},
+        {"-9e18", -9000000000000000000}, {9.2e18, 9200000000000000000},
+    };
+    for (const Case& c : cases) {
+        utils::checkRoomConfig(json::array({{{"tableLevel", 2}, {"vmSteps", {c.value}}, {"maxRound", c.value},
+                                             {"cellVm", 1}, {"topCellVm", c.value}}}));
+        ASSERT_EQ(game.rooms.count(2), 1u) << c.value;
+        EXPECT_EQ(game.rooms[2]["vmSteps"], json({c.steps})) << c.value;
+        EXPECT_EQ(game.rooms[2]["maxRound"], c.steps == kMax ? kMax : c.steps + 1) << c.value;
+        const std::int64_t high = c.steps > kMax / 3 ? kMax : c.steps < -kMax / 3 ? INT64_MIN : 3 * c.steps;
+        EXPECT_EQ(TABLE_VM_WARNING.at(2).high, high) << c.value;
+    }
+    utils::checkRoomConfig(json::array({{{"tableLevel", 1}, {"lowerLimit", kMax}, {"topCellVm", kMax}}}));
+    EXPECT_EQ(TABLE_VM_WARNING.at(1).high, kMax);
+}
+
 TEST_F(GameConfigTest, BankSwitchByChannelList) {
     struct Case {
         json value;

@@ -8,17 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include "FuzzSupport.h"
 #include "libs/GameState.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("fuzz-kv-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    const std::string path = (dir / "store.txt").string();
+    const std::string path = fuzz::freshWritableFolder() + "store.txt";
     const bool encrypted = size > 0 && (data[0] & 1);
     for (int pass = 0; pass < 2; ++pass) {
         std::filesystem::remove(path);
