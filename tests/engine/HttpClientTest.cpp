@@ -201,10 +201,16 @@ TEST_F(HttpClientTest, TransportFailuresAreReportedWithAnErrorText) {
     refused.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
     HttpRequest missingFile = post("/upload");
     missingFile.file = HttpRequest::FilePart{"pic", "/nonexistent/dir/avatar.jpg", "image/jpeg"};
+    // An address handed over by a server must never read a local file.
+    const std::filesystem::path local = std::filesystem::temp_directory_path() / "http-client-local.txt";
+    std::ofstream(local) << "local secret";
+    HttpRequest localFile;
+    localFile.url = "file://" + local.string();
     const std::vector<Case> cases = {
         {"connect refused", refused},
         {"connection closed after the headers", get("/broken")},
         {"upload file that cannot be read", missingFile},
+        {"file address", localFile},
     };
     for (const auto& c : cases) {
         auto result = run(c.request);
@@ -212,7 +218,9 @@ TEST_F(HttpClientTest, TransportFailuresAreReportedWithAnErrorText) {
         EXPECT_EQ(result->outcome, HttpResponse::Outcome::Failed) << c.name;
         EXPECT_NE(result->errorCode, 0) << c.name;
         EXPECT_FALSE(result->errorMessage.empty()) << c.name;
+        EXPECT_EQ(result->body.find("local secret"), std::string::npos) << c.name;
     }
+    std::filesystem::remove(local);
 }
 
 TEST_F(HttpClientTest, MultipartUploadSendsTheFileThenTheFieldsInOrder) {
