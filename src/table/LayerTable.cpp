@@ -524,7 +524,9 @@ void LayerTable::updateMyInfo(const json& data, bool refresh) {
     card->updateInfo(nullptr);
 }
 
-void LayerTable::updatePlayerNetState(int location, bool add) { TableUtils::updatePlayerNetState(*this, location, add); }
+void LayerTable::updatePlayerNetState(int location, bool add) {
+    TableUtils::updatePlayerNetState(*this, location, add);
+}
 
 void LayerTable::updatePlayerBtnImg(int location) {
     // The avatar reload of a seat comes with the seat views.

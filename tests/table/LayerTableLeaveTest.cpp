@@ -190,7 +190,8 @@ TEST_F(TableWireTest, TheStayDialogOpensWhileTheOnlineChestIsLessThanTenMinutesA
         {"600 s left", 600, false, false, "确定要退出桌子，返回大厅？"},
         {"chest state unknown", std::nullopt, false, false, "确定要退出桌子，返回大厅？"},
         {"chests all taken", 599, true, false, "确定要退出桌子，返回大厅？"},
-        {"due now", 0, false, true, "亲，你已经可以领取在线奖励了,点击左下角的礼盒图标领取，您确定返回大厅吗？"},
+        {"due now", 0, false, true,
+         "亲，你已经可以领取在线奖励了,点击左下角的礼盒图标领取，您确定返回大厅吗？"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
