@@ -55,6 +55,7 @@ constexpr engine::Size kDealerSize{110, 90};
 
 // Info board
 constexpr float kBoardFontSize = 18;
+constexpr engine::Vec2 kCentre{0.5f, 0.5f};  // the board's labels are centred on their places
 constexpr std::uint8_t kBoardOpacity = 125;
 constexpr float kRoomNameSize = 12;
 constexpr float kWaitingSize = 20;
@@ -451,16 +452,16 @@ void LayerTable::addGameInfoBoard() {
     const engine::Size s = screen();
     const float cx = s.width / 2, h = s.height;
     const std::string base = std::to_string(utils::wholeField(room, "cellVm").value_or(0));
-    lbCellVm = boardLabel("底 分：" + base, kBoardFontSize, {cx - 140, h - 20}, {0, 0.5f}, kBoardOpacity);
-    lbTopCellVm = boardLabel("顶 注：" + std::to_string(topCellVm), kBoardFontSize, {cx - 140, h - 45}, {0, 0.5f},
+    lbCellVm = boardLabel("底 分：" + base, kBoardFontSize, {cx - 140, h - 20}, kCentre, kBoardOpacity);
+    lbTopCellVm = boardLabel("顶 注：" + std::to_string(topCellVm), kBoardFontSize, {cx - 140, h - 45}, kCentre,
                              kBoardOpacity);
     lbCompareRounds = boardLabel(roundsText("可比轮数：", std::min(curRound, minRound), minRound), kBoardFontSize,
-                                 {cx + 140, h - 20}, {1, 0.5f}, kBoardOpacity);
+                                 {cx + 140, h - 20}, kCentre, kBoardOpacity);
     lbMaxRounds = boardLabel(roundsText("最大轮数：", std::min(curRound, maxRound), maxRound), kBoardFontSize,
-                             {cx + 140, h - 45}, {1, 0.5f}, kBoardOpacity);
-    lbRoomName = boardLabel(roomName, kRoomNameSize, {cx + 4, h - 153}, {0.5f, 0.5f}, kBoardOpacity);
-    waitingNextLabel = boardLabel(std::string(Language::get("WAITING_NEXT_GAME")), kWaitingSize, {cx, 160},
-                                  {0.5f, 0.5f}, 255);
+                             {cx + 140, h - 45}, kCentre, kBoardOpacity);
+    lbRoomName = boardLabel(roomName, kRoomNameSize, {cx + 4, h - 153}, kCentre, kBoardOpacity);
+    waitingNextLabel = boardLabel(std::string(Language::get("WAITING_NEXT_GAME")), kWaitingSize, {cx, 160}, kCentre,
+                                  255);
     waitingNextLabel->setVisible(false);
     for (const auto& label : {lbCellVm, lbTopCellVm, lbCompareRounds, lbMaxRounds, lbRoomName, waitingNextLabel})
         addChild(label, kInfoBoardZ);

@@ -77,9 +77,9 @@ TEST_F(TableRender, TheTableShowsItsDeskAndInfoBoard) {
     EXPECT_EQ(png.width, 800);
     EXPECT_EQ(png.height, 480);
     EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << "not blank";
-    // The board's Chinese labels: "底 分：50" left at the top, "最大轮数：0/20" right of it.
-    EXPECT_GT(distinctColours(png, 262, 8, 350, 32), 6);
-    EXPECT_GT(distinctColours(png, 430, 8, 538, 32), 6);
+    // The board's Chinese labels, centred either side of the dealer: "底 分：50" and "可比轮数：0/2".
+    EXPECT_GT(distinctColours(png, 225, 8, 295, 32), 6);
+    EXPECT_GT(distinctColours(png, 485, 8, 595, 32), 6);
 }
 
 TEST_F(TableRender, TheLeaveQuestionShowsOverTheTable) {
