@@ -135,7 +135,7 @@ constexpr Entry kTexts[] = {
     {"NOT_PHONE_NUMBER", "手机号码只能是数字"},
     {"NOT_THIS_PLAYERID", "没有找到该玩家"},
     {"NO_CHANGE_PWD", "新密码不能与原密码相同"},
-    {"NO_ENOUGH_VM", "金币不足，无法准备"},
+    {"NO_ENOUGH_VM", "金币不足"},
     {"NO_VM_TO_ENTER_ROOM_END", "金币不足，无法进入该房间"},
     {"OK_BTN", "确 定"},
     {"PRIVATE_NAME_IS_NULL", "房间名称不能为空"},

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -38,6 +39,17 @@ public:
     virtual void onBackToHall() {}
     virtual void onReadyClick() {}
     virtual void setOtherOperateBtnState(bool enabled) { (void)enabled; }
+
+    // The seat record at a screen location 1..5, or nullptr. By default the entry of
+    // `players`; the card table answers location 5 with the own player record.
+    virtual nlohmann::json* seat(int location) {
+        return const_cast<nlohmann::json*>(static_cast<const MainLayer&>(*this).seat(location));
+    }
+    virtual const nlohmann::json* seat(int location) const {
+        if (!players.is_object()) return nullptr;
+        const auto it = players.find(std::to_string(location));
+        return it == players.end() || it->is_null() ? nullptr : &*it;
+    }
 
     // Fields other modules read. Absent (null / empty) on layers that have no such thing.
     // Seat records by screen location "1".."5" ("5" the own seat); null: a layer without seats.

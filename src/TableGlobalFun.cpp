@@ -54,8 +54,8 @@ std::string text(const char* key) { return std::string(Language::get(key)); }
 bool ownSeatInPlay(const engine::NodePtr& parent) {
     const auto* layer = asMainLayer(parent);
     if (!layer || !layer->players.is_object()) return false;
-    const auto seat = layer->players.find("5");
-    if (seat == layer->players.end()) return false;
+    const nlohmann::json* seat = layer->seat(kOwnLocation);
+    if (!seat) return false;
     const auto state = utils::wholeField(*seat, "gameState");
     return TableUtils::isInPlayingStatus(state ? std::optional<int>(static_cast<int>(*state)) : std::nullopt)
         .value_or(false);

@@ -150,4 +150,32 @@ std::shared_ptr<State> installReplies(TestGameServer& server, EnterAnswer answer
     return state;
 }
 
+SeatUser botUser(const BotSeat& bot) {
+    SeatUser u;
+    u.uid = kBotUidBase + bot.pos;
+    u.pos = bot.pos;
+    u.gameState = bot.gameState;
+    u.gamingVm = bot.gamingVm;
+    u.vm = bot.vm;
+    u.nickname = bot.nickname.empty() ? "机器人" + std::to_string(bot.pos) : bot.nickname;
+    return u;
+}
+
+TableSnapshot botTable(const BotTable& table) {
+    TableSnapshot s;
+    s.level = table.level;
+    s.tableId = table.tableId;
+    s.hand = table.hand;
+    SeatUser me;
+    me.uid = table.ownUid;
+    me.pos = table.ownSeat;
+    me.gameState = table.ownState;
+    me.vm = table.ownVm;
+    me.gamingVm = table.ownStake;
+    me.nickname = table.ownNickname;
+    s.users.push_back(me);
+    for (const BotSeat& bot : table.bots) s.users.push_back(botUser(bot));
+    return s;
+}
+
 }  // namespace test_support::room_script

@@ -182,5 +182,41 @@ TableSnapshot soloTable(const EnterRequest& request, std::uint32_t ownUid, std::
 std::shared_ptr<State> installReplies(TestGameServer& server, EnterAnswer answer = {},
                                       std::shared_ptr<Ledger> ledger = nullptr);
 
+// --- tables with bots ---------------------------------------------------------------------------
+//
+//   room_script::BotTable t;
+//   t.ownSeat = 3;
+//   t.bots = {{.pos = 4, .gameState = 4}, {.pos = 0, .gameState = 6}, {.pos = 1, .gameState = 8}};
+//   t.hand = room_script::RunningHand{.round = 2, .totalVm = 200, .bankerPos = 4, .actorPos = 0, .tableVm = 3800};
+//   server.send(MSG_RESP_ENTER_ROOM, room_script::tableSnapshotBody(room_script::botTable(t)));
+
+// A bot at a seat: uid kBotUidBase + seat, named "机器人<seat>" unless a name is given.
+struct BotSeat {
+    std::uint8_t pos = 0;
+    std::uint8_t gameState = 0;  // a player state, 0 watching .. 8 all-in
+    std::uint32_t gamingVm = 0;
+    std::uint64_t vm = 200000;
+    std::string nickname;
+};
+inline constexpr std::uint32_t kBotUidBase = 20000;
+
+// The own player and bots at a table of a level, with or without a running hand.
+struct BotTable {
+    std::uint32_t ownUid = 10001;
+    std::uint8_t ownSeat = 0;
+    std::uint8_t ownState = 0;
+    std::uint64_t ownVm = 1000000;
+    std::uint32_t ownStake = 0;
+    std::string ownNickname = "player";
+    std::vector<BotSeat> bots;
+    std::optional<RunningHand> hand;
+    std::int32_t level = 1;
+    std::int32_t tableId = 1;
+};
+
+SeatUser botUser(const BotSeat& bot);
+// The snapshot: the own entry first, then the bots in the order given.
+TableSnapshot botTable(const BotTable& table);
+
 }  // namespace room_script
 }  // namespace test_support

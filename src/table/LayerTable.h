@@ -1,28 +1,212 @@
 #pragma once
-// The card table's main layer, as far as the modules outside the card table need it. Built
-// from the table snapshot that the table-entry reply left in `game`.
+// The card table's main layer: a five-seat table built from the table snapshot that the
+// table-entry reply left in `game`. It keeps the table state that the round controller and
+// the table's views share, listens to the table events of `Net`, and handles leaving the
+// table (the back key, the menu's leave entry, the lobby switch).
+//
+// Seats: `players` holds the records of the other seats by location "1".."4"; location 5 is
+// `player` of `game` itself, reached through seat(5), so a write at the own seat is at once
+// a write to the own player record. Every seat lookup goes through seat().
+//
+// create() builds the layer (the constructor alone leaves a bare layer without a view, for
+// callers that only need the type). The view of later parts of the table (seat views, chips,
+// cards, action bar, ready side, chat, chest, menu buttons, battery) hangs in the members
+// marked "not drawn yet": they are called at their place in the build order and do nothing.
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <engine/EventDispatcher.h>
+#include <engine/Geometry.h>
+#include <engine/InputEvent.h>
+#include <engine/Label.h>
+#include <engine/Sprite.h>
 
 #include "MainLayer.h"
+#include "TableGlobalFun.h"
+#include "framework_extend/NodeEx.h"
 
 class LayerTable : public MainLayer {
 public:
+    static constexpr int INVALID = TableGlobalFun::kNoLocation;  // the one no-location value
+    static constexpr int WAITTING = 100;  // a settled player: none of the server's player states
+    static constexpr int kSeats = 5;
+    static constexpr int kOwnLocation = 5;
+
+    // z-orders and tags inside the layer
+    static constexpr int kBackgroundZ = -100;
+    static constexpr int kDeskZ = -50;
+    static constexpr int kPlayerNodeZ = 0;
+    static constexpr int kChipNodeZ = 1, kChipNodeTag = 20;
+    static constexpr int kCardNodeZ = 2, kCardNodeTag = 10;
+    static constexpr int kPotBackdropZ = 1;
+    static constexpr int kDealerZ = 3;
+    static constexpr int kCardStatusZ = 10;
+    static constexpr int kInfoBoardZ = 0, kPotLabelZ = 2;
+    // the leave confirmation on tipLayer
+    static constexpr int kLeaveDepth = 1999;
+
+    static constexpr const char* kLeaveQuestion = "确定要退出桌子，返回大厅？";
+    static constexpr double kStayDialogBelow = 600;  // seconds to the next online chest
+    static constexpr double kAutoReadyDelay = 1.0;
+
     // The arguments are passed on by the scene's rebuild and are not used.
     static std::shared_ptr<LayerTable> create(bool bNotToRequest = false, bool reload = false);
     LayerTable();
+    ~LayerTable() override;
 
+    // --- building and per-hand reset ------------------------------------------------------
+    // The build of a new table layer, in the order of its steps; create() runs it.
+    void build();
+    void initTableData();
+    void initData();
+    void reInit();
+    void resetTable();
+    void clearAnimlLayer();
+    // Seat records from the snapshot's users. Entries without a uid, with a seat outside
+    // 0..4, on the own location without being the own player, or on a seat an earlier entry
+    // holds are left out, each with a log line.
+    void initPlayers(const nlohmann::json& playersData);
+
+    // --- seats ------------------------------------------------------------------------------
+    nlohmann::json* seat(int location) override;
+    const nlohmann::json* seat(int location) const override;
+    // Occupied locations, 1..5 in order.
+    std::vector<int> seatedLocations() const;
+
+    // --- the table record -------------------------------------------------------------------
+    // The room entry of the table's level in `rooms` of `game` (the one record the protocol
+    // client updates); an empty object when the layer knows no level.
+    nlohmann::json& tableInfo();
+    const nlohmann::json& tableInfo() const;
+
+    // --- view --------------------------------------------------------------------------------
+    void initView();
+    void initDeskView();
+    void addGameInfoBoard();
+    void updateGameInfoBoard();
+    // Clears the offer slots and the pending automatic ready; unless forced, closes the top
+    // overlay (alert overlay, then popup overlay, then onPopup). True when it closed one.
+    bool cleanTip(bool isForce = false);
+
+    // --- members other modules call -------------------------------------------------------
+    void updateMyInfo(const nlohmann::json& data = nullptr, bool refresh = false) override;
     void updatePlayerNetState(int location, bool add = false) override;
-    // Run by the back key: clears the offer slots of `game` before the popups close.
-    void cleanTip();
+    void updatePlayerBtnImg(int location);
+    void setTaskNumString() override {}
+    void onBackToHall() override;
 
-    int curVmIndex = 1;                // current bet-step index
-    std::optional<int> lastVmIndex;    // previous bet-step index
+    // --- leaving ------------------------------------------------------------------------------
+    void onBackClick(bool isForce = false);
+    // The back key; true when it took the key.
+    bool onKeypadClicked(engine::KeyEvent::Key key);
+    void backToHall();
+    void reEntry();
+
+    // --- events ---------------------------------------------------------------------------------
+    void onEntryEvent_(const nlohmann::json& event);
+    void onSellGiftEvent_(const nlohmann::json& event);
+    void onGoldEvent_(const nlohmann::json& event) { (void)event; }
+    void lotteryInit_(const nlohmann::json& event) { (void)event; }
+
+    // Leaving the screen (a rebuild or the scene's end): the round controller lets go, the
+    // avatar queues empty and the listeners on `Net` go.
+    void onExit() override;
+
+    // --- not drawn yet: the later parts of the table fill these in ---------------------------
+    virtual void initPlayerViews() {}                              // seat views
+    virtual void updatePlayerVmLabel(int location, bool bRefresh = false) { (void)location; (void)bRefresh; }
+    virtual void addTableChip(std::int64_t tableVm) { (void)tableVm; }  // pot chips
+    virtual void updateOperateBtns(bool ownTurn = false) { (void)ownTurn; }  // own action bar
+    virtual void addOperateBtns() {}
+    virtual void reInitOperateBtns() {}
+    virtual void hideOperateBtns() {}
+    virtual void stopWaitOperate(int location) { (void)location; }  // turn timers
+    virtual void hideTurnTimers() {}
+    virtual void showReadyState() {}                               // ready side
+    virtual void showReadyBtn() {}
+    virtual void removeAllReadyStatus() {}
+    virtual void addChatBtn() {}                                   // chat
+    virtual void sendOnlineBounty(int getReward) { (void)getReward; }  // treasure chest
+    virtual void addTreasureChest() {}
+    virtual void addHeaderBtns() {}                                // header buttons
+    virtual void addBroadcast() {}                                 // broadcast ticker
+    virtual void powerTime() {}                                    // battery and clock
+    virtual void removeAllIn() {}                                  // all-in effect
+    virtual void stopSendCards() {}                                // dealing
+    virtual void sendCardsFinish() {}
+    virtual void removeAllCardStatus() {}
+    virtual void cleanTable() {}
+    virtual void addExpireTime() {}                                // private-table expiry
+    virtual void loadPlayRecord() {}                               // private-table play record
+
+    // --- shared table state -------------------------------------------------------------------
+    std::optional<int> selfPos;
+    int curVmIndex = 1;                // index 1..5 of the current bet step
+    std::optional<int> lastVmIndex;    // before the own last follow or raise
+    std::array<int, kSeats> betTimes{1, 1, 1, 1, 1};  // by location - 1
+    int curRound = 0;
+    int minRound = 5;
+    int maxRound = 30;
+    std::optional<std::int64_t> cellVm;  // ante per player; unset when the room has none
+    std::int64_t topCellVm = 0;
+    std::string roomName;
+    int bankerLocation = INVALID;
+    int actorLocation = INVALID;
+    std::optional<int> currentTurner;
+    std::optional<int> allInLocal;
+    std::int64_t allInVm = 0;
+    int hadOperate = 0;
+    int operateTime = 1;
+    bool gameEnd = false;
+    bool isEndAction = false;
+    bool inGameStar = false;
+    bool isClean = false;
+    bool inPlaying = false;
+    bool followVmAll = false;
+    int lastWinLocation = 0;
+    std::optional<engine::Vec2> lastWinLocationPos;
+    nlohmann::json comparePosList = nlohmann::json::object();  // seat -> location
+    NodeEx::TimerHandle readysch;      // automatic ready after a hand
+    std::array<std::vector<engine::NodePtr>, kSeats> playerCardsSp;  // card sprites by location - 1
+    std::vector<engine::NodePtr> undispatchCards;
+    std::vector<engine::NodePtr> myAddChipsTag;  // the own chips of this hand, by handle
+    double lastFollowTime = 0;
+
+    // --- nodes ------------------------------------------------------------------------------------
+    engine::NodePtr cardStatusNode;
+    engine::NodePtr playerNode;
+    engine::NodePtr cardNode;   // every card sprite of the table
+    engine::NodePtr chipNode;   // every chip sprite of the table
+    engine::Rect chipArea;      // where chips land
+    std::shared_ptr<engine::Sprite> background, desk, potBackdrop, dealer;
+    std::shared_ptr<engine::Label> lbCellVm, lbTopCellVm, lbCompareRounds, lbMaxRounds, lbRoomName;
+    std::shared_ptr<engine::Label> waitingNextLabel;
+    std::shared_ptr<engine::LabelAtlas> lbTableVm;  // pot amount
+    engine::NodePtr comparePicker, compareAnimation, chatPicker;  // open during a hand
 
 protected:
-    void onEnter() override;
+    // Sets the follow-all flag (and, once the action bar exists, its box).
+    virtual void setFollowVmAll(bool on) { followVmAll = on; }
 
 private:
-    bool readyScheduled_ = false;
+    void listenOnNet();
+    void stopListening();
+    void stopGameStartTimeout();
+    void openLeaveQuestion();
+    // true when the seat of the entry was placed
+    bool placeOther(const nlohmann::json& entry, int location);
+
+    std::optional<int> level_;
+    std::vector<engine::ListenerHandle> netListeners_;
+    std::shared_ptr<engine::KeyListener> backKey_;
+    NodeEx::TimerHandle seatReady_;  // the automatic ready one second after taking the seat
+    bool released_ = false;
 };

@@ -9,9 +9,13 @@
 
 namespace {
 
-// Overlay nodes of `game` on the card table, in creation order, with their z-orders; the
-// table layer sits below them at z-order 1.
 constexpr int kTableLayerZ = 1;
+
+bool musicOn() {
+    const auto it = game.setting.is_object() ? game.setting.find("enableBgMusic") : game.setting.end();
+    // A missing setting counts as on, as its default.
+    return it == game.setting.end() || !(it->is_boolean() && !it->get<bool>());
+}
 
 }  // namespace
 
@@ -21,7 +25,10 @@ void SceneTable::registerModule() {
     display::registerScene(display::kSceneTable, [](const display::SceneParams&) { return create(); });
 }
 
-SceneTable::SceneTable() { setName(kName); }
+SceneTable::SceneTable() {
+    setName(kName);
+    game.payOther = {};
+}
 
 void SceneTable::onEnter() {
     engine::Scene::onEnter();
@@ -29,6 +36,7 @@ void SceneTable::onEnter() {
     entered_ = true;
     game.LastScene = game.currentScene;
     game.currentScene = Constants::GAME_STATE::IN_TABLE;
+    // Overlay nodes of `game`, in this order; the table layer sits at z-order 1 below them.
     game.broadLayer = display::addOverlay(*this, 3);
     game.tipLayer = display::addOverlay(*this, 3);
     game.toastLayer = display::addOverlay(*this, 4);
@@ -36,12 +44,26 @@ void SceneTable::onEnter() {
     game.lotteryLayer = display::addOverlay(*this, 2);
     game.animalLayer = display::addOverlay(*this, 2);
     buildLayer(false, false);
+    if (musicOn()) engine::Audio::shared().playMusic(kMusic, true);
+}
+
+void SceneTable::onExit() {
+    engine::Audio::shared().stopAllEffects();
+    engine::Scene::onExit();  // the table layer lets go as it leaves with the scene
+    game.tableLevel.reset();
 }
 
 void SceneTable::reload(bool bNotToRequest, bool reload) {
     engine::Audio::shared().stopAllEffects();
-    if (layer_) layer_->removeFromParent();
+    dropLayer();
     buildLayer(bNotToRequest, reload);
+}
+
+void SceneTable::dropLayer() {
+    if (!layer_) return;
+    layer_->removeAllChildren();
+    layer_->removeFromParent();
+    layer_.reset();
 }
 
 void SceneTable::buildLayer(bool bNotToRequest, bool reload) {
@@ -49,3 +71,17 @@ void SceneTable::buildLayer(bool bNotToRequest, bool reload) {
     game.curLayer = layer_;
     addChild(layer_, kTableLayerZ);
 }
+
+void SceneTable::updateMyInfo() {
+    if (layer_) layer_->updateMyInfo();
+}
+
+void SceneTable::updatePlayerBtnImg(int location) {
+    if (layer_) layer_->updatePlayerBtnImg(location);
+}
+
+void SceneTable::reEntry() {
+    if (layer_) layer_->reEntry();
+}
+
+void SceneTable::clean() { dropLayer(); }

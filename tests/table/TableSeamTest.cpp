@@ -108,6 +108,7 @@ TEST_F(TableSeamTest, TablePressesReadyAfterOneSecondUnlessAHandRuns) {
         game.gameState = gameState;
         auto scene = engine::Scene::create();
         auto table = std::make_shared<CountingTable>();
+        table->build();
         scene->addChild(table);
         director.runWithScene(scene);
         clock.advance(0.9);
