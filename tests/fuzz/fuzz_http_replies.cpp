@@ -21,7 +21,7 @@
 #include "game.h"
 #include "net/Net.h"
 #include "support/NetPump.h"
-#include "support/TestHttpServer.h"
+#include "sim/TestHttpServer.h"
 #include "tq_framework/net/HTTP.h"
 #include "utils/CachedLists.h"
 #include "utils/GameConfig.h"

@@ -19,7 +19,7 @@
 #include "net/NetRoom.h"
 #include "support/EngineTest.h"
 #include "support/NetFixture.h"
-#include "support/server/RoomScript.h"
+#include "sim/scripts/RoomScript.h"
 #include "table/LayerTable.h"
 #include "table/SceneTable.h"
 
