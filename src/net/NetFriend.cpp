@@ -447,5 +447,5 @@ void NetFriend::initFriendMsgFun() {
         {NET_CONFIG::MSG_NOTIFY_INVITE_FRIEND_GAME, &NetFriend::notifyInviteFriendResp},
     };
     for (const auto& [id, handler] : handlers)
-        net.addMsgFun(id, [this, handler](QXByteArray& r) { (this->*handler)(r); });
+        net.addMsgFun(id, [this, handler = handler](QXByteArray& r) { (this->*handler)(r); });
 }

@@ -287,5 +287,5 @@ void NetGift::initGiftMsgFun() {
         {NET_CONFIG::MSG_NOTIFY_FRIEND_CHAT_DATA, &NetGift::notifyFriendChat},
     };
     for (const auto& [id, member] : handlers)
-        net.addMsgFun(id, [this, member](QXByteArray& r) { (this->*member)(r); });
+        net.addMsgFun(id, [this, member = member](QXByteArray& r) { (this->*member)(r); });
 }

@@ -20,7 +20,7 @@ void TQModelBase::addGetters(const json& schema) {
     for (const auto& [key, unused] : schema.items()) {
         const std::string name = accessorName("get", key);
         if (hasGetter(name)) continue;
-        getters_[name] = [this, key] { return properties_.value(key, json()); };
+        getters_[name] = [this, key = key] { return properties_.value(key, json()); };
     }
 }
 
@@ -34,7 +34,7 @@ void TQModelBase::createSeaterAndGeater(const json& schema, const std::string& e
     for (const auto& [key, unused] : schema.items()) {
         const std::string name = accessorName("set", key);
         if (hasSetter(name)) continue;
-        setters_[name] = [this, key, eventName](const json& value) {
+        setters_[name] = [this, key = key, eventName](const json& value) {
             json from = properties_.value(key, json());
             if (value == from) return;
             properties_[key] = value;
