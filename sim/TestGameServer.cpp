@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
-#include "net/Frame.h"
+#include "sim/WireFrame.h"
 
 namespace test_support {
 
@@ -25,7 +26,7 @@ constexpr std::uint8_t kKeyStep = 97;
 struct TestGameServer::Connection {
     int fd = -1;
     bool peerClosed = false;
-    frame::FrameCutter cutter;
+    wire::Reader reader;
     Bytes outbox;
 };
 
@@ -139,16 +140,20 @@ void TestGameServer::readFrom(Connection& c, int number) {
             break;
         }
     }
-    // The cutter hands on at most a thousand frames per feed; feed until it has no more.
-    for (bool first = true; first || c.cutter.buffered() >= frame::HEADER_SIZE; first = false) {
-        frame::FrameBatch batch = c.cutter.feed(data);
-        data.clear();
-        if (batch.empty()) break;
-        for (const frame::FrameView& f : batch) {
-            requests_.push_back({number, f.id, Bytes(f.body.begin(), f.body.end())});
-            answer(requests_.back());
-            if (c.fd < 0) return;  // a responder dropped the connection
+    c.reader.append(data);
+    while (std::optional<wire::Frame> f = c.reader.next()) {
+        // A real server drops a client whose stream it cannot trust.
+        if (std::string fault = wire::headerFault(*f); !fault.empty()) {
+            faults_.push_back("connection " + std::to_string(number) + ", message " + std::to_string(f->id) +
+                              ": " + fault);
+            ::close(c.fd);
+            c.fd = -1;
+            c.outbox.clear();
+            return;
         }
+        requests_.push_back({number, f->id, std::move(f->body)});
+        answer(requests_.back());
+        if (c.fd < 0) return;  // a responder dropped the connection
     }
 }
 
@@ -172,7 +177,7 @@ void TestGameServer::send(std::uint16_t id, const Bytes& body) {
     if (!c) return;
     const std::uint8_t key = nextKey_;
     nextKey_ = static_cast<std::uint8_t>(nextKey_ + kKeyStep);
-    if (!frame::packInto(c->outbox, id, body, key)) throw std::invalid_argument("test game server: frame refused");
+    if (!wire::write(c->outbox, id, body, key)) throw std::invalid_argument("test game server: frame refused");
     flush(*c);
 }
 

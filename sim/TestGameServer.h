@@ -5,7 +5,8 @@
 // their frames, answers them and writes what is queued.
 //
 // Out of the box it echoes every heartbeat (113, empty body) and answers nothing else.
-// Frames it sends are scrambled with a key that changes from frame to frame.
+// Frames it sends are scrambled with a key that changes from frame to frame. It frames and reads
+// with its own code (WireFrame), not the client's, so the two check each other.
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,9 @@ public:
     std::vector<std::uint16_t> requestIds() const;
     std::size_t count(std::uint16_t id) const;
     void clearRequests() { requests_.clear(); }
+    // Frames from a client whose header differs from what a well-formed client writes; the
+    // server closed that client's connection at the first one.
+    const std::vector<std::string>& faults() const { return faults_; }
 
 private:
     struct Connection;
@@ -89,6 +93,7 @@ private:
     std::map<std::uint16_t, Responder> responders_;
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<Request> requests_;
+    std::vector<std::string> faults_;
 };
 
 }  // namespace test_support

@@ -153,7 +153,7 @@ TEST_F(NetMailTest, RefusedOrCutOffListLeavesEverythingAsItWas) {
         SCOPED_TRACE(text);
         box->refuseWith = code;
         Net.getMailReq();
-        ASSERT_TRUE(pumpUntil([&] { return shows(text); }));
+        ASSERT_TRUE(pumpUntil([&, text = text] { return shows(text); }));
         EXPECT_EQ(game.mailInfo, before);
         EXPECT_EQ(game.lastMailId, 50);
         EXPECT_EQ(game.unReadMailCount, 2);

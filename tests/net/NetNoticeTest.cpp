@@ -125,7 +125,7 @@ TEST_F(NetNoticeTest, TransferUpdatesGoldAndRunsItsCallbackOnceWhileARefusalKeep
     for (auto [code, text] : {std::pair<std::uint8_t, const char*>{2, "金币不够"}, {99, "转账失败"}}) {
         bank->refuseTransferWith = code;
         Net.reqTransferGold([&] { ++done; }, 10, 20003);
-        ASSERT_TRUE(pumpUntil([&] { return shows(text); })) << text;
+        ASSERT_TRUE(pumpUntil([&, text = text] { return shows(text); })) << text;
         EXPECT_TRUE(Net.reqTrans);
     }
     EXPECT_EQ(done, 1);

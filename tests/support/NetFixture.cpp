@@ -32,6 +32,7 @@ NetFixture::NetFixture() {
 }
 
 NetFixture::~NetFixture() {
+    for (const std::string& fault : server.faults()) ADD_FAILURE() << "frame header from the client: " << fault;
     Net.reset();
     resetHttpUrls();
     resetGame();
