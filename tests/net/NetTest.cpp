@@ -9,7 +9,7 @@
 #include "engine/ErrorBoundary.h"
 #include "engine/Node.h"
 #include "game.h"
-#include "net/Frame.h"
+#include "sim/WireFrame.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
@@ -389,10 +389,10 @@ TEST_F(NetTest, ABodyTooShortForItsReaderFailsThatFrameOnlyAndTheNextFrameOfTheS
     connectAndLogIn();
 
     Bytes read;
-    frame::packInto(read, kChat, Bytes{1, 2}, 7);
-    frame::packInto(read, 4242, Bytes{9}, 8);  // no handler: ignored
-    frame::packInto(read, kBroadcast, bytesOf(std::string("hello\0", 6)), 200);
-    frame::packInto(read, kChat, Bytes{5, 0, 0, 0}, 0);
+    test_support::wire::write(read, kChat, Bytes{1, 2}, 7);
+    test_support::wire::write(read, 4242, Bytes{9}, 8);  // no handler: ignored
+    test_support::wire::write(read, kBroadcast, bytesOf(std::string("hello\0", 6)), 200);
+    test_support::wire::write(read, kChat, Bytes{5, 0, 0, 0}, 0);
     server.sendRaw(read);
     ASSERT_TRUE(pumpUntil([&] { return handled.size() == 2; }));
     EXPECT_EQ(handled, (std::vector<std::string>{"broadcast hello", "chat 5"}));
@@ -417,8 +417,8 @@ TEST_F(NetTest, AHandlerThatThrowsIsReportedOnceAndTheNextFrameOfTheSameReadIsHa
     connectAndLogIn();
 
     Bytes read;
-    frame::packInto(read, kChat, Bytes{1, 2, 3, 4}, 7);
-    frame::packInto(read, kBroadcast, bytesOf(std::string("after\0", 6)), 8);
+    test_support::wire::write(read, kChat, Bytes{1, 2, 3, 4}, 7);
+    test_support::wire::write(read, kBroadcast, bytesOf(std::string("after\0", 6)), 8);
     server.sendRaw(read);
     const bool arrived = pumpUntil([&] { return !handled.empty(); });
     engine::errors::setHandler(previous);
@@ -482,9 +482,9 @@ TEST_F(NetTest, BytesOfAnUnfinishedFrameAreForgottenWhenANewConnectionBegins) {
     Net.addMsgFun(kChat, [&](QXByteArray& r) { chats.push_back(r.readStringUShort()); });
     connectAndLogIn();
     Bytes whole;
-    frame::packInto(whole, kChat, RequestBody().stringUShort("second").bytes(), 33);
+    test_support::wire::write(whole, kChat, RequestBody().stringUShort("second").bytes(), 33);
     Bytes partial;
-    frame::packInto(partial, kChat, RequestBody().stringUShort("first").bytes(), 11);
+    test_support::wire::write(partial, kChat, RequestBody().stringUShort("first").bytes(), 11);
     partial.resize(5);
     server.sendRaw(partial);
     pumpFor(0.3);
