@@ -35,7 +35,7 @@ int EventDispatcher::dispatch(const std::string& name, const nlohmann::json& pay
         const bool stillThere = std::any_of(entries_.begin(), entries_.end(),
                                             [h = handle](const Entry& e) { return e.handle == h; });
         if (!stillThere) continue;
-        errors::guard("event listener", [&] { (*listener)(payload); });
+        errors::guard("event listener", [&, &call = *listener] { call(payload); });
         ++called;
     }
     return called;
