@@ -47,6 +47,12 @@ public:
     engine::NodePtr layerFriend;  // the open friends screen
     engine::NodePtr widgetBroad;  // the lobby's broadcast ticker
     engine::NodePtr warningTips;  // the open gold-warning dialog of the card table
+
+    // Card-table nodes and flags that the table utilities reach; absent on other layers.
+    engine::NodePtr playerNode;  // the seats: button tag = location, badge node tag 100 + location
+    engine::NodePtr myProgress;  // the own turn timer
+    engine::NodePtr waitTip;     // tells a watching player to wait for the next hand
+    bool inPlaying = false;      // a hand runs with seated players in it
 };
 
 using MainLayerPtr = std::shared_ptr<MainLayer>;
