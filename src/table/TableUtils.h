@@ -24,6 +24,10 @@ inline constexpr const char* SELF_TIME_SOUND = "audio/self_time.mp3";
 inline constexpr const char* WAIT_TIME_SOUND = "audio/wait_time_tip.mp3";
 inline constexpr int NET_TIP_Z = 990;
 inline constexpr int OFF_LINE_ICON_Z = 10;
+// Sizes of a card and of a pot chip picture: ask sprites of their frames for these, so a
+// missing picture still shows as a placeholder of the right size.
+inline constexpr engine::Size CARD_SIZE{72, 96};
+inline constexpr engine::Size CHIP_SIZE{48, 48};
 
 // The seated record at a location 1..5; nullptr for an empty or unknown location.
 nlohmann::json* seatRecord(MainLayer& layer, int location);
