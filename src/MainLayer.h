@@ -6,9 +6,11 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
+#include <engine/Label.h>
 #include <engine/Node.h>
 
 class MainLayer : public engine::Layer {
@@ -39,6 +41,17 @@ public:
     virtual void onReadyClick() {}
     virtual void setOtherOperateBtnState(bool enabled) { (void)enabled; }
 
+    // The seat record at a screen location 1..5, or nullptr. By default the entry of
+    // `players`; the card table answers location 5 with the own player record.
+    virtual nlohmann::json* seat(int location) {
+        return const_cast<nlohmann::json*>(static_cast<const MainLayer&>(*this).seat(location));
+    }
+    virtual const nlohmann::json* seat(int location) const {
+        if (!players.is_object()) return nullptr;
+        const auto it = players.find(std::to_string(location));
+        return it == players.end() || it->is_null() ? nullptr : &*it;
+    }
+
     // Fields other modules read. Absent (null / empty) on layers that have no such thing.
     // Seat records by screen location "1".."5" ("5" the own seat); null: a layer without seats.
     nlohmann::json players;
@@ -51,7 +64,7 @@ public:
     // Card-table nodes and flags that the table utilities reach; absent on other layers.
     engine::NodePtr playerNode;  // the seats: button tag = location, badge node tag 100 + location
     engine::NodePtr myProgress;  // the own turn timer
-    engine::NodePtr waitTip;     // tells a watching player to wait for the next hand
+    std::shared_ptr<engine::Label> waitingNextLabel;  // tells a watching player to wait for the next hand
     bool inPlaying = false;      // a hand runs with seated players in it
 };
 

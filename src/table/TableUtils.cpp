@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <type_traits>
 
 #include "Constants.h"
 #include "MainLayer.h"
@@ -13,9 +14,21 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "game.h"
+#include "table/LayerTable.h"
 #include "utils/Avatar.h"
 #include "utils/Format.h"
 #include "utils/Sound.h"
+
+// The table layer keeps these in the base the utilities read; a second field of the same name
+// in the table layer would hide it from them.
+#define TABLE_UTILS_READS(type, field) \
+    static_assert(std::is_same_v<decltype(&LayerTable::field), type MainLayer::*>, "LayerTable hides " #field);
+TABLE_UTILS_READS(engine::NodePtr, playerNode)
+TABLE_UTILS_READS(engine::NodePtr, myProgress)
+TABLE_UTILS_READS(std::shared_ptr<engine::Label>, waitingNextLabel)
+TABLE_UTILS_READS(bool, inPlaying)
+TABLE_UTILS_READS(nlohmann::json, players)
+#undef TABLE_UTILS_READS
 
 namespace TableUtils {
 namespace {
@@ -69,10 +82,9 @@ std::optional<SeatView> seatView(MainLayer& layer, int location) {
 }  // namespace
 
 nlohmann::json* seatRecord(MainLayer& layer, int location) {
-    if (location < 1 || location > 5 || !layer.players.is_object()) return nullptr;
-    auto it = layer.players.find(std::to_string(location));
-    if (it == layer.players.end() || !it->is_object()) return nullptr;
-    return &*it;
+    if (location < 1 || location > 5) return nullptr;
+    nlohmann::json* record = layer.seat(location);
+    return record && record->is_object() ? record : nullptr;
 }
 
 // ---- counts and lookups
@@ -177,9 +189,9 @@ void setPlayerBtnState(MainLayer& layer, int location, int opacity) {
     auto view = seatView(layer, location);
     if (!view) return;
     view->avatar->setOpacity(static_cast<std::uint8_t>(std::clamp(opacity, 0, 255)));
-    if (!isMe(location) || !layer.waitTip) return;
+    if (!isMe(location) || !layer.waitingNextLabel) return;
     if (auto* record = seatRecord(layer, location)) {
-        layer.waitTip->setVisible(layer.inPlaying && stateIs(record, {S::WATCHING}));
+        layer.waitingNextLabel->setVisible(layer.inPlaying && stateIs(record, {S::WATCHING}));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <engine/FileUtils.h>
+#include <engine/Label.h>
 #include <engine/Node.h>
 #include <engine/Sprite.h>
 
@@ -186,6 +187,25 @@ TEST_F(TableUtilsTest, CountsAndLookupsOverTheSeats) {
     EXPECT_EQ(TableUtils::getPlayerByUid(*layer, 14), nullptr);
 }
 
+// The card table answers its own seat with the own player record; the utilities reach every
+// seat through that lookup, so a write at the own seat lands in `player` of `game`.
+TEST_F(TableUtilsTest, OwnSeatIsReadThroughTheLayersSeatLookup) {
+    struct OwnSeatLayer : MainLayer {
+        using MainLayer::seat;
+        nlohmann::json* seat(int location) override { return location == 5 ? &game.player : MainLayer::seat(location); }
+    };
+    OwnSeatLayer table;
+    table.players = {{"2", player(12, S::PLAYING)}};
+    game.player = player(15, S::LOOKCARD);
+    EXPECT_EQ(TableUtils::getTablePlayerCount(table), 2);
+    EXPECT_EQ(TableUtils::getPlayingCount(table), 2);
+    json* own = TableUtils::getPlayerByUid(table, 15);
+    ASSERT_EQ(own, &game.player);
+    (*own)["vm"] = 77;
+    EXPECT_EQ(game.player["vm"], 77);
+    EXPECT_EQ(TableUtils::getAllInTargetLocation(table, 2), 5);
+}
+
 TEST_F(TableUtilsTest, OffLineMarkAndTheOwnReconnectOverlay) {
     auto other = seat(2, player(12, S::PLAYING));
     auto own = seat(5, player(15, S::PLAYING));
@@ -225,12 +245,12 @@ TEST_F(TableUtilsTest, OffLineMarkAndTheOwnReconnectOverlay) {
 TEST_F(TableUtilsTest, AvatarOpacityAndTheWaitTipOfAWatchingOwnPlayer) {
     auto own = seat(5, player(15, S::WATCHING));
     auto other = seat(1, player(11, S::PLAYING));
-    layer->waitTip = engine::Node::create();
-    layer->waitTip->setVisible(false);
+    layer->waitingNextLabel = engine::Label::create("请等待下一局开始", "", 20);
+    layer->waitingNextLabel->setVisible(false);
 
     TableUtils::setPlayerBtnState(*layer, 1, Constants::OPACITY::HALFTRANSPARENT);
     EXPECT_EQ(other->getChildByTag(TAG::PLAYER_ICON)->opacity(), 150);
-    EXPECT_FALSE(layer->waitTip->isVisible());
+    EXPECT_FALSE(layer->waitingNextLabel->isVisible());
 
     struct Case {
         bool inPlaying;
@@ -242,7 +262,7 @@ TEST_F(TableUtilsTest, AvatarOpacityAndTheWaitTipOfAWatchingOwnPlayer) {
         layer->players["5"]["gameState"] = c.state;
         TableUtils::setPlayerBtnState(*layer, 5, Constants::OPACITY::NOTRANSPARENT);
         EXPECT_EQ(own->getChildByTag(TAG::PLAYER_ICON)->opacity(), 250);
-        EXPECT_EQ(layer->waitTip->isVisible(), c.shown) << c.inPlaying << " " << c.state;
+        EXPECT_EQ(layer->waitingNextLabel->isVisible(), c.shown) << c.inPlaying << " " << c.state;
     }
     TableUtils::setPlayerBtnState(*layer, 3, 0);  // an empty seat: nothing to do
 }
