@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <set>
@@ -11,12 +10,12 @@
 #include <engine/Label.h>
 #include <engine/Node.h>
 #include <engine/Plist.h>
-#include <engine/Resources.h>
 #include <engine/Sprite.h>
 
 #include "MainLayer.h"
 #include "config_extend.h"
 #include "engine/ScratchFolder.h"
+#include "support/ArtSet.h"
 #include "game.h"
 #include "support/EngineTest.h"
 #include "support/OffscreenScreen.h"
@@ -28,13 +27,7 @@ namespace {
 using engine::Color4B;
 using test_support::PngImage;
 
-// The art set, drawn once for the whole executable by the tool itself.
-const std::string& artFolder() {
-    static scratch::ScratchFolder folder;
-    static const bool drawn = std::system((std::string(ART_TOOL) + " " + folder.path() + " >/dev/null").c_str()) == 0;
-    static const std::string empty;
-    return drawn ? folder.path() : empty;
-}
+const std::string& artFolder() { return test_support::artSetFolder(); }
 
 struct AtlasFrame {
     int x, y, w, h;
@@ -156,28 +149,18 @@ class ArtRender : public ::testing::Test {
 protected:
     ArtRender() { resetGame(); }
     ~ArtRender() override {
-        engine::resources::setReader(nullptr);
-        engine::SpriteFrameCache::instance().removeAll();
         engine::FileUtils::shared().reset();
         resetGame();
     }
 
     // Draws the scene with images from `art` (empty: none) and returns the saved frame.
     PngImage draw(const std::string& art, const std::string& file) {
-        auto& files = engine::FileUtils::shared();
-        files.reset();
-        engine::SpriteFrameCache::instance().removeAll();
-        if (!art.empty()) files.addSearchPath(art);
-        engine::resources::setReader([&files](const std::string& path) -> std::optional<std::string> {
-            const std::string full = files.fullPathForFilename(path);
-            return full.empty() ? std::nullopt : files.readFile(full);
-        });
+        engine::FileUtils::shared().reset();
+        test_support::ScopedArtSet artSet(art);
         testsupport::ScopedDirector env(false);
         test_support::OffscreenScreen screen(env.director, art.empty() ? std::vector<std::string>{} : std::vector{art});
         if (!screen.ready()) return {};
-        for (const char* atlas : {"texture/cards", "texture/chips", "texture/table/tables"})
-            engine::SpriteFrameCache::instance().addSpriteFramesWithFile(std::string(atlas) + ".plist",
-                                                                        std::string(atlas) + ".png");
+        artSet.loadTableAtlases();
         env.director.runWithScene(tableScene());
         const std::string path = test_support::testOutputDir("table") + "/" + file;
         if (!screen.drawAndSave(path)) return {};
