@@ -124,7 +124,8 @@ TEST(ArtSet, CardFacesBacksAndChipsAreDrawnReadableAndDistinct) {
     for (const char* name : {"table_user_bg.png", "table_user_bg_self.png", "table_banker.png", "table_status_giveup.png",
                              "table_status_look.png", "table_status_lose.png", "table_ready_icon.png", "table_allin.png",
                              "table_win_border.png", "table_win_border2.png", "table_countdown1.png", "table_icon_vm.png",
-                             "table_fllowvm_bg.png"})
+                             "table_fllowvm_bg.png", "table_btn_follow_1.png", "table_btn_allin_3.png",
+                             "table_button_ready.png", "table_button_change.png", "table_menu.png"})
         EXPECT_TRUE(tableFrames.contains(name)) << name;
 
     // The pot's digit atlas: glyphs 21 x 28 from "+" to "9", each glyph drawn.
@@ -136,7 +137,8 @@ TEST(ArtSet, CardFacesBacksAndChipsAreDrawnReadableAndDistinct) {
 
     for (const char* file : {"texture/table/table_bg.jpg", "texture/table/table_table.png", "texture/table/table_light.png",
                              "texture/common/off_line_icon.png", "texture/table/private_owner.png",
-                             "texture/common/icon_male.png", "texture/common/icon_female.png"}) {
+                             "texture/common/icon_male.png", "texture/common/icon_female.png",
+                             "texture/table/table_btn_follow_all_on.png"}) {
         const PngImage image = test_support::loadPng(art + file);
         EXPECT_TRUE(image.loaded()) << file;
         EXPECT_GT(image.countNot(image.at(0, 0)), 0) << file;

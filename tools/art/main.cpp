@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -275,6 +276,67 @@ std::unique_ptr<Canvas> panel(int w, int h, Rgba fill, float radius) {
     return c;
 }
 
+// A push button picture: normal (1), pressed (2, darker) or disabled (3, grey).
+std::unique_ptr<Canvas> button(int w, int h, Rgba fill, const std::string& label, int state = 1) {
+    const Rgba face = state == 2 ? darker(fill, 0.75f) : state == 3 ? Rgba{130, 130, 135} : fill;
+    auto c = canvas(w, h);
+    c->roundRect(0, 0, w, h, 10, darker(face, 0.6f));
+    c->roundRect(2, 2, w - 4, h - 4, 8, face);
+    c->roundRect(5, 4, w - 10, (h - 8) / 2.0f, 6, Rgba{255, 255, 255, 40});
+    c->text(label, static_cast<int>(h * 0.5f), state == 3 ? Rgba{210, 210, 210} : kWhite, w / 2.0f, h / 2.0f, true,
+            w - 12);
+    return c;
+}
+
+std::unique_ptr<Canvas> checkBox(int size, bool on) {
+    auto c = canvas(size, size);
+    c->roundRect(0, 0, size, size, 5, Rgba{60, 60, 60});
+    c->roundRect(2, 2, size - 4, size - 4, 4, kWhite);
+    if (on)
+        c->paint(
+            [size](float x, float y) {
+                const float u = x / size, v = y / size;
+                auto nearLine = [&](float x0, float y0, float x1, float y1) {
+                    const float dx = x1 - x0, dy = y1 - y0;
+                    const float t = std::clamp(((u - x0) * dx + (v - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+                    const float px = x0 + t * dx - u, py = y0 + t * dy - v;
+                    return px * px + py * py <= 0.09f * 0.09f;
+                };
+                return nearLine(0.22f, 0.52f, 0.42f, 0.74f) || nearLine(0.42f, 0.74f, 0.8f, 0.28f);
+            },
+            Rgba{40, 160, 60});
+    return c;
+}
+
+// The own action bar's six buttons in their three states, the ready and change buttons,
+// and the header's menu entries.
+void addButtons(std::vector<Frame>& frames) {
+    struct Op {
+        const char* name;
+        const char* label;
+        Rgba fill;
+    } ops[] = {{"follow", "跟注", {40, 140, 210}}, {"add", "加注", {230, 140, 30}}, {"look", "看牌", {60, 160, 90}},
+               {"giveup", "弃牌", {120, 120, 130}}, {"cmp", "比牌", {160, 70, 180}}, {"allin", "全押", {210, 50, 40}}};
+    for (const auto& op : ops)
+        for (int state = 1; state <= 3; ++state)
+            frames.push_back({std::string("table_btn_") + op.name + "_" + std::to_string(state) + ".png",
+                              button(124, 46, op.fill, op.label, state)});
+    frames.push_back({"table_button_ready.png", button(150, 56, Rgba{50, 160, 70}, "准备")});
+    frames.push_back({"table_button_change.png", button(150, 56, Rgba{40, 120, 200}, "换桌")});
+    struct Entry {
+        const char* name;
+        const char* label;
+    } entries[] = {{"table_exit", "退出"}, {"table_setting", "设置"}, {"table_change", "换桌"}, {"table_paixing", "牌型"}};
+    const Rgba entry{70, 60, 50};
+    for (const auto& e : entries) {
+        frames.push_back({std::string(e.name) + ".png", button(120, 44, entry, e.label)});
+        frames.push_back({std::string(e.name) + "2.png", button(120, 44, entry, e.label, 2)});
+    }
+    frames.push_back({"table_change3.png", button(120, 44, entry, "换桌", 3)});
+    frames.push_back({"table_menu.png", disc(56, Rgba{70, 60, 50}, "菜单", kWhite)});
+    frames.push_back({"table_chat.png", disc(50, Rgba{40, 120, 200}, "聊天", kWhite)});
+}
+
 void drawTableFrames() {
     std::vector<Frame> frames;
     frames.push_back({"table_user_bg.png", seatFrame(96, 124)});
@@ -293,6 +355,7 @@ void drawTableFrames() {
     frames.push_back({"table_allin2.png", disc(64, Rgba{230, 120, 20}, "全押", kWhite)});
     frames.push_back({"table_fllowvm_bg.png", panel(40, 30, Rgba{0, 0, 0, 150}, 12)});
     frames.push_back({"table_vm_bg.png", panel(120, 30, Rgba{0, 0, 0, 150}, 12)});
+    addButtons(frames);
     saveAtlas("texture/table/tables", frames);
 }
 
@@ -337,6 +400,8 @@ void drawSingles() {
     saveImage(*badge(44, 22, Rgba{90, 90, 95}, "离线"), "texture/common/off_line_icon.png");
     saveImage(*badge(44, 22, Rgba{200, 120, 20}, "房主"), "texture/table/private_owner.png");
     saveImage(*disc(36, Rgba{220, 60, 120}, "礼", kWhite), "texture/table/liwuBtn.png");
+    saveImage(*checkBox(34, true), "texture/table/table_btn_follow_all_on.png");
+    saveImage(*checkBox(34, false), "texture/table/table_btn_follow_all_off.png");
 
     for (auto [file, fill] : {std::pair{"texture/common/icon_male.png", Rgba{60, 110, 180}},
                               std::pair{"texture/common/icon_female.png", Rgba{200, 90, 140}}}) {
