@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <engine/Label.h>
 #include <engine/Node.h>
 
 class MainLayer : public engine::Layer {
@@ -59,6 +60,12 @@ public:
     engine::NodePtr layerFriend;  // the open friends screen
     engine::NodePtr widgetBroad;  // the lobby's broadcast ticker
     engine::NodePtr warningTips;  // the open gold-warning dialog of the card table
+
+    // Card-table nodes and flags that the table utilities reach; absent on other layers.
+    engine::NodePtr playerNode;  // the seats: button tag = location, badge node tag 100 + location
+    engine::NodePtr myProgress;  // the own turn timer
+    std::shared_ptr<engine::Label> waitingNextLabel;  // tells a watching player to wait for the next hand
+    bool inPlaying = false;      // a hand runs with seated players in it
 };
 
 using MainLayerPtr = std::shared_ptr<MainLayer>;

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/NativeHost.h"
+#include "engine/Resources.h"
 #include "game.h"
 #include "loader/LoadApp.h"
 #include "main_entry.h"
@@ -58,6 +60,15 @@ int main(int argc, char** argv) {
     files.setAppName("threecard");
     if (!dataDir.empty()) files.setWritablePathOverride(dataDir);
     options->render.searchRoots.push_back(CLIENT_RES_DIR);
+    // Our own drawn images (tools/art), for every picture the packages do not bring.
+    options->render.searchRoots.push_back(CLIENT_ART_DIR);
+    files.addSearchPath(CLIENT_ART_DIR);
+    // Atlas and particle descriptions are read through the search paths and packages too.
+    engine::resources::setReader([&files](const std::string& path) -> std::optional<std::string> {
+        const std::string full = files.fullPathForFilename(path);
+        if (full.empty()) return std::nullopt;
+        return files.readFile(full);
+    });
 
     engine::Director& director = engine::Director::instance();
     engine::DesktopNativeHost host(director.scheduler(), engine::Device::shared());

@@ -169,7 +169,6 @@ public:
     bool isEndAction = false;
     bool inGameStar = false;
     bool isClean = false;
-    bool inPlaying = false;
     bool followVmAll = false;
     int lastWinLocation = 0;
     std::optional<engine::Vec2> lastWinLocationPos;
@@ -182,13 +181,11 @@ public:
 
     // --- nodes ------------------------------------------------------------------------------------
     engine::NodePtr cardStatusNode;
-    engine::NodePtr playerNode;
     engine::NodePtr cardNode;   // every card sprite of the table
     engine::NodePtr chipNode;   // every chip sprite of the table
     engine::Rect chipArea;      // where chips land
     std::shared_ptr<engine::Sprite> background, desk, potBackdrop, dealer;
     std::shared_ptr<engine::Label> lbCellVm, lbTopCellVm, lbCompareRounds, lbMaxRounds, lbRoomName;
-    std::shared_ptr<engine::Label> waitingNextLabel;
     std::shared_ptr<engine::LabelAtlas> lbTableVm;  // pot amount
     engine::NodePtr comparePicker, compareAnimation, chatPicker;  // open during a hand
 

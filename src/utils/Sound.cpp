@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/Audio.h"
+#include "engine/Director.h"
 #include "game.h"
 #include "user/LayerInteractive.h"
 
@@ -18,10 +19,19 @@ bool isOn(const nlohmann::json& settings, const char* name) {
     return it != settings.end() && !it->is_null() && !(it->is_boolean() && !it->get<bool>());
 }
 
+std::deque<SoundRequest> requests;
+
 }  // namespace
 
+const std::deque<SoundRequest>& soundRequests() { return requests; }
+
+void clearSoundRequests() { requests.clear(); }
+
 int playSound(const std::string& file) {
-    if (!isOn(game.setting, "enableEffect")) return 0;
+    const bool on = isOn(game.setting, "enableEffect");
+    requests.push_back({file, engine::Director::instance().scheduler().now(), on});
+    if (requests.size() > kSoundRequestsKept) requests.pop_front();
+    if (!on) return 0;
     return engine::Audio::shared().playEffect(file);
 }
 

@@ -2,9 +2,24 @@
 // Sound effects under the player's setting, and the paid interactive expression between
 // two seats with its sound.
 
+#include <cstddef>
+#include <deque>
 #include <string>
 
 namespace utils {
+
+// One call of playSound: the file, the scheduler time of the call and whether it played (the
+// effect setting was on).
+struct SoundRequest {
+    std::string file;
+    double time = 0;
+    bool played = false;
+};
+inline constexpr std::size_t kSoundRequestsKept = 500;
+
+// The newest kSoundRequestsKept calls of playSound, oldest first.
+const std::deque<SoundRequest>& soundRequests();
+void clearSoundRequests();
 
 inline constexpr int kExpressionDepth = 999;
 inline constexpr int kTenfoldCount = 10;

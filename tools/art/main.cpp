@@ -1,0 +1,455 @@
+// Draws the client's own plain art set into a resource folder:
+//
+//   art OUT_FOLDER [FONT_FILE]
+//
+// Card faces and backs, chips with their values, seat frames, the felt and desk, the table
+// marks, the pot's number atlas and the default avatars, as image files and atlases (an
+// atlas is a PNG with a property list of its frames, format 0) under the names the screens
+// ask for. Everything is drawn from code and the system CJK font, so the set is the same on
+// every build.
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Canvas.h"
+
+namespace fs = std::filesystem;
+using art::Canvas;
+using art::Rgba;
+
+namespace {
+
+constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+// ---- output --------------------------------------------------------------------------
+
+struct Frame {
+    std::string name;
+    std::unique_ptr<Canvas> image;
+};
+
+std::string outRoot;
+int failures = 0;
+
+std::string prepare(const std::string& relative) {
+    const fs::path path = fs::path(outRoot) / relative;
+    fs::create_directories(path.parent_path());
+    return path.string();
+}
+
+void saveImage(const Canvas& image, const std::string& relative) {
+    const std::string path = prepare(relative);
+    const bool jpg = relative.size() > 4 && relative.compare(relative.size() - 4, 4, ".jpg") == 0;
+    if (!(jpg ? image.saveJpg(path) : image.savePng(path))) {
+        std::fprintf(stderr, "art: cannot write %s: %s\n", path.c_str(), SDL_GetError());
+        ++failures;
+    }
+}
+
+// Packs the frames in shelves into one image and writes it with its frame list.
+void saveAtlas(const std::string& base, const std::vector<Frame>& frames) {
+    constexpr int kMaxWidth = 1024, kGap = 2;
+    struct Spot {
+        int x, y;
+    };
+    std::vector<Spot> spots;
+    int x = 0, y = 0, shelf = 0, width = 0;
+    for (const auto& f : frames) {
+        if (x > 0 && x + f.image->width() > kMaxWidth) {
+            x = 0;
+            y += shelf + kGap;
+            shelf = 0;
+        }
+        spots.push_back({x, y});
+        x += f.image->width() + kGap;
+        width = std::max(width, x);
+        shelf = std::max(shelf, f.image->height());
+    }
+    Canvas sheet(std::max(width, 1), std::max(y + shelf, 1));
+    for (std::size_t i = 0; i < frames.size(); ++i) sheet.place(*frames[i].image, spots[i].x, spots[i].y);
+    saveImage(sheet, base + ".png");
+
+    const std::string imageName = fs::path(base).filename().string() + ".png";
+    std::ofstream plist(prepare(base + ".plist"));
+    plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n  <key>frames</key>\n  <dict>\n";
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const auto& f = frames[i];
+        auto entry = [&](const char* key, int value) {
+            plist << "      <key>" << key << "</key><integer>" << value << "</integer>\n";
+        };
+        plist << "    <key>" << f.name << "</key>\n    <dict>\n";
+        entry("x", spots[i].x);
+        entry("y", spots[i].y);
+        entry("width", f.image->width());
+        entry("height", f.image->height());
+        entry("offsetX", 0);
+        entry("offsetY", 0);
+        entry("originalWidth", f.image->width());
+        entry("originalHeight", f.image->height());
+        plist << "    </dict>\n";
+    }
+    plist << "  </dict>\n  <key>metadata</key>\n  <dict>\n    <key>format</key><integer>0</integer>\n"
+          << "    <key>textureFileName</key><string>" << imageName << "</string>\n  </dict>\n</dict>\n</plist>\n";
+    if (!plist) {
+        std::fprintf(stderr, "art: cannot write %s.plist\n", base.c_str());
+        ++failures;
+    }
+}
+
+std::unique_ptr<Canvas> canvas(int w, int h) { return std::make_unique<Canvas>(w, h); }
+
+// ---- colours -------------------------------------------------------------------------
+
+constexpr Rgba kWhite{255, 255, 255};
+constexpr Rgba kInk{30, 30, 40};
+constexpr Rgba kRed{200, 30, 40};
+constexpr Rgba kGold{240, 200, 80};
+constexpr Rgba kShadow{0, 0, 0, 150};
+
+Rgba darker(Rgba c, float f) {
+    auto d = [f](std::uint8_t v) { return static_cast<std::uint8_t>(v * f); };
+    return {d(c.r), d(c.g), d(c.b), c.a};
+}
+Rgba lighter(Rgba c, float f) {
+    auto l = [f](std::uint8_t v) { return static_cast<std::uint8_t>(v + (255 - v) * f); };
+    return {l(c.r), l(c.g), l(c.b), c.a};
+}
+
+// ---- cards ---------------------------------------------------------------------------
+
+constexpr int kCardW = 72, kCardH = 96;
+
+// Suit 1..4 as the card byte's high nibble + 1 gives it: diamonds, clubs, hearts, spades.
+bool insideSuit(int suit, float u, float v) {
+    auto disc = [&](float cx, float cy, float r) { return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= r * r; };
+    auto stem = [&] { return v >= 0.55f && v <= 0.98f && std::fabs(u - 0.5f) <= (v - 0.55f) / 0.43f * 0.2f + 0.03f; };
+    switch (suit) {
+        case 1:
+            return std::fabs(u - 0.5f) / 0.4f + std::fabs(v - 0.5f) / 0.5f <= 1;
+        case 2:
+            return disc(0.5f, 0.27f, 0.2f) || disc(0.27f, 0.57f, 0.2f) || disc(0.73f, 0.57f, 0.2f) ||
+                   disc(0.5f, 0.5f, 0.12f) || stem();
+        case 3:
+            return disc(0.29f, 0.32f, 0.23f) || disc(0.71f, 0.32f, 0.23f) ||
+                   (v >= 0.36f && v <= 0.95f && std::fabs(u - 0.5f) <= (0.95f - v) / 0.59f * 0.46f);
+        case 4:
+            return disc(0.29f, 0.6f, 0.21f) || disc(0.71f, 0.6f, 0.21f) ||
+                   (v >= 0.04f && v <= 0.64f && std::fabs(u - 0.5f) <= (v - 0.04f) / 0.6f * 0.45f) || stem();
+    }
+    return false;
+}
+
+void drawSuit(Canvas& c, int suit, float x, float y, float size, Rgba colour) {
+    c.paint([=](float px, float py) { return insideSuit(suit, (px - x) / size, (py - y) / size); }, colour);
+}
+
+Rgba suitColour(int suit) { return suit == 1 || suit == 3 ? kRed : kInk; }
+
+std::unique_ptr<Canvas> cardFace(int suit, int rank) {
+    static const char* const kRanks[] = {"", "A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"};
+    auto c = canvas(kCardW, kCardH);
+    c->roundRect(0, 0, kCardW, kCardH, 7, Rgba{150, 150, 160});
+    c->roundRect(1.5f, 1.5f, kCardW - 3, kCardH - 3, 6, kWhite);
+    const Rgba ink = suitColour(suit);
+    // The corner index stays readable where shown cards overlap (the left 25 points).
+    c->text(kRanks[rank], 24, ink, 13, 15, true, 24);
+    drawSuit(*c, suit, 5, 29, 16, ink);
+    drawSuit(*c, suit, 28, 42, 38, ink);
+    c->text(kRanks[rank], 14, ink, kCardW - 11, kCardH - 11, true, 18);
+    return c;
+}
+
+std::unique_ptr<Canvas> cardBack(Rgba base) {
+    auto c = canvas(kCardW, kCardH);
+    c->roundRect(0, 0, kCardW, kCardH, 7, kWhite);
+    c->roundRect(4, 4, kCardW - 8, kCardH - 8, 4, base);
+    const Rgba stripe = lighter(base, 0.25f);
+    c->paint(
+        [](float x, float y) {
+            if (x < 6 || y < 6 || x > kCardW - 6 || y > kCardH - 6) return false;
+            const int a = static_cast<int>(std::floor((x + y) / 8)), b = static_cast<int>(std::floor((x - y + 200) / 8));
+            return ((a + b) & 1) == 0;
+        },
+        stripe);
+    c->roundFrame(8, 8, kCardW - 16, kCardH - 16, 3, 1.5f, lighter(base, 0.6f));
+    return c;
+}
+
+void drawCards() {
+    std::vector<Frame> frames;
+    for (int suit = 1; suit <= 4; ++suit)
+        for (int rank = 1; rank <= 13; ++rank)
+            frames.push_back({"card_" + std::to_string(suit) + "_" + std::to_string(rank) + ".png", cardFace(suit, rank)});
+    frames.push_back({"card_back.png", cardBack({40, 80, 170})});
+    frames.push_back({"card_lose.png", cardBack({120, 120, 125})});
+    saveAtlas("texture/cards", frames);
+}
+
+// ---- chips ---------------------------------------------------------------------------
+
+constexpr long long kChipValues[] = {10,    20,    50,     100,    200,    500,     1000,    2000,    3000,   5000,
+                                     10000, 20000, 50000, 100000, 200000, 500000, 1000000, 2000000, 5000000};
+constexpr Rgba kChipColours[] = {{120, 120, 130}, {60, 140, 200}, {60, 170, 90},  {200, 60, 60},  {140, 70, 180},
+                                 {230, 130, 40},  {30, 90, 170},  {20, 130, 110}, {170, 40, 110}, {200, 160, 30},
+                                 {90, 60, 160},   {0, 150, 170},  {180, 80, 30},  {40, 40, 50},   {150, 30, 30},
+                                 {30, 110, 50},   {190, 150, 40}, {110, 30, 130}, {20, 60, 120}};
+
+std::string chipText(long long v) {
+    if (v >= 10000) return std::to_string(v / 10000) + "万";
+    if (v >= 1000) return std::to_string(v / 1000) + "千";
+    return std::to_string(v);
+}
+
+std::unique_ptr<Canvas> chip(int size, Rgba colour, const std::string& label) {
+    auto c = canvas(size, size);
+    const float r = size / 2.0f, cx = r, cy = r;
+    c->circle(cx, cy, r - 0.5f, darker(colour, 0.7f));
+    c->circle(cx, cy, r - 2, colour);
+    // Six edge marks, as on a real chip.
+    c->paint(
+        [=](float x, float y) {
+            const float dx = x - cx, dy = y - cy, d = std::sqrt(dx * dx + dy * dy);
+            if (d < r * 0.72f || d > r - 2.5f) return false;
+            const float angle = std::atan2(dy, dx) + 3.14159265f;
+            return std::fmod(angle / (2 * 3.14159265f) * 6 + 0.25f, 1.0f) < 0.45f;
+        },
+        kWhite);
+    c->circle(cx, cy, r * 0.66f, lighter(colour, 0.85f));
+    if (!label.empty()) c->text(label, static_cast<int>(size * 0.36f), darker(colour, 0.55f), cx, cy, true, r * 1.25f);
+    return c;
+}
+
+void drawChips() {
+    std::vector<Frame> frames;
+    for (std::size_t i = 0; i < std::size(kChipValues); ++i)
+        frames.push_back({"chip_" + std::to_string(kChipValues[i]) + ".png", chip(48, kChipColours[i], chipText(kChipValues[i]))});
+    // The raise picker's steps 2..5 carry their amounts as labels of their own.
+    const Rgba fills[] = {{60, 140, 200}, {60, 170, 90}, {230, 130, 40}, {200, 60, 60}};
+    for (int i = 2; i <= 5; ++i) frames.push_back({"chip_fill_" + std::to_string(i) + ".png", chip(72, fills[i - 2], "")});
+    saveAtlas("texture/chips", frames);
+}
+
+// ---- table frames and marks ------------------------------------------------------------
+
+std::unique_ptr<Canvas> seatFrame(int w, int h) {
+    auto c = canvas(w, h);
+    c->roundRect(0, 0, w, h, 10, Rgba{0, 0, 0, 140});
+    c->roundFrame(0, 0, w, h, 10, 2, kGold);
+    return c;
+}
+
+std::unique_ptr<Canvas> border(int w, int h, Rgba colour, float thickness) {
+    auto c = canvas(w, h);
+    c->roundFrame(0, 0, w, h, 12, thickness, colour);
+    return c;
+}
+
+std::unique_ptr<Canvas> badge(int w, int h, Rgba fill, const std::string& label, Rgba ink = kWhite) {
+    auto c = canvas(w, h);
+    c->roundRect(0, 0, w, h, h / 2.0f, darker(fill, 0.6f));
+    c->roundRect(1.5f, 1.5f, w - 3, h - 3, h / 2.0f - 1.5f, fill);
+    c->text(label, static_cast<int>(h * 0.62f), ink, w / 2.0f, h / 2.0f, true, w - h * 0.5f);
+    return c;
+}
+
+std::unique_ptr<Canvas> disc(int size, Rgba fill, const std::string& label, Rgba ink) {
+    auto c = canvas(size, size);
+    c->circle(size / 2.0f, size / 2.0f, size / 2.0f - 0.5f, darker(fill, 0.6f));
+    c->circle(size / 2.0f, size / 2.0f, size / 2.0f - 2.5f, fill);
+    if (!label.empty()) c->text(label, static_cast<int>(size * 0.55f), ink, size / 2.0f, size / 2.0f, true, size * 0.8f);
+    return c;
+}
+
+std::unique_ptr<Canvas> panel(int w, int h, Rgba fill, float radius) {
+    auto c = canvas(w, h);
+    c->roundRect(0, 0, w, h, radius, fill);
+    return c;
+}
+
+// A push button picture: normal (1), pressed (2, darker) or disabled (3, grey).
+std::unique_ptr<Canvas> button(int w, int h, Rgba fill, const std::string& label, int state = 1) {
+    const Rgba face = state == 2 ? darker(fill, 0.75f) : state == 3 ? Rgba{130, 130, 135} : fill;
+    auto c = canvas(w, h);
+    c->roundRect(0, 0, w, h, 10, darker(face, 0.6f));
+    c->roundRect(2, 2, w - 4, h - 4, 8, face);
+    c->roundRect(5, 4, w - 10, (h - 8) / 2.0f, 6, Rgba{255, 255, 255, 40});
+    c->text(label, static_cast<int>(h * 0.5f), state == 3 ? Rgba{210, 210, 210} : kWhite, w / 2.0f, h / 2.0f, true,
+            w - 12);
+    return c;
+}
+
+std::unique_ptr<Canvas> checkBox(int size, bool on) {
+    auto c = canvas(size, size);
+    c->roundRect(0, 0, size, size, 5, Rgba{60, 60, 60});
+    c->roundRect(2, 2, size - 4, size - 4, 4, kWhite);
+    if (on)
+        c->paint(
+            [size](float x, float y) {
+                const float u = x / size, v = y / size;
+                auto nearLine = [&](float x0, float y0, float x1, float y1) {
+                    const float dx = x1 - x0, dy = y1 - y0;
+                    const float t = std::clamp(((u - x0) * dx + (v - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+                    const float px = x0 + t * dx - u, py = y0 + t * dy - v;
+                    return px * px + py * py <= 0.09f * 0.09f;
+                };
+                return nearLine(0.22f, 0.52f, 0.42f, 0.74f) || nearLine(0.42f, 0.74f, 0.8f, 0.28f);
+            },
+            Rgba{40, 160, 60});
+    return c;
+}
+
+// The own action bar's six buttons in their three states, the ready and change buttons,
+// and the header's menu entries.
+void addButtons(std::vector<Frame>& frames) {
+    struct Op {
+        const char* name;
+        const char* label;
+        Rgba fill;
+    } ops[] = {{"follow", "跟注", {40, 140, 210}}, {"add", "加注", {230, 140, 30}}, {"look", "看牌", {60, 160, 90}},
+               {"giveup", "弃牌", {120, 120, 130}}, {"cmp", "比牌", {160, 70, 180}}, {"allin", "全押", {210, 50, 40}}};
+    for (const auto& op : ops)
+        for (int state = 1; state <= 3; ++state)
+            frames.push_back({std::string("table_btn_") + op.name + "_" + std::to_string(state) + ".png",
+                              button(124, 46, op.fill, op.label, state)});
+    frames.push_back({"table_button_ready.png", button(150, 56, Rgba{50, 160, 70}, "准备")});
+    frames.push_back({"table_button_change.png", button(150, 56, Rgba{40, 120, 200}, "换桌")});
+    struct Entry {
+        const char* name;
+        const char* label;
+    } entries[] = {{"table_exit", "退出"}, {"table_setting", "设置"}, {"table_change", "换桌"}, {"table_paixing", "牌型"}};
+    const Rgba entry{70, 60, 50};
+    for (const auto& e : entries) {
+        frames.push_back({std::string(e.name) + ".png", button(120, 44, entry, e.label)});
+        frames.push_back({std::string(e.name) + "2.png", button(120, 44, entry, e.label, 2)});
+    }
+    frames.push_back({"table_change3.png", button(120, 44, entry, "换桌", 3)});
+    frames.push_back({"table_menu.png", disc(56, Rgba{70, 60, 50}, "菜单", kWhite)});
+    frames.push_back({"table_chat.png", disc(50, Rgba{40, 120, 200}, "聊天", kWhite)});
+}
+
+void drawTableFrames() {
+    std::vector<Frame> frames;
+    frames.push_back({"table_user_bg.png", seatFrame(96, 124)});
+    frames.push_back({"table_user_bg_self.png", seatFrame(220, 84)});
+    frames.push_back({"table_win_border.png", border(104, 132, kGold, 4)});
+    frames.push_back({"table_win_border2.png", border(228, 92, kGold, 4)});
+    frames.push_back({"table_countdown1.png", border(228, 92, Rgba{90, 220, 90}, 5)});
+    frames.push_back({"table_countdown2.png", border(104, 132, Rgba{90, 220, 90}, 5)});
+    frames.push_back({"table_banker.png", disc(34, kGold, "庄", kRed)});
+    frames.push_back({"table_icon_vm.png", disc(24, kGold, "", kInk)});
+    frames.push_back({"table_status_giveup.png", badge(72, 28, Rgba{110, 110, 115}, "弃牌")});
+    frames.push_back({"table_status_look.png", badge(72, 28, Rgba{40, 120, 200}, "已看牌")});
+    frames.push_back({"table_status_lose.png", badge(72, 28, Rgba{150, 40, 40}, "比牌输")});
+    frames.push_back({"table_ready_icon.png", badge(56, 28, Rgba{50, 160, 70}, "准备")});
+    frames.push_back({"table_allin.png", badge(140, 56, Rgba{210, 40, 30}, "全押", kGold)});
+    frames.push_back({"table_allin2.png", disc(64, Rgba{230, 120, 20}, "全押", kWhite)});
+    frames.push_back({"table_fllowvm_bg.png", panel(40, 30, Rgba{0, 0, 0, 150}, 12)});
+    frames.push_back({"table_vm_bg.png", panel(120, 30, Rgba{0, 0, 0, 150}, 12)});
+    addButtons(frames);
+    saveAtlas("texture/table/tables", frames);
+}
+
+// ---- felt, desk and single images -------------------------------------------------------
+
+// A fixed pseudo-random grain, so the felt is the same on every build.
+float grain(int x, int y) {
+    unsigned h = static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return ((h ^ (h >> 16)) & 0xFF) / 255.0f;
+}
+
+void drawFelt() {
+    Canvas felt(800, 480);
+    felt.shade([](int x, int y) {
+        const float dx = (x - 400) / 400.0f, dy = (y - 240) / 240.0f;
+        const float light = 1.0f - 0.45f * std::min(1.0f, dx * dx * 0.6f + dy * dy * 0.8f) + (grain(x, y) - 0.5f) * 0.06f;
+        auto v = [light](float base) { return static_cast<std::uint8_t>(std::clamp(base * light, 0.0f, 255.0f)); };
+        return Rgba{v(20), v(95), v(60), 255};
+    });
+    saveImage(felt, "texture/table/table_bg.jpg");
+
+    Canvas desk(620, 300);
+    desk.ellipse(310, 150, 309, 149, Rgba{95, 55, 25});
+    desk.ellipse(310, 150, 300, 140, Rgba{150, 95, 45});
+    desk.ellipse(310, 150, 288, 128, Rgba{25, 115, 70});
+    desk.paint(
+        [](float x, float y) {
+            const float dx = (x - 310) / 270, dy = (y - 150) / 110;
+            const float d = dx * dx + dy * dy;
+            return d <= 1 && d >= 0.97f;
+        },
+        Rgba{255, 255, 255, 60});
+    saveImage(desk, "texture/table/table_table.png");
+
+    Canvas light(220, 300);
+    light.paint([](float x, float y) { return y >= 0 && std::fabs(x - 110) <= 15 + y * 0.3f; }, Rgba{255, 250, 210, 45});
+    saveImage(light, "texture/table/table_light.png");
+}
+
+void drawSingles() {
+    saveImage(*badge(44, 22, Rgba{90, 90, 95}, "离线"), "texture/common/off_line_icon.png");
+    saveImage(*badge(44, 22, Rgba{200, 120, 20}, "房主"), "texture/table/private_owner.png");
+    saveImage(*disc(36, Rgba{220, 60, 120}, "礼", kWhite), "texture/table/liwuBtn.png");
+    saveImage(*checkBox(34, true), "texture/table/table_btn_follow_all_on.png");
+    saveImage(*checkBox(34, false), "texture/table/table_btn_follow_all_off.png");
+
+    for (auto [file, fill] : {std::pair{"texture/common/icon_male.png", Rgba{60, 110, 180}},
+                              std::pair{"texture/common/icon_female.png", Rgba{200, 90, 140}}}) {
+        Canvas c(64, 64);
+        c.roundRect(0, 0, 64, 64, 8, fill);
+        c.circle(32, 24, 12, lighter(fill, 0.8f));
+        c.ellipse(32, 62, 22, 20, lighter(fill, 0.8f));
+        saveImage(c, file);
+    }
+}
+
+// The pot's digit atlas: glyphs of 21 x 28 from "+" (43) to "9" (57), one row.
+void drawNumbers() {
+    constexpr int kW = 21, kH = 28;
+    const std::string glyphs = "+,-./0123456789";
+    Canvas strip(kW * static_cast<int>(glyphs.size()), kH);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const float cx = kW * (i + 0.5f);
+        const std::string g(1, glyphs[i]);
+        for (auto [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}})
+            strip.text(g, 26, Rgba{120, 60, 0}, cx + dx, kH / 2.0f + dy, true, kW - 2);
+        strip.text(g, 26, Rgba{255, 215, 60}, cx, kH / 2.0f, true, kW - 2);
+    }
+    saveImage(strip, "texture/common/num_yellow.png");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
+        return 2;
+    }
+    outRoot = argv[1];
+    const std::string fontPath = argc > 2 ? argv[2] : kDefaultFont;
+    if (SDL_Init(0) != 0 || !art::initText(fontPath)) {
+        std::fprintf(stderr, "art: cannot open the font %s: %s\n", fontPath.c_str(), SDL_GetError());
+        return 1;
+    }
+    drawCards();
+    drawChips();
+    drawTableFrames();
+    drawFelt();
+    drawSingles();
+    drawNumbers();
+    art::closeText();
+    SDL_Quit();
+    if (failures) return 1;
+    std::printf("art: drew the art set into %s\n", outRoot.c_str());
+    return 0;
+}
