@@ -276,6 +276,18 @@ std::unique_ptr<Canvas> panel(int w, int h, Rgba fill, float radius) {
     return c;
 }
 
+// The dealer behind the pot: a plain bust with a name plate.
+std::unique_ptr<Canvas> dealer(int w, int h) {
+    auto c = canvas(w, h);
+    c->roundRect(w * 0.22f, h * 0.45f, w * 0.56f, h * 0.55f, 18, Rgba{150, 30, 40});  // jacket
+    c->roundRect(w * 0.42f, h * 0.45f, w * 0.16f, h * 0.3f, 4, kWhite);              // collar
+    c->circle(w / 2.0f, h * 0.28f, h * 0.22f, Rgba{60, 35, 25});                     // hair
+    c->circle(w / 2.0f, h * 0.31f, h * 0.17f, Rgba{245, 210, 180});                  // face
+    c->roundRect(w * 0.3f, h * 0.72f, w * 0.4f, h * 0.2f, 6, kGold);
+    c->text("荷官", static_cast<int>(h * 0.15f), Rgba{90, 40, 20}, w / 2.0f, h * 0.82f, true, w * 0.38f);
+    return c;
+}
+
 // A push button picture: normal (1), pressed (2, darker) or disabled (3, grey).
 std::unique_ptr<Canvas> button(int w, int h, Rgba fill, const std::string& label, int state = 1) {
     const Rgba face = state == 2 ? darker(fill, 0.75f) : state == 3 ? Rgba{130, 130, 135} : fill;
@@ -355,6 +367,7 @@ void drawTableFrames() {
     frames.push_back({"table_allin2.png", disc(64, Rgba{230, 120, 20}, "全押", kWhite)});
     frames.push_back({"table_fllowvm_bg.png", panel(40, 30, Rgba{0, 0, 0, 150}, 12)});
     frames.push_back({"table_vm_bg.png", panel(120, 30, Rgba{0, 0, 0, 150}, 12)});
+    frames.push_back({"table_girl.png", dealer(110, 90)});
     addButtons(frames);
     saveAtlas("texture/table/tables", frames);
 }
