@@ -138,7 +138,9 @@ TEST(ArtSet, CardFacesBacksAndChipsAreDrawnReadableAndDistinct) {
     for (const char* file : {"texture/table/table_bg.jpg", "texture/table/table_table.png", "texture/table/table_light.png",
                              "texture/common/off_line_icon.png", "texture/table/private_owner.png",
                              "texture/common/icon_male.png", "texture/common/icon_female.png",
-                             "texture/table/table_btn_follow_all_on.png"}) {
+                             "texture/table/table_btn_follow_all_on.png", "texture/common/pop_bg.png",
+                             "texture/common/box_bg.png", "texture/common/blueBtn.png",
+                             "texture/common/orangeBtn.png"}) {
         const PngImage image = test_support::loadPng(art + file);
         EXPECT_TRUE(image.loaded()) << file;
         EXPECT_GT(image.countNot(image.at(0, 0)), 0) << file;

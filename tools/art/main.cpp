@@ -426,6 +426,21 @@ void drawSingles() {
     }
 }
 
+// The common dialog pictures, stretched by nine-slice: the box, the text field and the two
+// button faces. Their corners stay inside a third of each side.
+void drawDialogFrames() {
+    auto framed = [](int w, int h, float radius, float edge, Rgba rim, Rgba fill) {
+        auto c = canvas(w, h);
+        c->roundRect(0, 0, w, h, radius, rim);
+        c->roundRect(edge, edge, w - 2 * edge, h - 2 * edge, radius - edge, fill);
+        return c;
+    };
+    saveImage(*framed(60, 60, 14, 5, Rgba{150, 95, 40}, Rgba{250, 236, 205}), "texture/common/pop_bg.png");
+    saveImage(*framed(30, 30, 8, 2, Rgba{90, 50, 25}, Rgba{120, 70, 40}), "texture/common/box_bg.png");
+    saveImage(*framed(45, 30, 9, 2, Rgba{30, 90, 160}, Rgba{90, 175, 240}), "texture/common/blueBtn.png");
+    saveImage(*framed(45, 30, 9, 2, Rgba{180, 100, 20}, Rgba{250, 185, 60}), "texture/common/orangeBtn.png");
+}
+
 // The pot's digit atlas: glyphs of 21 x 28 from "+" (43) to "9" (57), one row.
 void drawNumbers() {
     constexpr int kW = 21, kH = 28;
@@ -459,6 +474,7 @@ int main(int argc, char** argv) {
     drawTableFrames();
     drawFelt();
     drawSingles();
+    drawDialogFrames();
     drawNumbers();
     art::closeText();
     SDL_Quit();
