@@ -123,6 +123,14 @@ std::shared_ptr<State> installReplies(TestGameServer& server, EnterAnswer answer
             auto s = weak.lock();
             if (!s) return enterRefusalBody(9);
             const std::int32_t uid = s->ledger->uidOf(*entering);
+            if (auto held = s->botTables.find(request.tableId);
+                held != s->botTables.end() && held->second.level == request.level) {
+                BotTable t = held->second;
+                t.ownUid = static_cast<std::uint32_t>(uid);
+                t.ownVm = s->ledger->get(uid).gold;
+                t.tableId = held->first;
+                return tableSnapshotBody(botTable(t));
+            }
             return tableSnapshotBody(soloTable(request, static_cast<std::uint32_t>(uid), s->nextTableId++,
                                                s->ledger->get(uid).gold));
         };

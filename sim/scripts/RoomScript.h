@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -162,26 +163,6 @@ std::optional<ChangeRequest> parseChangeRequest(const Bytes& body);
 // The body that answers a table entry (a snapshot or a refusal).
 using EnterAnswer = std::function<Bytes(const EnterRequest& request)>;
 
-// What the installed replies saw.
-struct State {
-    std::vector<EnterRequest> enterRequests;
-    std::vector<ChangeRequest> changeRequests;
-    std::shared_ptr<Ledger> ledger;  // the default answer seats the entering player with its gold
-    std::int32_t nextTableId = 101;
-};
-
-// The own player seated alone at seat 0 of a fresh table of the requested level, no hand
-// running; a private level carries default rules.
-TableSnapshot soloTable(const EnterRequest& request, std::uint32_t ownUid, std::int32_t tableId,
-                        std::uint64_t ownGold = 1'000'000);
-
-// Table entry 6 -> 24582 with the answer's body (default: soloTable of the entering
-// connection's uid in the ledger, with its gold, at a new table id each time). Change table
-// 9 -> 24585, then a table-entry reply for the same level at a new table, as the server moves
-// the player.
-std::shared_ptr<State> installReplies(TestGameServer& server, EnterAnswer answer = {},
-                                      std::shared_ptr<Ledger> ledger = nullptr);
-
 // --- tables with bots ---------------------------------------------------------------------------
 //
 //   room_script::BotTable t;
@@ -217,6 +198,31 @@ struct BotTable {
 SeatUser botUser(const BotSeat& bot);
 // The snapshot: the own entry first, then the bots in the order given.
 TableSnapshot botTable(const BotTable& table);
+
+// --- scripted replies -------------------------------------------------------------------------
+
+// What the installed replies saw.
+struct State {
+    std::vector<EnterRequest> enterRequests;
+    std::vector<ChangeRequest> changeRequests;
+    std::shared_ptr<Ledger> ledger;  // the default answer seats the entering player with its gold
+    std::int32_t nextTableId = 101;
+    // Tables of bots the default answer holds, by table id: an entry naming one of them (at its
+    // level) seats the entering player at the table's own seat, with its uid and its gold.
+    std::map<std::int32_t, BotTable> botTables;
+};
+
+// The own player seated alone at seat 0 of a fresh table of the requested level, no hand
+// running; a private level carries default rules.
+TableSnapshot soloTable(const EnterRequest& request, std::uint32_t ownUid, std::int32_t tableId,
+                        std::uint64_t ownGold = 1'000'000);
+
+// Table entry 6 -> 24582 with the answer's body (default: the bot table of `botTables` the
+// entry names, else soloTable of the entering connection's uid in the ledger, with its gold,
+// at a new table id each time). Change table 9 -> 24585, then a table-entry reply for the
+// same level at a new table, as the server moves the player.
+std::shared_ptr<State> installReplies(TestGameServer& server, EnterAnswer answer = {},
+                                      std::shared_ptr<Ledger> ledger = nullptr);
 
 }  // namespace room_script
 }  // namespace test_support

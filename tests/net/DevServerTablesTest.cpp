@@ -1,6 +1,6 @@
-// The tables of the development server: the table snapshot seats the player who entered, and
-// the ids the card table and the hundred-player table share are answered by the table the
-// player is at.
+// The tables of the development server, set up as tools/devserver sets them up: the table
+// snapshot seats the player who entered, and the ids the card table and the hundred-player
+// table share are answered by the table the player is at.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,8 @@
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
+#include "sim/DevServerScripts.h"
 #include "sim/Ledger.h"
-#include "sim/scripts/BankerroomScript.h"
-#include "sim/scripts/RoomScript.h"
-#include "sim/scripts/TableRouter.h"
-#include "sim/scripts/TableScript.h"
 #include "support/NetFixture.h"
 #include "net/RequestBody.h"
 
@@ -27,13 +24,7 @@ namespace ID = NET_BANKERROOM_CONFIG;
 
 class DevServerTablesTest : public ts::NetFixture {
 protected:
-    DevServerTablesTest() {
-        room = ts::room_script::installReplies(server, {}, ledger);
-        ts::table_script::installReplies(server);
-        const auto card = ts::table_router::take(server);
-        hundred = ts::bankerroom_script::installReplies(server, ledger);
-        router = ts::table_router::install(server, card, ts::table_router::take(server));
-    }
+    DevServerTablesTest() = default;
 
     // Records which of the replies arrive, in order, instead of the client's own handlers.
     void listen(const std::vector<int>& ids) {
@@ -53,9 +44,7 @@ protected:
     }
 
     std::shared_ptr<ts::Ledger> ledger = std::make_shared<ts::Ledger>(ts::Account{.gold = 77'000});
-    std::shared_ptr<ts::room_script::State> room;
-    std::shared_ptr<ts::bankerroom_script::State> hundred;
-    std::shared_ptr<ts::table_router::State> router;
+    ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, nlohmann::json::object());
     std::vector<int> replies;
 };
 

@@ -1,14 +1,21 @@
 // The table as far as it is drawn today, and its leave and stay questions, drawn off screen by
 // the SDL2 backend; the PNGs stay under build/test-output/table/ for people to look at. The
-// table's own images are not in the test folder, so they show as labelled placeholders.
+// table in the middle of a hand is drawn twice: with the drawn art set (tools/art), as the
+// desktop window shows it, and without, where every picture is a labelled placeholder. The
+// questions are drawn over the placeholders with the dialog tests' own frames.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "dialog/DialogFixture.h"
+#include "sim/DevServerScripts.h"
+#include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
 #include "support/SceneQuery.h"
@@ -53,12 +60,24 @@ protected:
         display::resetScenes();
         resetGame();
     }
-    // Draws the running table (after `arrange`) and loads the PNG back.
-    test_support::PngImage draw(const std::string& name, const std::function<void()>& arrange) {
+    // Draws the running table (after `arrange`) and loads the PNG back. `artSet` adds the
+    // drawn art set to the images.
+    test_support::PngImage draw(const std::string& name, const std::function<void()>& arrange, bool artSet = false) {
+        test_support::ScopedArtSet images(artSet ? test_support::artSetFolder() : std::string());
         testsupport::ScopedDirector env(false);
-        test_support::OffscreenScreen screen(env.director, {art});
+        std::vector<std::string> folders{art};
+        if (artSet) folders.push_back(test_support::artSetFolder());
+        test_support::OffscreenScreen screen(env.director, folders);
         EXPECT_TRUE(screen.ready());
-        EXPECT_TRUE(display::switchScene(display::kSceneTable));
+        if (!midHand) {
+            EXPECT_TRUE(display::switchScene(display::kSceneTable));
+        } else {
+            // The snapshot the development server answers its table with, read as the client reads it.
+            room::BotTable t = test_support::dev_server::midHandTable();
+            t.ownUid = kOwnUid;
+            QXByteArray reader(room::tableSnapshotBody(room::botTable(t)));
+            Net.EnterRoom(reader);
+        }
         env.director.frame();
         EXPECT_TRUE(runningTable());
         if (arrange) arrange();
@@ -68,18 +87,45 @@ protected:
         return test_support::loadPng(path);
     }
 
+    bool midHand = false;
     std::string art, out;
 };
 
-TEST_F(TableRender, TheTableShowsItsDeskAndInfoBoard) {
-    test_support::PngImage png = draw("table.png", nullptr);
-    ASSERT_TRUE(png.loaded());
+// Pixels close to a colour of the drawn desk's rim.
+int rimPixels(const test_support::PngImage& png) {
+    int n = 0;
+    for (int y = 100; y < 420; ++y)
+        for (int x = 60; x < 740; ++x) {
+            const engine::Color4B c = png.at(x, y);
+            n += std::abs(c.r - 150) < 12 && std::abs(c.g - 95) < 12 && std::abs(c.b - 45) < 12;
+        }
+    return n;
+}
+
+// The table in the middle of a hand, drawn with the art set or without.
+test_support::PngImage checkMidHandTable(test_support::PngImage png) {
+    EXPECT_TRUE(png.loaded());
+    if (!png.loaded()) return png;
     EXPECT_EQ(png.width, 800);
     EXPECT_EQ(png.height, 480);
     EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << "not blank";
-    // The board's Chinese labels, centred either side of the dealer: "底 分：50" and "可比轮数：0/2".
+    // The board's Chinese labels, centred either side of the dealer: "底 分：50" and "可比轮数：2/2".
     EXPECT_GT(distinctColours(png, 225, 8, 295, 32), 6);
     EXPECT_GT(distinctColours(png, 485, 8, 595, 32), 6);
+    return png;
+}
+
+TEST_F(TableRender, TheTableMidHandDrawnWithTheArtSet) {
+    ASSERT_FALSE(test_support::artSetFolder().empty());
+    midHand = true;
+    const test_support::PngImage png = checkMidHandTable(draw("table.png", nullptr, true));
+    EXPECT_GT(rimPixels(png), 5000) << "the drawn desk";
+}
+
+TEST_F(TableRender, TheTableMidHandWithoutTheArtSetShowsPlaceholders) {
+    midHand = true;
+    const test_support::PngImage png = checkMidHandTable(draw("table-placeholders.png", nullptr));
+    EXPECT_LT(rimPixels(png), 100) << "the desk is a labelled box";
 }
 
 TEST_F(TableRender, TheLeaveQuestionShowsOverTheTable) {

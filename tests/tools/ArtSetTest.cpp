@@ -125,7 +125,7 @@ TEST(ArtSet, CardFacesBacksAndChipsAreDrawnReadableAndDistinct) {
                              "table_status_look.png", "table_status_lose.png", "table_ready_icon.png", "table_allin.png",
                              "table_win_border.png", "table_win_border2.png", "table_countdown1.png", "table_icon_vm.png",
                              "table_fllowvm_bg.png", "table_btn_follow_1.png", "table_btn_allin_3.png",
-                             "table_button_ready.png", "table_button_change.png", "table_menu.png"})
+                             "table_button_ready.png", "table_button_change.png", "table_menu.png", "table_girl.png"})
         EXPECT_TRUE(tableFrames.contains(name)) << name;
 
     // The pot's digit atlas: glyphs 21 x 28 from "+" to "9", each glyph drawn.
@@ -138,7 +138,9 @@ TEST(ArtSet, CardFacesBacksAndChipsAreDrawnReadableAndDistinct) {
     for (const char* file : {"texture/table/table_bg.jpg", "texture/table/table_table.png", "texture/table/table_light.png",
                              "texture/common/off_line_icon.png", "texture/table/private_owner.png",
                              "texture/common/icon_male.png", "texture/common/icon_female.png",
-                             "texture/table/table_btn_follow_all_on.png"}) {
+                             "texture/table/table_btn_follow_all_on.png", "texture/common/pop_bg.png",
+                             "texture/common/box_bg.png", "texture/common/blueBtn.png",
+                             "texture/common/orangeBtn.png"}) {
         const PngImage image = test_support::loadPng(art + file);
         EXPECT_TRUE(image.loaded()) << file;
         EXPECT_GT(image.countNot(image.at(0, 0)), 0) << file;

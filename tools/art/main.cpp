@@ -276,6 +276,18 @@ std::unique_ptr<Canvas> panel(int w, int h, Rgba fill, float radius) {
     return c;
 }
 
+// The dealer behind the pot: a plain bust with a name plate.
+std::unique_ptr<Canvas> dealer(int w, int h) {
+    auto c = canvas(w, h);
+    c->roundRect(w * 0.22f, h * 0.45f, w * 0.56f, h * 0.55f, 18, Rgba{150, 30, 40});  // jacket
+    c->roundRect(w * 0.42f, h * 0.45f, w * 0.16f, h * 0.3f, 4, kWhite);              // collar
+    c->circle(w / 2.0f, h * 0.28f, h * 0.22f, Rgba{60, 35, 25});                     // hair
+    c->circle(w / 2.0f, h * 0.31f, h * 0.17f, Rgba{245, 210, 180});                  // face
+    c->roundRect(w * 0.3f, h * 0.72f, w * 0.4f, h * 0.2f, 6, kGold);
+    c->text("荷官", static_cast<int>(h * 0.15f), Rgba{90, 40, 20}, w / 2.0f, h * 0.82f, true, w * 0.38f);
+    return c;
+}
+
 // A push button picture: normal (1), pressed (2, darker) or disabled (3, grey).
 std::unique_ptr<Canvas> button(int w, int h, Rgba fill, const std::string& label, int state = 1) {
     const Rgba face = state == 2 ? darker(fill, 0.75f) : state == 3 ? Rgba{130, 130, 135} : fill;
@@ -355,6 +367,7 @@ void drawTableFrames() {
     frames.push_back({"table_allin2.png", disc(64, Rgba{230, 120, 20}, "全押", kWhite)});
     frames.push_back({"table_fllowvm_bg.png", panel(40, 30, Rgba{0, 0, 0, 150}, 12)});
     frames.push_back({"table_vm_bg.png", panel(120, 30, Rgba{0, 0, 0, 150}, 12)});
+    frames.push_back({"table_girl.png", dealer(110, 90)});
     addButtons(frames);
     saveAtlas("texture/table/tables", frames);
 }
@@ -413,6 +426,21 @@ void drawSingles() {
     }
 }
 
+// The common dialog pictures, stretched by nine-slice: the box, the text field and the two
+// button faces. Their corners stay inside a third of each side.
+void drawDialogFrames() {
+    auto framed = [](int w, int h, float radius, float edge, Rgba rim, Rgba fill) {
+        auto c = canvas(w, h);
+        c->roundRect(0, 0, w, h, radius, rim);
+        c->roundRect(edge, edge, w - 2 * edge, h - 2 * edge, radius - edge, fill);
+        return c;
+    };
+    saveImage(*framed(60, 60, 14, 5, Rgba{150, 95, 40}, Rgba{250, 236, 205}), "texture/common/pop_bg.png");
+    saveImage(*framed(30, 30, 8, 2, Rgba{90, 50, 25}, Rgba{120, 70, 40}), "texture/common/box_bg.png");
+    saveImage(*framed(45, 30, 9, 2, Rgba{30, 90, 160}, Rgba{90, 175, 240}), "texture/common/blueBtn.png");
+    saveImage(*framed(45, 30, 9, 2, Rgba{180, 100, 20}, Rgba{250, 185, 60}), "texture/common/orangeBtn.png");
+}
+
 // The pot's digit atlas: glyphs of 21 x 28 from "+" (43) to "9" (57), one row.
 void drawNumbers() {
     constexpr int kW = 21, kH = 28;
@@ -446,6 +474,7 @@ int main(int argc, char** argv) {
     drawTableFrames();
     drawFelt();
     drawSingles();
+    drawDialogFrames();
     drawNumbers();
     art::closeText();
     SDL_Quit();

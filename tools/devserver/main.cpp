@@ -1,7 +1,9 @@
 // The local development servers for playing the desktop build: the simulated game server with
 // its scripted replies, and the operator's HTTP endpoints on the ports of the development
-// endpoint set (9101, 9102, 9103), all over one account ledger. One thread polls the game
-// server with a short sleep between rounds; the HTTP servers run on threads of their own.
+// endpoint set (9101, 9102, 9103), all over one account ledger. Until the lobby has its room
+// list, every login is sent back to a level-1 table where the player sits with three bots in
+// the middle of a hand. One thread polls the game server with a short sleep between rounds;
+// the HTTP servers run on threads of their own.
 //
 //   devserver [--host 127.0.0.1] [--port 9001] [--http-host 127.0.0.1] [--config FILE]
 //
@@ -23,26 +25,11 @@
 
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/NET_CONFIG.h"
+#include "sim/DevServerScripts.h"
 #include "sim/Ledger.h"
 #include "sim/TestGameServer.h"
 #include "sim/TestHttpServer.h"
 #include "sim/operator/OperatorHttp.h"
-#include "sim/scripts/BankScript.h"
-#include "sim/scripts/BankerroomScript.h"
-#include "sim/scripts/ChatScript.h"
-#include "sim/scripts/FriendScript.h"
-#include "sim/scripts/GiftScript.h"
-#include "sim/scripts/HallScript.h"
-#include "sim/scripts/LoginScript.h"
-#include "sim/scripts/MailScript.h"
-#include "sim/scripts/NoticeScript.h"
-#include "sim/scripts/PrivateScript.h"
-#include "sim/scripts/PullbaScript.h"
-#include "sim/scripts/RoomScript.h"
-#include "sim/scripts/TableRouter.h"
-#include "sim/scripts/TableScript.h"
-#include "sim/scripts/TaskScript.h"
-#include "sim/scripts/UserDetailScript.h"
 
 namespace {
 
@@ -141,29 +128,7 @@ int main(int argc, char** argv) {
         operatorSite->with([&](ts::operator_http::Published& p) { p.config = config; });
 
         ts::TestGameServer server(options.host, options.port);
-        // Each script lives as long as what it returns.
-        auto accounts = ts::login_script::installReplies(server, {}, ledger);
-        auto tables = ts::room_script::installReplies(server, {}, ledger);
-        ts::table_script::installReplies(server);
-        const auto cardTable = ts::table_router::take(server);
-        auto hundredTable = ts::bankerroom_script::installReplies(server, ledger);
-        const auto hundredPlayers = ts::table_router::take(server);
-        auto router = ts::table_router::install(server, cardTable, hundredPlayers);
-        auto mail = ts::mail_script::installReplies(server);
-        auto wealth = ts::notice_script::installReplies(server, ledger);
-        auto players = ts::user_detail_script::installReplies(server);
-        auto tasks = ts::task_script::installReplies(server);
-        auto friends = ts::friend_script::installReplies(server);
-        auto gifts = ts::gift_script::installReplies(server);
-        auto bank = ts::bank_script::installReplies(server, ledger);
-        auto privateTables = ts::private_script::installReplies(server, ledger);
-        auto slotMachine = ts::pullba_script::installReplies(server, ledger);
-        auto hall = ts::hall_script::installReplies(server, ledger);
-        ts::chat_script::Replies horn;
-        horn.ledger = ledger;
-        if (auto cost = config.value("base", nlohmann::json::object()).value("h", nlohmann::json()); cost.is_number_unsigned())
-            horn.hornCost = cost.get<std::uint64_t>();
-        ts::chat_script::installReplies(server, horn);
+        const ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config);
 
         std::printf("devserver: operator HTTP on %s ports %d, %d, %d\n", options.httpHost.c_str(), kPicturePort,
                     kServicePort, kContentPort);

@@ -1,0 +1,60 @@
+#include "sim/DevServerScripts.h"
+
+#include <utility>
+
+#include "Constants.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/ChatScript.h"
+#include "sim/scripts/TableScript.h"
+
+namespace test_support::dev_server {
+
+namespace PS = Constants::PLAYER_GAME_STATE;
+
+room_script::BotTable midHandTable() {
+    room_script::BotTable t;
+    t.level = kTableLevel;
+    t.tableId = kTableId;
+    t.ownSeat = 3;
+    t.ownState = PS::PLAYING;
+    t.ownStake = 200;
+    t.ownNickname = login_script::defaultLoginReply().player.nickname;
+    t.bots = {{.pos = 4, .gameState = PS::LOOKCARD, .gamingVm = 600, .vm = 186'000, .nickname = "阿强"},
+              {.pos = 0, .gameState = PS::GIVE_UP, .gamingVm = 100, .vm = 52'300, .nickname = "小美"},
+              {.pos = 1, .gameState = PS::PLAYING, .gamingVm = 300, .vm = 1'234'500, .nickname = "老王"}};
+    t.hand = room_script::RunningHand{.round = 2, .totalVm = 100, .bankerPos = 4, .actorPos = 1, .tableVm = 1200};
+    return t;
+}
+
+Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nlohmann::json& config) {
+    Scripts s;
+    login_script::Script login;
+    login.reply.tableId = kTableId;
+    login.reply.roomId = kTableLevel;
+    s.accounts = login_script::installReplies(server, std::move(login), ledger);
+    s.tables = room_script::installReplies(server, {}, ledger);
+    s.tables->botTables[kTableId] = midHandTable();
+    table_script::installReplies(server);
+    const auto cardTable = table_router::take(server);
+    s.hundredTable = bankerroom_script::installReplies(server, ledger);
+    const auto hundredPlayers = table_router::take(server);
+    s.router = table_router::install(server, cardTable, hundredPlayers);
+    s.mail = mail_script::installReplies(server);
+    s.wealth = notice_script::installReplies(server, ledger);
+    s.players = user_detail_script::installReplies(server);
+    s.tasks = task_script::installReplies(server);
+    s.friends = friend_script::installReplies(server);
+    s.gifts = gift_script::installReplies(server);
+    s.bank = bank_script::installReplies(server, ledger);
+    s.privateTables = private_script::installReplies(server, ledger);
+    s.slotMachine = pullba_script::installReplies(server, ledger);
+    s.hall = hall_script::installReplies(server, ledger);
+    chat_script::Replies horn;
+    horn.ledger = ledger;
+    if (auto cost = config.value("base", nlohmann::json::object()).value("h", nlohmann::json()); cost.is_number_unsigned())
+        horn.hornCost = cost.get<std::uint64_t>();
+    chat_script::installReplies(server, horn);
+    return s;
+}
+
+}  // namespace test_support::dev_server

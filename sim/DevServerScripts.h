@@ -1,0 +1,69 @@
+#pragma once
+// The game server of the development build: every script installed over one ledger, as
+// tools/devserver runs it and as the tests that check what the desktop window shows set it up.
+//
+//   auto ledger = std::make_shared<Ledger>();
+//   dev_server::Scripts scripts = dev_server::install(server, ledger, config);
+//
+// Until the lobby has its room list, a login is sent back to a level-1 table where the player
+// sits with three bots in the middle of a hand; leaving it goes to the lobby.
+
+#include <cstdint>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/Ledger.h"
+#include "sim/scripts/BankScript.h"
+#include "sim/scripts/BankerroomScript.h"
+#include "sim/scripts/FriendScript.h"
+#include "sim/scripts/GiftScript.h"
+#include "sim/scripts/HallScript.h"
+#include "sim/scripts/LoginScript.h"
+#include "sim/scripts/MailScript.h"
+#include "sim/scripts/NoticeScript.h"
+#include "sim/scripts/PrivateScript.h"
+#include "sim/scripts/PullbaScript.h"
+#include "sim/scripts/RoomScript.h"
+#include "sim/scripts/TableRouter.h"
+#include "sim/scripts/TaskScript.h"
+#include "sim/scripts/UserDetailScript.h"
+
+namespace test_support {
+
+class TestGameServer;
+
+namespace dev_server {
+
+// The table every login reply names, and the level of it.
+inline constexpr std::int32_t kTableLevel = 1;
+inline constexpr std::int32_t kTableId = 1001;
+
+// The table the login sends the player back to: the player at seat 3 in a running hand (its
+// uid and gold are filled in at the entry), bots at seats 4, 0 and 1.
+room_script::BotTable midHandTable();
+
+// What the installed scripts keep; the replies stop when it goes.
+struct Scripts {
+    std::shared_ptr<login_script::State> accounts;
+    std::shared_ptr<room_script::State> tables;
+    std::shared_ptr<bankerroom_script::State> hundredTable;
+    std::shared_ptr<table_router::State> router;
+    std::shared_ptr<mail_script::State> mail;
+    std::shared_ptr<notice_script::State> wealth;
+    std::shared_ptr<user_detail_script::Players> players;
+    std::shared_ptr<task_script::State> tasks;
+    std::shared_ptr<friend_script::State> friends;
+    std::shared_ptr<gift_script::Desk> gifts;
+    std::shared_ptr<bank_script::State> bank;
+    std::shared_ptr<private_script::State> privateTables;
+    std::shared_ptr<pullba_script::State> slotMachine;
+    std::shared_ptr<hall_script::State> hall;
+};
+
+// Installs every script on the server. `config` is the remote configuration the operator
+// publishes; its horn cost ("base"."h") is what the horn charges.
+Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nlohmann::json& config);
+
+}  // namespace dev_server
+}  // namespace test_support
