@@ -18,6 +18,19 @@ struct Move {
     std::string password;
 };
 
+// A deposit or a withdrawal: `amount` (more than 0) leaves the account's `from` side for its
+// `to` side, or the reply refuses it when `from` holds less.
+Bytes moveGold(Ledger& ledger, std::int32_t uid, std::int32_t amount, std::uint64_t Account::*from,
+               std::uint64_t Account::*to) {
+    const auto gold = static_cast<std::uint64_t>(amount);
+    return ledger.with(uid, [&](Account& a) {
+        if (gold > a.*from) return refusedBody(SHORT_OF_GOLD);
+        a.*from -= gold;
+        a.*to += gold;
+        return bankBody(a.gold, a.bank);
+    });
+}
+
 }  // namespace
 
 Bytes bankBody(std::uint64_t ownGold, std::uint64_t bankGold) {
@@ -47,14 +60,8 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         if (!st) return;
         auto amount = parseWhole(q.body, [](QXByteArray& r) { return r.readInt(); });
         if (!amount || *amount <= 0) return s.send(NET_CONFIG::MSG_RESP_DEPOSIT, refusedBody(MALFORMED));
-        const auto gold = static_cast<std::uint64_t>(*amount);
-        const Bytes reply = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
-            if (gold > a.gold) return refusedBody(SHORT_OF_GOLD);
-            a.gold -= gold;
-            a.bank += gold;
-            return bankBody(a.gold, a.bank);
-        });
-        s.send(NET_CONFIG::MSG_RESP_DEPOSIT, reply);
+        s.send(NET_CONFIG::MSG_RESP_DEPOSIT,
+               moveGold(*st->ledger, st->ledger->uidOf(q.connection), *amount, &Account::gold, &Account::bank));
     });
     server.onRequest(NET_CONFIG::MSG_REQ_WITHDRAW, [weak](TestGameServer& s, const TestGameServer::Request& q) {
         auto st = weak.lock();
@@ -67,14 +74,8 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         });
         if (!move || move->amount <= 0) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(MALFORMED));
         if (move->password != st->password) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(WRONG_PASSWORD));
-        const auto gold = static_cast<std::uint64_t>(move->amount);
-        const Bytes reply = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
-            if (gold > a.bank) return refusedBody(SHORT_OF_GOLD);
-            a.bank -= gold;
-            a.gold += gold;
-            return bankBody(a.gold, a.bank);
-        });
-        s.send(NET_CONFIG::MSG_RESP_WITHDRAW, reply);
+        s.send(NET_CONFIG::MSG_RESP_WITHDRAW,
+               moveGold(*st->ledger, st->ledger->uidOf(q.connection), move->amount, &Account::bank, &Account::gold));
     });
     server.onRequest(NET_CONFIG::MSG_REQ_WITHDRAW_PASSWD, [weak](TestGameServer& s, const TestGameServer::Request& q) {
         auto st = weak.lock();
