@@ -1,6 +1,7 @@
 #include "sim/scripts/BankerroomScript.h"
 
 #include <algorithm>
+#include <span>
 
 #include "libs/QXByteArray.h"
 #include "net/NET_BANKERROOM_CONFIG.h"
@@ -18,13 +19,9 @@ constexpr std::size_t AVATAR = ID::AVATAR_SIZE;
 
 BodyWriter& text(BodyWriter& w, const std::string& value, std::size_t width) { return w.raw(fixedText(value, width)); }
 
-BodyWriter& totals(BodyWriter& w, const AreaTotals& values) {
+// Area totals and chip counts: each an i32, in order.
+BodyWriter& i32s(BodyWriter& w, std::span<const std::int32_t> values) {
     for (std::int32_t v : values) w.num(v);
-    return w;
-}
-
-BodyWriter& chips(BodyWriter& w, const ChipCounts& counts) {
-    for (std::int32_t c : counts) w.num(c);
     return w;
 }
 
@@ -38,6 +35,12 @@ Bytes queue(BodyWriter w, const std::vector<QueueEntry>& entries) {
     w.num(static_cast<std::int32_t>(entries.size()));
     for (const QueueEntry& e : entries) queueEntry(w, e);
     return w.take();
+}
+
+// Answers with the refusal when there is one; true when it did.
+bool sentRefusal(TestGameServer& server, std::uint16_t replyId, std::optional<std::uint8_t> refusal) {
+    if (refusal) server.send(replyId, refusedBody(*refusal));
+    return refusal.has_value();
 }
 
 }  // namespace
@@ -54,7 +57,7 @@ Bytes enterRoomBody(const Banker& banker, const AreaTotals& areaTotals, std::uin
     text(w, banker.nickname, NICKNAME);
     text(w, banker.avatar, AVATAR);
     w.num<std::int32_t>(0);
-    totals(w, areaTotals);
+    i32s(w, areaTotals);
     return w.num(pool).take();
 }
 
@@ -64,16 +67,16 @@ Bytes bettingEndsBody() { return BodyWriter().num<std::uint8_t>(0).take(); }
 
 Bytes tableBetsBody(const std::array<ChipCounts, 4>& areas, const AreaTotals& areaTotals) {
     BodyWriter w;
-    for (const ChipCounts& a : areas) chips(w, a);
-    return totals(w, areaTotals).take();
+    for (const ChipCounts& a : areas) i32s(w, a);
+    return i32s(w, areaTotals).take();
 }
 
 Bytes betAcceptedBody(std::int32_t area, std::uint64_t ownGold, std::int32_t amount, const AreaTotals& ownBets,
                       const AreaTotals& areaTotals, std::int32_t chair) {
     BodyWriter w;
     w.num<std::uint8_t>(0).num(area).num(ownGold).num(amount);
-    totals(w, ownBets);
-    totals(w, areaTotals);
+    i32s(w, ownBets);
+    i32s(w, areaTotals);
     return w.num(chair).take();
 }
 
@@ -147,7 +150,7 @@ Bytes guestBetBody(std::uint8_t area, std::uint64_t vm, std::int32_t curVm, cons
                    std::uint8_t chair) {
     BodyWriter w;
     w.num(area).num(vm).num(curVm);
-    totals(w, areaTotals);
+    i32s(w, areaTotals);
     return w.num(chair).take();
 }
 
@@ -178,14 +181,14 @@ Bytes lotteryBody(const Lottery& win) {
 Bytes seatBetsBody(const std::array<std::array<ChipCounts, 4>, 4>& seats, const AreaTotals& areaTotals) {
     BodyWriter w;
     for (const auto& seat : seats)
-        for (const ChipCounts& area : seat) chips(w, area);
-    return totals(w, areaTotals).take();
+        for (const ChipCounts& area : seat) i32s(w, area);
+    return i32s(w, areaTotals).take();
 }
 
 Bytes seatBetBody(std::uint8_t area, std::uint8_t chip, const AreaTotals& areaTotals, std::int32_t chair) {
     BodyWriter w;
     w.num(area).num(chip);
-    totals(w, areaTotals);
+    i32s(w, areaTotals);
     return w.num(chair).take();
 }
 
@@ -264,10 +267,7 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
                 left = a.gold -= static_cast<std::uint64_t>(bet->amount);
                 return std::nullopt;
             });
-        if (refusal) {
-            s.send(ID::MSG_RESP_XZ, refusedBody(*refusal));
-            return;
-        }
+        if (sentRefusal(s, ID::MSG_RESP_XZ, refusal)) return;
         st->ownBets[bet->area] += bet->amount;
         st->totals[bet->area] += bet->amount;
         s.send(ID::MSG_RESP_XZ, betAcceptedBody(bet->area, left, bet->amount, st->ownBets, st->totals, st->ownChair));
@@ -276,10 +276,7 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         auto st = weak.lock();
         auto uid = parseUidRequest(q.body);
         if (!st || !uid) return;
-        if (st->refuseBankerWith) {
-            s.send(ID::MSG_RESP_GET_BANKER, refusedBody(*st->refuseBankerWith));
-            return;
-        }
+        if (sentRefusal(s, ID::MSG_RESP_GET_BANKER, st->refuseBankerWith)) return;
         st->queue.push_back({*uid, st->ledger->get(*uid).gold, 0, st->nickname, st->avatar});
         s.send(ID::MSG_RESP_GET_BANKER, queueJoinedBody(st->queue));
     });
@@ -287,10 +284,7 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         auto st = weak.lock();
         auto uid = parseUidRequest(q.body);
         if (!st || !uid) return;
-        if (st->refuseBankerWith) {
-            s.send(ID::MSG_RESP_CANCEL_BANKER, refusedBody(*st->refuseBankerWith));
-            return;
-        }
+        if (sentRefusal(s, ID::MSG_RESP_CANCEL_BANKER, st->refuseBankerWith)) return;
         std::erase_if(st->queue, [&](const QueueEntry& e) { return e.uid == *uid; });
         s.send(ID::MSG_RESP_CANCEL_BANKER, acceptedBody());
     });
@@ -298,10 +292,7 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         auto st = weak.lock();
         auto seat = parseSeatRequest(q.body);
         if (!st || !seat) return;
-        if (st->refuseSeatWith) {
-            s.send(ID::MSG_RESP_APPLYSIT_DOWN, refusedBody(*st->refuseSeatWith));
-            return;
-        }
+        if (sentRefusal(s, ID::MSG_RESP_APPLYSIT_DOWN, st->refuseSeatWith)) return;
         st->ownChair = seat->chair;
         const std::uint64_t gold = st->ledger->get(st->ledger->uidOf(q.connection)).gold;
         s.send(ID::MSG_RESP_APPLYSIT_DOWN,
@@ -310,10 +301,7 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
     server.onRequest(ID::MSG_REQ_APPLYUNSIT_UP, [weak](TestGameServer& s, const Request& q) {
         auto st = weak.lock();
         if (!st) return;
-        if (st->refuseSeatWith) {
-            s.send(ID::MSG_REQ_APPLYUNSIT_DOWN, refusedBody(*st->refuseSeatWith));
-            return;
-        }
+        if (sentRefusal(s, ID::MSG_REQ_APPLYUNSIT_DOWN, st->refuseSeatWith)) return;
         const std::int32_t chair = st->ownChair;
         st->ownChair = -1;
         s.send(ID::MSG_REQ_APPLYUNSIT_DOWN, seatLeftBody(st->ledger->uidOf(q.connection), chair));
@@ -330,10 +318,7 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
     server.onRequest(ID::MSG_NOTIFY_LEAVE_ROOM, [weak](TestGameServer& s, const Request& q) {
         auto st = weak.lock();
         if (!st) return;
-        if (st->refuseLeaveWith) {
-            s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, refusedBody(*st->refuseLeaveWith));
-            return;
-        }
+        if (sentRefusal(s, ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, st->refuseLeaveWith)) return;
         s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, seatLeftBody(st->ledger->uidOf(q.connection), st->ownChair));
     });
     return state;
