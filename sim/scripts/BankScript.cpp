@@ -5,6 +5,7 @@
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 namespace test_support::bank_script {
 namespace {
@@ -53,19 +54,16 @@ Bytes exchangeAcceptedBody(std::uint64_t gold, std::uint32_t diamonds) {
 
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
+    using Request = TestGameServer::Request;
+    const StateReplies replies(server, state);
     state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 30'000});
-    std::weak_ptr<State> weak = state;
-    server.onRequest(NET_CONFIG::MSG_REQ_DEPOSIT, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
+    replies.on(NET_CONFIG::MSG_REQ_DEPOSIT, [](TestGameServer& s, State& st, const Request& q) {
         auto amount = parseWhole(q.body, [](QXByteArray& r) { return r.readInt(); });
         if (!amount || *amount <= 0) return s.send(NET_CONFIG::MSG_RESP_DEPOSIT, refusedBody(MALFORMED));
         s.send(NET_CONFIG::MSG_RESP_DEPOSIT,
-               moveGold(*st->ledger, st->ledger->uidOf(q.connection), *amount, &Account::gold, &Account::bank));
+               moveGold(*st.ledger, st.ledger->uidOf(q.connection), *amount, &Account::gold, &Account::bank));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_WITHDRAW, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
+    replies.on(NET_CONFIG::MSG_REQ_WITHDRAW, [](TestGameServer& s, State& st, const Request& q) {
         auto move = parseWhole(q.body, [](QXByteArray& r) {
             Move m;
             m.amount = r.readInt();
@@ -73,13 +71,11 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
             return m;
         });
         if (!move || move->amount <= 0) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(MALFORMED));
-        if (move->password != st->password) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(WRONG_PASSWORD));
+        if (move->password != st.password) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(WRONG_PASSWORD));
         s.send(NET_CONFIG::MSG_RESP_WITHDRAW,
-               moveGold(*st->ledger, st->ledger->uidOf(q.connection), move->amount, &Account::bank, &Account::gold));
+               moveGold(*st.ledger, st.ledger->uidOf(q.connection), move->amount, &Account::bank, &Account::gold));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_WITHDRAW_PASSWD, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
+    replies.on(NET_CONFIG::MSG_REQ_WITHDRAW_PASSWD, [](TestGameServer& s, State& st, const Request& q) {
         struct Change {
             std::string oldPassword, newPassword;
             std::uint8_t flag = 0;
@@ -93,9 +89,9 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         });
         if (!change) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, refusedBody(MALFORMED));
         // Flag 1 carries an SMS code in the old field; this server takes any code.
-        if (change->flag == 0 && change->oldPassword != st->password)
+        if (change->flag == 0 && change->oldPassword != st.password)
             return s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, refusedBody(1));
-        st->password = change->newPassword;
+        st.password = change->newPassword;
         s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, resultBody(1));
     });
     return state;

@@ -3,6 +3,7 @@
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 #include <algorithm>
 #include <optional>
@@ -41,37 +42,31 @@ Bytes presentGoldBody(std::uint16_t uid, std::uint8_t seat, std::uint16_t gold, 
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
     state->ledger = std::move(ledger);
-    std::weak_ptr<State> weak = state;
     using Request = TestGameServer::Request;
-    server.onRequest(NET_CONFIG::MSG_REQ_QUERY_ONLINE, [weak](TestGameServer& s, const Request&) {
-        if (auto st = weak.lock()) s.send(NET_CONFIG::MSG_RESP_QUERY_ONLINE, onlineBody(st->onlineCount, {}));
+    const StateReplies replies(server, state);
+    replies.on(NET_CONFIG::MSG_REQ_QUERY_ONLINE, [](TestGameServer& s, State& st, const Request&) {
+        s.send(NET_CONFIG::MSG_RESP_QUERY_ONLINE, onlineBody(st.onlineCount, {}));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_GET_HELP_GOLD, [weak](TestGameServer& s, const Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
-        if (st->reliefTimes >= st->reliefPerDay) return s.send(NET_CONFIG::MSG_RESP_GET_HELP_GOLD, refusedBody(1));
-        const auto gold = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) -> std::optional<std::uint64_t> {
-            if (a.gold >= st->reliefGold) return std::nullopt;
-            return a.gold += st->reliefGold;
+    replies.on(NET_CONFIG::MSG_REQ_GET_HELP_GOLD, [](TestGameServer& s, State& st, const Request& q) {
+        if (st.reliefTimes >= st.reliefPerDay) return s.send(NET_CONFIG::MSG_RESP_GET_HELP_GOLD, refusedBody(1));
+        const auto gold = st.ledger->with(st.ledger->uidOf(q.connection), [&](Account& a) -> std::optional<std::uint64_t> {
+            if (a.gold >= st.reliefGold) return std::nullopt;
+            return a.gold += st.reliefGold;
         });
         if (!gold) return s.send(NET_CONFIG::MSG_RESP_GET_HELP_GOLD, refusedBody(1));
-        ++st->reliefTimes;
-        s.send(NET_CONFIG::MSG_RESP_GET_HELP_GOLD, reliefBody(*gold, st->reliefTimes, st->reliefPerDay));
+        ++st.reliefTimes;
+        s.send(NET_CONFIG::MSG_RESP_GET_HELP_GOLD, reliefBody(*gold, st.reliefTimes, st.reliefPerDay));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_SIGN_IN, [weak](TestGameServer& s, const Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
-        if (st->signedIn) return s.send(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, refusedBody(1));
-        st->signedIn = true;
-        st->ledger->with(st->ledger->uidOf(q.connection),
-                         [&](Account& a) { a.gold += static_cast<std::uint64_t>(st->signInAward); });
-        s.send(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, signInBody(st->signInAward));
+    replies.on(NET_CONFIG::MSG_REQ_SIGN_IN, [](TestGameServer& s, State& st, const Request& q) {
+        if (st.signedIn) return s.send(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, refusedBody(1));
+        st.signedIn = true;
+        st.ledger->with(st.ledger->uidOf(q.connection),
+                        [&](Account& a) { a.gold += static_cast<std::uint64_t>(st.signInAward); });
+        s.send(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, signInBody(st.signInAward));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_SORT, [weak](TestGameServer& s, const Request&) {
-        auto st = weak.lock();
-        if (!st) return;
+    replies.on(NET_CONFIG::MSG_REQ_SORT, [](TestGameServer& s, State& st, const Request&) {
         std::vector<RankEntry> entries;
-        for (const auto& [uid, account] : st->ledger->accounts())
+        for (const auto& [uid, account] : st.ledger->accounts())
             entries.push_back({uid, "玩家" + std::to_string(uid), 1, "", account.gold, 0});
         std::stable_sort(entries.begin(), entries.end(), [](const RankEntry& a, const RankEntry& b) {
             return a.total != b.total ? a.total > b.total : a.uid < b.uid;

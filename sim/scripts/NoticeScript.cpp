@@ -7,6 +7,7 @@
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 namespace test_support::notice_script {
 
@@ -80,40 +81,38 @@ std::optional<LotteryRequest> parseLotteryRequest(const Bytes& body) {
 
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
+    using Request = TestGameServer::Request;
+    const StateReplies replies(server, state);
     state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 1'000'000});
-    std::weak_ptr<State> weak = state;
-    server.onRequest(NET_CONFIG::MSG_REQ_TRANSFER_GOLD, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
+    replies.on(NET_CONFIG::MSG_REQ_TRANSFER_GOLD, [](TestGameServer& s, State& st, const Request& q) {
         auto request = parseTransferRequest(q.body);
-        if (!st || !request) return;
-        st->transferRequests.push_back(*request);
+        if (!request) return;
+        st.transferRequests.push_back(*request);
         const auto gold = static_cast<std::uint64_t>(request->gold);
-        const std::int32_t uid = st->ledger->uidOf(q.connection);
-        std::optional<std::uint8_t> refusal = st->refuseTransferWith;
+        const std::int32_t uid = st.ledger->uidOf(q.connection);
+        std::optional<std::uint8_t> refusal = st.refuseTransferWith;
         std::uint64_t left = 0;
         if (!refusal) {
             // The gold leaves the sender and reaches the receiver in one step.
-            refusal = st->ledger->with(uid, [&](Account& a) -> std::optional<std::uint8_t> {
+            refusal = st.ledger->with(uid, [&](Account& a) -> std::optional<std::uint8_t> {
                 if (request->gold <= 0 || gold > a.gold) return 1;
                 left = a.gold -= gold;
                 return std::nullopt;
             });
-            if (!refusal) st->ledger->with(request->receivingUid, [&](Account& a) { a.gold += gold; });
+            if (!refusal) st.ledger->with(request->receivingUid, [&](Account& a) { a.gold += gold; });
         }
         if (refusal) {
             s.send(NET_CONFIG::MSG_RSP_TRANSFER_GOLD, transferRefusedBody(*refusal));
             return;
         }
-        st->records.push_back({request->receivingUid, uid, request->gold, st->clock++});
+        st.records.push_back({request->receivingUid, uid, request->gold, st.clock++});
         s.send(NET_CONFIG::MSG_RSP_TRANSFER_GOLD, transferAcceptedBody(request->receivingUid, request->gold, left));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_TRANSFER_GOLD_RECORD, [weak](TestGameServer& s, const TestGameServer::Request&) {
-        if (auto st = weak.lock()) s.send(NET_CONFIG::MSG_RSP_TRANSFER_GOLD_RECORD, transferRecordsBody(st->records));
+    replies.on(NET_CONFIG::MSG_REQ_TRANSFER_GOLD_RECORD, [](TestGameServer& s, State& st, const Request&) {
+        s.send(NET_CONFIG::MSG_RSP_TRANSFER_GOLD_RECORD, transferRecordsBody(st.records));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_UPDATE_WEALTH, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
-        const Account a = st->ledger->get(st->ledger->uidOf(q.connection));
+    replies.on(NET_CONFIG::MSG_REQ_UPDATE_WEALTH, [](TestGameServer& s, State& st, const Request& q) {
+        const Account a = st.ledger->get(st.ledger->uidOf(q.connection));
         s.send(NET_CONFIG::MSG_RSP_UPDATE_WEALTH, wealthBody(a.gold, static_cast<std::int32_t>(a.diamonds),
                                                              static_cast<std::int32_t>(a.tickets)));
     });
