@@ -54,9 +54,9 @@ Bytes exchangeAcceptedBody(std::uint64_t gold, std::uint32_t diamonds) {
 
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
+    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 30'000});
     using Request = TestGameServer::Request;
     const StateReplies replies(server, state);
-    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 30'000});
     replies.on(NET_CONFIG::MSG_REQ_DEPOSIT, [](TestGameServer& s, State& st, const Request& q) {
         auto amount = parseWhole(q.body, [](QXByteArray& r) { return r.readInt(); });
         if (!amount || *amount <= 0) return s.send(NET_CONFIG::MSG_RESP_DEPOSIT, refusedBody(MALFORMED));

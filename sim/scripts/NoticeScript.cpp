@@ -81,9 +81,9 @@ std::optional<LotteryRequest> parseLotteryRequest(const Bytes& body) {
 
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
+    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 1'000'000});
     using Request = TestGameServer::Request;
     const StateReplies replies(server, state);
-    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 1'000'000});
     replies.on(NET_CONFIG::MSG_REQ_TRANSFER_GOLD, [](TestGameServer& s, State& st, const Request& q) {
         auto request = parseTransferRequest(q.body);
         if (!request) return;

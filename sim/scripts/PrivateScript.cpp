@@ -72,9 +72,9 @@ std::optional<CreateRequest> parseCreateRequest(const Bytes& body) {
 
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
+    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 100'000, .diamonds = 50});
     using Request = TestGameServer::Request;
     const StateReplies replies(server, state);
-    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 100'000, .diamonds = 50});
     replies.on(NET_CONFIG::MSG_REQ_ROOM_LIST, [](TestGameServer& s, State& st, const Request& q) {
         QXByteArray r{Bytes(q.body), QXByteArray::ENDIAN_LITTLE};
         if (r.getLen() != 5) return s.send(NET_CONFIG::MSG_RESP_ROOM_LIST, refusedBody(2));

@@ -35,9 +35,9 @@ Bytes resultBody(std::uint8_t result) { return BodyWriter().num(result).take(); 
 
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
+    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 100'000});
     using Request = TestGameServer::Request;
     const StateReplies replies(server, state);
-    state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 100'000});
     replies.on(NET_CONFIG::MSG_REQ_LOTTERY_BEGIN, [](TestGameServer& s, State& st, const Request& q) {
         const auto stake = parseWhole(q.body, [](QXByteArray& r) { return r.readInt(); });
         if (!stake || st.playing || st.deck.size() < 3)
