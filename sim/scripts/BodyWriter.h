@@ -53,4 +53,13 @@ private:
     Bytes bytes_;
 };
 
+// The reply several requests share: the result byte, then the gold held after it, which only a
+// result of 1 carries.
+inline Bytes resultAndGoldBody(std::uint8_t result, std::uint64_t gold) {
+    BodyWriter w;
+    w.u8(result);
+    if (result == 1) w.u64(gold);
+    return w.take();
+}
+
 }  // namespace test_support

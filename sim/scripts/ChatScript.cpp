@@ -17,12 +17,7 @@ constexpr std::uint16_t kChatNotice = 786;
 
 }  // namespace
 
-Bytes body(const HornReply& reply) {
-    BodyWriter w;
-    w.u8(reply.result);
-    if (reply.result == 1) w.u64(reply.gold);
-    return w.take();
-}
+Bytes body(const HornReply& reply) { return resultAndGoldBody(reply.result, reply.gold); }
 
 Bytes body(const Broadcast& notice) {
     BodyWriter w;

@@ -19,12 +19,7 @@ std::int32_t uidOf(const Bytes& body) {
 }
 }  // namespace
 
-Bytes sendGiftBody(std::uint8_t result, std::uint64_t gold) {
-    BodyWriter w;
-    w.num(result);
-    if (result == 1) w.num(gold);
-    return w.take();
-}
+Bytes sendGiftBody(std::uint8_t result, std::uint64_t gold) { return resultAndGoldBody(result, gold); }
 
 Bytes body(const GiftNotice& n) {
     return BodyWriter()

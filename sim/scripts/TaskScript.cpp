@@ -25,12 +25,7 @@ Bytes taskListBody(const std::vector<TaskState>& states) {
     return w.take();
 }
 
-Bytes bonusBody(std::uint8_t result, std::uint64_t gold) {
-    BodyWriter w;
-    w.num(result);
-    if (result == 1) w.num(gold);
-    return w.take();
-}
+Bytes bonusBody(std::uint8_t result, std::uint64_t gold) { return resultAndGoldBody(result, gold); }
 
 Bytes refreshBody(const Refresh& n) {
     return BodyWriter()
