@@ -5,6 +5,7 @@
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 namespace test_support::bank_script {
 namespace {
@@ -17,6 +18,19 @@ struct Move {
     std::int32_t amount = 0;
     std::string password;
 };
+
+// A deposit or a withdrawal: `amount` (more than 0) leaves the account's `from` side for its
+// `to` side, or the reply refuses it when `from` holds less.
+Bytes moveGold(Ledger& ledger, std::int32_t uid, std::int32_t amount, std::uint64_t Account::*from,
+               std::uint64_t Account::*to) {
+    const auto gold = static_cast<std::uint64_t>(amount);
+    return ledger.with(uid, [&](Account& a) {
+        if (gold > a.*from) return refusedBody(SHORT_OF_GOLD);
+        a.*from -= gold;
+        a.*to += gold;
+        return bankBody(a.gold, a.bank);
+    });
+}
 
 }  // namespace
 
@@ -41,24 +55,15 @@ Bytes exchangeAcceptedBody(std::uint64_t gold, std::uint32_t diamonds) {
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
     state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 30'000});
-    std::weak_ptr<State> weak = state;
-    server.onRequest(NET_CONFIG::MSG_REQ_DEPOSIT, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
+    using Request = TestGameServer::Request;
+    const StateReplies replies(server, state);
+    replies.on(NET_CONFIG::MSG_REQ_DEPOSIT, [](TestGameServer& s, State& st, const Request& q) {
         auto amount = parseWhole(q.body, [](QXByteArray& r) { return r.readInt(); });
         if (!amount || *amount <= 0) return s.send(NET_CONFIG::MSG_RESP_DEPOSIT, refusedBody(MALFORMED));
-        const auto gold = static_cast<std::uint64_t>(*amount);
-        const Bytes reply = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
-            if (gold > a.gold) return refusedBody(SHORT_OF_GOLD);
-            a.gold -= gold;
-            a.bank += gold;
-            return bankBody(a.gold, a.bank);
-        });
-        s.send(NET_CONFIG::MSG_RESP_DEPOSIT, reply);
+        s.send(NET_CONFIG::MSG_RESP_DEPOSIT,
+               moveGold(*st.ledger, st.ledger->uidOf(q.connection), *amount, &Account::gold, &Account::bank));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_WITHDRAW, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
+    replies.on(NET_CONFIG::MSG_REQ_WITHDRAW, [](TestGameServer& s, State& st, const Request& q) {
         auto move = parseWhole(q.body, [](QXByteArray& r) {
             Move m;
             m.amount = r.readInt();
@@ -66,19 +71,11 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
             return m;
         });
         if (!move || move->amount <= 0) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(MALFORMED));
-        if (move->password != st->password) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(WRONG_PASSWORD));
-        const auto gold = static_cast<std::uint64_t>(move->amount);
-        const Bytes reply = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
-            if (gold > a.bank) return refusedBody(SHORT_OF_GOLD);
-            a.bank -= gold;
-            a.gold += gold;
-            return bankBody(a.gold, a.bank);
-        });
-        s.send(NET_CONFIG::MSG_RESP_WITHDRAW, reply);
+        if (move->password != st.password) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW, refusedBody(WRONG_PASSWORD));
+        s.send(NET_CONFIG::MSG_RESP_WITHDRAW,
+               moveGold(*st.ledger, st.ledger->uidOf(q.connection), move->amount, &Account::bank, &Account::gold));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_WITHDRAW_PASSWD, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
+    replies.on(NET_CONFIG::MSG_REQ_WITHDRAW_PASSWD, [](TestGameServer& s, State& st, const Request& q) {
         struct Change {
             std::string oldPassword, newPassword;
             std::uint8_t flag = 0;
@@ -92,9 +89,9 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         });
         if (!change) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, refusedBody(MALFORMED));
         // Flag 1 carries an SMS code in the old field; this server takes any code.
-        if (change->flag == 0 && change->oldPassword != st->password)
+        if (change->flag == 0 && change->oldPassword != st.password)
             return s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, refusedBody(1));
-        st->password = change->newPassword;
+        st.password = change->newPassword;
         s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, resultBody(1));
     });
     return state;

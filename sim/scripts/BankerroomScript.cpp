@@ -1,12 +1,14 @@
 #include "sim/scripts/BankerroomScript.h"
 
 #include <algorithm>
+#include <span>
 
 #include "libs/QXByteArray.h"
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 namespace test_support::bankerroom_script {
 namespace {
@@ -18,13 +20,9 @@ constexpr std::size_t AVATAR = ID::AVATAR_SIZE;
 
 BodyWriter& text(BodyWriter& w, const std::string& value, std::size_t width) { return w.raw(fixedText(value, width)); }
 
-BodyWriter& totals(BodyWriter& w, const AreaTotals& values) {
+// Area totals and chip counts: each an i32, in order.
+BodyWriter& i32s(BodyWriter& w, std::span<const std::int32_t> values) {
     for (std::int32_t v : values) w.num(v);
-    return w;
-}
-
-BodyWriter& chips(BodyWriter& w, const ChipCounts& counts) {
-    for (std::int32_t c : counts) w.num(c);
     return w;
 }
 
@@ -38,6 +36,12 @@ Bytes queue(BodyWriter w, const std::vector<QueueEntry>& entries) {
     w.num(static_cast<std::int32_t>(entries.size()));
     for (const QueueEntry& e : entries) queueEntry(w, e);
     return w.take();
+}
+
+// Answers with the refusal when there is one; true when it did.
+bool sentRefusal(TestGameServer& server, std::uint16_t replyId, std::optional<std::uint8_t> refusal) {
+    if (refusal) server.send(replyId, refusedBody(*refusal));
+    return refusal.has_value();
 }
 
 }  // namespace
@@ -54,7 +58,7 @@ Bytes enterRoomBody(const Banker& banker, const AreaTotals& areaTotals, std::uin
     text(w, banker.nickname, NICKNAME);
     text(w, banker.avatar, AVATAR);
     w.num<std::int32_t>(0);
-    totals(w, areaTotals);
+    i32s(w, areaTotals);
     return w.num(pool).take();
 }
 
@@ -64,16 +68,16 @@ Bytes bettingEndsBody() { return BodyWriter().num<std::uint8_t>(0).take(); }
 
 Bytes tableBetsBody(const std::array<ChipCounts, 4>& areas, const AreaTotals& areaTotals) {
     BodyWriter w;
-    for (const ChipCounts& a : areas) chips(w, a);
-    return totals(w, areaTotals).take();
+    for (const ChipCounts& a : areas) i32s(w, a);
+    return i32s(w, areaTotals).take();
 }
 
 Bytes betAcceptedBody(std::int32_t area, std::uint64_t ownGold, std::int32_t amount, const AreaTotals& ownBets,
                       const AreaTotals& areaTotals, std::int32_t chair) {
     BodyWriter w;
     w.num<std::uint8_t>(0).num(area).num(ownGold).num(amount);
-    totals(w, ownBets);
-    totals(w, areaTotals);
+    i32s(w, ownBets);
+    i32s(w, areaTotals);
     return w.num(chair).take();
 }
 
@@ -147,7 +151,7 @@ Bytes guestBetBody(std::uint8_t area, std::uint64_t vm, std::int32_t curVm, cons
                    std::uint8_t chair) {
     BodyWriter w;
     w.num(area).num(vm).num(curVm);
-    totals(w, areaTotals);
+    i32s(w, areaTotals);
     return w.num(chair).take();
 }
 
@@ -178,14 +182,14 @@ Bytes lotteryBody(const Lottery& win) {
 Bytes seatBetsBody(const std::array<std::array<ChipCounts, 4>, 4>& seats, const AreaTotals& areaTotals) {
     BodyWriter w;
     for (const auto& seat : seats)
-        for (const ChipCounts& area : seat) chips(w, area);
-    return totals(w, areaTotals).take();
+        for (const ChipCounts& area : seat) i32s(w, area);
+    return i32s(w, areaTotals).take();
 }
 
 Bytes seatBetBody(std::uint8_t area, std::uint8_t chip, const AreaTotals& areaTotals, std::int32_t chair) {
     BodyWriter w;
     w.num(area).num(chip);
-    totals(w, areaTotals);
+    i32s(w, areaTotals);
     return w.num(chair).take();
 }
 
@@ -248,93 +252,66 @@ std::optional<ChatRequest> parseChatRequest(const Bytes& body) {
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
     state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 1'000'000});
-    std::weak_ptr<State> weak = state;
     using Request = TestGameServer::Request;
+    const StateReplies replies(server, state);
 
-    server.onRequest(ID::MSG_REQ_XZ, [weak](TestGameServer& s, const Request& q) {
-        auto st = weak.lock();
+    replies.on(ID::MSG_REQ_XZ, [](TestGameServer& s, State& st, const Request& q) {
         auto bet = parseBetRequest(q.body);
-        if (!st || !bet || bet->area >= st->totals.size()) return;
-        st->bets.push_back(*bet);
-        std::optional<std::uint8_t> refusal = st->refuseBetWith;
+        if (!bet || bet->area >= st.totals.size()) return;
+        st.bets.push_back(*bet);
+        std::optional<std::uint8_t> refusal = st.refuseBetWith;
         std::uint64_t left = 0;
         if (!refusal)
-            refusal = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) -> std::optional<std::uint8_t> {
+            refusal = st.ledger->with(st.ledger->uidOf(q.connection), [&](Account& a) -> std::optional<std::uint8_t> {
                 if (bet->amount <= 0 || static_cast<std::uint64_t>(bet->amount) > a.gold) return 2;
                 left = a.gold -= static_cast<std::uint64_t>(bet->amount);
                 return std::nullopt;
             });
-        if (refusal) {
-            s.send(ID::MSG_RESP_XZ, refusedBody(*refusal));
-            return;
-        }
-        st->ownBets[bet->area] += bet->amount;
-        st->totals[bet->area] += bet->amount;
-        s.send(ID::MSG_RESP_XZ, betAcceptedBody(bet->area, left, bet->amount, st->ownBets, st->totals, st->ownChair));
+        if (sentRefusal(s, ID::MSG_RESP_XZ, refusal)) return;
+        st.ownBets[bet->area] += bet->amount;
+        st.totals[bet->area] += bet->amount;
+        s.send(ID::MSG_RESP_XZ, betAcceptedBody(bet->area, left, bet->amount, st.ownBets, st.totals, st.ownChair));
     });
-    server.onRequest(ID::MSG_REQ_GET_BANKER, [weak](TestGameServer& s, const Request& q) {
-        auto st = weak.lock();
+    replies.on(ID::MSG_REQ_GET_BANKER, [](TestGameServer& s, State& st, const Request& q) {
         auto uid = parseUidRequest(q.body);
-        if (!st || !uid) return;
-        if (st->refuseBankerWith) {
-            s.send(ID::MSG_RESP_GET_BANKER, refusedBody(*st->refuseBankerWith));
-            return;
-        }
-        st->queue.push_back({*uid, st->ledger->get(*uid).gold, 0, st->nickname, st->avatar});
-        s.send(ID::MSG_RESP_GET_BANKER, queueJoinedBody(st->queue));
+        if (!uid) return;
+        if (sentRefusal(s, ID::MSG_RESP_GET_BANKER, st.refuseBankerWith)) return;
+        st.queue.push_back({*uid, st.ledger->get(*uid).gold, 0, st.nickname, st.avatar});
+        s.send(ID::MSG_RESP_GET_BANKER, queueJoinedBody(st.queue));
     });
-    server.onRequest(ID::MSG_REQ_CANCEL_BANKER, [weak](TestGameServer& s, const Request& q) {
-        auto st = weak.lock();
+    replies.on(ID::MSG_REQ_CANCEL_BANKER, [](TestGameServer& s, State& st, const Request& q) {
         auto uid = parseUidRequest(q.body);
-        if (!st || !uid) return;
-        if (st->refuseBankerWith) {
-            s.send(ID::MSG_RESP_CANCEL_BANKER, refusedBody(*st->refuseBankerWith));
-            return;
-        }
-        std::erase_if(st->queue, [&](const QueueEntry& e) { return e.uid == *uid; });
+        if (!uid) return;
+        if (sentRefusal(s, ID::MSG_RESP_CANCEL_BANKER, st.refuseBankerWith)) return;
+        std::erase_if(st.queue, [&](const QueueEntry& e) { return e.uid == *uid; });
         s.send(ID::MSG_RESP_CANCEL_BANKER, acceptedBody());
     });
-    server.onRequest(ID::MSG_REQ_APPLYSIT_UP, [weak](TestGameServer& s, const Request& q) {
-        auto st = weak.lock();
+    replies.on(ID::MSG_REQ_APPLYSIT_UP, [](TestGameServer& s, State& st, const Request& q) {
         auto seat = parseSeatRequest(q.body);
-        if (!st || !seat) return;
-        if (st->refuseSeatWith) {
-            s.send(ID::MSG_RESP_APPLYSIT_DOWN, refusedBody(*st->refuseSeatWith));
-            return;
-        }
-        st->ownChair = seat->chair;
-        const std::uint64_t gold = st->ledger->get(st->ledger->uidOf(q.connection)).gold;
+        if (!seat) return;
+        if (sentRefusal(s, ID::MSG_RESP_APPLYSIT_DOWN, st.refuseSeatWith)) return;
+        st.ownChair = seat->chair;
+        const std::uint64_t gold = st.ledger->get(st.ledger->uidOf(q.connection)).gold;
         s.send(ID::MSG_RESP_APPLYSIT_DOWN,
-               seatTakenBody({seat->chair, gold, st->nickname, st->avatar, seat->uid, st->gender}));
+               seatTakenBody({seat->chair, gold, st.nickname, st.avatar, seat->uid, st.gender}));
     });
-    server.onRequest(ID::MSG_REQ_APPLYUNSIT_UP, [weak](TestGameServer& s, const Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
-        if (st->refuseSeatWith) {
-            s.send(ID::MSG_REQ_APPLYUNSIT_DOWN, refusedBody(*st->refuseSeatWith));
-            return;
-        }
-        const std::int32_t chair = st->ownChair;
-        st->ownChair = -1;
-        s.send(ID::MSG_REQ_APPLYUNSIT_DOWN, seatLeftBody(st->ledger->uidOf(q.connection), chair));
+    replies.on(ID::MSG_REQ_APPLYUNSIT_UP, [](TestGameServer& s, State& st, const Request& q) {
+        if (sentRefusal(s, ID::MSG_REQ_APPLYUNSIT_DOWN, st.refuseSeatWith)) return;
+        const std::int32_t chair = st.ownChair;
+        st.ownChair = -1;
+        s.send(ID::MSG_REQ_APPLYUNSIT_DOWN, seatLeftBody(st.ledger->uidOf(q.connection), chair));
     });
-    server.onRequest(ID::MSG_REQ_GAME_OFFSITPLAYER, [weak](TestGameServer& s, const Request&) {
-        if (auto st = weak.lock()) s.send(ID::MSG_RESP_GAME_OFFSITPLAYER, offSeatPlayersBody(0, st->offSeat));
+    replies.on(ID::MSG_REQ_GAME_OFFSITPLAYER, [](TestGameServer& s, State& st, const Request&) {
+        s.send(ID::MSG_RESP_GAME_OFFSITPLAYER, offSeatPlayersBody(0, st.offSeat));
     });
-    server.onRequest(ID::MSG_RESP_GAME_CHATINFO_UP, [weak](TestGameServer& s, const Request& q) {
-        auto st = weak.lock();
+    replies.on(ID::MSG_RESP_GAME_CHATINFO_UP, [](TestGameServer& s, State& st, const Request& q) {
         auto chat = parseChatRequest(q.body);
-        if (!st || !chat) return;
-        s.send(ID::MSG_RESP_GAME_CHATINFO_DOWN, chatLineBody(chat->uid, st->gender, st->nickname, st->avatar, chat->text));
+        if (!chat) return;
+        s.send(ID::MSG_RESP_GAME_CHATINFO_DOWN, chatLineBody(chat->uid, st.gender, st.nickname, st.avatar, chat->text));
     });
-    server.onRequest(ID::MSG_NOTIFY_LEAVE_ROOM, [weak](TestGameServer& s, const Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
-        if (st->refuseLeaveWith) {
-            s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, refusedBody(*st->refuseLeaveWith));
-            return;
-        }
-        s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, seatLeftBody(st->ledger->uidOf(q.connection), st->ownChair));
+    replies.on(ID::MSG_NOTIFY_LEAVE_ROOM, [](TestGameServer& s, State& st, const Request& q) {
+        if (sentRefusal(s, ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, st.refuseLeaveWith)) return;
+        s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, seatLeftBody(st.ledger->uidOf(q.connection), st.ownChair));
     });
     return state;
 }

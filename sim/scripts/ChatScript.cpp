@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/TestGameServer.h"
+#include "sim/scripts/BodyWriter.h"
 
 namespace test_support::chat_script {
 
@@ -14,56 +15,18 @@ constexpr std::uint16_t kBroadcastReply = 24593;
 constexpr std::uint16_t kBroadcastNotice = 789;
 constexpr std::uint16_t kChatNotice = 786;
 
-// Little-endian fields in wire order.
-class Writer {
-public:
-    Writer& u8(std::uint8_t v) { return put(v, 1); }
-    Writer& u32(std::uint32_t v) { return put(v, 4); }
-    Writer& i32(std::int32_t v) { return put(static_cast<std::uint32_t>(v), 4); }
-    Writer& u64(std::uint64_t v) { return put(v, 8); }
-    Writer& text8(const std::string& s) {
-        u8(static_cast<std::uint8_t>(s.size()));
-        return raw(s);
-    }
-    Writer& cString(const std::string& s) {
-        raw(s);
-        return u8(0);
-    }
-    Writer& raw(const std::string& s) {
-        bytes_.insert(bytes_.end(), s.begin(), s.end());
-        return *this;
-    }
-    Writer& raw(const Bytes& b) {
-        bytes_.insert(bytes_.end(), b.begin(), b.end());
-        return *this;
-    }
-    Bytes take() { return std::move(bytes_); }
-
-private:
-    Writer& put(std::uint64_t v, int width) {
-        for (int i = 0; i < width; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes bytes_;
-};
-
 }  // namespace
 
-Bytes body(const HornReply& reply) {
-    Writer w;
-    w.u8(reply.result);
-    if (reply.result == 1) w.u64(reply.gold);
-    return w.take();
-}
+Bytes body(const HornReply& reply) { return resultAndGoldBody(reply.result, reply.gold); }
 
 Bytes body(const Broadcast& notice) {
-    Writer w;
-    w.u8(notice.type).text8(notice.nickname).cString(notice.msg).i32(notice.uid);
+    BodyWriter w;
+    w.u8(notice.type).byteString(notice.nickname).cString(notice.msg).i32(notice.uid);
     if (notice.colorInt) w.u32(*notice.colorInt);
     return w.raw(notice.trailing).take();
 }
 
-Bytes body(const Chat& notice) { return Writer().i32(notice.lead).u8(notice.seat).cString(notice.text).take(); }
+Bytes body(const Chat& notice) { return BodyWriter().i32(notice.lead).u8(notice.seat).cString(notice.text).take(); }
 
 std::string requestText(const Bytes& requestBody) {
     auto end = std::find(requestBody.begin(), requestBody.end(), std::uint8_t{0});

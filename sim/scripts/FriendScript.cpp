@@ -3,6 +3,7 @@
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 namespace test_support::friend_script {
 
@@ -84,26 +85,22 @@ Bytes invitationBody(std::int32_t tableId, const std::string& nickname, std::int
 
 std::shared_ptr<State> installReplies(TestGameServer& server) {
     auto state = std::make_shared<State>();
-    std::weak_ptr<State> weak = state;
-    auto answer = [&server, weak](std::uint16_t requestId, auto body) {
-        server.onRequest(requestId, [weak, body](TestGameServer& s, const TestGameServer::Request&) {
-            if (auto st = weak.lock()) body(s, *st);
-        });
-    };
-    answer(NET_CONFIG::MSG_REQ_GET_FRIEND_LIST_EX, [](TestGameServer& s, State& st) {
+    using Request = TestGameServer::Request;
+    const StateReplies replies(server, state);
+    replies.on(NET_CONFIG::MSG_REQ_GET_FRIEND_LIST_EX, [](TestGameServer& s, State& st, const Request&) {
         s.send(NET_CONFIG::MSG_RESP_FRIEND_LIST, friendListBody(st.online));
     });
-    answer(NET_CONFIG::MSG_REQ_ENEMY_LIST, [](TestGameServer& s, State& st) {
+    replies.on(NET_CONFIG::MSG_REQ_ENEMY_LIST, [](TestGameServer& s, State& st, const Request&) {
         s.send(NET_CONFIG::MSG_RESP_ENEMY_LIST_RESULT, enemyListBody(st.rivals));
     });
-    answer(NET_CONFIG::MSG_REQ_ADD_FRIEND, [](TestGameServer& s, State& st) {
+    replies.on(NET_CONFIG::MSG_REQ_ADD_FRIEND, [](TestGameServer& s, State& st, const Request&) {
         s.send(NET_CONFIG::MSG_RESP_ADD_FRIEND,
                addFriendResultBody(st.addResult, st.addResult == 1 ? std::optional(st.goldAfterAdd) : std::nullopt));
     });
-    answer(NET_CONFIG::MSG_REQ_DELETE_FRIEND, [](TestGameServer& s, State& st) {
+    replies.on(NET_CONFIG::MSG_REQ_DELETE_FRIEND, [](TestGameServer& s, State& st, const Request&) {
         s.send(NET_CONFIG::MSG_RESP_DELETE_FRIEND, resultBody(st.deleteResult));
     });
-    answer(NET_CONFIG::MSG_REQ_INVITE_FRIEND_GAME, [](TestGameServer& s, State& st) {
+    replies.on(NET_CONFIG::MSG_REQ_INVITE_FRIEND_GAME, [](TestGameServer& s, State& st, const Request&) {
         s.send(NET_CONFIG::MSG_RESP_INVITE_FRIEND_GAME, resultBody(st.inviteResult));
     });
     return state;

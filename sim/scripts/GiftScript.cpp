@@ -7,6 +7,7 @@
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 namespace test_support::gift_script {
 
@@ -18,12 +19,7 @@ std::int32_t uidOf(const Bytes& body) {
 }
 }  // namespace
 
-Bytes sendGiftBody(std::uint8_t result, std::uint64_t gold) {
-    BodyWriter w;
-    w.num(result);
-    if (result == 1) w.num(gold);
-    return w.take();
-}
+Bytes sendGiftBody(std::uint8_t result, std::uint64_t gold) { return resultAndGoldBody(result, gold); }
 
 Bytes body(const GiftNotice& n) {
     return BodyWriter()
@@ -73,38 +69,34 @@ Bytes historyBody(std::int32_t uid, const std::vector<ChatLine>& lines) {
 
 std::shared_ptr<Desk> installReplies(TestGameServer& server) {
     auto desk = std::make_shared<Desk>();
-    std::weak_ptr<Desk> weak = desk;
-    auto answer = [weak](std::uint16_t replyId, auto makeBody) {
-        return [weak, replyId, makeBody](TestGameServer& s, const TestGameServer::Request& request) {
-            if (auto d = weak.lock()) s.send(replyId, makeBody(*d, request));
-        };
+    using Request = TestGameServer::Request;
+    const StateReplies replies(server, desk);
+    // Each request is answered by one reply, its body made from the desk.
+    auto answer = [&replies](std::uint16_t requestId, std::uint16_t replyId, auto makeBody) {
+        replies.on(requestId, [replyId, makeBody](TestGameServer& s, Desk& d, const Request& request) {
+            s.send(replyId, makeBody(d, request));
+        });
     };
-    server.onRequest(NET_CONFIG::MSG_REQ_GIVE_PLAYER_GIFT,
-                     answer(NET_CONFIG::MSG_RESP_GIVE_PLAYER_GIFT, [](Desk& d, const TestGameServer::Request&) {
-                         return sendGiftBody(d.sendGiftResult, d.goldAfterGift);
-                     }));
-    server.onRequest(NET_CONFIG::MSG_REQ_SELL_GIFT,
-                     answer(NET_CONFIG::MSG_RESP_SELL_GIFT,
-                            [](Desk& d, const TestGameServer::Request&) { return body(d.sell); }));
-    server.onRequest(NET_CONFIG::MSG_REQ_CLEAR_EGGS,
-                     answer(NET_CONFIG::MSG_RESP_CLEAR_EGGS,
-                            [](Desk& d, const TestGameServer::Request&) { return body(d.clearEggs); }));
-    server.onRequest(NET_CONFIG::MSG_REQ_HISTORY_MESSAGE,
-                     answer(NET_CONFIG::MSG_RSP_HISTORY_MESSAGE, [](Desk& d, const TestGameServer::Request& request) {
-                         const std::int32_t uid = uidOf(request.body);
-                         std::vector<ChatLine> lines;
-                         auto it = d.waiting.find(uid);
-                         if (it != d.waiting.end()) {
-                             const std::size_t n = std::min(it->second.size(), kMaxHistoryLines);
-                             lines.assign(it->second.begin(), it->second.begin() + static_cast<std::ptrdiff_t>(n));
-                             it->second.erase(it->second.begin(), it->second.begin() + static_cast<std::ptrdiff_t>(n));
-                             if (it->second.empty()) d.waiting.erase(it);
-                         }
-                         return historyBody(uid, lines);
-                     }));
-    server.onRequest(NET_CONFIG::MSG_REQ_FRIEND_SEND_MESSAGE,
-                     answer(NET_CONFIG::MSG_RESP_FRIEND_SEND_MESSAGE,
-                            [](Desk&, const TestGameServer::Request&) { return Bytes{}; }));
+    answer(NET_CONFIG::MSG_REQ_GIVE_PLAYER_GIFT, NET_CONFIG::MSG_RESP_GIVE_PLAYER_GIFT,
+           [](Desk& d, const Request&) { return sendGiftBody(d.sendGiftResult, d.goldAfterGift); });
+    answer(NET_CONFIG::MSG_REQ_SELL_GIFT, NET_CONFIG::MSG_RESP_SELL_GIFT,
+           [](Desk& d, const Request&) { return body(d.sell); });
+    answer(NET_CONFIG::MSG_REQ_CLEAR_EGGS, NET_CONFIG::MSG_RESP_CLEAR_EGGS,
+           [](Desk& d, const Request&) { return body(d.clearEggs); });
+    answer(NET_CONFIG::MSG_REQ_HISTORY_MESSAGE, NET_CONFIG::MSG_RSP_HISTORY_MESSAGE, [](Desk& d, const Request& request) {
+        const std::int32_t uid = uidOf(request.body);
+        std::vector<ChatLine> lines;
+        auto it = d.waiting.find(uid);
+        if (it != d.waiting.end()) {
+            const std::size_t n = std::min(it->second.size(), kMaxHistoryLines);
+            lines.assign(it->second.begin(), it->second.begin() + static_cast<std::ptrdiff_t>(n));
+            it->second.erase(it->second.begin(), it->second.begin() + static_cast<std::ptrdiff_t>(n));
+            if (it->second.empty()) d.waiting.erase(it);
+        }
+        return historyBody(uid, lines);
+    });
+    answer(NET_CONFIG::MSG_REQ_FRIEND_SEND_MESSAGE, NET_CONFIG::MSG_RESP_FRIEND_SEND_MESSAGE,
+           [](Desk&, const Request&) { return Bytes{}; });
     return desk;
 }
 

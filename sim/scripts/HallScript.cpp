@@ -2,98 +2,71 @@
 
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
+#include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 #include <algorithm>
 #include <optional>
 
 namespace test_support {
 namespace hall_script {
-namespace {
-
-// Little-endian fields as the client reads them.
-class Writer {
-public:
-    template <typename T>
-    Writer& le(T value) {
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            bytes_.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
-        return *this;
-    }
-    Writer& cString(const std::string& text) {
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
-        bytes_.push_back(0);
-        return *this;
-    }
-    Bytes take() { return std::move(bytes_); }
-
-private:
-    Bytes bytes_;
-};
-
-}  // namespace
 
 Bytes onlineBody(std::uint32_t total, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& rooms) {
-    Writer w;
-    w.le<std::uint8_t>(1).le(total).le(static_cast<std::uint16_t>(rooms.size()));
-    for (const auto& [level, players] : rooms) w.le(level).le(players);
+    BodyWriter w;
+    w.num<std::uint8_t>(1).num(total).num(static_cast<std::uint16_t>(rooms.size()));
+    for (const auto& [level, players] : rooms) w.num(level).num(players);
     return w.take();
 }
 
 Bytes reliefBody(std::uint64_t gold, std::int32_t times, std::int32_t timesPerDay) {
-    return Writer().le<std::uint8_t>(1).le(gold).le(times).le(timesPerDay).take();
+    return BodyWriter().num<std::uint8_t>(1).num(gold).num(times).num(timesPerDay).take();
 }
 
-Bytes signInBody(std::int32_t award) { return Writer().le<std::uint8_t>(1).le(award).take(); }
+Bytes signInBody(std::int32_t award) { return BodyWriter().num<std::uint8_t>(1).num(award).take(); }
 
-Bytes refusedBody(std::uint32_t code) { return Writer().le<std::uint8_t>(0).le(code).take(); }
+Bytes refusedBody(std::uint32_t code) { return BodyWriter().num<std::uint8_t>(0).num(code).take(); }
 
 Bytes rankBody(const std::vector<RankEntry>& entries) {
-    Writer w;
-    w.le<std::uint8_t>(1).le(static_cast<std::uint16_t>(entries.size()));
+    BodyWriter w;
+    w.num<std::uint8_t>(1).num(static_cast<std::uint16_t>(entries.size()));
     for (const RankEntry& e : entries)
-        w.le(e.uid).cString(e.nickname).le(e.gender).cString(e.avatar).le(e.total).le(e.kind);
+        w.num(e.uid).cString(e.nickname).num(e.gender).cString(e.avatar).num(e.total).num(e.kind);
     return w.take();
 }
 
 Bytes presentGoldBody(std::uint16_t uid, std::uint8_t seat, std::uint16_t gold, std::int32_t current,
                       std::int32_t total, const std::string& description) {
-    return Writer().le(uid).le(seat).le(gold).le(current).le(total).cString(description).take();
+    return BodyWriter().num(uid).num(seat).num(gold).num(current).num(total).cString(description).take();
 }
 
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
     state->ledger = std::move(ledger);
-    std::weak_ptr<State> weak = state;
     using Request = TestGameServer::Request;
-    server.onRequest(NET_CONFIG::MSG_REQ_QUERY_ONLINE, [weak](TestGameServer& s, const Request&) {
-        if (auto st = weak.lock()) s.send(NET_CONFIG::MSG_RESP_QUERY_ONLINE, onlineBody(st->onlineCount, {}));
+    const StateReplies replies(server, state);
+    replies.on(NET_CONFIG::MSG_REQ_QUERY_ONLINE, [](TestGameServer& s, State& st, const Request&) {
+        s.send(NET_CONFIG::MSG_RESP_QUERY_ONLINE, onlineBody(st.onlineCount, {}));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_GET_HELP_GOLD, [weak](TestGameServer& s, const Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
-        if (st->reliefTimes >= st->reliefPerDay) return s.send(NET_CONFIG::MSG_RESP_GET_HELP_GOLD, refusedBody(1));
-        const auto gold = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) -> std::optional<std::uint64_t> {
-            if (a.gold >= st->reliefGold) return std::nullopt;
-            return a.gold += st->reliefGold;
+    replies.on(NET_CONFIG::MSG_REQ_GET_HELP_GOLD, [](TestGameServer& s, State& st, const Request& q) {
+        if (st.reliefTimes >= st.reliefPerDay) return s.send(NET_CONFIG::MSG_RESP_GET_HELP_GOLD, refusedBody(1));
+        const auto gold = st.ledger->with(st.ledger->uidOf(q.connection), [&](Account& a) -> std::optional<std::uint64_t> {
+            if (a.gold >= st.reliefGold) return std::nullopt;
+            return a.gold += st.reliefGold;
         });
         if (!gold) return s.send(NET_CONFIG::MSG_RESP_GET_HELP_GOLD, refusedBody(1));
-        ++st->reliefTimes;
-        s.send(NET_CONFIG::MSG_RESP_GET_HELP_GOLD, reliefBody(*gold, st->reliefTimes, st->reliefPerDay));
+        ++st.reliefTimes;
+        s.send(NET_CONFIG::MSG_RESP_GET_HELP_GOLD, reliefBody(*gold, st.reliefTimes, st.reliefPerDay));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_SIGN_IN, [weak](TestGameServer& s, const Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
-        if (st->signedIn) return s.send(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, refusedBody(1));
-        st->signedIn = true;
-        st->ledger->with(st->ledger->uidOf(q.connection),
-                         [&](Account& a) { a.gold += static_cast<std::uint64_t>(st->signInAward); });
-        s.send(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, signInBody(st->signInAward));
+    replies.on(NET_CONFIG::MSG_REQ_SIGN_IN, [](TestGameServer& s, State& st, const Request& q) {
+        if (st.signedIn) return s.send(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, refusedBody(1));
+        st.signedIn = true;
+        st.ledger->with(st.ledger->uidOf(q.connection),
+                        [&](Account& a) { a.gold += static_cast<std::uint64_t>(st.signInAward); });
+        s.send(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, signInBody(st.signInAward));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_SORT, [weak](TestGameServer& s, const Request&) {
-        auto st = weak.lock();
-        if (!st) return;
+    replies.on(NET_CONFIG::MSG_REQ_SORT, [](TestGameServer& s, State& st, const Request&) {
         std::vector<RankEntry> entries;
-        for (const auto& [uid, account] : st->ledger->accounts())
+        for (const auto& [uid, account] : st.ledger->accounts())
             entries.push_back({uid, "玩家" + std::to_string(uid), 1, "", account.gold, 0});
         std::stable_sort(entries.begin(), entries.end(), [](const RankEntry& a, const RankEntry& b) {
             return a.total != b.total ? a.total > b.total : a.uid < b.uid;

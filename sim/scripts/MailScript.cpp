@@ -3,6 +3,7 @@
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 namespace test_support::mail_script {
 
@@ -24,13 +25,12 @@ Bytes newMailBody(std::uint8_t type, const std::string& content) {
 
 std::shared_ptr<State> installReplies(TestGameServer& server) {
     auto state = std::make_shared<State>();
-    std::weak_ptr<State> weak = state;
-    server.onRequest(NET_CONFIG::MSG_REQ_EMAIL_LIST, [weak](TestGameServer& server, const TestGameServer::Request&) {
-        auto s = weak.lock();
-        if (!s) return;
-        ++s->requests;
+    using Request = TestGameServer::Request;
+    const StateReplies replies(server, state);
+    replies.on(NET_CONFIG::MSG_REQ_EMAIL_LIST, [](TestGameServer& server, State& s, const Request&) {
+        ++s.requests;
         server.send(NET_CONFIG::MSG_RESP_EMAIL_LIST,
-                    s->refuseWith ? mailListRefusedBody(*s->refuseWith) : mailListBody(s->mails));
+                    s.refuseWith ? mailListRefusedBody(*s.refuseWith) : mailListBody(s.mails));
     });
     return state;
 }

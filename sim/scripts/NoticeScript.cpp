@@ -6,38 +6,13 @@
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyReader.h"
+#include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 namespace test_support::notice_script {
-namespace {
-
-// Little-endian fields as the client reads them.
-class Writer {
-public:
-    template <typename T>
-    Writer& le(T value) {
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            bytes_.push_back(static_cast<std::uint8_t>(static_cast<std::uint64_t>(value) >> (8 * i)));
-        return *this;
-    }
-    Writer& u8(std::uint8_t v) { return le(v); }
-    Writer& i32(std::int32_t v) { return le(v); }
-    Writer& u32(std::uint32_t v) { return le(v); }
-    Writer& u64(std::uint64_t v) { return le(v); }
-    Writer& byteString(const std::string& text) {
-        u8(static_cast<std::uint8_t>(text.size()));
-        bytes_.insert(bytes_.end(), text.begin(), text.end());
-        return *this;
-    }
-    Bytes take() { return std::move(bytes_); }
-
-private:
-    Bytes bytes_;
-};
-
-}  // namespace
 
 Bytes payFinishBody(const PayFinish& p) {
-    Writer w;
+    BodyWriter w;
     w.u8(p.result);
     if (p.result != 1) return w.take();
     return w.i32(p.goodsId).i32(p.diamonds).u64(p.gold).u8(p.vipLevel).i32(p.vipEndTime).i32(p.goldAdded)
@@ -45,44 +20,44 @@ Bytes payFinishBody(const PayFinish& p) {
 }
 
 Bytes slotConfigBody(const std::vector<std::int32_t>& channels) {
-    Writer w;
+    BodyWriter w;
     w.u8(static_cast<std::uint8_t>(channels.size()));
     for (std::int32_t c : channels) w.i32(c);
     return w.take();
 }
 
 Bytes transferAcceptedBody(std::int32_t receivingUid, std::int32_t gold, std::uint64_t ownGold) {
-    return Writer().u8(1).i32(receivingUid).i32(gold).u64(ownGold).take();
+    return BodyWriter().u8(1).i32(receivingUid).i32(gold).u64(ownGold).take();
 }
-Bytes transferRefusedBody(std::uint8_t error) { return Writer().u8(0).u8(error).take(); }
+Bytes transferRefusedBody(std::uint8_t error) { return BodyWriter().u8(0).u8(error).take(); }
 
 Bytes transferRecordsBody(const std::vector<TransferRecord>& records) {
-    Writer w;
+    BodyWriter w;
     w.u8(static_cast<std::uint8_t>(records.size()));
     for (const TransferRecord& r : records) w.i32(r.touserid).i32(r.fromuserid).i32(r.transfergold).i32(r.time);
     return w.take();
 }
 
 Bytes transferReceivedBody(std::int32_t sendingUid, std::int32_t gold, std::uint64_t ownGold) {
-    return Writer().u8(1).i32(sendingUid).i32(gold).u64(ownGold).take();
+    return BodyWriter().u8(1).i32(sendingUid).i32(gold).u64(ownGold).take();
 }
 
 Bytes lotteryAcceptedBody(std::uint32_t drawId, std::uint64_t ownGold, std::uint32_t value, std::uint8_t multiple) {
-    return Writer().u8(1).u32(drawId).u64(ownGold).u32(value).u8(multiple).take();
+    return BodyWriter().u8(1).u32(drawId).u64(ownGold).u32(value).u8(multiple).take();
 }
-Bytes lotteryRefusedBody(std::uint8_t error) { return Writer().u8(0).u8(error).take(); }
+Bytes lotteryRefusedBody(std::uint8_t error) { return BodyWriter().u8(0).u8(error).take(); }
 
 Bytes wealthBody(std::uint64_t gold, std::int32_t diamonds, std::int32_t tickets, std::uint8_t result,
                  std::uint8_t code) {
-    return Writer().u8(result).u64(gold).i32(diamonds).i32(tickets).u8(code).take();
+    return BodyWriter().u8(result).u64(gold).i32(diamonds).i32(tickets).u8(code).take();
 }
 
 Bytes sellGoodsBody(std::uint64_t gold, std::uint32_t diamonds, std::uint32_t tickets, const std::string& message) {
-    return Writer().u64(gold).u32(diamonds).u32(tickets).byteString(message).take();
+    return BodyWriter().u64(gold).u32(diamonds).u32(tickets).byteString(message).take();
 }
 
 Bytes vipChangeBody(std::uint8_t vipLevel, std::uint8_t cardType, std::uint8_t cardCount, std::int32_t vipPoints) {
-    return Writer().u8(vipLevel).u8(cardType).u8(cardCount).i32(vipPoints).take();
+    return BodyWriter().u8(vipLevel).u8(cardType).u8(cardCount).i32(vipPoints).take();
 }
 
 std::optional<TransferRequest> parseTransferRequest(const Bytes& body) {
@@ -107,39 +82,37 @@ std::optional<LotteryRequest> parseLotteryRequest(const Bytes& body) {
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
     state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 1'000'000});
-    std::weak_ptr<State> weak = state;
-    server.onRequest(NET_CONFIG::MSG_REQ_TRANSFER_GOLD, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
+    using Request = TestGameServer::Request;
+    const StateReplies replies(server, state);
+    replies.on(NET_CONFIG::MSG_REQ_TRANSFER_GOLD, [](TestGameServer& s, State& st, const Request& q) {
         auto request = parseTransferRequest(q.body);
-        if (!st || !request) return;
-        st->transferRequests.push_back(*request);
+        if (!request) return;
+        st.transferRequests.push_back(*request);
         const auto gold = static_cast<std::uint64_t>(request->gold);
-        const std::int32_t uid = st->ledger->uidOf(q.connection);
-        std::optional<std::uint8_t> refusal = st->refuseTransferWith;
+        const std::int32_t uid = st.ledger->uidOf(q.connection);
+        std::optional<std::uint8_t> refusal = st.refuseTransferWith;
         std::uint64_t left = 0;
         if (!refusal) {
             // The gold leaves the sender and reaches the receiver in one step.
-            refusal = st->ledger->with(uid, [&](Account& a) -> std::optional<std::uint8_t> {
+            refusal = st.ledger->with(uid, [&](Account& a) -> std::optional<std::uint8_t> {
                 if (request->gold <= 0 || gold > a.gold) return 1;
                 left = a.gold -= gold;
                 return std::nullopt;
             });
-            if (!refusal) st->ledger->with(request->receivingUid, [&](Account& a) { a.gold += gold; });
+            if (!refusal) st.ledger->with(request->receivingUid, [&](Account& a) { a.gold += gold; });
         }
         if (refusal) {
             s.send(NET_CONFIG::MSG_RSP_TRANSFER_GOLD, transferRefusedBody(*refusal));
             return;
         }
-        st->records.push_back({request->receivingUid, uid, request->gold, st->clock++});
+        st.records.push_back({request->receivingUid, uid, request->gold, st.clock++});
         s.send(NET_CONFIG::MSG_RSP_TRANSFER_GOLD, transferAcceptedBody(request->receivingUid, request->gold, left));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_TRANSFER_GOLD_RECORD, [weak](TestGameServer& s, const TestGameServer::Request&) {
-        if (auto st = weak.lock()) s.send(NET_CONFIG::MSG_RSP_TRANSFER_GOLD_RECORD, transferRecordsBody(st->records));
+    replies.on(NET_CONFIG::MSG_REQ_TRANSFER_GOLD_RECORD, [](TestGameServer& s, State& st, const Request&) {
+        s.send(NET_CONFIG::MSG_RSP_TRANSFER_GOLD_RECORD, transferRecordsBody(st.records));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_UPDATE_WEALTH, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
-        const Account a = st->ledger->get(st->ledger->uidOf(q.connection));
+    replies.on(NET_CONFIG::MSG_REQ_UPDATE_WEALTH, [](TestGameServer& s, State& st, const Request& q) {
+        const Account a = st.ledger->get(st.ledger->uidOf(q.connection));
         s.send(NET_CONFIG::MSG_RSP_UPDATE_WEALTH, wealthBody(a.gold, static_cast<std::int32_t>(a.diamonds),
                                                              static_cast<std::int32_t>(a.tickets)));
     });

@@ -7,6 +7,7 @@
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 namespace test_support::private_script {
 namespace {
@@ -72,50 +73,47 @@ std::optional<CreateRequest> parseCreateRequest(const Bytes& body) {
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
     state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 100'000, .diamonds = 50});
-    std::weak_ptr<State> weak = state;
-    server.onRequest(NET_CONFIG::MSG_REQ_ROOM_LIST, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
+    using Request = TestGameServer::Request;
+    const StateReplies replies(server, state);
+    replies.on(NET_CONFIG::MSG_REQ_ROOM_LIST, [](TestGameServer& s, State& st, const Request& q) {
         QXByteArray r{Bytes(q.body), QXByteArray::ENDIAN_LITTLE};
         if (r.getLen() != 5) return s.send(NET_CONFIG::MSG_RESP_ROOM_LIST, refusedBody(2));
         const int page = r.readUByte();
         const std::int32_t roomid = r.readInt();
         if (roomid != 0) {
             std::vector<Entry> found;
-            std::copy_if(st->tables.begin(), st->tables.end(), std::back_inserter(found),
+            std::copy_if(st.tables.begin(), st.tables.end(), std::back_inserter(found),
                          [&](const Entry& e) { return e.tableId == roomid; });
             return s.send(NET_CONFIG::MSG_RESP_SEARCH_PRI_TABLE, found.empty() ? resultBody(0) : searchBody(found));
         }
-        const std::size_t first = page >= 1 ? static_cast<std::size_t>(page - 1) * st->perPage : st->tables.size();
+        const std::size_t first = page >= 1 ? static_cast<std::size_t>(page - 1) * st.perPage : st.tables.size();
         std::vector<Entry> entries;
-        for (std::size_t i = first; i < st->tables.size() && entries.size() < st->perPage; ++i)
-            entries.push_back(st->tables[i]);
+        for (std::size_t i = first; i < st.tables.size() && entries.size() < st.perPage; ++i)
+            entries.push_back(st.tables[i]);
         s.send(NET_CONFIG::MSG_RESP_ROOM_LIST,
-               listBody(static_cast<std::uint16_t>(st->tables.size()), entries, st->perPage));
+               listBody(static_cast<std::uint16_t>(st.tables.size()), entries, st.perPage));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_APPLY_PWD_TABLE, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
+    replies.on(NET_CONFIG::MSG_REQ_APPLY_PWD_TABLE, [](TestGameServer& s, State& st, const Request& q) {
         auto c = parseCreateRequest(q.body);
         if (!c) return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(2));
-        const std::int32_t uid = st->ledger->uidOf(q.connection);
-        const auto refusal = st->ledger->with(uid, [&](Account& a) -> std::optional<std::uint32_t> {
+        const std::int32_t uid = st.ledger->uidOf(q.connection);
+        const auto refusal = st.ledger->with(uid, [&](Account& a) -> std::optional<std::uint32_t> {
             if (c->payType == 2) {
-                const std::int64_t price = std::int64_t{st->diamondsPerHour} * c->payHour;
+                const std::int64_t price = std::int64_t{st.diamondsPerHour} * c->payHour;
                 if (price > a.diamonds) return DIAMONDS_SHORT;
                 a.diamonds -= price;
             } else {
-                const auto price = static_cast<std::uint64_t>(st->goldPerHour) * c->payHour;
+                const auto price = static_cast<std::uint64_t>(st.goldPerHour) * c->payHour;
                 if (price > a.gold) return GOLD_SHORT;
                 a.gold -= price;
             }
             return std::nullopt;
         });
         if (refusal) return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(*refusal));
-        const Account paid = st->ledger->get(uid);
+        const Account paid = st.ledger->get(uid);
         Entry e;
         e.owner = uid;
-        e.tableId = st->nextTableId++;
+        e.tableId = st.nextTableId++;
         e.playerCount = 1;
         e.cellVm = c->dizhu;
         e.needpwd = c->pwd.empty() ? 0 : 1;
@@ -123,17 +121,15 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         e.minVm = c->zuixiaoxiedai;
         e.tableName = c->name;
         e.password = c->pwd;
-        st->tables.push_back(e);
+        st.tables.push_back(e);
         s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE,
                createdBody({e.owner, e.tableId, e.playerCount, e.cellVm, e.needpwd, paid.gold,
                             static_cast<std::int32_t>(paid.diamonds),
                             e.tableName}));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_DELETE_PRI_TABLE, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
-        const std::int32_t uid = st->ledger->uidOf(q.connection);
-        const auto removed = std::erase_if(st->tables, [&](const Entry& e) { return e.owner == uid; });
+    replies.on(NET_CONFIG::MSG_REQ_DELETE_PRI_TABLE, [](TestGameServer& s, State& st, const Request& q) {
+        const std::int32_t uid = st.ledger->uidOf(q.connection);
+        const auto removed = std::erase_if(st.tables, [&](const Entry& e) { return e.owner == uid; });
         s.send(NET_CONFIG::MSG_RESP_DELETE_PRI_TABLE, removed ? resultBody(1) : refusedBody(NO_OWN_TABLE));
     });
     return state;

@@ -5,6 +5,7 @@
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 namespace test_support::pullba_script {
 namespace {
@@ -35,53 +36,48 @@ Bytes resultBody(std::uint8_t result) { return BodyWriter().num(result).take(); 
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
     state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 100'000});
-    std::weak_ptr<State> weak = state;
-    server.onRequest(NET_CONFIG::MSG_REQ_LOTTERY_BEGIN, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
+    using Request = TestGameServer::Request;
+    const StateReplies replies(server, state);
+    replies.on(NET_CONFIG::MSG_REQ_LOTTERY_BEGIN, [](TestGameServer& s, State& st, const Request& q) {
         const auto stake = parseWhole(q.body, [](QXByteArray& r) { return r.readInt(); });
-        if (!stake || st->playing || st->deck.size() < 3)
+        if (!stake || st.playing || st.deck.size() < 3)
             return s.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, resultBody(NOT_ALLOWED));
-        const bool staked = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
+        const bool staked = st.ledger->with(st.ledger->uidOf(q.connection), [&](Account& a) {
             if (*stake <= 0 || static_cast<std::uint64_t>(*stake) > a.gold) return false;
             a.gold -= static_cast<std::uint64_t>(*stake);
             return true;
         });
         if (!staked) return s.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, resultBody(SHORT_OF_GOLD));
-        st->playing = true;
-        st->hand.clear();
+        st.playing = true;
+        st.hand.clear();
         for (int i = 0; i < 3; ++i) {
-            st->hand.push_back(st->deck.front());
-            st->deck.pop_front();
+            st.hand.push_back(st.deck.front());
+            st.deck.pop_front();
         }
-        s.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, beginBody(st->hand, st->luckyColour, st->type, st->winVm));
+        s.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, beginBody(st.hand, st.luckyColour, st.type, st.winVm));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_LOTTERY_SWAP, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
+    replies.on(NET_CONFIG::MSG_REQ_LOTTERY_SWAP, [](TestGameServer& s, State& st, const Request& q) {
         const int index = q.body.size() == 1 ? q.body[0] : 0;
-        const bool paid = st->playing && index >= 1 && index <= 3 && !st->deck.empty() &&
-                          st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
-                              if (a.gold < st->swapCost) return false;
-                              a.gold -= st->swapCost;
+        const bool paid = st.playing && index >= 1 && index <= 3 && !st.deck.empty() &&
+                          st.ledger->with(st.ledger->uidOf(q.connection), [&](Account& a) {
+                              if (a.gold < st.swapCost) return false;
+                              a.gold -= st.swapCost;
                               return true;
                           });
         if (!paid) return s.send(NET_CONFIG::MSG_RESP_LOTTERY_SWAP, resultBody(NOT_ALLOWED));
-        const std::uint8_t card = st->deck.front();
-        st->deck.pop_front();
-        st->hand[static_cast<std::size_t>(index - 1)] = card;
+        const std::uint8_t card = st.deck.front();
+        st.deck.pop_front();
+        st.hand[static_cast<std::size_t>(index - 1)] = card;
         s.send(NET_CONFIG::MSG_RESP_LOTTERY_SWAP,
-               swapBody(card, static_cast<std::uint8_t>(index), st->type, st->winVm));
+               swapBody(card, static_cast<std::uint8_t>(index), st.type, st.winVm));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_LOTTERY_END, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto st = weak.lock();
-        if (!st) return;
-        if (!st->playing || !q.body.empty()) return s.send(NET_CONFIG::MSG_RESP_LOTTERY_END, resultBody(NOT_ALLOWED));
-        st->playing = false;
-        const std::uint64_t gold = st->ledger->with(st->ledger->uidOf(q.connection), [&](Account& a) {
-            return a.gold += static_cast<std::uint64_t>(st->winVm);
+    replies.on(NET_CONFIG::MSG_REQ_LOTTERY_END, [](TestGameServer& s, State& st, const Request& q) {
+        if (!st.playing || !q.body.empty()) return s.send(NET_CONFIG::MSG_RESP_LOTTERY_END, resultBody(NOT_ALLOWED));
+        st.playing = false;
+        const std::uint64_t gold = st.ledger->with(st.ledger->uidOf(q.connection), [&](Account& a) {
+            return a.gold += static_cast<std::uint64_t>(st.winVm);
         });
-        s.send(NET_CONFIG::MSG_RESP_LOTTERY_END, endBody(st->type, st->winVm, gold));
+        s.send(NET_CONFIG::MSG_RESP_LOTTERY_END, endBody(st.type, st.winVm, gold));
     });
     return state;
 }

@@ -1,50 +1,11 @@
 #include "sim/scripts/TableScript.h"
 
 #include "sim/TestGameServer.h"
+#include "sim/scripts/BodyWriter.h"
 
 namespace test_support::table_script {
 
 namespace {
-
-// Little-endian fields in wire order.
-class Writer {
-public:
-    Writer& u8(std::uint8_t v) { return put(v, 1); }
-    Writer& i16(std::int16_t v) { return put(static_cast<std::uint16_t>(v), 2); }
-    Writer& u32(std::uint32_t v) { return put(v, 4); }
-    Writer& i32(std::int32_t v) { return put(static_cast<std::uint32_t>(v), 4); }
-    Writer& u64(std::uint64_t v) { return put(v, 8); }
-    Writer& hand(const Hand& h) {
-        for (std::uint8_t b : h) u8(b);
-        return *this;
-    }
-    // i16 byte count, then the bytes.
-    Writer& text16(const std::string& s) {
-        i16(static_cast<std::int16_t>(s.size()));
-        return raw(s);
-    }
-    // u8 byte count, then the bytes.
-    Writer& text8(const std::string& s) {
-        u8(static_cast<std::uint8_t>(s.size()));
-        return raw(s);
-    }
-    Writer& cString(const std::string& s) {
-        raw(s);
-        return u8(0);
-    }
-    Bytes take() { return std::move(bytes_); }
-
-private:
-    Writer& put(std::uint64_t v, int width) {
-        for (int i = 0; i < width; ++i) bytes_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Writer& raw(const std::string& s) {
-        bytes_.insert(bytes_.end(), s.begin(), s.end());
-        return *this;
-    }
-    Bytes bytes_;
-};
 
 // Message ids of this script.
 enum : std::uint16_t {
@@ -92,7 +53,7 @@ std::int32_t i32At(const Bytes& b, std::size_t at) {
 }  // namespace
 
 Bytes body(const GameStart& n) {
-    Writer w;
+    BodyWriter w;
     w.u32(n.tableVm).u8(n.bankerPos).u8(n.actorPos).u32(n.sysBaseGolds);
     w.u8(static_cast<std::uint8_t>(n.playerChair.size()));
     for (std::uint8_t seat : n.playerChair) w.u8(seat);
@@ -100,69 +61,69 @@ Bytes body(const GameStart& n) {
 }
 
 Bytes body(const GameEnd& n) {
-    Writer w;
+    BodyWriter w;
     w.u32(n.winnerTax);
-    for (const EndSeat& s : n.seats) w.u64(s.vm).i32(s.winVm).u32(s.tickets).hand(s.playerCards);
+    for (const EndSeat& s : n.seats) w.u64(s.vm).i32(s.winVm).u32(s.tickets).raw(s.playerCards);
     return w.i32(n.tableId).take();
 }
 
 Bytes body(const AddScore& n) {
-    return Writer()
+    return BodyWriter()
         .u8(n.actorPos).u8(n.pos).u32(n.addGold).u32(n.totalGold).u8(n.round).u32(n.curGold).u8(n.isAdd)
         .u64(n.vm).u32(n.tableAllVm).i32(n.tableId)
         .take();
 }
 
-Bytes body(const GiveUp& n) { return Writer().u8(n.actorPos).u8(n.pos).u8(n.round).i32(n.tableId).take(); }
+Bytes body(const GiveUp& n) { return BodyWriter().u8(n.actorPos).u8(n.pos).u8(n.round).i32(n.tableId).take(); }
 
 Bytes body(const CompareCard& n) {
-    return Writer()
+    return BodyWriter()
         .u8(n.actorPos).u8(n.pos).u8(n.targetPos).u8(n.losePos).u8(n.round).u32(n.compareGold).u32(n.curGold)
         .u64(n.vm).u32(n.totalGold).u32(n.tableAllVm).i32(n.tableId)
         .take();
 }
 
-Bytes body(const LookCard& n) { return Writer().u8(n.pos).hand(n.cards).i32(n.tableId).take(); }
+Bytes body(const LookCard& n) { return BodyWriter().u8(n.pos).raw(n.cards).i32(n.tableId).take(); }
 
 Bytes body(const AllIn& n) {
-    return Writer()
+    return BodyWriter()
         .u8(n.actorPos).u8(n.pos).u32(n.vm).u32(n.tableVm).u8(n.round).u32(n.curVm).u64(n.actorVm)
         .u32(n.totalGold).u32(n.tableAllVm).i32(n.tableId)
         .take();
 }
 
 Bytes body(const TableChips& n) {
-    Writer w;
+    BodyWriter w;
     w.i32(n.roomid).i32(n.curGold);
     for (std::int32_t step : n.vmSteps) w.i32(step);
     return w.take();
 }
 
 Bytes body(const SiteDown& n) {
-    return Writer()
+    return BodyWriter()
         .u32(n.uid).u8(n.gender).u8(n.vipType).u32(n.avatarId).i16(n.level).u64(n.vm).u8(n.pos).u8(n.gameState)
-        .u32(n.gamingVm).text16(n.avatar).text16(n.nickname).text16(n.addr).i32(n.charm)
+        .u32(n.gamingVm).shortString(n.avatar).shortString(n.nickname).shortString(n.addr).i32(n.charm)
         .take();
 }
 
 Bytes body(const UpdateGold& n) {
-    return Writer().i32(n.uid).u64(n.vm).u8(n.vipType).i32(n.vipExpiry).i32(n.diamonds).u64(n.deposit).take();
+    return BodyWriter().i32(n.uid).u64(n.vm).u8(n.vipType).i32(n.vipExpiry).i32(n.diamonds).u64(n.deposit).take();
 }
 
 Bytes body(const Kick& n) {
-    Writer w;
+    BodyWriter w;
     w.u8(n.result).i32(n.uid).i32(n.targetUid);
-    if (n.result == 1) w.text8(n.bekickname).text8(n.kickname).u8(n.pos);
+    if (n.result == 1) w.byteString(n.bekickname).byteString(n.kickname).u8(n.pos);
     return w.take();
 }
 
 Bytes body(const PayExpression& n) {
-    return Writer().i32(n.uid).i32(n.targetUid).u8(n.index).u8(n.count).i32(n.gold).take();
+    return BodyWriter().i32(n.uid).i32(n.targetUid).u8(n.index).u8(n.count).i32(n.gold).take();
 }
 
-Bytes statusChangeBody(std::uint8_t pos, std::uint8_t status) { return Writer().u8(pos).u8(status).take(); }
+Bytes statusChangeBody(std::uint8_t pos, std::uint8_t status) { return BodyWriter().u8(pos).u8(status).take(); }
 
-Bytes sysLeaveBody() { return Writer().u8(0).take(); }
+Bytes sysLeaveBody() { return BodyWriter().u8(0).take(); }
 
 void pushGameStart(TestGameServer& server, const GameStart& n) { server.send(kGameStart, body(n)); }
 void pushGameEnd(TestGameServer& server, const GameEnd& n) { server.send(kGameEnd, body(n)); }
@@ -181,24 +142,24 @@ void pushStatusChange(TestGameServer& server, std::uint8_t pos, std::uint8_t sta
 void pushSysLeave(TestGameServer& server) { server.send(kSysLeave, sysLeaveBody()); }
 
 Bytes readyReplyBody(std::uint32_t code, const std::string& text) {
-    Writer w;
+    BodyWriter w;
     w.u8(code == 0 ? 1 : 0).u32(code);
     if (code == 6) w.cString(text);
     return w.take();
 }
 
 Bytes resultReplyBody(std::optional<std::uint32_t> refusal) {
-    if (!refusal) return Writer().u8(1).take();
-    return Writer().u8(0).u32(*refusal).take();
+    if (!refusal) return BodyWriter().u8(1).take();
+    return BodyWriter().u8(0).u32(*refusal).take();
 }
 
 Bytes kickReplyBody(std::optional<std::uint8_t> refusal) {
-    if (!refusal) return Writer().u8(1).take();
-    return Writer().u8(0).u8(*refusal).take();
+    if (!refusal) return BodyWriter().u8(1).take();
+    return BodyWriter().u8(0).u8(*refusal).take();
 }
 
 Bytes rewardReplyBody(std::uint8_t result, std::int32_t gold, std::int32_t seconds, std::uint8_t isfinish) {
-    return Writer().u8(result).i32(gold).i32(seconds).u8(isfinish).take();
+    return BodyWriter().u8(result).i32(gold).i32(seconds).u8(isfinish).take();
 }
 
 void installReplies(TestGameServer& server, const Replies& r) {
@@ -206,7 +167,7 @@ void installReplies(TestGameServer& server, const Replies& r) {
     server.reply(kReqLook, kLookReply, resultReplyBody(r.lookRefusal));
     server.reply(kReqCompare, kCompareReply, resultReplyBody(r.compareRefusal));
     server.reply(kReqAddScore, kAddScoreReply, resultReplyBody(r.addScoreRefusal));
-    server.reply(kReqAllIn, kAllInReply, Writer().u8(r.allInRefused ? 0 : 1).take());
+    server.reply(kReqAllIn, kAllInReply, BodyWriter().u8(r.allInRefused ? 0 : 1).take());
     server.reply(kReqLeaveChair, kLeaveChairReply);
     server.reply(kReqLeaveRoom, kLeaveRoomReply);
     server.reply(kReqKick, kKickReply, kickReplyBody(r.kickRefusal));

@@ -4,6 +4,7 @@
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 namespace test_support::task_script {
 
@@ -24,12 +25,7 @@ Bytes taskListBody(const std::vector<TaskState>& states) {
     return w.take();
 }
 
-Bytes bonusBody(std::uint8_t result, std::uint64_t gold) {
-    BodyWriter w;
-    w.num(result);
-    if (result == 1) w.num(gold);
-    return w.take();
-}
+Bytes bonusBody(std::uint8_t result, std::uint64_t gold) { return resultAndGoldBody(result, gold); }
 
 Bytes refreshBody(const Refresh& n) {
     return BodyWriter()
@@ -46,29 +42,24 @@ Bytes refreshBody(const Refresh& n) {
 
 std::shared_ptr<State> installReplies(TestGameServer& server, std::int64_t reward) {
     auto state = std::make_shared<State>();
-    std::weak_ptr<State> weak = state;
-    server.onRequest(NET_CONFIG::MSG_REQ_TASK_LIST, [weak](TestGameServer& server, const TestGameServer::Request&) {
-        auto s = weak.lock();
-        if (!s) return;
-        ++s->listRequests;
-        server.send(NET_CONFIG::MSG_RESP_TASK_LIST, taskListBody(s->states));
+    using Request = TestGameServer::Request;
+    const StateReplies replies(server, state);
+    replies.on(NET_CONFIG::MSG_REQ_TASK_LIST, [](TestGameServer& server, State& s, const Request&) {
+        ++s.listRequests;
+        server.send(NET_CONFIG::MSG_RESP_TASK_LIST, taskListBody(s.states));
     });
-    server.onRequest(NET_CONFIG::MSG_REQ_RECV_TASK_BONUS,
-                     [weak, reward](TestGameServer& server, const TestGameServer::Request& request) {
-                         auto s = weak.lock();
-                         if (!s) return;
-                         const std::int32_t id = taskIdOf(request.body);
-                         s->claims.push_back(id);
-                         for (TaskState& t : s->states) {
-                             if (static_cast<std::int32_t>(t.taskid) != id || t.state != 1 || s->refuseWith) continue;
-                             t.state = 2;
-                             s->gold += reward;
-                             server.send(NET_CONFIG::MSG_RESP_RECV_TASK_BONUS,
-                                         bonusBody(1, static_cast<std::uint64_t>(s->gold)));
-                             return;
-                         }
-                         server.send(NET_CONFIG::MSG_RESP_RECV_TASK_BONUS, bonusBody(s->refuseWith.value_or(NOT_DONE), 0));
-                     });
+    replies.on(NET_CONFIG::MSG_REQ_RECV_TASK_BONUS, [reward](TestGameServer& server, State& s, const Request& request) {
+        const std::int32_t id = taskIdOf(request.body);
+        s.claims.push_back(id);
+        for (TaskState& t : s.states) {
+            if (static_cast<std::int32_t>(t.taskid) != id || t.state != 1 || s.refuseWith) continue;
+            t.state = 2;
+            s.gold += reward;
+            server.send(NET_CONFIG::MSG_RESP_RECV_TASK_BONUS, bonusBody(1, static_cast<std::uint64_t>(s.gold)));
+            return;
+        }
+        server.send(NET_CONFIG::MSG_RESP_RECV_TASK_BONUS, bonusBody(s.refuseWith.value_or(NOT_DONE), 0));
+    });
     return state;
 }
 

@@ -4,6 +4,7 @@
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/StateReplies.h"
 
 namespace test_support::user_detail_script {
 
@@ -45,13 +46,13 @@ std::optional<std::int32_t> parseUserDetailRequest(const Bytes& body) {
 
 std::shared_ptr<Players> installReplies(TestGameServer& server) {
     auto players = std::make_shared<Players>();
-    std::weak_ptr<Players> weak = players;
-    server.onRequest(NET_CONFIG::MSG_REQ_USER_DETAIL, [weak](TestGameServer& s, const TestGameServer::Request& q) {
-        auto table = weak.lock();
+    using Request = TestGameServer::Request;
+    const StateReplies replies(server, players);
+    replies.on(NET_CONFIG::MSG_REQ_USER_DETAIL, [](TestGameServer& s, Players& table, const Request& q) {
         auto uid = parseUserDetailRequest(q.body);
-        if (!table || !uid) return;
-        auto found = table->find(*uid);
-        s.send(NET_CONFIG::MSG_RESP_USER_DETAIL, found == table->end() ? refusedBody() : userDetailBody(found->second));
+        if (!uid) return;
+        auto found = table.find(*uid);
+        s.send(NET_CONFIG::MSG_RESP_USER_DETAIL, found == table.end() ? refusedBody() : userDetailBody(found->second));
     });
     return players;
 }

@@ -9,39 +9,23 @@
 #include <string>
 #include <vector>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <unistd.h>
-
 #include "engine/Clock.h"
 #include "engine/HttpClient.h"
 #include "engine/Scheduler.h"
 #include "support/NetPump.h"
+#include "support/TcpPeer.h"
 #include "sim/TestHttpServer.h"
 
 using engine::HttpClient;
 using engine::HttpRequest;
 using engine::HttpResponse;
+using test_support::TcpPeer;
 using test_support::TestHttpReply;
 using test_support::TestHttpServer;
 
 namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
-
-// A port on 127.0.0.1 where nothing listens.
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -198,7 +182,7 @@ TEST_F(HttpClientTest, TransportFailuresAreReportedWithAnErrorText) {
         HttpRequest request;
     };
     HttpRequest refused;
-    refused.url = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+    refused.url = "http://127.0.0.1:" + std::to_string(TcpPeer::closedPort()) + "/x";
     HttpRequest missingFile = post("/upload");
     missingFile.file = HttpRequest::FilePart{"pic", "/nonexistent/dir/avatar.jpg", "image/jpeg"};
     // An address handed over by a server must never read a local file.

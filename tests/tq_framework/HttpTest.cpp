@@ -6,37 +6,22 @@
 #include <string>
 #include <vector>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
-#include <unistd.h>
-
 #include "engine/ScratchFolder.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
+#include "support/TcpPeer.h"
 #include "sim/TestHttpServer.h"
 #include "tq_framework/net/HTTP.h"
 
 namespace {
 
+using test_support::TcpPeer;
 using test_support::TestHttpReply;
 using test_support::TestHttpServer;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 const std::string kGbkHello = "\xc4\xe3\xba\xc3\xa3\xac\xca\xc0\xbd\xe7";  // 你好，世界 in GBK
 const std::string kUtf8Hello = "你好，世界";
-
-int closedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // What one get/post ended in.
 struct Outcome {
@@ -168,7 +153,7 @@ TEST_F(TqHttpTest, UnansweredRequestsFailAfterTheirTimeOutOnTheSchedulerClock) {
 }
 
 TEST_F(TqHttpTest, TransportFailureCallsFailAndAbsentCallbacksAreSkipped) {
-    const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort()) + "/x";
+    const std::string refused = "http://127.0.0.1:" + std::to_string(TcpPeer::closedPort()) + "/x";
     Outcome o;
     tq::HTTP::get(refused, onSuccess(o), onFail(o));
     ASSERT_TRUE(wait(o));
@@ -217,7 +202,7 @@ TEST_F(TqHttpTest, DownloadWritesOnlyAStatus200BodyAndReportsProgress) {
 
     // A refused connection reports the client's error code.
     std::optional<int> errorCode;
-    tq::HTTP::download("http://127.0.0.1:" + std::to_string(closedPort()) + "/f", folder / "other.bin", {},
+    tq::HTTP::download("http://127.0.0.1:" + std::to_string(TcpPeer::closedPort()) + "/f", folder / "other.bin", {},
                        [&](long status, int code, const std::string& message) {
                            EXPECT_EQ(status, 0);
                            EXPECT_FALSE(message.empty());
