@@ -201,8 +201,13 @@ public:
     ActionPtr clone() const override;
 
 private:
-    std::vector<FiniteTimeActionPtr> actions_;
-    std::vector<double> starts_;
+    // Each child with its start and length, read together for the child that runs.
+    struct Part {
+        FiniteTimeActionPtr action;
+        double start = 0;
+        double duration = 0;
+    };
+    std::vector<Part> parts_;
     std::size_t current_ = 0;
     bool currentStarted_ = false;
 };
