@@ -105,6 +105,20 @@ void ActionManager::resumeTarget(const Node& target) {
 // lock; a node removed from its parent by an action is kept until the tick is over.
 // Entries are only erased by compact(), never during the tick; a step may add targets
 // (and move the array), so a target is looked up by index again after each step.
+// A hint only: the memory the next step will read (its action and the target's actions).
+void ActionManager::prefetchNext(std::size_t i, std::size_t j) const {
+    const Target& t = targets_[i];
+    if (j + 1 < t.actions.size()) {
+        __builtin_prefetch(t.actions[j + 1].action.get());
+    } else if (i + 1 < targets_.size()) {
+        const Target& next = targets_[i + 1];
+        if (!next.actions.empty()) {
+            __builtin_prefetch(next.actions.data());
+            __builtin_prefetch(next.actions.front().action.get());
+        }
+    }
+}
+
 void ActionManager::update() {
     updating_ = true;
     const double now = clock_.now();
@@ -116,6 +130,7 @@ void ActionManager::update() {
         for (std::size_t j = 0; j < actionCount && !targets_[i].dead && !targets_[i].paused; ++j) {
             Running& before = targets_[i].actions[j];
             if (before.dead) continue;
+            prefetchNext(i, j);
             Action* action = before.action.get();
             const double dt = now - before.lastStep;
             before.lastStep = now;

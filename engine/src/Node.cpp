@@ -25,6 +25,15 @@ Rect unite(const Rect& a, const Rect& b) {
 std::uint8_t mul(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a * b / 255); }
 Color3B mul(Color3B a, Color3B b) { return {mul(a.r, b.r), mul(a.g, b.g), mul(a.b, b.b)}; }
 
+// A hint only: the first lines of a node, where drawing reads.
+inline void prefetch(const Node* node) {
+    const char* p = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 192);
+}
+
 Scheduler& scheduler() { return Director::instance().scheduler(); }
 ActionManager& actions() { return Director::instance().actionManager(); }
 
@@ -439,12 +448,19 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::
     const std::uint8_t passOpacity = cascadeOpacity_ ? opacity : 255;
     const Color3B passColor = cascadeColor_ ? color : Color3B{};
     sortChildren();
-    // Sorted by z: the children behind the node come first.
-    std::size_t i = 0;
-    for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i)
+    // Sorted by z: the children behind the node come first. The next sibling's memory is
+    // asked for while this one is drawn, so a big tree does not wait on each node in turn.
+    bool drawn = false;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (!drawn && children_[i]->zOrder_ >= 0) {
+            draw(renderer, world, Color4B{color.r, color.g, color.b, opacity});
+            drawn = true;
+            if (i >= children_.size()) break;
+        }
+        if (i + 1 < children_.size()) prefetch(children_[i + 1].get());
         children_[i]->visit(renderer, world, passOpacity, passColor);
-    draw(renderer, world, Color4B{color.r, color.g, color.b, opacity});
-    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, passOpacity, passColor);
+    }
+    if (!drawn) draw(renderer, world, Color4B{color.r, color.g, color.b, opacity});
 }
 
 // --- containers -------------------------------------------------------------------------

@@ -57,6 +57,7 @@ private:
     Target* find(const Node& target);
     const Target* find(const Node& target) const;
     void compact();
+    void prefetchNext(std::size_t target, std::size_t action) const;
 
     const Scheduler& clock_;
     // In order of first action, held by value so a tick walks them in one run of memory;
