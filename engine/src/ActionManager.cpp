@@ -116,6 +116,11 @@ void ActionManager::prefetchNext(std::size_t i, std::size_t j) const {
             __builtin_prefetch(next.actions.data());
             __builtin_prefetch(next.actions.front().action.get());
         }
+        if (i + 2 < targets_.size()) {  // the node after it: where its actions write
+            const char* node = reinterpret_cast<const char*>(targets_[i + 2].key);
+            __builtin_prefetch(node + 64);
+            __builtin_prefetch(node + 128);
+        }
     }
 }
 

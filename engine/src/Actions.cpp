@@ -232,6 +232,12 @@ void Sequence::startWithTarget(Node* target) {
 // the one it lies in gets its own progress.
 void Sequence::update(double t) {
     const double time = t * duration_;
+    if (currentStarted_ && t < 1.0) {  // the common step: inside the child that runs
+        if (time < runningStart_ + runningDuration_ - kEpsilon) {
+            runningAction_->update(std::max(0.0, (time - runningStart_) / runningDuration_));
+            return;
+        }
+    }
     while (current_ < parts_.size()) {
         const Part& p = parts_[current_];
         FiniteTimeAction& a = *p.action;
@@ -239,6 +245,9 @@ void Sequence::update(double t) {
             if (time < p.start - kEpsilon && t < 1.0) return;
             a.startWithTarget(target_);
             currentStarted_ = true;
+            runningAction_ = &a;
+            runningStart_ = p.start;
+            runningDuration_ = p.duration;
         }
         if (t >= 1.0 || time >= p.start + p.duration - kEpsilon) {
             a.update(1.0);

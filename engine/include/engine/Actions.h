@@ -208,6 +208,9 @@ private:
         double duration = 0;
     };
     std::vector<Part> parts_;
+    // parts_[current_] while it runs, copied here so that a step inside it reads no further.
+    FiniteTimeAction* runningAction_ = nullptr;
+    double runningStart_ = 0, runningDuration_ = 0;
     std::size_t current_ = 0;
     bool currentStarted_ = false;
 };
