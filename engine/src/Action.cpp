@@ -17,8 +17,6 @@ void ActionInterval::step(double dt) {
     update(t);
 }
 
-bool ActionInterval::isDone() const { return elapsed_ >= duration_ - kEpsilon; }
-
 void ActionInstant::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     done_ = false;

@@ -9,20 +9,23 @@
 
 namespace engine {
 
-ActionManager::Target* ActionManager::find(const Node& target) const {
+ActionManager::Target* ActionManager::find(const Node& target) {
     auto it = byNode_.find(&target);
-    return it == byNode_.end() ? nullptr : it->second;
+    return it == byNode_.end() ? nullptr : &targets_[it->second];
+}
+
+const ActionManager::Target* ActionManager::find(const Node& target) const {
+    auto it = byNode_.find(&target);
+    return it == byNode_.end() ? nullptr : &targets_[it->second];
 }
 
 void ActionManager::addAction(ActionPtr action, Node& target, bool paused) {
     if (!action) return;
     Target* t = find(target);
     if (!t) {
-        auto fresh = std::make_unique<Target>();
-        fresh->key = &target;
-        t = fresh.get();
-        byNode_[&target] = t;
-        targets_.push_back(std::move(fresh));
+        byNode_[&target] = targets_.size();
+        t = &targets_.emplace_back();
+        t->key = &target;
     }
     t->paused = paused;
     t->actions.push_back({action, clock_.now(), false});
@@ -38,7 +41,7 @@ void ActionManager::removeAction(const ActionPtr& action) {
     if (Node* n = action->target()) {
         if (Target* t = find(*n)) drop(*t);
     } else {
-        for (auto& t : targets_) drop(*t);
+        for (auto& t : targets_) drop(t);
     }
     if (!updating_) compact();
 }
@@ -65,22 +68,24 @@ void ActionManager::removeAllActionsFromTarget(const Node& target) {
 }
 
 ActionPtr ActionManager::getActionByTag(int tag, const Node& target) const {
-    if (Target* t = find(target))
+    if (const Target* t = find(target))
         for (auto& r : t->actions)
             if (!r.dead && r.action->tag() == tag) return r.action;
     return nullptr;
 }
 
 std::size_t ActionManager::numberOfRunningActions(const Node& target) const {
-    Target* t = find(target);
+    const Target* t = find(target);
     if (!t) return 0;
     return std::count_if(t->actions.begin(), t->actions.end(), [](const Running& r) { return !r.dead; });
 }
 
 std::size_t ActionManager::numberOfRunningActions() const {
     std::size_t n = 0;
-    for (auto& [key, t] : byNode_)
-        n += std::count_if(t->actions.begin(), t->actions.end(), [](const Running& r) { return !r.dead; });
+    for (auto& [key, index] : byNode_) {
+        const Target& t = targets_[index];
+        n += std::count_if(t.actions.begin(), t.actions.end(), [](const Running& r) { return !r.dead; });
+    }
     return n;
 }
 
@@ -98,25 +103,45 @@ void ActionManager::resumeTarget(const Node& target) {
 
 // A node going away ends its actions (its target turns dead), so a live target needs no
 // lock; a node removed from its parent by an action is kept until the tick is over.
-// Entries are only erased by compact(), never during the tick, so they can be stepped
-// through plain pointers.
+// Entries are only erased by compact(), never during the tick; a step may add targets
+// (and move the array), so a target is looked up by index again after each step.
+// A hint only: the memory the next step will read (its action and the target's actions).
+void ActionManager::prefetchNext(std::size_t i, std::size_t j) const {
+    const Target& t = targets_[i];
+    if (j + 1 < t.actions.size()) {
+        __builtin_prefetch(t.actions[j + 1].action.get());
+    } else if (i + 1 < targets_.size()) {
+        const Target& next = targets_[i + 1];
+        if (!next.actions.empty()) {
+            __builtin_prefetch(next.actions.data());
+            __builtin_prefetch(next.actions.front().action.get());
+        }
+        if (i + 2 < targets_.size()) {  // the node after it: where its actions write
+            const char* node = reinterpret_cast<const char*>(targets_[i + 2].key);
+            __builtin_prefetch(node + 64);
+            __builtin_prefetch(node + 128);
+        }
+    }
+}
+
 void ActionManager::update() {
     updating_ = true;
     const double now = clock_.now();
     const std::size_t targetCount = targets_.size();
     bool stepped = false;
     for (std::size_t i = 0; i < targetCount; ++i) {
-        Target* t = targets_[i].get();
-        if (t->dead || t->paused) continue;
-        const std::size_t actionCount = t->actions.size();
-        for (std::size_t j = 0; j < actionCount && !t->dead && !t->paused; ++j) {
-            if (t->actions[j].dead) continue;
-            Action* action = t->actions[j].action.get();
-            const double dt = now - t->actions[j].lastStep;
-            t->actions[j].lastStep = now;
+        if (targets_[i].dead || targets_[i].paused) continue;
+        const std::size_t actionCount = targets_[i].actions.size();
+        for (std::size_t j = 0; j < actionCount && !targets_[i].dead && !targets_[i].paused; ++j) {
+            Running& before = targets_[i].actions[j];
+            if (before.dead) continue;
+            prefetchNext(i, j);
+            Action* action = before.action.get();
+            const double dt = now - before.lastStep;
+            before.lastStep = now;
             stepped = true;
             const bool stepOk = errors::guard("action", [&] { action->step(dt); });
-            Running& r = t->actions[j];  // the vector may have grown meanwhile
+            Running& r = targets_[i].actions[j];  // either vector may have grown meanwhile
             if (!stepOk) {
                 r.dead = ended_ = true;  // its state is unknown after a failed step: it ends here
             } else if (!r.dead && action->isDone()) {
@@ -139,13 +164,24 @@ void ActionManager::keepUntilUpdateEnds(NodePtr node) {
 
 void ActionManager::compact() {
     ended_ = false;
-    for (auto& t : targets_) std::erase_if(t->actions, [](const Running& r) { return r.dead; });
-    std::erase_if(targets_, [this](const std::unique_ptr<Target>& t) {
-        if (!t->dead && !t->actions.empty()) return false;
-        auto it = byNode_.find(t->key);
-        if (it != byNode_.end() && it->second == t.get()) byNode_.erase(it);
-        return true;
-    });
+    std::size_t kept = 0;
+    bool moved = false;
+    for (std::size_t i = 0; i < targets_.size(); ++i) {
+        Target& t = targets_[i];
+        std::erase_if(t.actions, [](const Running& r) { return r.dead; });
+        if (t.dead || t.actions.empty()) {
+            auto it = byNode_.find(t.key);
+            if (it != byNode_.end() && it->second == i) byNode_.erase(it);
+            moved = true;
+            continue;
+        }
+        if (moved) {
+            targets_[kept] = std::move(t);
+            byNode_[targets_[kept].key] = kept;
+        }
+        ++kept;
+    }
+    targets_.resize(kept);
 }
 
 void ActionManager::reset() {

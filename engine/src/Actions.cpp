@@ -199,11 +199,6 @@ ActionPtr RemoveSelf::clone() const { return create(cleanup_); }
 // --- composition ------------------------------------------------------------------------
 
 namespace {
-double totalDuration(const std::vector<FiniteTimeActionPtr>& actions) {
-    double d = 0;
-    for (auto& a : actions) d += a->duration();
-    return d;
-}
 double longestDuration(const std::vector<FiniteTimeActionPtr>& actions) {
     double d = 0;
     for (auto& a : actions) d = std::max(d, a->duration());
@@ -215,14 +210,16 @@ std::shared_ptr<Sequence> Sequence::create(std::vector<FiniteTimeActionPtr> acti
     return std::make_shared<Sequence>(std::move(actions));
 }
 
-Sequence::Sequence(std::vector<FiniteTimeActionPtr> actions) : ActionInterval(0), actions_(std::move(actions)) {
-    std::erase(actions_, nullptr);
+Sequence::Sequence(std::vector<FiniteTimeActionPtr> actions) : ActionInterval(0) {
+    std::erase(actions, nullptr);
+    parts_.reserve(actions.size());
     double start = 0;
-    for (auto& a : actions_) {
-        starts_.push_back(start);
-        start += a->duration();
+    for (auto& a : actions) {
+        const double d = a->duration();
+        parts_.push_back({std::move(a), start, d});
+        start += d;
     }
-    duration_ = totalDuration(actions_);
+    duration_ = start;
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -235,34 +232,47 @@ void Sequence::startWithTarget(Node* target) {
 // the one it lies in gets its own progress.
 void Sequence::update(double t) {
     const double time = t * duration_;
-    while (current_ < actions_.size()) {
-        FiniteTimeAction& a = *actions_[current_];
-        const double start = starts_[current_];
+    if (currentStarted_ && t < 1.0) {  // the common step: inside the child that runs
+        if (time < runningStart_ + runningDuration_ - kEpsilon) {
+            runningAction_->update(std::max(0.0, (time - runningStart_) / runningDuration_));
+            return;
+        }
+    }
+    while (current_ < parts_.size()) {
+        const Part& p = parts_[current_];
+        FiniteTimeAction& a = *p.action;
         if (!currentStarted_) {
-            if (time < start - kEpsilon && t < 1.0) return;
+            if (time < p.start - kEpsilon && t < 1.0) return;
             a.startWithTarget(target_);
             currentStarted_ = true;
+            runningAction_ = &a;
+            runningStart_ = p.start;
+            runningDuration_ = p.duration;
         }
-        const double d = a.duration();
-        if (t >= 1.0 || time >= start + d - kEpsilon) {
+        if (t >= 1.0 || time >= p.start + p.duration - kEpsilon) {
             a.update(1.0);
             a.stop();
             ++current_;
             currentStarted_ = false;
             continue;
         }
-        a.update(std::max(0.0, (time - start) / d));
+        a.update(std::max(0.0, (time - p.start) / p.duration));
         return;
     }
 }
 
 void Sequence::stop() {
-    if (currentStarted_ && current_ < actions_.size()) actions_[current_]->stop();
+    if (currentStarted_ && current_ < parts_.size()) parts_[current_].action->stop();
     currentStarted_ = false;
     ActionInterval::stop();
 }
 
-ActionPtr Sequence::clone() const { return create(cloneAll(actions_)); }
+ActionPtr Sequence::clone() const {
+    std::vector<FiniteTimeActionPtr> copies;
+    copies.reserve(parts_.size());
+    for (auto& p : parts_) copies.push_back(p.action->cloneFinite());
+    return create(std::move(copies));
+}
 
 std::shared_ptr<Spawn> Spawn::create(std::vector<FiniteTimeActionPtr> actions) {
     return std::make_shared<Spawn>(std::move(actions));

@@ -25,6 +25,15 @@ Rect unite(const Rect& a, const Rect& b) {
 std::uint8_t mul(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a * b / 255); }
 Color3B mul(Color3B a, Color3B b) { return {mul(a.r, b.r), mul(a.g, b.g), mul(a.b, b.b)}; }
 
+// A hint only: the first lines of a node, where drawing reads.
+inline void prefetch(const Node* node) {
+    const char* p = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 192);
+}
+
 Scheduler& scheduler() { return Director::instance().scheduler(); }
 ActionManager& actions() { return Director::instance().actionManager(); }
 
@@ -40,6 +49,33 @@ Node::~Node() {
     for (auto& child : children_) child->parent_ = nullptr;
 }
 
+Node::Cold& Node::cold() {
+    if (!cold_) cold_ = std::make_unique<Cold>();
+    return *cold_;
+}
+
+const std::string& Node::name() const {
+    static const std::string none;
+    return cold_ ? cold_->name : none;
+}
+
+void Node::setName(const std::string& name) {
+    if (cold_ || !name.empty()) cold().name = name;
+}
+
+void Node::setOnEnterCallback(std::function<void()> hook) { cold().onEnterHook = std::move(hook); }
+void Node::setOnExitCallback(std::function<void()> hook) { cold().onExitHook = std::move(hook); }
+
+const std::vector<std::shared_ptr<TouchListener>>& Node::touchListeners() const {
+    static const std::vector<std::shared_ptr<TouchListener>> none;
+    return cold_ ? cold_->touchListeners : none;
+}
+
+const std::vector<std::shared_ptr<KeyListener>>& Node::keyListeners() const {
+    static const std::vector<std::shared_ptr<KeyListener>> none;
+    return cold_ ? cold_->keyListeners : none;
+}
+
 // --- tree -------------------------------------------------------------------------------
 
 void Node::addChild(NodePtr child) {
@@ -53,7 +89,7 @@ void Node::addChild(NodePtr child, int zOrder, int tag) {
 }
 void Node::addChild(NodePtr child, int zOrder, const std::string& name) {
     if (!child) return;
-    child->name_ = name;
+    child->setName(name);
     insertChild(std::move(child), zOrder);
 }
 
@@ -125,7 +161,7 @@ NodePtr Node::getChildByTag(int tag) const {
 
 NodePtr Node::getChildByName(const std::string& name) const {
     for (auto& child : children())
-        if (child->name_ == name) return child;
+        if (child->name() == name) return child;
     return nullptr;
 }
 
@@ -285,7 +321,7 @@ std::optional<Rect> Node::touchClipRect() const { return std::nullopt; }
 void Node::onEnter() {
     running_ = true;
     resumeOwnWork();
-    if (onEnterHook_) onEnterHook_();
+    if (cold_ && cold_->onEnterHook) cold_->onEnterHook();
     sortChildren();
     auto copy = children_;
     for (auto& child : copy)
@@ -295,7 +331,7 @@ void Node::onEnter() {
 void Node::onExit() {
     running_ = false;
     pauseOwnWork();
-    if (onExitHook_) onExitHook_();
+    if (cold_ && cold_->onExitHook) cold_->onExitHook();
     auto copy = children_;
     for (auto& child : copy)
         if (child->parent_ == this && child->running_) child->onExit();
@@ -340,14 +376,14 @@ TimerHandle Node::scheduleOnce(std::function<void()> callback, double delay) {
 }
 
 void Node::unschedule(TimerHandle handle) {
-    if (handle == updateHandle_) updateHandle_ = 0;
+    if (cold_ && handle == cold_->updateHandle) cold_->updateHandle = 0;
     scheduler().unschedule(handle);
 }
 
 void Node::unscheduleAllCallbacks() {
     if (!schedulerUsed_) return;
     scheduler().unscheduleAllFor(this);
-    updateHandle_ = 0;
+    if (cold_) cold_->updateHandle = 0;
 }
 
 void Node::scheduleUpdate(int priority) {
@@ -357,7 +393,7 @@ void Node::scheduleUpdate(int priority) {
     std::weak_ptr<Node> weak = weak_from_this();
     Node* self = this;
     const bool managed = !weak.expired();
-    updateHandle_ = scheduler().scheduleUpdate(
+    cold().updateHandle = scheduler().scheduleUpdate(
         [weak, self, managed](double dt) {
             auto keep = weak.lock();
             if (managed && !keep) return;
@@ -367,9 +403,9 @@ void Node::scheduleUpdate(int priority) {
 }
 
 void Node::unscheduleUpdate() {
-    if (!updateHandle_) return;
-    scheduler().unschedule(updateHandle_);
-    updateHandle_ = 0;
+    if (!cold_ || !cold_->updateHandle) return;
+    scheduler().unschedule(cold_->updateHandle);
+    cold_->updateHandle = 0;
 }
 
 // --- actions ----------------------------------------------------------------------------
@@ -389,16 +425,16 @@ std::size_t Node::numberOfRunningActions() const { return actions().numberOfRunn
 // --- input ------------------------------------------------------------------------------
 
 void Node::addTouchListener(std::shared_ptr<TouchListener> listener) {
-    if (listener) touchListeners_.push_back(std::move(listener));
+    if (listener) cold().touchListeners.push_back(std::move(listener));
 }
 void Node::removeTouchListener(const std::shared_ptr<TouchListener>& listener) {
-    std::erase(touchListeners_, listener);
+    if (cold_) std::erase(cold_->touchListeners, listener);
 }
 void Node::addKeyListener(std::shared_ptr<KeyListener> listener) {
-    if (listener) keyListeners_.push_back(std::move(listener));
+    if (listener) cold().keyListeners.push_back(std::move(listener));
 }
 void Node::removeKeyListener(const std::shared_ptr<KeyListener>& listener) {
-    std::erase(keyListeners_, listener);
+    if (cold_) std::erase(cold_->keyListeners, listener);
 }
 
 // --- drawing ----------------------------------------------------------------------------
@@ -412,12 +448,19 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::
     const std::uint8_t passOpacity = cascadeOpacity_ ? opacity : 255;
     const Color3B passColor = cascadeColor_ ? color : Color3B{};
     sortChildren();
-    // Sorted by z: the children behind the node come first.
-    std::size_t i = 0;
-    for (; i < children_.size() && children_[i]->zOrder_ < 0; ++i)
+    // Sorted by z: the children behind the node come first. The next sibling's memory is
+    // asked for while this one is drawn, so a big tree does not wait on each node in turn.
+    bool drawn = false;
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+        if (!drawn && children_[i]->zOrder_ >= 0) {
+            draw(renderer, world, Color4B{color.r, color.g, color.b, opacity});
+            drawn = true;
+            if (i >= children_.size()) break;
+        }
+        if (i + 1 < children_.size()) prefetch(children_[i + 1].get());
         children_[i]->visit(renderer, world, passOpacity, passColor);
-    draw(renderer, world, Color4B{color.r, color.g, color.b, opacity});
-    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, passOpacity, passColor);
+    }
+    if (!drawn) draw(renderer, world, Color4B{color.r, color.g, color.b, opacity});
 }
 
 // --- containers -------------------------------------------------------------------------

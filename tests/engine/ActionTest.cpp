@@ -226,6 +226,46 @@ TEST_F(ActionTest, ANodeItsOwnActionRemovesLivesUntilTheActionTickIsOver) {
     EXPECT_EQ(director.actionManager().numberOfRunningActions(), 0u);
 }
 
+// Targets live in one array that closes up when one ends and grows when a step adds new
+// ones; every node must still find, count and step its own actions afterwards.
+TEST_F(ActionTest, NodesKeepTheirActionsWhenAnEarlierNodeEndsOrAStepAddsManyNodes) {
+    std::vector<NodePtr> nodes;
+    for (int i = 0; i < 4; ++i) {
+        nodes.push_back(Node::create());
+        scene->addChild(nodes.back());
+        auto move = MoveBy::create(1.0, {10.0f * (i + 1), 0});
+        move->setTag(i);
+        nodes.back()->runAction(move);
+    }
+    nodes[0]->runAction(FadeTo::create(0.1, 50));  // ends first: its target stays
+    nodes[1]->stopAllActions();                         // this one goes from the middle
+    std::vector<NodePtr> added;
+    nodes[2]->runAction(CallFunc::create([&] {
+        for (int i = 0; i < 64; ++i) {
+            added.push_back(Node::create());
+            scene->addChild(added.back());
+            added.back()->runAction(MoveBy::create(0.5, {1, 0}));
+        }
+    }));
+    clock.advance(0.5);
+    EXPECT_EQ(nodes[0]->opacity(), 50);
+    EXPECT_FLOAT_EQ(nodes[1]->positionX(), 0);
+    for (int i : {0, 2, 3}) {
+        EXPECT_NEAR(nodes[i]->positionX(), 5.0f * (i + 1), 0.01f) << i;
+        ASSERT_TRUE(nodes[i]->getActionByTag(i)) << i;
+        EXPECT_EQ(nodes[i]->numberOfRunningActions(), 1u) << i;
+    }
+    ASSERT_EQ(added.size(), 64u);
+    nodes[3]->stopActionByTag(3);
+    nodes[1]->runAction(MoveBy::create(0.5, {4, 0}));
+    clock.advance(0.5);
+    EXPECT_NEAR(nodes[3]->positionX(), 20, 0.01f);
+    EXPECT_NEAR(nodes[2]->positionX(), 30, 0.01f);
+    EXPECT_FLOAT_EQ(nodes[1]->positionX(), 4);
+    for (auto& n : added) EXPECT_FLOAT_EQ(n->positionX(), 1);
+    EXPECT_EQ(director.actionManager().numberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionTest, ActionsOfANodeOffTheSceneWaitAndResumeWithoutCountingTheTimeAway) {
     auto loose = Node::create();
     loose->runAction(MoveTo::create(1.0, {100, 0}));

@@ -54,11 +54,13 @@ protected:
     double duration_ = 0;
 };
 
+// step() and isDone() are final, so a caller that knows it holds an interval action
+// (repeats, sequences) calls them directly instead of through the vtable.
 class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    void step(double dt) override;
-    bool isDone() const override;
+    void step(double dt) final;
+    bool isDone() const final { return elapsed_ >= duration_ - kEpsilon; }
     double elapsed() const { return elapsed_; }
 
 protected:
@@ -69,8 +71,8 @@ protected:
 class ActionInstant : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    void step(double dt) override;
-    bool isDone() const override { return done_; }
+    void step(double dt) final;
+    bool isDone() const final { return done_; }
 
 private:
     bool done_ = false;

@@ -54,12 +54,16 @@ private:
         bool dead = false;
     };
 
-    Target* find(const Node& target) const;
+    Target* find(const Node& target);
+    const Target* find(const Node& target) const;
     void compact();
+    void prefetchNext(std::size_t target, std::size_t action) const;
 
     const Scheduler& clock_;
-    std::vector<std::unique_ptr<Target>> targets_;  // in order of first action
-    std::unordered_map<const Node*, Target*> byNode_;
+    // In order of first action, held by value so a tick walks them in one run of memory;
+    // byNode_ gives each live target's index.
+    std::vector<Target> targets_;
+    std::unordered_map<const Node*, std::size_t> byNode_;
     bool updating_ = false;
     bool ended_ = false;  // an action or target ended since the last compaction
     std::vector<std::shared_ptr<Node>> removedDuringUpdate_;

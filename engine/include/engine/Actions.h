@@ -201,8 +201,16 @@ public:
     ActionPtr clone() const override;
 
 private:
-    std::vector<FiniteTimeActionPtr> actions_;
-    std::vector<double> starts_;
+    // Each child with its start and length, read together for the child that runs.
+    struct Part {
+        FiniteTimeActionPtr action;
+        double start = 0;
+        double duration = 0;
+    };
+    std::vector<Part> parts_;
+    // parts_[current_] while it runs, copied here so that a step inside it reads no further.
+    FiniteTimeAction* runningAction_ = nullptr;
+    double runningStart_ = 0, runningDuration_ = 0;
     std::size_t current_ = 0;
     bool currentStarted_ = false;
 };

@@ -69,8 +69,8 @@ public:
     // --- identity -------------------------------------------------------------------
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
-    const std::string& name() const { return name_; }
-    void setName(const std::string& name) { name_ = name; }
+    const std::string& name() const;
+    void setName(const std::string& name);
     int localZOrder() const { return zOrder_; }
     // Re-sorts the parent; the node goes last among siblings of the same z-order.
     void setLocalZOrder(int z);
@@ -160,8 +160,8 @@ public:
     // it leaves (children first). Overrides must call the base. The hooks run from there.
     virtual void onEnter();
     virtual void onExit();
-    void setOnEnterCallback(std::function<void()> hook) { onEnterHook_ = std::move(hook); }
-    void setOnExitCallback(std::function<void()> hook) { onExitHook_ = std::move(hook); }
+    void setOnEnterCallback(std::function<void()> hook);
+    void setOnExitCallback(std::function<void()> hook);
     bool isRunning() const { return running_; }
     // Ends this subtree's timers and actions.
     virtual void cleanup();
@@ -190,12 +190,12 @@ public:
     // screen; a node with touch disabled offers none of its touch listeners.
     void addTouchListener(std::shared_ptr<TouchListener> listener);
     void removeTouchListener(const std::shared_ptr<TouchListener>& listener);
-    const std::vector<std::shared_ptr<TouchListener>>& touchListeners() const { return touchListeners_; }
+    const std::vector<std::shared_ptr<TouchListener>>& touchListeners() const;
     bool isTouchEnabled() const { return touchEnabled_; }
     void setTouchEnabled(bool enabled) { touchEnabled_ = enabled; }
     void addKeyListener(std::shared_ptr<KeyListener> listener);
     void removeKeyListener(const std::shared_ptr<KeyListener>& listener);
-    const std::vector<std::shared_ptr<KeyListener>>& keyListeners() const { return keyListeners_; }
+    const std::vector<std::shared_ptr<KeyListener>>& keyListeners() const;
 
     // --- drawing --------------------------------------------------------------------
     // Draws the subtree: children with z < 0, self, then z >= 0; invisible subtrees are
@@ -229,11 +229,20 @@ private:
     void pauseOwnWork();
     void resumeOwnWork();
 
-    // What a visit reads of every node each frame, kept together.
+    // Rarely used parts of a node, allocated the first time one is set, so that the part
+    // every frame reads stays small and the nodes of a big tree share fewer cache lines.
+    struct Cold {
+        std::string name;
+        std::function<void()> onEnterHook, onExitHook;
+        TimerHandle updateHandle = 0;
+        std::vector<std::shared_ptr<TouchListener>> touchListeners;
+        std::vector<std::shared_ptr<KeyListener>> keyListeners;
+    };
+    Cold& cold();
+
+    // What a visit reads of every node each frame, kept together at the front.
     mutable AffineTransform transform_;
-    mutable std::vector<NodePtr> children_;
     int zOrder_ = 0;
-    Size size_;
     std::uint8_t opacity_ = 255;
     Color3B color_;
     bool visible_ = true;
@@ -242,30 +251,25 @@ private:
     bool cascadeOpacity_ = false;
     bool cascadeColor_ = false;
     bool flipX_ = false, flipY_ = false;
+    bool ignoreAnchor_ = false;
+    mutable std::vector<NodePtr> children_;
+    Size size_;
 
-    // The rest of the geometry: read when the transform is rebuilt.
+    // The rest of the geometry: read when the transform is rebuilt and by actions.
     Vec2 position_;
     Vec2 anchor_;
-    bool ignoreAnchor_ = false;
-    mutable bool rotationTrigDirty_ = false;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
     mutable float rotationCos_ = 1, rotationSin_ = 0;  // of rotation_, kept until it changes
     float skewX_ = 0, skewY_ = 0;
-
+    mutable bool rotationTrigDirty_ = false;
+    bool running_ = false;
+    bool schedulerUsed_ = false;
+    bool touchEnabled_ = true;
+    int tag_ = kInvalidTag;
     Node* parent_ = nullptr;
     std::uint64_t arrival_ = 0;
-    int tag_ = kInvalidTag;
-    std::string name_;
-
-    bool running_ = false;
-    std::function<void()> onEnterHook_, onExitHook_;
-    TimerHandle updateHandle_ = 0;
-    bool schedulerUsed_ = false;
-
-    bool touchEnabled_ = true;
-    std::vector<std::shared_ptr<TouchListener>> touchListeners_;
-    std::vector<std::shared_ptr<KeyListener>> keyListeners_;
+    std::unique_ptr<Cold> cold_;
 };
 
 // The root of a screen. Placed by its origin; its content is the design area.
