@@ -367,4 +367,25 @@ TEST_F(TableChipsTest, LocationsTheChipsCannotPlaceDrawNothingAndAreLogged) {
     EXPECT_EQ(t.chipNode->childCount(), 0u);
 }
 
+class TableChipsWireTest : public TableWireFixture {};
+
+TEST_F(TableChipsWireTest, EnteringARunningHandDrawsItsPotFromTheSnapshot) {
+    game.rooms[1]["guo_di"] = 1000;
+    room::BotTable t;
+    t.level = 1;
+    t.ownSeat = 3;
+    t.ownState = PS::PLAYING;
+    t.bots = {{.pos = 4, .gameState = PS::LOOKCARD, .gamingVm = 1000, .vm = 5000, .nickname = "a"},
+              {.pos = 0, .gameState = PS::GIVE_UP, .gamingVm = 1000, .vm = 5000, .nickname = "b"},
+              {.pos = 1, .gameState = PS::PLAYING, .gamingVm = 1000, .vm = 5000, .nickname = "c"}};
+    // three in the hand: 6 x 500 antes; the rest 1300 at step 3 (200): 6 x 200, then one 100
+    t.hand = room::RunningHand{.round = 2, .totalVm = 200, .bankerPos = 4, .actorPos = 1, .tableVm = 4300};
+    sitAt(t);
+    std::map<std::string, int> counts;
+    for (const auto& child : table().chipNode->children())
+        if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(child)) ++counts[sprite->source()];
+    EXPECT_EQ(counts, (std::map<std::string, int>{{"#chip_500.png", 6}, {"#chip_200.png", 6}, {"#chip_100.png", 1}}));
+    EXPECT_EQ(table().tableInfo()["tableVm"], 4300);
+}
+
 }  // namespace
