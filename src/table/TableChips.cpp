@@ -31,12 +31,12 @@ constexpr engine::Size kAllInSignSize{140, 56};
 constexpr engine::Size kAllInRingSize{64, 64};
 constexpr float kAllInRise = 50;
 
-std::mt19937& random() {
+std::mt19937& chipRandom() {
     static std::mt19937 generator{std::random_device{}()};
     return generator;
 }
 
-int randomWhole(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random()); }
+int randomWhole(int from, int to) { return std::uniform_int_distribution<int>(from, to)(chipRandom()); }
 
 bool isSeat(int location) { return location >= 1 && location <= LayerTable::kSeats; }
 
@@ -257,10 +257,9 @@ void addAChip(LayerTable& t, int location, Amount value) {
     if (location == LayerTable::kOwnLocation) t.myAddChipsTag.push_back(chip);
 
     const engine::Rect& area = t.chipArea;
-    const engine::Vec2 landing{
-        static_cast<float>(randomWhole(static_cast<int>(area.origin.x), static_cast<int>(area.origin.x + area.size.width))),
-        static_cast<float>(
-            randomWhole(static_cast<int>(area.origin.y), static_cast<int>(area.origin.y + area.size.height)))};
+    const int left = static_cast<int>(area.minX()), bottom = static_cast<int>(area.minY());
+    const engine::Vec2 landing{static_cast<float>(randomWhole(left, left + static_cast<int>(area.size.width))),
+                               static_cast<float>(randomWhole(bottom, bottom + static_cast<int>(area.size.height)))};
     const auto from = game.playerPositions.find(location);
     if (location == LayerTable::INVALID || from == game.playerPositions.end()) {
         chip->setPosition(landing);
