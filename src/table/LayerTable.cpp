@@ -319,7 +319,7 @@ void LayerTable::resetTable() {
     if (lbTableVm) lbTableVm->setString("");
     stopWaitOperate(0);
     hideOperateBtns();
-    removeAllIn();
+    clearAllIn();
     removeChildByTag(TAG::POP_VIEW);
 
     if (game.inStarAnimal) {

@@ -32,6 +32,7 @@
 #include "MainLayer.h"
 #include "TableGlobalFun.h"
 #include "framework_extend/NodeEx.h"
+#include "table/TableChips.h"
 
 class LayerTable : public MainLayer {
 public:
@@ -123,12 +124,12 @@ public:
     // --- not drawn yet: the later parts of the table fill these in ---------------------------
     virtual void initPlayerViews() {}                              // seat views
     virtual void updatePlayerVmLabel(int location, bool bRefresh = false) { (void)location; (void)bRefresh; }
-    virtual void addTableChip(std::int64_t tableVm) { (void)tableVm; }  // pot chips
     virtual void updateOperateBtns(bool ownTurn = false) { (void)ownTurn; }  // own action bar
     virtual void addOperateBtns() {}
     virtual void reInitOperateBtns() {}
     virtual void hideOperateBtns() {}
     virtual void stopWaitOperate(int location) { (void)location; }  // turn timers
+    virtual void showOperateTip(int location, const std::string& operate) { (void)location; (void)operate; }
     virtual void hideTurnTimers() {}
     virtual void showReadyState() {}                               // ready side
     virtual void showReadyBtn() {}
@@ -139,13 +140,45 @@ public:
     virtual void addHeaderBtns() {}                                // header buttons
     virtual void addBroadcast() {}                                 // broadcast ticker
     virtual void powerTime() {}                                    // battery and clock
-    virtual void removeAllIn() {}                                  // all-in effect
     virtual void stopSendCards() {}                                // dealing
     virtual void sendCardsFinish() {}
     virtual void removeAllCardStatus() {}
     virtual void cleanTable() {}
     virtual void addExpireTime() {}                                // private-table expiry
     virtual void loadPlayRecord() {}                               // private-table play record
+
+    // --- chips, stakes and pot (TableChips) -------------------------------------------------
+    // Amounts left out are not taken over; the own operations pass only location 5.
+    using Amount = TableChips::Amount;
+    void showFollowVm(int location, Amount amount = {}, Amount vm = {}, Amount totalVm = {}, Amount tableVm = {}) {
+        TableChips::showFollowVm(*this, location, amount, vm, totalVm, tableVm);
+    }
+    void showAddVm(int location, Amount amount = {}, Amount vm = {}, Amount totalVm = {}, Amount tableVm = {}) {
+        TableChips::showAddVm(*this, location, amount, vm, totalVm, tableVm);
+    }
+    void showCompareVm(int location, Amount amount = {}, Amount vm = {}, Amount totalVm = {}, Amount tableVm = {}) {
+        TableChips::showCompareVm(*this, location, amount, vm, totalVm, tableVm);
+    }
+    void showAllIn(int location, Amount vm = {}, Amount totalVm = {}, Amount tableVm = {}) {
+        TableChips::showAllIn(*this, location, vm, totalVm, tableVm);
+    }
+    void resetPlayerVm(int location, Amount vm = {}, Amount totalVm = {}, Amount tableVm = {}) {
+        TableChips::resetPlayerVm(*this, location, vm, totalVm, tableVm);
+    }
+    void playerAllIn(int location) { TableChips::playerAllIn(*this, location); }
+    void addAllInChips(int location, std::int64_t amount) { TableChips::addAllInChips(*this, location, amount); }
+    void clearAllIn() { TableChips::clearAllIn(*this); }
+    void addChips(int location, Amount amount = {}) { TableChips::addChips(*this, location, amount); }
+    void addChipVms(int location, std::int64_t amount) { TableChips::addChipVms(*this, location, amount); }
+    void addAChip(int location, Amount value = {}) { TableChips::addAChip(*this, location, value); }
+    void addTableChip(std::int64_t tableVm) { TableChips::addTableChip(*this, tableVm); }
+    void updateTableVmLabel(std::int64_t delta) { TableChips::updateTableVmLabel(*this, delta); }
+    std::int64_t getVm(int stepIndex, std::int64_t multiplier = 1) const {
+        return TableChips::getVm(*this, stepIndex, multiplier);
+    }
+    std::int64_t myAddVm = 0;     // the most recent own stake (or any all-in stake)
+    int allInCount = 0;           // 1 once an all-in display has drawn its chips
+    std::string maxChip;          // "_max" after a chip amount of 1000 or more
 
     // --- shared table state -------------------------------------------------------------------
     std::optional<int> selfPos;

@@ -128,6 +128,33 @@ TEST_F(TableRender, TheTableMidHandWithoutTheArtSetShowsPlaceholders) {
     EXPECT_LT(rimPixels(png), 100) << "the desk is a labelled box";
 }
 
+// Pixels close to a colour (each channel within 12).
+int near(const test_support::PngImage& png, engine::Color4B colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const engine::Color4B c = png.at(x, y);
+            n += std::abs(c.r - colour.r) < 12 && std::abs(c.g - colour.g) < 12 && std::abs(c.b - colour.b) < 12;
+        }
+    return n;
+}
+
+TEST_F(TableRender, ThePotChipsOfTheMidHandTableDrawnWithTheArtSet) {
+    ASSERT_FALSE(test_support::artSetFolder().empty());
+    midHand = true;
+    game.rooms[1]["guo_di"] = 50;  // three in the hand: 3 x 50 antes, then 1050 as 10 x 100 and one 50
+    const test_support::PngImage png = checkMidHandTable(draw("table-pot.png", [] {
+        ASSERT_TRUE(runningTable());
+        runningTable()->updateTableVmLabel(0);
+    }, true));
+    ASSERT_TRUE(png.loaded());
+    // The chip area, 280 x 55 from (260, 250) in design points, widened by half a chip; rows top down.
+    const int x0 = 236, x1 = 564, y0 = 480 - 305 - 24, y1 = 480 - 250 + 24;
+    EXPECT_GT(near(png, {200, 60, 60, 255}, x0, y0, x1, y1), 1500) << "the 100 chips";
+    EXPECT_GT(near(png, {60, 170, 90, 255}, x0, y0, x1, y1), 300) << "the 50 chips";
+    EXPECT_LT(near(png, {200, 60, 60, 255}, 0, 0, 800, y0 - 30), 200) << "no chip outside the area";
+}
+
 TEST_F(TableRender, TheLeaveQuestionShowsOverTheTable) {
     test_support::PngImage png = draw("leave.png", [] { testsupport::pressBack(); });
     ASSERT_TRUE(png.loaded());
