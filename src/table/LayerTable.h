@@ -80,6 +80,11 @@ public:
     const nlohmann::json* seat(int location) const override;
     // Occupied locations, 1..5 in order.
     std::vector<int> seatedLocations() const;
+    // The seat views (drawn by TableSeats): a newcomer's record, one seat (re)drawn from its
+    // record, one seat drawn with the hand state it holds at build time.
+    void insertPlayer(int location, nlohmann::json player);
+    void addPlayerView(int location);
+    void initPlayerView(int location);
 
     // --- the table record -------------------------------------------------------------------
     // The room entry of the table's level in `rooms` of `game` (the one record the protocol
@@ -121,8 +126,8 @@ public:
     void onExit() override;
 
     // --- not drawn yet: the later parts of the table fill these in ---------------------------
-    virtual void initPlayerViews() {}                              // seat views
-    virtual void updatePlayerVmLabel(int location, bool bRefresh = false) { (void)location; (void)bRefresh; }
+    virtual void initPlayerViews();                                // seat views
+    virtual void updatePlayerVmLabel(int location, bool bRefresh = false);
     virtual void addTableChip(std::int64_t tableVm) { (void)tableVm; }  // pot chips
     virtual void updateOperateBtns(bool ownTurn = false) { (void)ownTurn; }  // own action bar
     virtual void addOperateBtns() {}
@@ -144,7 +149,7 @@ public:
     virtual void sendCardsFinish() {}
     virtual void removeAllCardStatus() {}
     virtual void cleanTable() {}
-    virtual void addExpireTime() {}                                // private-table expiry
+    virtual void addExpireTime();                                  // private-table expiry
     virtual void loadPlayRecord() {}                               // private-table play record
 
     // --- shared table state -------------------------------------------------------------------
