@@ -1,4 +1,4 @@
-// The table as far as it is drawn today, and its leave and stay questions, drawn off screen by
+// The table as far as it is drawn today (desk, board, seats), and its leave and stay questions, drawn off screen by
 // the SDL2 backend; the PNGs stay under build/test-output/table/ for people to look at. The
 // table in the middle of a hand is drawn twice: with the drawn art set (tools/art), as the
 // desktop window shows it, and without, where every picture is a labelled placeholder. The
@@ -120,6 +120,15 @@ TEST_F(TableRender, TheTableMidHandDrawnWithTheArtSet) {
     midHand = true;
     const test_support::PngImage png = checkMidHandTable(draw("table.png", nullptr, true));
     EXPECT_GT(rimPixels(png), 5000) << "the drawn desk";
+    // The four seats: frames, avatars, names and gold at the seat positions.
+    struct Seat {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    for (const Seat& s : {Seat{"right lower", 705, 245, 795, 355}, Seat{"right upper", 705, 85, 795, 195},
+                          Seat{"left upper", 5, 85, 95, 195}, Seat{"own", 295, 340, 505, 410}})
+        EXPECT_GT(distinctColours(png, s.x0, s.y0, s.x1, s.y1), 3 * distinctColours(png, 5, 245, 95, 355))
+            << s.name << ": more than the empty left lower seat, which shows only the felt";
 }
 
 TEST_F(TableRender, TheTableMidHandWithoutTheArtSetShowsPlaceholders) {
