@@ -5,7 +5,9 @@
 
 #include <engine/Actions.h>
 #include <engine/Director.h>
+#include <engine/ListView.h>
 #include <engine/Log.h>
+#include "LanguageConfig.h"
 
 #include "Constants.h"
 #include "MainLayer.h"
@@ -263,6 +265,90 @@ void addPlayerSitBtn(engine::Node& parent, std::function<void()> callback) {
         });
         parent.addChild(button);
     }
+}
+
+void addBankerInfo(engine::Node& parent, const json& areas, std::function<void(int area)> callback, float sy) {
+    json list = areas;
+    if (!list.is_array() || list.empty()) list = json::array();
+    if (list.empty())
+        for (int i = 0; i < kGuestSeats; ++i) list.push_back({{"vm", 0}, {"totalvm", 0}});
+    const engine::Size s = screen();
+    const float cx = s.width / 2, cy = s.height / 2;
+    const auto amount = [](const json& area, const char* field) {
+        return utils::wholeField(area, field).value_or(0);
+    };
+    for (std::size_t n = 0; n < list.size(); ++n) {
+        const int i = static_cast<int>(n) + 1;
+        const std::string name = "bankerinfo" + std::to_string(i);
+        parent.removeChildByName(name);
+        auto button = engine::Button::create("texture/hundredTable/xz_" + std::to_string(i) + ".png",
+                                             "texture/hundredTable/xz_press_" + std::to_string(i) + ".png");
+        button->setName(name);
+        button->setTouchCallback([i, callback](engine::Widget& sender, engine::Widget::TouchEventType type) {
+            using T = engine::Widget::TouchEventType;
+            if (type == T::Began) sender.setOpacity(kPressedOpacity);
+            if (type == T::Canceled) sender.setOpacity(255);
+            if (type == T::Ended) {
+                sender.setOpacity(255);
+                if (callback) callback(i);  // the release bets
+            }
+        });
+        button->setScale(0.9f * sy);
+        button->setPosition(cx - 352 * sy + 140 * i * sy, cy - 10);
+        const engine::Size size = button->contentSize();
+        const engine::Vec2 mid{size.width / 2, size.height / 2};
+        auto bg = engine::Sprite::create("texture/hundredTable/xz_bg.png");
+        bg->setPosition(mid.x, mid.y - 65);
+        button->addChild(bg);
+        const std::int64_t own = amount(list[n], "vm"), total = amount(list[n], "totalvm");
+        auto ownLabel = label(own > 0 ? utils::transNumber(own, 2) : std::string(Language::get("BANKER", "UNCLICK_TO_XZ")),
+                              16, {mid.x, mid.y - 65});
+        ownLabel->setName("xz_status_lab");
+        button->addChild(ownLabel, 1);
+        auto totalLabel = label(total > 0 ? utils::transNumber(total, 2) : std::string(), 16, {mid.x, mid.y + 60});
+        totalLabel->setName("total_xz_lab");
+        button->addChild(totalLabel, 1);
+        parent.addChild(button);
+    }
+}
+
+void addBankerVmChips(engine::Node& parent, const json& steps, std::function<void(int step, engine::Node& item)> callback) {
+    if (!steps.is_array() || parent.getChildByName("vmListView")) return;
+    const engine::Size s = screen();
+    auto list = engine::ListView::create({240, 60}, engine::ScrollView::Direction::Horizontal);
+    list->setName("vmListView");
+    list->setItemSize({60, 35});
+    list->setAnchorPoint({0.5f, 0});
+    list->setPosition(s.width / 2 - 20, -2);
+    engine::ListViewDelegate delegate;
+    delegate.count = [steps] { return steps.size(); };
+    auto ringMade = std::make_shared<bool>(false);  // the caller moves the one ring from then on
+    delegate.fillItem = [steps, callback, ringMade](engine::ListItem& item, std::size_t index) {
+        const std::int64_t value = utils::wholeField(json{{"v", steps[index]}}, "v").value_or(0);
+        auto chip = engine::Button::create("texture/hundredTable/chips/game_chip" + std::to_string(value) + ".png");
+        chip->setTitleFontSize(22);
+        chip->setScale(0.6f);
+        chip->setSwallowTouches(false);
+        chip->setPropagateTouchEvents(true);
+        std::weak_ptr<engine::Node> weakItem = item.weak_from_this();
+        const int step = static_cast<int>(index) + 1;
+        chip->setClickCallback([callback, weakItem, step](engine::Widget&) {
+            if (auto it = weakItem.lock(); it && callback) callback(step, *it);
+        });
+        item.setContent(chip);
+        if (index == 0 && !*ringMade) {
+            *ringMade = true;
+            auto ring = engine::Sprite::create("texture/hundredTable/chips/chooseRound.png");
+            ring->setName("chooseRound");
+            ring->setPosition(30, 32);
+            ring->setScale(0.95f);
+            ring->runAction(engine::RepeatForever::create(engine::RotateBy::create(4, 180)));
+            item.addChild(ring, 1);
+        }
+    };
+    list->setDelegate(std::move(delegate));
+    parent.addChild(list);
+    list->reloadData();
 }
 
 }  // namespace LayerTableView

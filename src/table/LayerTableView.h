@@ -56,5 +56,13 @@ void deleteBankerPlayer(engine::Node& parent, int location);
 // One sit button per guest seat; a tap asks the server for that chair when the own gold
 // reaches the limit, else shows the refusal at the button.
 void addPlayerSitBtn(engine::Node& parent, std::function<void()> callback = nullptr);
+// The betting areas ("bankerinfo<i>", i from 1): each area {vm, totalvm}; a release on an
+// area calls callback(i). No list (or an empty one) gives four empty areas.
+void addBankerInfo(engine::Node& parent, const nlohmann::json& areas, std::function<void(int area)> callback,
+                   float sy = 1);
+// The chip selector ("vmListView") with the selection ring ("chooseRound") on the first
+// chip; built once per layer, and only for a list of steps. callback(i, item), i from 1.
+void addBankerVmChips(engine::Node& parent, const nlohmann::json& steps,
+                      std::function<void(int step, engine::Node& item)> callback);
 
 }  // namespace LayerTableView

@@ -18,6 +18,7 @@
 #include "table/LayerTableView.h"
 #include "table/TableFixture.h"
 #include "table/TableSeats.h"
+#include "engine/ListView.h"
 #include "user/FriendScreens.h"
 #include "user/LayerGift.h"
 #include "utils/Format.h"
@@ -297,6 +298,64 @@ TEST_F(TableSeatsTest, BadInputDrawsNothingForItAndIsLogged) {
     EXPECT_NE(log.find("seat view: no location -1"), std::string::npos) << log;
     EXPECT_NE(log.find("seat labels: no seat at location -1"), std::string::npos) << log;
     EXPECT_NE(log.find("no newcomer's seat at location -1"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+class HundredPlayerWidgetsTest : public testsupport::EngineTest {
+protected:
+    HundredPlayerWidgetsTest() {
+        resetGame();
+        director.runWithScene(engine::Scene::create());
+        frame();
+        director.runningScene()->addChild(layer);
+    }
+    ~HundredPlayerWidgetsTest() override { resetGame(); }
+    std::shared_ptr<engine::Layer> layer = engine::Layer::create();
+};
+
+TEST_F(HundredPlayerWidgetsTest, AreasBetOnReleaseAndShowTheirAmounts) {
+    std::vector<int> bets;
+    LayerTableView::addBankerInfo(*layer, json::array({{{"vm", 12345}, {"totalvm", 0}}, {{"vm", 0}, {"totalvm", 2000000}}}),
+                                  [&](int area) { bets.push_back(area); });
+    auto first = layer->getChildByName("bankerinfo1");
+    auto second = layer->getChildByName("bankerinfo2");
+    ASSERT_TRUE(first && second);
+    EXPECT_FALSE(layer->getChildByName("bankerinfo3")) << "two areas given, two drawn";
+    EXPECT_EQ(textOf(first->getChildByName("xz_status_lab")), utils::transNumber(12345, 2));
+    EXPECT_EQ(textOf(first->getChildByName("total_xz_lab")), "");
+    EXPECT_EQ(textOf(second->getChildByName("xz_status_lab")), "点击下注");
+    EXPECT_EQ(textOf(second->getChildByName("total_xz_lab")), utils::transNumber(2000000, 2));
+    ts::touchAt(engine::TouchEvent::Phase::Began, ts::centreOf(*second));
+    EXPECT_TRUE(bets.empty()) << "a touch alone does not bet";
+    EXPECT_EQ(second->opacity(), 180);
+    ts::touchAt(engine::TouchEvent::Phase::Ended, ts::centreOf(*second));
+    EXPECT_EQ(bets, std::vector<int>{2});
+    EXPECT_EQ(second->opacity(), 255);
+
+    LayerTableView::addBankerInfo(*layer, nullptr, nullptr);
+    EXPECT_TRUE(layer->getChildByName("bankerinfo4")) << "no areas: four empty ones";
+}
+
+TEST_F(HundredPlayerWidgetsTest, TheChipSelectorIsBuiltOnceAndOnlyForAList) {
+    LayerTableView::addBankerVmChips(*layer, json::object(), nullptr);
+    EXPECT_FALSE(layer->getChildByName("vmListView"));
+    int picked = 0;
+    LayerTableView::addBankerVmChips(*layer, json::array({100, 1000, 10000}), [&](int step, engine::Node&) { picked = step; });
+    LayerTableView::addBankerVmChips(*layer, json::array({5}), nullptr);
+    int selectors = 0;
+    for (auto& child : layer->children()) selectors += child->name() == "vmListView";
+    EXPECT_EQ(selectors, 1);
+    auto list = std::dynamic_pointer_cast<engine::ListView>(layer->getChildByName("vmListView"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->itemCount(), 3u);
+    EXPECT_EQ(ts::findAllByName(*list, "chooseRound").size(), 1u);
+    auto second = list->itemAt(1);
+    ASSERT_TRUE(second && second->content());
+    ts::tap(*second->content());
+    EXPECT_EQ(picked, 2);
 }
 
 }  // namespace
