@@ -19,6 +19,7 @@
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
 #include "support/SceneQuery.h"
+#include "table/LayerTableView.h"
 #include "table/TableFixture.h"
 
 namespace {
@@ -152,6 +153,22 @@ TEST_F(TableRender, TheStayDialogShowsOverTheTable) {
     ASSERT_TRUE(png.loaded());
     EXPECT_GT(countOf(png, DialogArt::boxFill, 200, 110, 600, 370), 2000) << "the box";
     EXPECT_GT(distinctColours(png, 220, 140, 580, 260), 6) << "the reminder";
+}
+
+TEST_F(TableRender, TheHundredPlayerWidgetsOnAPlainLayer) {
+    test_support::PngImage png = draw("hundred-widgets.png", [] {
+        auto layer = engine::LayerColor::create({20, 60, 40, 255});
+        engine::Director::instance().runningScene()->addChild(layer, 10);
+        LayerTableView::addPlayerSitBtn(*layer);
+        LayerTableView::addBankerPlayer({{"uid", 7}, {"vm", 123456}, {"nickname", "客人甲"}}, *layer, 1, nullptr);
+        LayerTableView::addBankerInfo(*layer, json::array({{{"vm", 5000}, {"totalvm", 90000}}, json::object(),
+                                                           json::object(), json::object()}),
+                                      nullptr);
+        LayerTableView::addBankerVmChips(*layer, json::array({100, 1000, 10000, 100000}), nullptr);
+    });
+    ASSERT_TRUE(png.loaded());
+    EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << "not blank";
+    EXPECT_GT(distinctColours(png, 0, 0, 800, 480), 20) << "texts and placeholders";
 }
 
 }  // namespace
