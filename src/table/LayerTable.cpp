@@ -18,7 +18,9 @@
 #include "framework_extend/display.h"
 #include "game.h"
 #include "net/Net.h"
+#include "table/LayerTableView.h"
 #include "table/TableControl.h"
+#include "table/TableSeats.h"
 #include "table/TableUtils.h"
 #include "user/FriendScreens.h"
 #include "utils/Avatar.h"
@@ -529,10 +531,19 @@ void LayerTable::updatePlayerNetState(int location, bool add) {
     TableUtils::updatePlayerNetState(*this, location, add);
 }
 
-void LayerTable::updatePlayerBtnImg(int location) {
-    // The avatar reload of a seat comes with the seat views.
-    (void)location;
+void LayerTable::updatePlayerBtnImg(int location) { TableUtils::updatePlayerBtnImg(*this, location); }
+
+// ---------------------------------------------------------------------------------------------
+// Seat views and marks
+
+void LayerTable::insertPlayer(int location, json player) { TableSeats::insertPlayer(*this, location, std::move(player)); }
+void LayerTable::addPlayerView(int location) { TableSeats::addPlayerView(*this, location); }
+void LayerTable::initPlayerView(int location) { TableSeats::initPlayerView(*this, location); }
+void LayerTable::initPlayerViews() { TableSeats::initPlayerViews(*this); }
+void LayerTable::updatePlayerVmLabel(int location, bool bRefresh) {
+    TableSeats::updatePlayerVmLabel(*this, location, bRefresh);
 }
+void LayerTable::addExpireTime() { LayerTableView::addExpireTime(*this); }
 
 void LayerTable::onBackToHall() {
     Net.leaveTableHandle();

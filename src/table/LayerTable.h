@@ -81,6 +81,11 @@ public:
     const nlohmann::json* seat(int location) const override;
     // Occupied locations, 1..5 in order.
     std::vector<int> seatedLocations() const;
+    // The seat views (drawn by TableSeats): a newcomer's record, one seat (re)drawn from its
+    // record, one seat drawn with the hand state it holds at build time.
+    void insertPlayer(int location, nlohmann::json player);
+    void addPlayerView(int location);
+    void initPlayerView(int location);
 
     // --- the table record -------------------------------------------------------------------
     // The room entry of the table's level in `rooms` of `game` (the one record the protocol
@@ -122,8 +127,8 @@ public:
     void onExit() override;
 
     // --- not drawn yet: the later parts of the table fill these in ---------------------------
-    virtual void initPlayerViews() {}                              // seat views
-    virtual void updatePlayerVmLabel(int location, bool bRefresh = false) { (void)location; (void)bRefresh; }
+    virtual void initPlayerViews();                                // seat views
+    virtual void updatePlayerVmLabel(int location, bool bRefresh = false);
     virtual void updateOperateBtns(bool ownTurn = false) { (void)ownTurn; }  // own action bar
     virtual void addOperateBtns() {}
     virtual void reInitOperateBtns() {}
@@ -144,7 +149,7 @@ public:
     virtual void sendCardsFinish() {}
     virtual void removeAllCardStatus() {}
     virtual void cleanTable() {}
-    virtual void addExpireTime() {}                                // private-table expiry
+    virtual void addExpireTime();                                  // private-table expiry
     virtual void loadPlayRecord() {}                               // private-table play record
 
     // --- chips, stakes and pot (TableChips) -------------------------------------------------

@@ -309,4 +309,6 @@ std::int64_t getVm(const LayerTable& t, int stepIndex, std::int64_t multiplier) 
     return utils::wholeField(json{{"v", steps[stepIndex - 1]}}, "v").value_or(0) * multiplier;
 }
 
+void seedChipPlacement(unsigned seed) { chipRandom().seed(seed); }
+
 }  // namespace TableChips

@@ -42,4 +42,8 @@ void updateTableVmLabel(LayerTable& t, std::int64_t delta);
 // The amount of bet step 1..5 times the multiplier; 0 for a step the room does not have.
 std::int64_t getVm(const LayerTable& t, int stepIndex, std::int64_t multiplier = 1);
 
+// Chips land at random places and angles; a test that draws them seeds the placement so its
+// picture is the same every run.
+void seedChipPlacement(unsigned seed);
+
 }  // namespace TableChips

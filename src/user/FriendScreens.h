@@ -3,7 +3,9 @@
 // of them and the members it calls to refresh them. Their pages come with those screens.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -50,5 +52,21 @@ private:
     nlohmann::json record_;
 };
 
-class LayerUserInfo : public PlayerInfoScreen {};
+// The player card of a seated player: the own card (`isSelf`) refreshes the table's own
+// figures through `refresh`; another player's card carries {"pos","targetPos"} in `extra`.
+class LayerUserInfo : public PlayerInfoScreen {
+public:
+    LayerUserInfo() = default;
+    LayerUserInfo(bool self, const nlohmann::json& player, int seatLocation, std::int64_t own, std::string extraText,
+                  std::function<void()> refreshCallback)
+        : isSelf(self), location(seatLocation), ownUid(own), extra(std::move(extraText)),
+          refresh(std::move(refreshCallback)) {
+        updateInfo(player);
+    }
+    bool isSelf = false;
+    int location = 0;
+    std::int64_t ownUid = 0;
+    std::string extra;
+    std::function<void()> refresh;
+};
 class LayerMyInfo : public PlayerInfoScreen {};

@@ -1,4 +1,4 @@
-// The table as far as it is drawn today, and its leave and stay questions, drawn off screen by
+// The table as far as it is drawn today (desk, board, seats), and its leave and stay questions, drawn off screen by
 // the SDL2 backend; the PNGs stay under build/test-output/table/ for people to look at. The
 // table in the middle of a hand is drawn twice: with the drawn art set (tools/art), as the
 // desktop window shows it, and without, where every picture is a labelled placeholder. The
@@ -19,6 +19,7 @@
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
 #include "support/SceneQuery.h"
+#include "table/LayerTableView.h"
 #include "table/TableFixture.h"
 
 namespace {
@@ -120,6 +121,15 @@ TEST_F(TableRender, TheTableMidHandDrawnWithTheArtSet) {
     midHand = true;
     const test_support::PngImage png = checkMidHandTable(draw("table.png", nullptr, true));
     EXPECT_GT(rimPixels(png), 5000) << "the drawn desk";
+    // The four seats: frames, avatars, names and gold at the seat positions.
+    struct Seat {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    for (const Seat& s : {Seat{"right lower", 705, 245, 795, 355}, Seat{"right upper", 705, 85, 795, 195},
+                          Seat{"left upper", 5, 85, 95, 195}, Seat{"own", 295, 340, 505, 410}})
+        EXPECT_GT(distinctColours(png, s.x0, s.y0, s.x1, s.y1), 3 * distinctColours(png, 5, 245, 95, 355))
+            << s.name << ": more than the empty left lower seat, which shows only the felt";
 }
 
 TEST_F(TableRender, TheTableMidHandWithoutTheArtSetShowsPlaceholders) {
@@ -143,6 +153,7 @@ TEST_F(TableRender, ThePotChipsOfTheMidHandTableDrawnWithTheArtSet) {
     ASSERT_FALSE(test_support::artSetFolder().empty());
     midHand = true;
     game.rooms[1]["guo_di"] = 50;  // three in the hand: 3 x 50 antes, then 1050 as 10 x 100 and one 50
+    TableChips::seedChipPlacement(7);
     const test_support::PngImage png = checkMidHandTable(draw("table-pot.png", [] {
         ASSERT_TRUE(runningTable());
         runningTable()->updateTableVmLabel(0);
@@ -170,6 +181,22 @@ TEST_F(TableRender, TheStayDialogShowsOverTheTable) {
     ASSERT_TRUE(png.loaded());
     EXPECT_GT(countOf(png, DialogArt::boxFill, 200, 110, 600, 370), 2000) << "the box";
     EXPECT_GT(distinctColours(png, 220, 140, 580, 260), 6) << "the reminder";
+}
+
+TEST_F(TableRender, TheHundredPlayerWidgetsOnAPlainLayer) {
+    test_support::PngImage png = draw("hundred-widgets.png", [] {
+        auto layer = engine::LayerColor::create({20, 60, 40, 255});
+        engine::Director::instance().runningScene()->addChild(layer, 10);
+        LayerTableView::addPlayerSitBtn(*layer);
+        LayerTableView::addBankerPlayer({{"uid", 7}, {"vm", 123456}, {"nickname", "客人甲"}}, *layer, 1, nullptr);
+        LayerTableView::addBankerInfo(*layer, json::array({{{"vm", 5000}, {"totalvm", 90000}}, json::object(),
+                                                           json::object(), json::object()}),
+                                      nullptr);
+        LayerTableView::addBankerVmChips(*layer, json::array({100, 1000, 10000, 100000}), nullptr);
+    });
+    ASSERT_TRUE(png.loaded());
+    EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << "not blank";
+    EXPECT_GT(distinctColours(png, 0, 0, 800, 480), 20) << "texts and placeholders";
 }
 
 }  // namespace
