@@ -92,14 +92,6 @@ std::string roundsText(const char* pattern, int shown, int limit) {
     return std::string(pattern) + std::to_string(shown) + "/" + std::to_string(limit);
 }
 
-// Index 1..5 of the bet step in the steps, 1 when it is not among them.
-int vmIndex(const json& steps, const json& step) {
-    if (!steps.is_array() || !step.is_number()) return 1;
-    for (std::size_t i = 0; i < steps.size() && i < 5; ++i)
-        if (steps[i].is_number() && steps[i] == step) return static_cast<int>(i) + 1;
-    return 1;
-}
-
 void removeChildren(const engine::NodePtr& overlay) {
     if (overlay) overlay->removeAllChildren();
 }
@@ -199,7 +191,8 @@ void LayerTable::initTableData() {
 
 void LayerTable::initData() {
     const json& room = tableInfo();
-    curVmIndex = vmIndex(room.value("vmSteps", json()), room.value("totalVm", json()));
+    const std::optional<std::int64_t> totalVm = utils::wholeField(room, "totalVm");
+    curVmIndex = totalVm ? TableUtils::getVmIndex(*totalVm, room.value("vmSteps", json())) : 1;
     betTimes.fill(1);
     allInVm = 0;
     curRound = wholeOr(room, "curRound", 0);
