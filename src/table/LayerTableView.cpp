@@ -5,6 +5,7 @@
 
 #include <engine/Actions.h>
 #include <engine/Director.h>
+#include <engine/Json.h>
 #include <engine/ListView.h>
 #include <engine/Log.h>
 #include "LanguageConfig.h"
@@ -324,7 +325,7 @@ void addBankerVmChips(engine::Node& parent, const json& steps, std::function<voi
     delegate.count = [steps] { return steps.size(); };
     auto ringMade = std::make_shared<bool>(false);  // the caller moves the one ring from then on
     delegate.fillItem = [steps, callback, ringMade](engine::ListItem& item, std::size_t index) {
-        const std::int64_t value = utils::wholeField(json{{"v", steps[index]}}, "v").value_or(0);
+        const std::int64_t value = engine::wholeNumber(steps[index]).value_or(0);
         auto chip = engine::Button::create("texture/hundredTable/chips/game_chip" + std::to_string(value) + ".png");
         chip->setTitleFontSize(22);
         chip->setScale(0.6f);

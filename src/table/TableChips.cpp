@@ -5,6 +5,7 @@
 
 #include <engine/Actions.h>
 #include <engine/Director.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 #include <engine/Sprite.h>
 
@@ -306,7 +307,7 @@ void updateTableVmLabel(LayerTable& t, std::int64_t delta) {
 std::int64_t getVm(const LayerTable& t, int stepIndex, std::int64_t multiplier) {
     const json& steps = t.tableInfo().value("vmSteps", json());
     if (!steps.is_array() || stepIndex < 1 || stepIndex > static_cast<int>(steps.size())) return 0;
-    return utils::wholeField(json{{"v", steps[stepIndex - 1]}}, "v").value_or(0) * multiplier;
+    return engine::wholeNumber(steps[stepIndex - 1]).value_or(0) * multiplier;
 }
 
 void seedChipPlacement(unsigned seed) { chipRandom().seed(seed); }

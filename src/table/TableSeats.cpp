@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <engine/Json.h>
 #include <engine/Log.h>
 
 #include "Constants.h"
@@ -260,7 +261,7 @@ void openPlayerCard(LayerTable& layer, int location) {
         const json extra = {{"pos", layer.selfPos ? json(*layer.selfPos) : json()},
                             {"targetPos", record->value("pos", json())}};
         card = std::make_shared<LayerUserInfo>(false, *record, location, ownUid,
-                                               extra.dump(-1, ' ', false, json::error_handler_t::replace), nullptr);
+                                               engine::jsonText(extra), nullptr);
     }
     game.tipLayer->removeChildByTag(kUserInfoTag);
     game.tipLayer->addChild(card, kUserInfoZ, kUserInfoTag);

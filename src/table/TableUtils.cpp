@@ -250,9 +250,9 @@ void playOperateWaitEffect(MainLayer& layer) {
 
 std::string transform(std::int64_t amount) {
     auto inUnit = [](std::int64_t a, std::int64_t unit, const char* name) {
-        const std::int64_t tenths = a * 10 / unit;
-        std::string text = std::to_string(tenths / 10);
-        if (a % unit != 0) text += "." + std::to_string(tenths % 10);
+        // Whole units first, then the tenth of the rest: a * 10 would overflow near the limit.
+        std::string text = std::to_string(a / unit);
+        if (a % unit != 0) text += "." + std::to_string(a % unit * 10 / unit);
         return text + name;
     };
     if (amount >= 10000) return inUnit(amount, 10000, "万");

@@ -42,13 +42,9 @@ json valueOf(const json& record, const char* key) {
 
 // A number, or a text that reads as one (spaces around it allowed), cut to a whole number.
 std::optional<std::int64_t> wholeNumber(const json& value) {
-    // Unsigned first: nlohmann counts unsigned numbers as integers too.
-    if (value.is_number_unsigned()) return engine::wholeNumber(value);
-    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number()) return engine::wholeNumber(value);
     double number = 0;
-    if (value.is_number_float()) {
-        number = value.get<double>();
-    } else if (value.is_string()) {
+    if (value.is_string()) {
         const std::string& text = value.get_ref<const std::string&>();
         const char* begin = text.c_str();
         char* end = nullptr;
