@@ -509,15 +509,8 @@ void LayerTable::updateMyInfo(const json& data, bool refresh) {
     updatePlayerVmLabel(kOwnLocation);
     auto* card = dynamic_cast<PlayerInfoScreen*>(layerview.get());
     if (!card) return;
-    const auto uid = data.is_number() ? utils::wholeField(json{{"uid", data}}, "uid") : std::nullopt;
-    for (int location : seatedLocations()) {
-        const json* record = seat(location);
-        if (uid && utils::wholeField(*record, "uid") == uid) {
-            card->updateInfo(*record);
-            return;
-        }
-    }
-    card->updateInfo(nullptr);
+    const json* record = data.is_number() ? TableUtils::getPlayerByUid(*this, data) : nullptr;
+    card->updateInfo(record ? *record : json(nullptr));
 }
 
 void LayerTable::updatePlayerNetState(int location, bool add) {
