@@ -145,9 +145,9 @@ int hostChannel(const engine::NativeResult& result) {
     std::optional<double> n = numberOf(result.value);
     if (!n) return 4;
     // A number past the int range counts as no value.
-    const std::optional<std::int64_t> whole = engine::wholePart(*n);
-    if (!whole || !std::in_range<int>(*whole)) return 4;
-    return std::max(1, static_cast<int>(*whole));
+    const std::optional<int> whole = engine::narrowed<int>(engine::wholePart(*n));
+    if (!whole) return 4;
+    return std::max(1, *whole);
 }
 
 engine::NativeResult failed() { return {false, nullptr}; }
@@ -283,9 +283,8 @@ PlatformValues platformValues(engine::NativeHost* host, int channelId, const std
         IosAnswers ask(host);
         const engine::NativeResult channel = ask.channel();
         std::optional<double> n = channel.ok ? numberOf(channel.value) : std::nullopt;
-        const std::optional<std::int64_t> rounded = n ? engine::wholePart(std::round(*n)) : std::nullopt;
-        v.channelId = rounded && *rounded > 0 && std::in_range<int>(*rounded) ? static_cast<int>(*rounded)
-                                                                              : std::max(1, channelId);
+        const std::optional<int> rounded = n ? engine::narrowed<int>(engine::wholePart(std::round(*n))) : std::nullopt;
+        v.channelId = rounded && *rounded > 0 ? *rounded : std::max(1, channelId);
         if (auto version = textOf(ask.version())) v.versionHost = *version;
         v.verType = textOf(ask.info("VerType")).value_or("t");
         char line[256];

@@ -45,4 +45,15 @@ std::optional<std::int64_t> wholeNumber(const nlohmann::json& value) {
     return std::nullopt;
 }
 
+std::optional<std::int64_t> roundedWholeNumber(const nlohmann::json& value) {
+    if (value.is_number()) return wholePart(std::round(value.get<double>()));
+    if (value.is_string()) {
+        try {
+            return wholePart(std::round(std::stod(value.get<std::string>())));
+        } catch (const std::exception&) {
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace engine

@@ -41,19 +41,10 @@ json& player() {
 std::int64_t playerNumber(const char* field) {
     const json& p = player();
     auto it = p.find(field);
-    return it != p.end() && it->is_number() ? it->get<std::int64_t>() : 0;
+    return it != p.end() && it->is_number() ? engine::wholeNumber(*it).value_or(0) : 0;
 }
 
-std::int64_t wholeNumber(const json& value) {
-    if (value.is_number()) return engine::wholePart(std::round(value.get<double>())).value_or(0);
-    if (value.is_string()) {
-        try {
-            return engine::wholePart(std::round(std::stod(value.get<std::string>()))).value_or(0);
-        } catch (...) {
-        }
-    }
-    return 0;
-}
+std::int64_t wholeNumber(const json& value) { return engine::roundedWholeNumber(value).value_or(0); }
 
 // The colour of an "RGB" field; one that is not a text reads as "".
 engine::Color3B colourOf(const json& rgb) { return utils::hex2c3b(rgb.is_string() ? rgb.get<std::string>() : ""); }

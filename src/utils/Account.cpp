@@ -31,16 +31,7 @@ std::string textOr(const json& value, std::string fallback = {}) {
     return value.is_string() ? value.get<std::string>() : std::move(fallback);
 }
 
-std::int64_t wholeNumber(const json& value) {
-    if (value.is_number()) return engine::wholePart(std::round(value.get<double>())).value_or(0);
-    if (value.is_string()) {
-        try {
-            return engine::wholePart(std::round(std::stod(value.get<std::string>()))).value_or(0);
-        } catch (const std::exception&) {
-        }
-    }
-    return 0;
-}
+std::int64_t wholeNumber(const json& value) { return engine::roundedWholeNumber(value).value_or(0); }
 
 bool isSetValue(const json& value) { return !value.is_null() && value != false; }
 

@@ -32,6 +32,9 @@ std::optional<std::int64_t> wholeNumber(const nlohmann::json& value);
 // The whole part of a double (cut off towards zero) when it fits an int64; absent otherwise
 // (infinities and NaN included). Readers that parse their own number texts end here.
 std::optional<std::int64_t> wholePart(double value);
+// For records whose numbers are rounded rather than cut: a number, or a text read as a decimal
+// number (std::stod), rounded to the nearest whole number; absent when it does not fit an int64.
+std::optional<std::int64_t> roundedWholeNumber(const nlohmann::json& value);
 
 // A whole number that must fit a narrower type T; absent when it does not.
 template <typename T>
