@@ -72,11 +72,6 @@ int wholeOr(const json& record, std::string_view field, std::int64_t fallback) {
     return static_cast<int>(utils::wholeField(record, field).value_or(fallback));
 }
 
-std::optional<std::int64_t> ownUid() {
-    if (game.uid) return game.uid;
-    return utils::wholeField(game.player, "uid");
-}
-
 engine::Size screen() { return engine::Director::instance().visibleSize(); }
 
 std::shared_ptr<engine::Label> boardLabel(const std::string& text, float size, engine::Vec2 at, engine::Vec2 anchor,
@@ -226,7 +221,7 @@ void LayerTable::initData() {
 
 void LayerTable::initPlayers(const json& playersData) {
     if (!playersData.is_array() || playersData.empty()) return;
-    const std::optional<std::int64_t> me = ownUid();
+    const std::optional<std::int64_t> me = utils::ownUid();
     bool ownPlaced = false;
     for (const json& entry : playersData) {
         const auto uid = utils::wholeField(entry, "uid");

@@ -52,8 +52,6 @@ constexpr int kGuestSeats = 4;
 
 engine::Size screen() { return engine::Director::instance().visibleSize(); }
 
-bool validLocation(int location) { return location >= 1 && location <= 5; }
-
 // Pressed buttons dim to 180 and come back to 255 on release.
 void dimWhilePressed(engine::Button& button) {
     button.setTouchCallback([](engine::Widget& sender, engine::Widget::TouchEventType type) {
@@ -68,8 +66,6 @@ std::shared_ptr<engine::Label> label(const std::string& text, float size, engine
     l->setPosition(at);
     return l;
 }
-
-std::optional<std::int64_t> ownUid() { return utils::wholeField(game.player, "uid"); }
 
 void expireTick(const std::weak_ptr<engine::Node>& weakLayer, const std::weak_ptr<engine::Node>& weakTip) {
     auto tip = std::dynamic_pointer_cast<engine::Label>(weakTip.lock());
@@ -96,7 +92,7 @@ std::string nameOf(const json& player, const char* field) {
 }  // namespace
 
 LightPose lightPose(int location) {
-    return validLocation(location) ? kLightPoses[static_cast<std::size_t>(location - 1)] : LightPose{0, 1};
+    return TableUtils::isSeatLocation(location) ? kLightPoses[static_cast<std::size_t>(location - 1)] : LightPose{0, 1};
 }
 
 void addExpireTime(MainLayer& parent) {
@@ -108,7 +104,7 @@ void addExpireTime(MainLayer& parent) {
     parent.addChild(bg);
 
     const auto owner = utils::wholeField(game.tableInfo, "owner");
-    if (owner && owner == ownUid() && !parent.getChildByName("inviteBtn")) {
+    if (owner && owner == utils::ownUid() && !parent.getChildByName("inviteBtn")) {
         auto invite = engine::Button::create(kInviteBtn);
         invite->setName("inviteBtn");
         invite->setPosition(s.width - 35, 85);
@@ -132,7 +128,7 @@ void addExpireTime(MainLayer& parent) {
 }
 
 void updateCreatePos(engine::Node& seatNode, int location) {
-    if (!validLocation(location)) {
+    if (!TableUtils::isSeatLocation(location)) {
         ENGINE_LOG(Warn) << "owner mark: no location " << location;
         return;
     }
@@ -149,7 +145,7 @@ void updateCreatePos(engine::Node& seatNode, int location) {
 std::shared_ptr<engine::Sprite> updateBanker(MainLayer& parent, int location) {
     auto mark = std::dynamic_pointer_cast<engine::Sprite>(parent.getChildByName("bankerIcon"));
     if (mark) mark->setVisible(false);
-    if (!validLocation(location)) return mark;
+    if (!TableUtils::isSeatLocation(location)) return mark;
     if (!mark) {
         mark = engine::Sprite::create(kBankerFrame, {34, 34});
         mark->setName("bankerIcon");
@@ -164,7 +160,7 @@ std::shared_ptr<engine::Sprite> updateBanker(MainLayer& parent, int location) {
 
 void updateLight(MainLayer& parent, int location) {
     auto light = parent.getChildByName("positionLight");
-    if (!validLocation(location)) {
+    if (!TableUtils::isSeatLocation(location)) {
         if (light) light->setVisible(false);
         return;
     }
@@ -232,7 +228,7 @@ void addBankerPlayer(const json& player, engine::Node& parent, int location, Sea
     goldBg->addChild(goldLabel, 0, kGoldLabelTag);
     parent.addChild(button);
     if (auto sit = parent.getChildByName("sitBtn" + std::to_string(location))) sit->setVisible(false);
-    if (utils::wholeField(player, "uid") == ownUid() && ownUid()) game.player["isGuest"] = true;
+    if (const auto me = utils::ownUid(); me && utils::wholeField(player, "uid") == me) game.player["isGuest"] = true;
 }
 
 void deleteBankerPlayer(engine::Node& parent, int location) {
@@ -262,7 +258,7 @@ void addPlayerSitBtn(engine::Node& parent, std::function<void()> callback) {
                 if (auto toast = utils::showToast(errorText(BANKER_ERROR, 2, "上桌失败"), options)) toast->setScale(0.8f);
                 return;
             }
-            Net.applySitDownReq(ownUid().value_or(0), location - 1);
+            Net.applySitDownReq(utils::ownUid().value_or(0), location - 1);
         });
         parent.addChild(button);
     }

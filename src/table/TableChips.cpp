@@ -39,13 +39,11 @@ std::mt19937& chipRandom() {
 
 int randomWhole(int from, int to) { return std::uniform_int_distribution<int>(from, to)(chipRandom()); }
 
-bool isSeat(int location) { return location >= 1 && location <= LayerTable::kSeats; }
-
 // The chip-drawing functions take a seat or the pot itself.
-bool isChipSource(int location) { return isSeat(location) || location == LayerTable::INVALID; }
+bool isChipSource(int location) { return TableUtils::isSeatLocation(location) || location == LayerTable::INVALID; }
 
 bool refusedSeat(int location, const char* what) {
-    if (isSeat(location)) return false;
+    if (TableUtils::isSeatLocation(location)) return false;
     ENGINE_LOG(Warn) << "table chips: " << what << " for location " << location << ", not a seat; nothing drawn";
     return true;
 }
@@ -61,7 +59,7 @@ std::int64_t field(const json& record, const char* name) { return utils::wholeFi
 
 std::int64_t pot(const LayerTable& t) { return field(t.tableInfo(), "tableVm"); }
 
-json* seatOf(LayerTable& t, int location) { return isSeat(location) ? TableUtils::seatRecord(t, location) : nullptr; }
+json* seatOf(LayerTable& t, int location) { return TableUtils::isSeatLocation(location) ? TableUtils::seatRecord(t, location) : nullptr; }
 
 // The seat's gold goes down by the amount (never below 0) and its stake up.
 void stake(LayerTable& t, json& record, int location, std::int64_t amount) {

@@ -39,8 +39,6 @@ const SeatLayout kOwn{{-53, 0}, {-7, 20}, 16, true, {-5, -15}, true, {-66, -28},
 const SeatLayout kRight{{0, 0}, {0, 50}, 12, false, {0, -50}, false, {-13, -28}, true, {-50, 0}, true, {-150, -43}, {-140, -43}, {-123, -43}};
 const SeatLayout kLeft{{0, 0}, {0, 50}, 12, false, {0, -50}, false, {-13, -28}, true, {50, 0}, false, {70, -43}, {80, -43}, {97, -43}};
 
-bool validLocation(int location) { return location >= 1 && location <= LayerTable::kSeats; }
-
 std::optional<int> stateOf(const json& record) {
     const auto state = utils::wholeField(record, "gameState");
     return state ? std::optional<int>(static_cast<int>(*state)) : std::nullopt;
@@ -124,7 +122,7 @@ void insertPlayer(LayerTable& layer, int location, json player) {
 
 void addPlayerView(LayerTable& layer, int location) {
     if (!layer.playerNode) return;
-    if (!validLocation(location)) {
+    if (!TableUtils::isSeatLocation(location)) {
         ENGINE_LOG(Warn) << "seat view: no location " << location;
         return;
     }
@@ -212,7 +210,7 @@ void initPlayerViews(LayerTable& layer) {
 }
 
 void updatePlayerVmLabel(LayerTable& layer, int location, bool bRefresh) {
-    auto button = validLocation(location) ? buttonOf(layer, location) : nullptr;
+    auto button = TableUtils::isSeatLocation(location) ? buttonOf(layer, location) : nullptr;
     json* record = button ? layer.seat(location) : nullptr;
     if (!record || !record->is_object()) {
         ENGINE_LOG(Info) << "seat labels: no seat at location " << location;
@@ -250,7 +248,7 @@ void updatePlayerVmLabel(LayerTable& layer, int location, bool bRefresh) {
 void openPlayerCard(LayerTable& layer, int location) {
     const json* record = layer.seat(location);
     if (!record || !game.tipLayer) return;
-    const std::int64_t ownUid = utils::wholeField(game.player, "uid").value_or(0);
+    const std::int64_t ownUid = utils::ownUid().value_or(0);
     std::shared_ptr<LayerUserInfo> card;
     if (location == LayerTable::kOwnLocation) {
         std::weak_ptr<engine::Node> weak = layer.weak_from_this();
@@ -271,7 +269,7 @@ void openPlayerCard(LayerTable& layer, int location) {
 void openGift(LayerTable& layer, int location) {
     const json* record = layer.seat(location);
     if (!record || !game.tipLayer || location == LayerTable::kOwnLocation) return;
-    const std::int64_t ownUid = utils::wholeField(game.player, "uid").value_or(0);
+    const std::int64_t ownUid = utils::ownUid().value_or(0);
     game.tipLayer->addChild(
         LayerGift::create(LayerGift::kPaidExpression, location, ownUid, utils::wholeField(*record, "uid").value_or(0)),
         kGiftZ);

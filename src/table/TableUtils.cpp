@@ -82,7 +82,7 @@ std::optional<SeatView> seatView(MainLayer& layer, int location) {
 }  // namespace
 
 nlohmann::json* seatRecord(MainLayer& layer, int location) {
-    if (location < 1 || location > 5) return nullptr;
+    if (!isSeatLocation(location)) return nullptr;
     nlohmann::json* record = layer.seat(location);
     return record && record->is_object() ? record : nullptr;
 }
@@ -144,7 +144,7 @@ std::optional<bool> isInPlayingStatus(std::optional<int> seatState) {
 std::optional<engine::Vec2> getBankerPosition(MainLayer& layer, int location) {
     (void)layer;
     auto p = seatPosition(location);
-    if (!p || location < 1 || location > 5) return std::nullopt;
+    if (!p || !isSeatLocation(location)) return std::nullopt;
     const float dx = location <= 2 ? -60.0f : location <= 4 ? 60.0f : 114.0f;
     return engine::Vec2{p->x + dx, p->y + 60};
 }
@@ -152,7 +152,7 @@ std::optional<engine::Vec2> getBankerPosition(MainLayer& layer, int location) {
 std::optional<engine::Vec2> getCardPos(MainLayer& layer, int location, int i, bool isShown) {
     if (!layer.playerNode) return std::nullopt;
     auto p = seatPosition(location);
-    if (!p || location < 1 || location > 5) return std::nullopt;
+    if (!p || !isSeatLocation(location)) return std::nullopt;
     const float d = isShown ? 25.0f : 15.0f;
     const float s = isShown ? -1.0f : 0.0f;
     if (location <= 2) return engine::Vec2{p->x - 80 - (4 - i) * d - s * d / 2, p->y};

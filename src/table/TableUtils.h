@@ -29,6 +29,9 @@ inline constexpr int OFF_LINE_ICON_Z = 10;
 inline constexpr engine::Size CARD_SIZE{72, 96};
 inline constexpr engine::Size CHIP_SIZE{48, 48};
 
+// The seat locations are 1..5; every table module checks a location with this.
+inline constexpr bool isSeatLocation(int location) { return location >= 1 && location <= 5; }
+
 // The seated record at a location 1..5; nullptr for an empty or unknown location.
 nlohmann::json* seatRecord(MainLayer& layer, int location);
 

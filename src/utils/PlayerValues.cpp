@@ -77,6 +77,11 @@ std::optional<std::int64_t> wholeField(const nlohmann::json& record, std::string
 
 std::optional<std::int64_t> ownGold() { return wholeField(game.player, "vm"); }
 
+std::optional<std::int64_t> ownUid() {
+    if (game.uid) return game.uid;
+    return wholeField(game.player, "uid");
+}
+
 std::int64_t bankGold() { return fieldOr0(game.player, "depositGold"); }
 
 std::optional<std::int64_t> roomValue(int level, std::string_view field) {

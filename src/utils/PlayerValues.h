@@ -29,6 +29,8 @@ namespace utils {
 // else or a figure outside the 64-bit range.
 std::optional<std::int64_t> wholeField(const nlohmann::json& record, std::string_view field);
 std::optional<std::int64_t> ownGold();   // `vm` of the player record
+// The own uid: `uid` of game once logged in, else `uid` of the player record.
+std::optional<std::int64_t> ownUid();
 std::int64_t bankGold();                 // `depositGold` of the player record, 0 when absent
 // A whole-number field of the room entry of a level; nothing when the room or field is absent.
 std::optional<std::int64_t> roomValue(int level, std::string_view field);
