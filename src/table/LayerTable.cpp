@@ -316,7 +316,7 @@ void LayerTable::resetTable() {
         stopSendCards();
         sendCardsFinish();
         removeAllCardStatus();
-        removeAllReadyStatus();
+        cleanAllPlayerReady();
     } else {
         removeAllCardStatus();
     }
@@ -521,6 +521,11 @@ void LayerTable::insertPlayer(int location, json player) { TableSeats::insertPla
 void LayerTable::addPlayerView(int location) { TableSeats::addPlayerView(*this, location); }
 void LayerTable::initPlayerView(int location) { TableSeats::initPlayerView(*this, location); }
 void LayerTable::initPlayerViews() { TableSeats::initPlayerViews(*this); }
+void LayerTable::playerReady(int location) { TableSeats::playerReady(*this, location); }
+void LayerTable::cleanPlayerReady(int location) { TableSeats::cleanPlayerReady(*this, location); }
+void LayerTable::cleanAllPlayerReady() {
+    for (int location = 1; location <= kSeats; ++location) cleanPlayerReady(location);
+}
 void LayerTable::updatePlayerVmLabel(int location, bool bRefresh) {
     TableSeats::updatePlayerVmLabel(*this, location, bRefresh);
 }

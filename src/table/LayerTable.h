@@ -32,6 +32,7 @@
 #include "MainLayer.h"
 #include "TableGlobalFun.h"
 #include "framework_extend/NodeEx.h"
+#include "table/TableCards.h"
 #include "table/TableChips.h"
 
 class LayerTable : public MainLayer {
@@ -133,22 +134,23 @@ public:
     virtual void addOperateBtns() {}
     virtual void reInitOperateBtns() {}
     virtual void hideOperateBtns() {}
+    virtual void showOperateBtns(bool visible) { (void)visible; }
+    virtual void setSeeCardBtnEnabled(bool enabled) { (void)enabled; }
+    virtual void setGiveUpBtnEnabled(bool enabled) { (void)enabled; }
+    // The turn of a location starts; `timeOut` for a turn that ran before the layer was built.
+    virtual void onPlayerTurn(int location, std::optional<double> timeOut = {}) { (void)location; (void)timeOut; }
     virtual void stopWaitOperate(int location) { (void)location; }  // turn timers
     virtual void showOperateTip(int location, const std::string& operate) { (void)location; (void)operate; }
     virtual void hideTurnTimers() {}
     virtual void showReadyState() {}                               // ready side
     virtual void showReadyBtn() {}
-    virtual void removeAllReadyStatus() {}
+    virtual void showTableChangeBtn() {}
     virtual void addChatBtn() {}                                   // chat
     virtual void sendOnlineBounty(int getReward) { (void)getReward; }  // treasure chest
     virtual void addTreasureChest() {}
     virtual void addHeaderBtns() {}                                // header buttons
     virtual void addBroadcast() {}                                 // broadcast ticker
     virtual void powerTime() {}                                    // battery and clock
-    virtual void stopSendCards() {}                                // dealing
-    virtual void sendCardsFinish() {}
-    virtual void removeAllCardStatus() {}
-    virtual void cleanTable() {}
     virtual void addExpireTime();                                  // private-table expiry
     virtual void loadPlayRecord() {}                               // private-table play record
 
@@ -184,6 +186,44 @@ public:
     std::int64_t myAddVm = 0;     // the most recent own stake (or any all-in stake)
     int allInCount = 0;           // 1 once an all-in display has drawn its chips
     std::string maxChip;          // "_max" after a chip amount of 1000 or more
+
+    // --- cards, compare and settlement (TableCards) ---------------------------------------
+    void sendCards(const std::vector<int>& chair, int bankerPos) { TableCards::sendCards(*this, chair, bankerPos); }
+    void stopSendCards() { TableCards::stopSendCards(*this); }
+    void addCard(int index) { TableCards::addCard(*this, index); }
+    void dispatchCard(int location) { TableCards::dispatchCard(*this, location); }
+    void sendCardsFinish() { TableCards::sendCardsFinish(*this); }
+    void addPlayerCard(int location) { TableCards::addPlayerCard(*this, location); }
+    void showCards(int location, const nlohmann::json& hand) { TableCards::showCards(*this, location, hand); }
+    void showSeeCard(int location, const nlohmann::json& cards = nullptr) {
+        TableCards::showSeeCard(*this, location, cards);
+    }
+    void showGiveUp(int location) { TableCards::showGiveUp(*this, location); }
+    void playCardToLose(int location, bool animate) { TableCards::playCardToLose(*this, location, animate); }
+    void setCardToLoseStatus(int location, bool animate) { TableCards::setCardToLoseStatus(*this, location, animate); }
+    void showCardStatus(int location, const std::string& status) { TableCards::showCardStatus(*this, location, status); }
+    void removeCardStatus(int location) { TableCards::removeCardStatus(*this, location); }
+    void removeAllCardStatus() { TableCards::removeAllCardStatus(*this); }
+    static int getCardStatusTag(int location) { return TableCards::getCardStatusTag(location); }
+    void afterComparePlay(int location1, int location2, int loser) {
+        TableCards::afterComparePlay(*this, location1, location2, loser);
+    }
+    void playerWin(int location, std::int64_t winVm) { TableCards::playerWin(*this, location, winVm); }
+    void showWinVm(int location, std::int64_t winVm) { TableCards::showWinVm(*this, location, winVm); }
+    void showWinBorder(int location) { TableCards::showWinBorder(*this, location); }
+    void removeWinBorder() { TableCards::removeWinBorder(*this); }
+    void playWinAct() { TableCards::playWinAct(*this); }
+    void cleanTable() { TableCards::cleanTable(*this); }
+    void removeAllPlayerCard() { TableCards::removeAllPlayerCard(*this); }
+    void removePlayerCard(int location) { TableCards::removePlayerCard(*this, location); }
+    // The ready mark of a seat and its removal.
+    void playerReady(int location);
+    void cleanPlayerReady(int location);
+    void cleanAllPlayerReady();
+
+    engine::ActionPtr sendCardsaction;  // the running deal
+    // Every seat's hand by server seat 0..4, once the hands are revealed; null before.
+    nlohmann::json allCards;
 
     // --- shared table state -------------------------------------------------------------------
     std::optional<int> selfPos;

@@ -31,6 +31,9 @@ constexpr const char* kSeatBg = "#table_user_bg.png";
 constexpr const char* kGiftImage = "texture/table/liwuBtn.png";
 constexpr const char* kCoinFrame = "#table_icon_vm.png";
 constexpr const char* kStakeBgFrame = "#table_fllowvm_bg.png";
+constexpr const char* kReadyFrame = "#table_ready_icon.png";
+constexpr engine::Size kReadySize{56, 28};
+constexpr int kReadyZ = 20;
 constexpr float kAmountSize = 15;
 constexpr std::uint8_t kPressedOpacity = 180;
 
@@ -187,13 +190,51 @@ void initPlayerView(LayerTable& layer, int location) {
         if (!game.myTableCards.empty() && game.myTableCards.front() > 0) (*record)["isBlind"] = false;
     }
     const std::optional<int> state = stateOf(*record);
-    if (TableUtils::isInPlayingStatus(state).value_or(false)) {
+    const bool ownCards = own && !game.myTableCards.empty() && game.myTableCards.front() > 0;
+    const json ownHand(game.myTableCards);
+    if (state == PS::READY) {
+        layer.playerReady(location);
+    } else if (TableUtils::isInPlayingStatus(state).value_or(false)) {
+        layer.addPlayerCard(location);
         layer.inPlaying = true;
         if (own) game.myInplaying = true;
-        if (state == PS::ALLIN) layer.allInLocal = location;
+        const bool lookedAt = own ? ownCards : state == PS::LOOKCARD;
+        if (lookedAt && own) layer.showSeeCard(location, ownHand);
+        if (lookedAt && !own) layer.showCardStatus(location, "see");
+        if (state == PS::ALLIN) {
+            layer.allInLocal = location;
+            layer.showAllIn(location);
+        }
+    } else if (state == PS::GIVE_UP || state == PS::LOSE) {
+        layer.addPlayerCard(location);
+        if (ownCards) layer.showCards(location, ownHand);
+        if (state == PS::GIVE_UP) {
+            layer.playCardToLose(location, false);
+            layer.showCardStatus(location, "giveup");
+        } else {
+            layer.setCardToLoseStatus(location, false);
+            layer.showCardStatus(location, "lose");
+        }
     }
-    // The ready mark, the dealt cards and their status marks of a running hand are drawn by the
-    // ready side and the card views over the records set here.
+}
+
+void playerReady(LayerTable& layer, int location) {
+    auto button = TableUtils::isSeatLocation(location) ? buttonOf(layer, location) : nullptr;
+    if (!button) {
+        ENGINE_LOG(Info) << "ready mark: no seat at location " << location;
+        return;
+    }
+    button->removeChildByTag(TAG::READY_STATUS);
+    auto mark = engine::Sprite::create(kReadyFrame, kReadySize);
+    const engine::Size size = button->contentSize();
+    const engine::Vec2 offset = location == LayerTable::kOwnLocation ? engine::Vec2{-50, -5} : engine::Vec2{0, -15};
+    mark->setPosition(size.width / 2 + offset.x, size.height / 2 + offset.y);
+    button->addChild(mark, kReadyZ, TAG::READY_STATUS);
+}
+
+void cleanPlayerReady(LayerTable& layer, int location) {
+    if (auto button = TableUtils::isSeatLocation(location) ? buttonOf(layer, location) : nullptr)
+        button->removeChildByTag(TAG::READY_STATUS);
 }
 
 void initPlayerViews(LayerTable& layer) {

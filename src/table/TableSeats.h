@@ -47,6 +47,9 @@ void insertPlayer(LayerTable& layer, int location, nlohmann::json player);
 void addPlayerView(LayerTable& layer, int location);
 void initPlayerView(LayerTable& layer, int location);
 void initPlayerViews(LayerTable& layer);
+// The ready mark in a seat's button.
+void playerReady(LayerTable& layer, int location);
+void cleanPlayerReady(LayerTable& layer, int location);
 void updatePlayerVmLabel(LayerTable& layer, int location, bool bRefresh);
 
 // Taps on a seat and on its gift button.

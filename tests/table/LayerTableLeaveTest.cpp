@@ -74,7 +74,8 @@ TEST_F(TableWireTest, TheSnapshotBecomesSeatsStateAndBoard) {
         EXPECT_EQ((*record)["location"], location);
         EXPECT_EQ((*record)["isBlind"], true);
     }
-    EXPECT_EQ((*table.seat(3))["gamingVm"], 5000);
+    EXPECT_EQ((*table.seat(1))["gamingVm"], 100);
+    EXPECT_EQ((*table.seat(3))["gamingVm"], 3800) << "the all-in display lowers a stake above the pot to the pot";
     EXPECT_FALSE(table.players.contains("5")) << "the own seat lives in game.player only";
     ASSERT_EQ(table.seat(5), &game.player);
     EXPECT_EQ(game.player["pos"], 3);
