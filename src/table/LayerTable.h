@@ -259,6 +259,7 @@ public:
 
     // --- nodes ------------------------------------------------------------------------------------
     engine::NodePtr cardStatusNode;
+    engine::NodePtr myCardTypeSp;  // the own hand-type badge
     engine::NodePtr cardNode;   // every card sprite of the table
     engine::NodePtr chipNode;   // every chip sprite of the table
     engine::Rect chipArea;      // where chips land

@@ -22,6 +22,7 @@
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/Net.h"
 #include "net/ErrorText.h"
+#include "table/LayerTable.h"
 #include "table/TableUtils.h"
 #include "user/FriendScreens.h"
 #include "utils/Avatar.h"
@@ -49,6 +50,11 @@ constexpr int kGoldBgTag = 1998, kGoldLabelTag = 1999;
 constexpr int kGuestAvatarZ = -10000;
 constexpr float kGuestAvatarWidth = 160.0f / 3;
 constexpr int kGuestSeats = 4;
+constexpr int kBankerHand = 5;
+constexpr const char* kCardTypeBg = "texture/hundredTable/cardTypeBg.png";
+constexpr int kCardTypeZ = 100, kIsWinZ = 21;
+constexpr float kCardTypeBelow = 25;
+constexpr engine::Size kAreaMarkSize{90, 40};
 
 engine::Size screen() { return engine::Director::instance().visibleSize(); }
 
@@ -346,6 +352,63 @@ void addBankerVmChips(engine::Node& parent, const json& steps, std::function<voi
     list->setDelegate(std::move(delegate));
     parent.addChild(list);
     list->reloadData();
+}
+
+void addCardType(MainLayer& parent, int location, int cardType) {
+    auto* table = dynamic_cast<LayerTable*>(&parent);
+    if (!table || !table->cardStatusNode) return;
+    auto at = TableUtils::getCardPos(parent, location, 2, false);
+    if (!at) {
+        ENGINE_LOG(Warn) << "hand-type badge: no card place at location " << location;
+        return;
+    }
+    if (table->myCardTypeSp) table->myCardTypeSp->removeFromParent();
+    auto badge = engine::Sprite::create("#tigger-result0" + std::to_string(cardType) + ".png", {120, 40});
+    badge->setScale(0.5f);
+    badge->setPosition(at->x, at->y - kCardTypeBelow);
+    table->cardStatusNode->addChild(badge);
+    table->myCardTypeSp = badge;
+}
+
+void addBankerCardType(engine::Node& parent, int location, int cardType, int isWin, const engine::Node* firstCard) {
+    if (!TableUtils::isSeatLocation(location)) {
+        ENGINE_LOG(Warn) << "hand-type badge: no hand at location " << location;
+        return;
+    }
+    const std::string name = "bankerCardType" + std::to_string(location);
+    parent.removeChildByName(name);
+    if (location == kBankerHand) isWin = 1;
+    auto bg = engine::Sprite::create(kCardTypeBg, {120, 36});
+    bg->setName(name);
+    auto type = engine::Sprite::create("texture/hundredTable/type_" + std::to_string(isWin) + "_" +
+                                           std::to_string(cardType) + ".png",
+                                       {90, 30});
+    type->setPosition(60, 18);
+    bg->addChild(type);
+    parent.addChild(bg, kCardTypeZ);
+    if (!firstCard) return;
+    const float x = firstCard->position().x + (location == kBankerHand ? 25.0f : 0.0f);
+    const float y = firstCard->position().y - 11;
+    bg->setPosition(x - 20, y);
+    bg->runAction(engine::EaseBackOut(engine::MoveTo::create(0.2, {x + 28, y})));
+}
+
+void addBankerIsWin(engine::Node& parent, int location, int isWin, float sy) {
+    if (location < 1 || location > kGuestSeats) return;
+    const std::string name = "bankerIsWin" + std::to_string(location);
+    parent.removeChildByName(name);
+    const engine::Size s = screen();
+    const float left = s.width / 2 - 402 * sy + 140 * static_cast<float>(location) * sy;
+    const float bottom = s.height / 2 - 50;
+    auto mark = engine::Sprite::create("texture/hundredTable/banker_win_" + std::to_string(isWin) + ".png", {60, 30});
+    mark->setName(name);
+    mark->setPosition(left + kAreaMarkSize.width / 2 + 5, bottom + kAreaMarkSize.height / 2);
+    parent.addChild(mark, kIsWinZ);
+}
+
+void removeAllCardType(engine::Node& parent) {
+    for (int location = 1; location <= kBankerHand; ++location)
+        parent.removeChildByName("bankerCardType" + std::to_string(location));
 }
 
 }  // namespace LayerTableView

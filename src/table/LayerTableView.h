@@ -5,7 +5,7 @@
 //
 // Nodes they keep on the card-table layer are found by name: "expireTimeBg", "expireTimeTip",
 // "bankerIcon", "positionLight". On the hundred-player layer: "playerBtn<location>" and
-// "sitBtn<location>" (locations 1..4).
+// "sitBtn<location>" (locations 1..4), "bankerCardType<location>" (1..5), "bankerIsWin<location>".
 
 #include <functional>
 #include <memory>
@@ -46,6 +46,10 @@ struct LightPose {
 };
 LightPose lightPose(int location);
 
+// The own hand-type badge 25 points below the middle card slot of a location, on the card
+// table's status node, kept as myCardTypeSp of the layer.
+void addCardType(MainLayer& parent, int location, int cardType);
+
 // ---- hundred-player table
 using SeatCallback = std::function<void(const nlohmann::json& player, int location)>;
 // A guest seat at `BankerPlayerPositions[location]` of game; with `update` and a seat that
@@ -64,5 +68,15 @@ void addBankerInfo(engine::Node& parent, const nlohmann::json& areas, std::funct
 // chip; built once per layer, and only for a list of steps. callback(i, item), i from 1.
 void addBankerVmChips(engine::Node& parent, const nlohmann::json& steps,
                       std::function<void(int step, engine::Node& item)> callback);
+
+// The hand-type badge of a location 1..5 (5 the banker, always shown as a win) as
+// "bankerCardType<location>"; it replaces the one before. With the location's first card it
+// slides in beside that card.
+void addBankerCardType(engine::Node& parent, int location, int cardType, int isWin,
+                       const engine::Node* firstCard = nullptr);
+// The win or loss mark of betting area 1..4 ("bankerIsWin<location>"); nothing for another location.
+void addBankerIsWin(engine::Node& parent, int location, int isWin, float sy = 1);
+// Removes the five hand-type badges.
+void removeAllCardType(engine::Node& parent);
 
 }  // namespace LayerTableView

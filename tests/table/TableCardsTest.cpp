@@ -17,6 +17,7 @@
 #include "Tag.h"
 #include "support/SceneQuery.h"
 #include "table/LayerComparePlay.h"
+#include "table/LayerTableView.h"
 #include "table/TableFixture.h"
 #include "table/TableUtils.h"
 #include "utils/Sound.h"
@@ -438,6 +439,18 @@ TEST_F(TableCardsTest, ClearingRemovesCardsMarksAndChipsOnceUntilSomethingIsShow
     t.addPlayerCard(1);
     t.cleanTable();
     EXPECT_EQ(t.cardNode->childCount(), 3u) << "a clean table is not cleared again";
+}
+
+TEST_F(TableCardsTest, TheOwnHandTypeBadgeStandsBelowTheMiddleCardAndReplacesTheLastOne) {
+    RecordingTable& t = playing(1);
+    LayerTableView::addCardType(t, 5, 3);
+    LayerTableView::addCardType(t, 5, 5);
+    ASSERT_EQ(t.cardStatusNode->childCount(), 1u);
+    EXPECT_EQ(t.myCardTypeSp, t.cardStatusNode->children()[0]);
+    EXPECT_EQ(frameOf(t.myCardTypeSp), "#tigger-result05.png");
+    EXPECT_FLOAT_EQ(t.myCardTypeSp->scaleX(), 0.5f);
+    const engine::Vec2 middle = cardPos(t, 5, 2, false);
+    EXPECT_EQ(t.myCardTypeSp->position(), (engine::Vec2{middle.x, middle.y - 25}));
 }
 
 // ---------------------------------------------------------------------------------------------

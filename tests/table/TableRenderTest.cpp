@@ -193,6 +193,14 @@ TEST_F(TableRender, TheHundredPlayerWidgetsOnAPlainLayer) {
                                                            json::object(), json::object()}),
                                       nullptr);
         LayerTableView::addBankerVmChips(*layer, json::array({100, 1000, 10000, 100000}), nullptr);
+        for (int location = 1; location <= 5; ++location)
+            LayerTableView::addBankerCardType(*layer, location, location, location % 2);
+        for (int location = 1; location <= 4; ++location) {
+            if (auto badge = layer->getChildByName("bankerCardType" + std::to_string(location)))
+                badge->setPosition(140.0f * static_cast<float>(location) - 50, 330);
+            LayerTableView::addBankerIsWin(*layer, location, location % 2);
+        }
+        if (auto banker = layer->getChildByName("bankerCardType5")) banker->setPosition(400, 420);
     });
     ASSERT_TRUE(png.loaded());
     EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << "not blank";

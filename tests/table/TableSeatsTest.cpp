@@ -358,4 +358,60 @@ TEST_F(HundredPlayerWidgetsTest, TheChipSelectorIsBuiltOnceAndOnlyForAList) {
     EXPECT_EQ(picked, 2);
 }
 
+TEST_F(HundredPlayerWidgetsTest, HandTypeBadgesSlideInBesideTheFirstCardAndReplaceTheirLocationsBadge) {
+    auto sourceOf = [](const engine::NodePtr& node) {
+        auto sprite = std::dynamic_pointer_cast<engine::Sprite>(node);
+        return sprite ? sprite->source() : std::string();
+    };
+    auto card = engine::Sprite::create();
+    card->setPosition(300, 200);
+    struct Case {
+        int location, isWin;
+        std::string type;
+        engine::Vec2 from, to;
+    };
+    const std::vector<Case> cases = {
+        {2, 0, "texture/hundredTable/type_0_4.png", {280, 189}, {328, 189}},
+        {5, 0, "texture/hundredTable/type_1_4.png", {305, 189}, {353, 189}},  // the banker always wins
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        LayerTableView::addBankerCardType(*layer, c.location, 3, c.isWin, card.get());
+        LayerTableView::addBankerCardType(*layer, c.location, 4, c.isWin, card.get());
+        int badges = 0;
+        for (auto& child : layer->children()) badges += child->name() == "bankerCardType" + std::to_string(c.location);
+        EXPECT_EQ(badges, 1);
+        auto badge = layer->getChildByName("bankerCardType" + std::to_string(c.location));
+        ASSERT_TRUE(badge);
+        EXPECT_EQ(badge->localZOrder(), 100);
+        ASSERT_EQ(badge->childCount(), 1u);
+        EXPECT_EQ(sourceOf(badge->children()[0]), c.type);
+        EXPECT_EQ(badge->position(), c.from);
+        clock.advance(0.25);
+        EXPECT_EQ(badge->position(), c.to);
+    }
+    LayerTableView::addBankerCardType(*layer, 1, 2, 1);
+    ASSERT_TRUE(layer->getChildByName("bankerCardType1")) << "without a card it still shows";
+    LayerTableView::addBankerCardType(*layer, 0, 2, 1);
+    LayerTableView::removeAllCardType(*layer);
+    for (int location = 0; location <= 5; ++location)
+        EXPECT_FALSE(layer->getChildByName("bankerCardType" + std::to_string(location)));
+}
+
+TEST_F(HundredPlayerWidgetsTest, AreaMarksStandInTheirAreaAndOnlyForTheFourAreas) {
+    LayerTableView::addBankerIsWin(*layer, 2, 0);
+    LayerTableView::addBankerIsWin(*layer, 2, 1);
+    auto mark = std::dynamic_pointer_cast<engine::Sprite>(layer->getChildByName("bankerIsWin2"));
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->source(), "texture/hundredTable/banker_win_1.png");
+    EXPECT_EQ(mark->localZOrder(), 21);
+    // area 2 from x = 400 - 402 + 280, y = 240 - 50, 90 x 40; its centre moved 5 right
+    EXPECT_EQ(mark->position(), (engine::Vec2{278 + 45 + 5, 190 + 20}));
+    LayerTableView::addBankerIsWin(*layer, 4, 1, 0.5f);
+    EXPECT_EQ(layer->getChildByName("bankerIsWin4")->position().x, 400 - 201 + 280 + 45 + 5);
+    const std::size_t before = layer->childCount();
+    LayerTableView::addBankerIsWin(*layer, 5, 1);
+    EXPECT_EQ(layer->childCount(), before) << "the banker has no area";
+}
+
 }  // namespace
