@@ -16,13 +16,14 @@ room_script::BotTable midHandTable() {
     t.level = kTableLevel;
     t.tableId = kTableId;
     t.ownSeat = 3;
-    t.ownState = PS::PLAYING;
+    t.ownState = PS::LOOKCARD;
     t.ownStake = 200;
     t.ownNickname = login_script::defaultLoginReply().player.nickname;
     t.bots = {{.pos = 4, .gameState = PS::LOOKCARD, .gamingVm = 600, .vm = 186'000, .nickname = "阿强"},
               {.pos = 0, .gameState = PS::GIVE_UP, .gamingVm = 100, .vm = 52'300, .nickname = "小美"},
               {.pos = 1, .gameState = PS::PLAYING, .gamingVm = 300, .vm = 1'234'500, .nickname = "老王"}};
     t.hand = room_script::RunningHand{.round = 2, .totalVm = 100, .bankerPos = 4, .actorPos = 1, .tableVm = 1200};
+    t.hand->myCards = {0x0C, 0x31, 0x1A};  // the guest's look: queen, ace and ten
     return t;
 }
 

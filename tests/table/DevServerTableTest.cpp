@@ -59,7 +59,12 @@ TEST_F(DevServerTableTest, AGuestSitsAtTheMidHandTableAndOkOnTheLeaveQuestionGoe
     ASSERT_EQ(table.seat(5), &game.player);
     EXPECT_EQ(game.player["uid"], 10000);
     EXPECT_EQ(game.player["vm"], 345'678) << "the guest's gold is the ledger's";
-    EXPECT_EQ(game.player["gameState"], PS::PLAYING);
+    EXPECT_EQ(game.player["gameState"], PS::LOOKCARD);
+    std::vector<std::string> ownCards;
+    for (const auto& card : table.playerCardsSp[4])
+        ownCards.push_back(std::dynamic_pointer_cast<engine::Sprite>(card)->source());
+    EXPECT_EQ(ownCards, (std::vector<std::string>{"#card_2_10.png", "#card_1_12.png", "#card_4_1.png"}))
+        << "the guest's looked hand face up";
     const std::vector<std::pair<int, std::string>> bots = {{1, "阿强"}, {2, "小美"}, {3, "老王"}};
     for (const auto& [location, name] : bots) {
         ASSERT_TRUE(table.seat(location)) << location;

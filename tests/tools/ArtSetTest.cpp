@@ -268,4 +268,43 @@ TEST_F(ArtRender, TableCornerWithoutTheArtSetShowsLabelledPlaceholders) {
     EXPECT_GT(png.countNot(kFelt), 5000);
 }
 
+TEST(ArtSet, TheCompareSettlementAndHandTypePicturesAreDrawnAndDistinct) {
+    const std::string& art = artFolder();
+    ASSERT_FALSE(art.empty()) << "the art tool failed";
+    struct Atlas {
+        const char* base;
+        std::vector<std::string> names;
+    };
+    std::vector<std::string> compare = {"cmp_bg.png", "cmp_vs.png"};
+    for (int i = 1; i <= 3; ++i) compare.push_back("anim_cmp_" + std::to_string(i) + ".png");
+    for (int i = 1; i <= 7; ++i) compare.push_back("anim_cmp_lost_" + std::to_string(i) + ".png");
+    std::vector<std::string> handTypes;
+    for (int type = 1; type <= 6; ++type) handTypes.push_back("tigger-result0" + std::to_string(type) + ".png");
+    for (const Atlas& a : {Atlas{"texture/anim/anim_cmps", compare}, Atlas{"texture/pullslot/tigger", handTypes},
+                           Atlas{"texture/table/tables", {"chestbox.png", "chestbox2.png"}}}) {
+        SCOPED_TRACE(a.base);
+        const PngImage sheet = test_support::loadPng(art + a.base + ".png");
+        ASSERT_TRUE(sheet.loaded());
+        const auto frames = atlasFrames(art + a.base + ".plist");
+        std::set<std::string> pictures;
+        for (const std::string& name : a.names) {
+            ASSERT_TRUE(frames.contains(name)) << name;
+            pictures.insert(pixelsOf(sheet, frames.at(name)));
+        }
+        EXPECT_EQ(pictures.size(), a.names.size()) << "every frame its own picture";
+    }
+    for (int isWin = 0; isWin <= 1; ++isWin) {
+        std::vector<std::string> files = {"texture/hundredTable/banker_win_" + std::to_string(isWin) + ".png"};
+        for (int type = 1; type <= 6; ++type)
+            files.push_back("texture/hundredTable/type_" + std::to_string(isWin) + "_" + std::to_string(type) + ".png");
+        for (const std::string& file : files) {
+            const PngImage image = test_support::loadPng(art + file);
+            EXPECT_TRUE(image.loaded()) << file;
+            EXPECT_GT(image.countNot(image.at(0, 0)), 0) << file;
+        }
+    }
+    for (const char* file : {"texture/hundredTable/cardTypeBg.png", "texture/common/p_jb2.png"})
+        EXPECT_TRUE(test_support::loadPng(art + file).loaded()) << file;
+}
+
 }  // namespace

@@ -349,6 +349,91 @@ void addButtons(std::vector<Frame>& frames) {
     frames.push_back({"table_chat.png", disc(50, Rgba{40, 120, 200}, "聊天", kWhite)});
 }
 
+// ---- compare, settlement and hand types -------------------------------------------------
+
+// A star of `points` rays around the middle, for the compare flash.
+std::unique_ptr<Canvas> flash(int size, int points, float inner, Rgba colour) {
+    auto c = canvas(size, size);
+    const float m = size / 2.0f;
+    c->paint(
+        [=](float x, float y) {
+            const float dx = x - m, dy = y - m;
+            const float r = std::sqrt(dx * dx + dy * dy) / m;
+            const float a = std::atan2(dy, dx) * points / 2;
+            return r <= inner + (1 - inner) * std::fabs(std::cos(a));
+        },
+        colour);
+    c->circle(m, m, m * inner, Rgba{255, 255, 230});
+    return c;
+}
+
+// The treasure chest of an own win: the box and its open lid.
+std::unique_ptr<Canvas> chest(bool lid) {
+    auto c = canvas(120, 90);
+    if (lid) {
+        c->roundRect(6, 4, 108, 30, 10, Rgba{150, 80, 30});
+        c->roundFrame(6, 4, 108, 30, 10, 3, kGold);
+        return c;
+    }
+    c->roundRect(10, 30, 100, 56, 8, Rgba{130, 65, 25});
+    c->roundFrame(10, 30, 100, 56, 8, 3, kGold);
+    c->roundRect(52, 40, 16, 20, 3, kGold);
+    c->text("宝箱", 16, kGold, 60, 74, true, 90);
+    return c;
+}
+
+// Appended to the table atlas: the chest of the own win.
+void addSettlementFrames(std::vector<Frame>& frames) {
+    frames.push_back({"chestbox.png", chest(false)});
+    frames.push_back({"chestbox2.png", chest(true)});
+}
+
+// The compare panel, its "VS", the flash frames and the loser's mark, growing frame by frame.
+void drawCompareFrames() {
+    std::vector<Frame> frames;
+    auto bg = canvas(420, 220);
+    bg->roundRect(0, 0, 420, 220, 18, Rgba{30, 20, 50, 230});
+    bg->roundFrame(0, 0, 420, 220, 18, 4, kGold);
+    frames.push_back({"cmp_bg.png", std::move(bg)});
+    auto vs = canvas(90, 60);
+    for (auto [dx, dy] : {std::pair{-2, 0}, std::pair{2, 0}, std::pair{0, -2}, std::pair{0, 2}})
+        vs->text("VS", 44, Rgba{120, 20, 10}, 45.0f + dx, 30.0f + dy, true, 86);
+    vs->text("VS", 44, kGold, 45, 30, true, 86);
+    frames.push_back({"cmp_vs.png", std::move(vs)});
+    frames.push_back({"anim_cmp_1.png", flash(100, 8, 0.25f, Rgba{255, 230, 120, 200})});
+    frames.push_back({"anim_cmp_2.png", flash(100, 12, 0.3f, Rgba{255, 210, 80, 220})});
+    frames.push_back({"anim_cmp_3.png", flash(100, 16, 0.35f, Rgba{255, 250, 180, 230})});
+    for (int i = 1; i <= 7; ++i) {
+        const int size = 40 + i * 8;
+        frames.push_back({"anim_cmp_lost_" + std::to_string(i) + ".png",
+                          disc(size, Rgba{170, 30, 30, static_cast<std::uint8_t>(120 + i * 19)}, "输", kWhite)});
+    }
+    saveAtlas("texture/anim/anim_cmps", frames);
+}
+
+// Hand-type names by the server's type byte.
+constexpr const char* kHandTypes[] = {"", "单张", "对子", "顺子", "金花", "顺金", "豹子"};
+
+// The own hand-type badges of the card table and the hand-type and area marks of the
+// hundred-player table.
+void drawHandTypes() {
+    std::vector<Frame> frames;
+    for (int type = 1; type <= 6; ++type)
+        frames.push_back({"tigger-result0" + std::to_string(type) + ".png", badge(120, 40, Rgba{120, 40, 160}, kHandTypes[type], kGold)});
+    saveAtlas("texture/pullslot/tigger", frames);
+
+    saveImage(*panel(120, 36, Rgba{0, 0, 0, 170}, 10), "texture/hundredTable/cardTypeBg.png");
+    for (int isWin = 0; isWin <= 1; ++isWin) {
+        const Rgba fill = isWin ? Rgba{200, 60, 30} : Rgba{90, 90, 100};
+        for (int type = 1; type <= 6; ++type)
+            saveImage(*badge(90, 30, fill, kHandTypes[type], isWin ? kGold : kWhite),
+                      "texture/hundredTable/type_" + std::to_string(isWin) + "_" + std::to_string(type) + ".png");
+        saveImage(*badge(60, 30, fill, isWin ? "赢" : "输"),
+                  "texture/hundredTable/banker_win_" + std::to_string(isWin) + ".png");
+    }
+    saveImage(*disc(30, kGold, "金", Rgba{150, 80, 0}), "texture/common/p_jb2.png");
+}
+
 void drawTableFrames() {
     std::vector<Frame> frames;
     frames.push_back({"table_user_bg.png", seatFrame(96, 124)});
@@ -369,6 +454,7 @@ void drawTableFrames() {
     frames.push_back({"table_vm_bg.png", panel(120, 30, Rgba{0, 0, 0, 150}, 12)});
     frames.push_back({"table_girl.png", dealer(110, 90)});
     addButtons(frames);
+    addSettlementFrames(frames);
     saveAtlas("texture/table/tables", frames);
 }
 
@@ -476,6 +562,8 @@ int main(int argc, char** argv) {
     drawSingles();
     drawDialogFrames();
     drawNumbers();
+    drawCompareFrames();
+    drawHandTypes();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;
