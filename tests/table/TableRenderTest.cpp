@@ -19,7 +19,9 @@
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
 #include "support/SceneQuery.h"
+#include "table/LayerComparePlay.h"
 #include "table/LayerTableView.h"
+#include "table/TableUtils.h"
 #include "table/TableFixture.h"
 
 namespace {
@@ -63,7 +65,8 @@ protected:
     }
     // Draws the running table (after `arrange`) and loads the PNG back. `artSet` adds the
     // drawn art set to the images.
-    test_support::PngImage draw(const std::string& name, const std::function<void()>& arrange, bool artSet = false) {
+    test_support::PngImage draw(const std::string& name, const std::function<void()>& arrange, bool artSet = false,
+                                double settle = 0.5) {
         test_support::ScopedArtSet images(artSet ? test_support::artSetFolder() : std::string());
         testsupport::ScopedDirector env(false);
         std::vector<std::string> folders{art};
@@ -82,7 +85,7 @@ protected:
         env.director.frame();
         EXPECT_TRUE(runningTable());
         if (arrange) arrange();
-        env.clock.advance(0.5);  // dialogs finish popping up
+        env.clock.advance(settle);  // dialogs finish popping up, animations reach the moment shown
         const std::string path = out + "/" + name;
         EXPECT_TRUE(screen.drawAndSave(path)) << path;
         return test_support::loadPng(path);
@@ -116,10 +119,56 @@ test_support::PngImage checkMidHandTable(test_support::PngImage png) {
     return png;
 }
 
+// Pixels close to a colour (each channel within 12).
+int near(const test_support::PngImage& png, engine::Color4B colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const engine::Color4B c = png.at(x, y);
+            n += std::abs(c.r - colour.r) < 12 && std::abs(c.g - colour.g) < 12 && std::abs(c.b - colour.b) < 12;
+        }
+    return n;
+}
+
+// The design-point rectangle of the own looked cards, as rows of the PNG.
+struct Spot {
+    int x0, y0, x1, y1;
+};
+std::vector<Spot> ownCardSpots() {
+    std::vector<Spot> spots;
+    LayerTable* t = runningTable();
+    if (!t) return spots;
+    for (int i = 1; i <= 3; ++i) {
+        const engine::Vec2 c = *TableUtils::getCardPos(*t, 5, i, true);
+        const int x = static_cast<int>(c.x), row = 480 - static_cast<int>(c.y);
+        spots.push_back({x - 20, row - 40, x + 20, row + 40});  // inside the face
+    }
+    return spots;
+}
+
+bool isWhite(engine::Color4B c) { return c.r > 240 && c.g > 240 && c.b > 240; }
+bool isRedInk(engine::Color4B c) { return c.r > 150 && c.g < 90 && c.b < 90; }
+bool isDarkInk(engine::Color4B c) { return c.r < 90 && c.g < 90 && c.b < 110; }
+
+int countWhere(const test_support::PngImage& png, const Spot& s, bool (*test)(engine::Color4B)) {
+    int n = 0;
+    for (int y = s.y0; y < s.y1; ++y)
+        for (int x = s.x0; x < s.x1; ++x) n += test(png.at(x, y));
+    return n;
+}
+
 TEST_F(TableRender, TheTableMidHandDrawnWithTheArtSet) {
     ASSERT_FALSE(test_support::artSetFolder().empty());
     midHand = true;
-    const test_support::PngImage png = checkMidHandTable(draw("table.png", nullptr, true));
+    std::vector<Spot> spots;
+    const test_support::PngImage png = checkMidHandTable(draw("table.png", [&] { spots = ownCardSpots(); }, true));
+    // The own looked hand: ten of suit 2 (black), queen of suit 1 (red), ace of suit 4 (black), on white faces.
+    ASSERT_EQ(spots.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(countWhere(png, spots[i], isWhite), 800) << "a white face";
+        EXPECT_GT(countWhere(png, spots[i], i == 1 ? isRedInk : isDarkInk), 40) << "rank and suit in the suit's ink";
+    }
     EXPECT_GT(rimPixels(png), 5000) << "the drawn desk";
     // The four seats: frames, avatars, names and gold at the seat positions.
     struct Seat {
@@ -134,19 +183,62 @@ TEST_F(TableRender, TheTableMidHandDrawnWithTheArtSet) {
 
 TEST_F(TableRender, TheTableMidHandWithoutTheArtSetShowsPlaceholders) {
     midHand = true;
-    const test_support::PngImage png = checkMidHandTable(draw("table-placeholders.png", nullptr));
+    std::vector<Spot> spots;
+    const test_support::PngImage png = checkMidHandTable(draw("table-placeholders.png", [&] { spots = ownCardSpots(); }));
     EXPECT_LT(rimPixels(png), 100) << "the desk is a labelled box";
+    ASSERT_EQ(spots.size(), 3u);
+    for (const Spot& spot : spots) {
+        EXPECT_LT(countWhere(png, spot, isWhite), 200) << "no drawn face";
+        EXPECT_GT(distinctColours(png, spot.x0, spot.y0, spot.x1, spot.y1), 3) << "the frame's name on a box";
+    }
 }
 
-// Pixels close to a colour (each channel within 12).
-int near(const test_support::PngImage& png, engine::Color4B colour, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const engine::Color4B c = png.at(x, y);
-            n += std::abs(c.r - colour.r) < 12 && std::abs(c.g - colour.g) < 12 && std::abs(c.b - colour.b) < 12;
-        }
-    return n;
+TEST_F(TableRender, TheCompareAnimationOverTheMidHandTable) {
+    ASSERT_FALSE(test_support::artSetFolder().empty());
+    midHand = true;
+    const test_support::PngImage png = draw("table-compare.png", [] {
+        ASSERT_TRUE(runningTable());
+        LayerComparePlay::play(*runningTable(), 5, 1, 1, true);
+    }, true, 1.9);  // the panel shows and the loser's mark has begun
+    ASSERT_TRUE(png.loaded());
+    // The panel: 420 x 220 around (400, 300) in design points, rows 70..290; its gold rim.
+    EXPECT_GT(near(png, {240, 200, 80, 255}, 190, 70, 610, 290), 800) << "the panel's rim";
+    EXPECT_GT(distinctColours(png, 190, 70, 610, 290), 40) << "avatars, names and VS";
+    // The own copies at the left (x 230..290), face up; the other seat's at the right, lost.
+    const Spot left{220, 200, 300, 280}, right{520, 200, 600, 280};
+    EXPECT_GT(countWhere(png, left, isWhite), 800);
+    EXPECT_GT(near(png, {120, 120, 125, 255}, right.x0, right.y0, right.x1, right.y1), 400) << "the lost face";
+}
+
+TEST_F(TableRender, AnOwnWinShowsTheAmountTheBorderAndTheChest) {
+    ASSERT_FALSE(test_support::artSetFolder().empty());
+    midHand = true;
+    engine::Vec2 seatAt;
+    const test_support::PngImage png = draw("table-win.png", [&] {
+        LayerTable* t = runningTable();
+        ASSERT_TRUE(t);
+        seatAt = game.playerPositions[5];
+        t->lastWinLocationPos = seatAt;
+        t->playerWin(5, 1200);
+    }, true, 1.2);
+    ASSERT_TRUE(png.loaded());
+    // The chest at (400, 130): rows 305..395.
+    EXPECT_GT(near(png, {240, 200, 80, 255}, 340, 305, 460, 395), 300) << "the chest's gold";
+    // "+1200" in the pot digits, 200 left of the own seat and 50 up.
+    const int x = static_cast<int>(seatAt.x) - 200, row = 480 - static_cast<int>(seatAt.y) - 50;
+    EXPECT_GT(near(png, {255, 215, 60, 255}, x - 70, row - 20, x + 70, row + 20), 150) << "the amount";
+    // The own border around the own seat.
+    const int sx = static_cast<int>(seatAt.x), srow = 480 - static_cast<int>(seatAt.y);
+    EXPECT_GT(near(png, {240, 200, 80, 255}, sx - 118, srow - 50, sx + 118, srow + 50), 400) << "the border";
+}
+
+TEST_F(TableRender, ThePrivateTablesExpiryDialogShowsOverTheTable) {
+    game.rooms[1]["owner"] = 5;
+    game.rooms[1]["expireTime"] = 1;
+    test_support::PngImage png = draw("expiry.png", nullptr, false, 1.7);
+    ASSERT_TRUE(png.loaded());
+    EXPECT_GT(countOf(png, DialogArt::boxFill, 200, 115, 600, 365), 2000) << "the box";
+    EXPECT_GT(distinctColours(png, 220, 150, 580, 260), 6) << "the text";
 }
 
 TEST_F(TableRender, ThePotChipsOfTheMidHandTableDrawnWithTheArtSet) {
