@@ -17,6 +17,14 @@ UpdateServer::UpdateServer() = default;
 
 UpdateServer::UpdateServer(const std::string& address, int port) : http_(address, port) {}
 
+UpdateServer::~UpdateServer() { releaseHeld(); }
+
+void UpdateServer::releaseHeld() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    releasedCv_.notify_all();
+}
+
 json UpdateServer::indexOf(const std::map<std::string, std::string>& files, std::int64_t version) const {
     json assets = json::object();
     for (const auto& [path, bytes] : files) assets[path] = json::array({bytes.size(), engine::md5Hex(bytes)});
@@ -115,6 +123,7 @@ void UpdateServer::setFault(const std::string& path, UpdateFileFault fault) {
 void UpdateServer::clearFaults() {
     std::lock_guard lock(mutex_);
     faults_.clear();
+    released_ = false;
 }
 
 void UpdateServer::routeFile(const std::string& md5) {
@@ -135,6 +144,10 @@ TestHttpReply UpdateServer::serveFile(const std::string& md5, bool viaMove) {
         bytes = byDigest_[md5];
     }
     if (fault.delaySeconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(fault.delaySeconds));
+    if (fault.held) {
+        std::unique_lock lock(mutex_);
+        releasedCv_.wait(lock, [this] { return released_; });
+    }
     TestHttpReply reply{200, {}, "application/octet-stream", bytes};
     if (fault.corrupt) reply.body = bytes.empty() ? std::string("x") : std::string(bytes.size(), '\x5a');
     if (fault.cut) reply.breakAfterHeaders = true;

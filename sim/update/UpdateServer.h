@@ -10,6 +10,7 @@
 //   GET /moved/<md5>          where a moved file is sent (302 from /files/<md5>)
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -26,6 +27,7 @@ struct UpdateFileFault {
     bool corrupt = false;   // the bytes served differ from the digest
     bool cut = false;       // headers, then the connection closes
     double delaySeconds = 0;
+    bool held = false;      // no reply until releaseHeld() (or the server stops)
     bool notFound = false;  // 404 with an error page
     bool moved = false;     // 302 to /moved/<md5>
 };
@@ -42,6 +44,7 @@ public:
 
     UpdateServer();                                    // 127.0.0.1, a port the kernel picks
     UpdateServer(const std::string& address, int port);
+    ~UpdateServer();
 
     TestHttpServer& http() { return http_; }
     std::string versionURL() const { return http_.url("/version.txt"); }
@@ -65,6 +68,8 @@ public:
 
     void setFault(const std::string& path, UpdateFileFault fault);
     void clearFaults();
+    // Lets every held reply go, now and from now on until the next clearFaults.
+    void releaseHeld();
 
     // Requests for the file of that index path (by its digest) since the last clearCounts.
     std::size_t requestsFor(const std::string& path) const;
@@ -76,7 +81,6 @@ private:
     void routeFile(const std::string& md5);
     TestHttpReply serveFile(const std::string& md5, bool viaMove);
 
-    TestHttpServer http_;
     Identity identity_;
     mutable std::mutex mutex_;
     nlohmann::json version_ = nlohmann::json::object();
@@ -84,8 +88,12 @@ private:
     std::map<std::string, std::string> byDigest_;   // md5 -> bytes
     std::map<std::string, std::string> digestOf_;   // path -> md5 of the published version
     std::map<std::string, UpdateFileFault> faults_; // md5 -> fault
+    std::condition_variable releasedCv_;
+    bool released_ = false;
     std::atomic<int> active_{0};
     std::atomic<int> peak_{0};
+    // Last: stopped first, so no request is served after the members above are gone.
+    TestHttpServer http_;
 };
 
 }  // namespace test_support

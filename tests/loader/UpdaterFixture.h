@@ -36,7 +36,7 @@ struct Event {
 };
 
 class UpdaterFixture : public testsupport::EngineTest {
-protected:
+public:
     UpdaterFixture() {
         files().setWritablePathOverride(folder.path());
         engine::Device::shared().setPlatform("android");
