@@ -52,6 +52,7 @@ LoadScene::LoadScene(const LoadAppParams& params, std::function<void()> enterGam
         const bool fixedWidth = CONFIG_SCREEN_AUTOSCALE == "FIXED_WIDTH";
         const float scale = fixedWidth ? size.width / static_cast<float>(params.design_width)
                                        : size.height / static_cast<float>(params.design_height);
+        background_->setAnchorPoint({0.5f, 0.5f});
         background_->setScale(scale);
         background_->setPosition(centre);
         addChild(background_, 0);
@@ -61,6 +62,7 @@ LoadScene::LoadScene(const LoadAppParams& params, std::function<void()> enterGam
     if (!barBg.empty() && !barFg.empty()) {
         const engine::Vec2 at{centre.x, centre.y - 130};
         barBackground_ = engine::Sprite::create(barBg);
+        barBackground_->setAnchorPoint({0.5f, 0.5f});
         barBackground_->setPosition(at);
         addChild(barBackground_, 9);
         bar_ = engine::LoadingBar::create(barFg, 0, engine::LoadingBar::Direction::LeftToRight);
@@ -151,6 +153,7 @@ void LoadScene::showAlert(const loader_device::Alert* alert) {
         button->setName("alertButton" + std::to_string(i + 1));
         button->setTitleText(alert->buttons[i]);
         button->setTitleFontSize(20);
+        button->setAnchorPoint({0.5f, 0.5f});
         const float x = centre.x + (count == 1 ? 0.0f : (i == 0 ? -90.0f : 90.0f) + (i > 1 ? 90.0f * (i - 1) : 0));
         button->setPosition(x, centre.y - 65);
         const int index = i + 1;
