@@ -82,6 +82,13 @@ bool UpdateServer::publishFolder(std::int64_t version, const std::string& folder
     return true;
 }
 
+std::vector<std::string> UpdateServer::publishedPaths() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> paths;
+    for (const auto& [path, md5] : digestOf_) paths.push_back(path);
+    return paths;
+}
+
 json UpdateServer::versionFile() const {
     std::lock_guard lock(mutex_);
     return version_;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -56,6 +57,9 @@ public:
     void publish(std::int64_t version, const std::map<std::string, std::string>& files);
     // The same for every file below a folder (paths relative to it, "/" separators).
     bool publishFolder(std::int64_t version, const std::string& folder);
+
+    // The index paths of the version published last.
+    std::vector<std::string> publishedPaths() const;
 
     // The version file served (a copy); patch() merges members into it, setVersionBody serves
     // raw bytes instead (nullopt: back to the JSON).

@@ -32,6 +32,12 @@ std::shared_ptr<engine::Label> centredLabel(const std::string& text, engine::Col
     return label;
 }
 
+// An image the current downloaded version replaces is drawn from its folder.
+std::string resolved(const std::string& name) {
+    auto updated = loader::getCurrPathByIndex(name);
+    return updated && loader_file::exists(*updated) ? *updated : name;
+}
+
 }  // namespace
 
 std::shared_ptr<LoadScene> LoadScene::create(const LoadAppParams& params, std::function<void()> enterGame) {
@@ -48,7 +54,7 @@ LoadScene::LoadScene(const LoadAppParams& params, std::function<void()> enterGam
 
     const std::string bg = params.bg_sprite_name.value_or(kBackground);
     if (!bg.empty()) {
-        background_ = engine::Sprite::create(bg);
+        background_ = engine::Sprite::create(resolved(bg));
         const bool fixedWidth = CONFIG_SCREEN_AUTOSCALE == "FIXED_WIDTH";
         const float scale = fixedWidth ? size.width / static_cast<float>(params.design_width)
                                        : size.height / static_cast<float>(params.design_height);
@@ -61,11 +67,11 @@ LoadScene::LoadScene(const LoadAppParams& params, std::function<void()> enterGam
     const std::string barFg = params.progress_fg_name.value_or(kBar);
     if (!barBg.empty() && !barFg.empty()) {
         const engine::Vec2 at{centre.x, centre.y - 130};
-        barBackground_ = engine::Sprite::create(barBg);
+        barBackground_ = engine::Sprite::create(resolved(barBg));
         barBackground_->setAnchorPoint({0.5f, 0.5f});
         barBackground_->setPosition(at);
         addChild(barBackground_, 9);
-        bar_ = engine::LoadingBar::create(barFg, 0, engine::LoadingBar::Direction::LeftToRight);
+        bar_ = engine::LoadingBar::create(resolved(barFg), 0, engine::LoadingBar::Direction::LeftToRight);
         bar_->setAnchorPoint({0.5f, 0.5f});
         bar_->setPosition(at);
         addChild(bar_, 10);

@@ -81,6 +81,15 @@ TEST_F(LoadAppTest, EmptyImageNamesLeaveOutTheBackgroundOrTheWholeBar) {
         if (c.barFg && !c.barFg->empty()) EXPECT_EQ(scene->bar()->image(), *c.barFg);
         EXPECT_TRUE(scene->percentLabel() && scene->messageLabel()) << "the texts are always there";
     }
+
+    // A downloaded version that replaces the background draws it from its folder.
+    install({{"splash/splash_bg.jpg", "packaged"}}, 1);
+    installCurrent({{"splash/splash_bg.jpg", "updated"}}, 2);
+    makeUpdater();
+    loader::init();
+    auto scene = LoadScene::create(startupParams());
+    EXPECT_EQ(scene->background()->source(), work() + "2/splash/splash_bg.jpg");
+    EXPECT_EQ(scene->bar()->image(), LoadScene::kBar);
 }
 
 TEST_F(LoadAppTest, ARecordLackingAMemberStopsTheStartUpWithALogLine) {
