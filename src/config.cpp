@@ -26,6 +26,25 @@ LoadAppParams startupParams() {
     return params;
 }
 
+std::vector<std::string> missingStartupMembers(const LoadAppParams& p) {
+    std::vector<std::string> missing;
+    auto need = [&](bool present, const char* name) {
+        if (!present) missing.emplace_back(name);
+    };
+    auto call = [](const auto& c) { return !c.className.empty() && !c.method.empty(); };
+    need(!p.app_entrance.empty(), "app_entrance");
+    need(!p.work_path.empty(), "work_path");
+    need(!p.preload_zips.empty(), "preload_zips");
+    need(p.design_width > 0, "design_width");
+    need(p.design_height > 0, "design_height");
+    need(p.seconds > 0, "seconds");
+    need(call(p.java_channel_params), "java_channel_params");
+    need(call(p.java_env_params), "java_env_params");
+    need(call(p.oc_channel_params), "oc_channel_params");
+    need(call(p.oc_env_params), "oc_env_params");
+    return missing;
+}
+
 void resetConfig() {
     CONFIG_SCREEN_WIDTH = 800;
     VERSION_HOST = "2.2";

@@ -4,6 +4,7 @@
 // VERSION_HOST start at their built-in values and are settled from the native host at start-up.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +66,13 @@ struct LoadAppParams {
     JavaCallParams java_env_params;
     OcCallParams oc_channel_params;
     OcCallParams oc_env_params;
+    // Images of the loading scene; absent: the scene's own, empty: left out.
+    std::optional<std::string> bg_sprite_name;
+    std::optional<std::string> progress_bg_name;
+    std::optional<std::string> progress_fg_name;
 };
+// The names of the required members the record lacks (empty texts, lists, sizes or calls).
+std::vector<std::string> missingStartupMembers(const LoadAppParams& params);
 LoadAppParams startupParams();
 
 // Back to the built-in values (tests).

@@ -76,11 +76,18 @@ int main(int argc, char** argv) {
     game.nativeHost = &host;
 
     std::unique_ptr<LoadApp> loader;
-    bool started = false;
+    bool started = true;
     int code = engine::runDesktopApp(*options, [&](engine::Director& d) {
+        // The game is entered when the update has ended, which may be frames later.
+        LoadApp::setGameEnteredObserver([&started, &d](bool made) {
+            started = made;
+            if (!made) d.end();  // the error is in the log; there is nothing to show
+        });
         loader = entry::run({CLIENT_RES_DIR}, &host);
-        started = loader && loader->application();
-        if (!started) d.end();  // the error is in the log; there is nothing to show
+        if (!loader || !loader->valid()) {
+            started = false;
+            d.end();
+        }
     });
     loader.reset();
     game.nativeHost = nullptr;

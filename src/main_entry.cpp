@@ -97,7 +97,7 @@ std::unique_ptr<LoadApp> run(const Options& options, engine::NativeHost* host,
         return made;
     });
     auto loader = std::make_unique<LoadApp>(startupParams(), host);
-    loader->start(true);
+    loader->run(true);
     return loader;
 }
 

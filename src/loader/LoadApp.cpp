@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
-#include <engine/Device.h>
+#include <engine/Director.h>
 #include <engine/FileUtils.h>
-#include <engine/Json.h>
 #include <engine/Log.h>
-#include <engine/NativeHost.h>
+#include <engine/Node.h>
+
+#include "loader/LoadScene.h"
+#include "loader/loader.h"
+
+LoadApp* updater = nullptr;
 
 namespace {
 
@@ -15,62 +19,80 @@ std::map<std::string, LoadApp::Entrance>& entrances() {
     return table;
 }
 
-engine::NativeResult call(engine::NativeHost* host, const JavaCallParams& p) {
-    if (!host) return {};
-    engine::NativeArgs args;
-    for (const auto& value : p.args) args.emplace_back(value);
-    return host->callStaticMethod(p.className, p.method, args, p.signature);
-}
-
-engine::NativeResult call(engine::NativeHost* host, const OcCallParams& p) {
-    if (!host) return {};
-    engine::NativeRecord args;
-    for (const auto& [name, value] : p.args.items()) args.emplace_back(name, engine::NativeArg(value));
-    return host->callStaticMethod(p.className, p.method, args);
+std::function<void(bool)>& enteredObserver() {
+    static std::function<void(bool)> observer;
+    return observer;
 }
 
 }  // namespace
 
 void LoadApp::registerEntrance(const std::string& name, Entrance entrance) { entrances()[name] = std::move(entrance); }
 
-void LoadApp::resetEntrances() { entrances().clear(); }
+void LoadApp::resetEntrances() {
+    entrances().clear();
+    enteredObserver() = nullptr;
+}
 
-LoadApp::LoadApp(LoadAppParams params, engine::NativeHost* host) : params_(std::move(params)), host_(host) {}
+void LoadApp::setGameEnteredObserver(std::function<void(bool)> observer) { enteredObserver() = std::move(observer); }
 
-bool LoadApp::start(bool checkSelfUpdate) {
-    readChannel();
-    readEnvironment();
-    if (checkSelfUpdate) {
-        ENGINE_LOG(Debug) << "loader: no update server in this build";
+LoadApp::LoadApp(LoadAppParams params, engine::NativeHost* host) : params_(std::move(params)), host_(host) {
+    const std::vector<std::string> missing = missingStartupMembers(params_);
+    for (const std::string& name : missing) ENGINE_LOG(Error) << "loader: the start-up record lacks " << name;
+    valid_ = missing.empty();
+    if (valid_) updater = this;
+}
+
+LoadApp::~LoadApp() {
+    successor_.reset();
+    if (updater == this) {
+        loader::clean();  // nothing of the update calls back into a gone object
+        updater = nullptr;
     }
-    loadPackages();
+}
 
+void LoadApp::run(bool allowSelfUpdate) {
+    if (!valid_) return;
+    loader::init();
+    GAME_CHANNEL_ID = loader::channelId();
+    auto package = loader::hasNewUpdatePackage();
+    if (allowSelfUpdate && package) return updateSelf(*package);
+    enterScene(LoadScene::create(params_, [this] { enterGame(); }));
+}
+
+void LoadApp::updateSelf(const std::string& packagePath) {
+    ENGINE_LOG(Info) << "loader: reloading from " << packagePath;
+    loader::clean();
+    updater = nullptr;
+    if (!engine::FileUtils::shared().mountPackage(packagePath))
+        ENGINE_LOG(Warn) << "loader: " << packagePath << " did not mount; the compiled updater goes on";
+    successor_ = std::make_unique<LoadApp>(params_, host_);
+    successor_->reloadedFrom_ = packagePath;
+    successor_->run(false);
+}
+
+void LoadApp::enterScene(std::shared_ptr<engine::Scene> scene) {
+    engine::Director& director = engine::Director::instance();
+    if (director.runningScene())
+        director.replaceScene(std::move(scene));
+    else
+        director.runWithScene(std::move(scene));
+}
+
+void LoadApp::enterGame() {
+    if (entered_) return;
+    entered_ = true;
+    loadPackages();
     auto it = entrances().find(params_.app_entrance);
     if (it == entrances().end()) {
         ENGINE_LOG(Error) << "loader: no application module \"" << params_.app_entrance << "\"";
-        return false;
+    } else {
+        application_ = it->second();
     }
-    application_ = it->second();
-    return application_ != nullptr;
+    if (enteredObserver()) enteredObserver()(application_ != nullptr);
 }
 
-void LoadApp::readChannel() {
-    const engine::Device& device = engine::Device::shared();
-    int channel = 1;
-    engine::NativeResult answer;
-    if (device.isAndroid()) answer = call(host_, params_.java_channel_params);
-    if (device.isIOS()) answer = call(host_, params_.oc_channel_params);
-    // A number out of the int range counts as no answer.
-    if (answer.ok && answer.value.is_number()) channel = engine::wholeNumberAs<int>(answer.value).value_or(channel);
-    GAME_CHANNEL_ID = std::max(1, channel);
-}
-
-void LoadApp::readEnvironment() {
-    const engine::Device& device = engine::Device::shared();
-    engine::NativeResult answer;
-    if (device.isAndroid()) answer = call(host_, params_.java_env_params);
-    if (device.isIOS()) answer = call(host_, params_.oc_env_params);
-    envLetter_ = answer.ok && answer.value.is_string() ? answer.value.get<std::string>() : std::string();
+std::shared_ptr<void> LoadApp::application() const {
+    return successor_ ? successor_->application() : application_;
 }
 
 void LoadApp::loadPackages() {

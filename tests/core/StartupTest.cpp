@@ -90,6 +90,7 @@ TEST_F(StartupTest, EntryHandsOverToTheUpdaterWhichLoadsTheModulesInOrderAndRuns
     host.setHostInfo({{"channelId", 6}});
 
     loader = entry::run({}, &host, record);
+    frame();  // the splash replaces the loading scene
 
     const std::vector<std::string> expected = {
         "error hook", "memory", "search paths", "config", "updater",
@@ -132,7 +133,8 @@ TEST_F(StartupTest, AModuleThatFailsStopsTheStartUpBeforeTheApp) {
     EXPECT_EQ(steps.back(), "Http_url_config");
     EXPECT_FALSE(loader->application());
     EXPECT_EQ(app, nullptr);
-    EXPECT_FALSE(director.runningScene());
+    frame();
+    EXPECT_EQ(director.runningScene()->name(), "LoadScene") << "no splash";
     EXPECT_FALSE(init::run(&host)) << "a second run answers the first result";
 }
 
@@ -161,7 +163,8 @@ TEST_F(StartupTest, UpdaterSetsTheChannelFromItsNativeCallBeforeAnythingElse) {
         host.script("iOSBridge", "getNativeInfo", *c.answer);
         GAME_CHANNEL_ID = 77;
         LoadApp updater(startupParams(), &host);
-        EXPECT_FALSE(updater.start(true)) << "no application module registered";
+        updater.run(true);
+        EXPECT_FALSE(updater.application()) << "no application module registered";
         EXPECT_EQ(GAME_CHANNEL_ID, c.channel);
     }
 }
@@ -364,6 +367,7 @@ TEST_F(StartToLobbyTest, AFreshInstallLogsInAsGuestAndReachesTheLobby) {
     auto book = test_support::login_script::installReplies(server);
     Settings::setObject({{"DEV_GAME_HOST", server.host()}, {"DEV_GAME_PORT", server.port()}});
     loader = entry::run({}, &host);
+    frame();
     ASSERT_TRUE(loader->application());
     EXPECT_EQ(PORT, server.port()) << "the port setting replaces 9001";
     ASSERT_TRUE(versionChecked);
@@ -391,6 +395,7 @@ protected:
         server.route("GET", "/page", test_support::TestHttpReply{200, {}, "text/plain", "page"});
         engine::log::setCapture(&logged);
         loader = entry::run({}, &host);
+        frame();
         HTTP_URL_CONFIG["ERROR_URL"] = server.url("/error");
         catcher = engine::Node::create();  // over the whole splash, before anything of it
         catcher->setContentSize({800, 480});

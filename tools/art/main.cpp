@@ -542,6 +542,26 @@ void drawNumbers() {
     saveImage(strip, "texture/common/num_yellow.png");
 }
 
+
+// The updater's loading scene: its background, the bar and its frame, and the alert button.
+void drawLoader() {
+    Canvas bg(800, 480);
+    bg.shade([](int x, int y) {
+        const float dy = y / 480.0f, dx = (x - 400) / 400.0f;
+        const float light = 1.0f - 0.35f * dx * dx;
+        auto v = [light](float base) { return static_cast<std::uint8_t>(std::clamp(base * light, 0.0f, 255.0f)); };
+        return Rgba{v(30 + 40 * dy), v(60 + 70 * dy), v(110 + 60 * dy), 255};
+    });
+    bg.text("三张牌", 64, Rgba{255, 215, 60}, 400, 200, true);
+    saveImage(bg, "splash/splash_bg.jpg");
+    saveImage(*panel(520, 26, Rgba{20, 20, 30, 200}, 12), "splash/loading_bar_bg.png");
+    saveImage(*panel(512, 18, Rgba{250, 185, 60}, 8), "splash/loading_bar.png");
+    Canvas button(140, 44);
+    button.roundRect(0, 0, 140, 44, 10, Rgba{180, 100, 20});
+    button.roundRect(3, 3, 134, 38, 8, Rgba{250, 185, 60});
+    saveImage(button, "splash/alert_button.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -564,6 +584,7 @@ int main(int argc, char** argv) {
     drawNumbers();
     drawCompareFrames();
     drawHandTypes();
+    drawLoader();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

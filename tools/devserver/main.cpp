@@ -5,8 +5,10 @@
 // the middle of a hand. One thread polls the game server with a short sleep between rounds;
 // the HTTP servers run on threads of their own.
 //
-//   devserver [--host 127.0.0.1] [--port 9001] [--http-host 127.0.0.1] [--config FILE]
+//   devserver [--host 127.0.0.1] [--port 9001] [--http-host 127.0.0.1] [--config FILE] [--update DIR]
 //
+// --update publishes the files below DIR as script version 2 on the update server (port 9104),
+// each file a little slow so the loading bar can be watched.
 // --config names the remote configuration the operator publishes (default: the packaged one).
 // Every request is printed; one that nothing answers is printed as "unanswered". Ctrl-C (or
 // SIGTERM) stops it.
@@ -30,6 +32,7 @@
 #include "sim/TestGameServer.h"
 #include "sim/TestHttpServer.h"
 #include "sim/operator/OperatorHttp.h"
+#include "sim/update/UpdateServer.h"
 
 namespace {
 
@@ -39,21 +42,26 @@ void onSignal(int) { stopRequested = 1; }
 
 constexpr auto kPollPause = std::chrono::milliseconds(5);
 constexpr const char* kUsage =
-    "usage: devserver [--host ADDRESS] [--port PORT] [--http-host ADDRESS] [--config FILE]\n";
+    "usage: devserver [--host ADDRESS] [--port PORT] [--http-host ADDRESS] [--config FILE] [--update DIR]\n";
 // The operator's ports of the development endpoint set.
 constexpr int kPicturePort = 9101, kServicePort = 9102, kContentPort = 9103;
+// The update server the packaged resource index names.
+constexpr int kUpdatePort = 9104;
+constexpr double kUpdateFileDelay = 0.3;
 
 struct Options {
     std::string host = "127.0.0.1";
     int port = 9001;
     std::string httpHost = "127.0.0.1";
     std::string config = std::string(CLIENT_RES_DIR) + "/config.txt";
+    std::string updateDir;
 };
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (i + 1 >= argc || (arg != "--host" && arg != "--port" && arg != "--http-host" && arg != "--config")) {
+        if (i + 1 >= argc || (arg != "--host" && arg != "--port" && arg != "--http-host" && arg != "--config" &&
+                              arg != "--update")) {
             std::fprintf(stderr, "devserver: unknown option %s\n%s", argv[i], kUsage);
             return false;
         }
@@ -64,6 +72,8 @@ bool parse(int argc, char** argv, Options& o) {
             o.httpHost = value;
         } else if (arg == "--config") {
             o.config = value;
+        } else if (arg == "--update") {
+            o.updateDir = value;
         } else {
             try {
                 o.port = std::stoi(value);
@@ -127,6 +137,18 @@ int main(int argc, char** argv) {
         auto operatorSite = ts::operator_http::install({pictures, services, content}, ledger);
         operatorSite->with([&](ts::operator_http::Published& p) { p.config = config; });
 
+        std::unique_ptr<ts::UpdateServer> updates;
+        if (!options.updateDir.empty()) {
+            updates = std::make_unique<ts::UpdateServer>(options.httpHost, kUpdatePort);
+            if (!updates->publishFolder(2, options.updateDir))
+                throw std::runtime_error("cannot publish the update folder " + options.updateDir);
+            for (const std::string& path : updates->publishedPaths())
+                updates->setFault(path, {.delaySeconds = kUpdateFileDelay});
+            std::printf("devserver: update server on %s port %d: %zu files of %s as version 2\n",
+                        options.httpHost.c_str(), kUpdatePort, updates->publishedPaths().size(),
+                        options.updateDir.c_str());
+        }
+
         ts::TestGameServer server(options.host, options.port);
         const ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config);
 
@@ -154,6 +176,7 @@ int main(int argc, char** argv) {
             printHttp("pictures", pictures);
             printHttp("services", services);
             printHttp("content", content);
+            if (updates) printHttp("update", updates->http());
             std::fflush(stdout);
             std::this_thread::sleep_for(kPollPause);
         }

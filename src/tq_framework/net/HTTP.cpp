@@ -43,9 +43,9 @@ engine::HttpRequest makeRequest(engine::HttpRequest::Method method, const std::s
 }
 
 // One completion for GET and POST.
-void sendText(engine::HttpRequest request, SuccessFunc sucFunc, FailFunc failFunc) {
+engine::HttpTransferId sendText(engine::HttpRequest request, SuccessFunc sucFunc, FailFunc failFunc) {
     request.headers.emplace_back("Content-Type", kFormContentType);
-    client().send(std::move(request), [sucFunc = std::move(sucFunc),
+    return client().send(std::move(request), [sucFunc = std::move(sucFunc),
                                        failFunc = std::move(failFunc)](const engine::HttpResponse& r) {
         if (!r.completed()) {
             ENGINE_LOG(Warn) << "HTTP request fail: " << eventName(r) << " " << r.errorCode << " "
@@ -114,9 +114,10 @@ bool declaresGbk(const std::string& headerText) {
     return false;
 }
 
-void get(const std::string& url, SuccessFunc sucFunc, FailFunc failFunc, std::optional<double> timeoutSeconds) {
+engine::HttpTransferId get(const std::string& url, SuccessFunc sucFunc, FailFunc failFunc,
+                           std::optional<double> timeoutSeconds) {
     ENGINE_LOG(Debug) << "get by " << url;
-    sendText(makeRequest(engine::HttpRequest::Method::Get, url, timeoutSeconds), std::move(sucFunc),
+    return sendText(makeRequest(engine::HttpRequest::Method::Get, url, timeoutSeconds), std::move(sucFunc),
              std::move(failFunc));
 }
 
@@ -128,11 +129,12 @@ void post(const std::string& url, const std::optional<Params>& params, SuccessFu
     sendText(std::move(request), std::move(sucFunc), std::move(failFunc));
 }
 
-void download(const std::string& url, const std::string& filename, DownloadSuccess sucFunc, DownloadFail failFunc,
-              std::optional<double> timeoutSeconds, DownloadProgress progressFunc) {
+engine::HttpTransferId download(const std::string& url, const std::string& filename, DownloadSuccess sucFunc,
+                                DownloadFail failFunc, std::optional<double> timeoutSeconds,
+                                DownloadProgress progressFunc) {
     if (filename.empty()) {
         ENGINE_LOG(Error) << "HTTP download of " << url << " without a file name";
-        return;
+        return 0;
     }
     auto fail = [failFunc](const char* event, long status, int errorCode, const std::string& message) {
         if (failFunc) {
@@ -142,7 +144,7 @@ void download(const std::string& url, const std::string& filename, DownloadSucce
                              << message;
         }
     };
-    client().send(
+    return client().send(
         makeRequest(engine::HttpRequest::Method::Get, url, timeoutSeconds),
         [filename, sucFunc = std::move(sucFunc), fail](const engine::HttpResponse& r) {
             if (!r.completed()) {

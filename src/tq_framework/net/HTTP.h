@@ -31,8 +31,9 @@ using Params = std::map<std::string, std::string>;
 using SuccessFunc = std::function<void(const std::string& body)>;
 using FailFunc = std::function<void()>;
 
-void get(const std::string& url, SuccessFunc sucFunc, FailFunc failFunc = {},
-         std::optional<double> timeoutSeconds = {});
+// get and download return the transfer, for client().cancel().
+engine::HttpTransferId get(const std::string& url, SuccessFunc sucFunc, FailFunc failFunc = {},
+                           std::optional<double> timeoutSeconds = {});
 // An absent params sends an empty form body (still with the form content type).
 void post(const std::string& url, const std::optional<Params>& params, SuccessFunc sucFunc,
           FailFunc failFunc = {}, std::optional<double> timeoutSeconds = {});
@@ -44,8 +45,8 @@ using DownloadProgress = std::function<void(std::uint64_t total, std::uint64_t r
 // GET of url into the file `filename` (a full path in an existing folder). Only a status
 // 200 reply is written (atomically) and reported as success; any other status, a failed
 // write, a transport failure or a time-out reaches failFunc (status, client error code,
-// message) and leaves the file as it was.
-void download(const std::string& url, const std::string& filename, DownloadSuccess sucFunc,
+// message) and leaves the file as it was. 0 when refused (no file name).
+engine::HttpTransferId download(const std::string& url, const std::string& filename, DownloadSuccess sucFunc,
               DownloadFail failFunc = {}, std::optional<double> timeoutSeconds = {},
               DownloadProgress progressFunc = {});
 
