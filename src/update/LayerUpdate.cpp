@@ -15,6 +15,7 @@
 #include "game.h"
 #include "startupdate/DialogBack.h"
 #include "startupdate/Installer.h"
+#include "startupdate/SceneSplash.h"
 #include "startupdate/StartupTexts.h"
 #include "tq_framework/net/HTTP.h"
 #include "update/LayerLoading.h"
@@ -60,6 +61,11 @@ void LayerUpdate::reset() {
     if (auto loading = self->loading()) loading->removeFromParent();
     if (auto pop = self->popview()) pop->removeFromParent();
     *self = LayerUpdate();
+}
+
+std::shared_ptr<LayerLoading> LayerUpdate::loading() const {
+    auto node = LayerLoading_.lock();
+    return node && node->parent() ? node : nullptr;
 }
 
 std::string LayerUpdate::sizeText(long long bytes) {
@@ -233,7 +239,7 @@ void LayerUpdate::showFailedDialog_() {
     };
     // Closing on every continue keeps one retry per dialog: a tap outside counts as the
     // button and closes it too.
-    auto dialog = startupdate::DialogBack::create([] { engine::Director::instance().end(); },
+    auto dialog = startupdate::DialogBack::create([] { endApplication(); },
                                                   std::string(LoadingLanguage::UPDATE_FAILED),
                                                   std::string(LoadingLanguage::CONTIUNUE_UPDATE), retry, std::nullopt,
                                                   std::string(LoadingLanguage::EXIT_GAME));

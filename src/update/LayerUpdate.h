@@ -47,8 +47,13 @@ public:
     void checkUpdate_(const nlohmann::json& answer, bool pastSizeLimit = false);
     // Builds the update dialog on `tipLayer` when it is not there; nothing without an answer.
     void initView();
-    std::shared_ptr<LayerLoading> loading() const { return LayerLoading_.lock(); }
-    engine::NodePtr popview() const { return popview_.lock(); }
+    // The update dialog while it is shown.
+    std::shared_ptr<LayerLoading> loading() const;
+    // The update-failed dialog while it is open.
+    engine::NodePtr popview() const {
+        auto node = popview_.lock();
+        return node && node->parent() ? node : nullptr;
+    }
 
     // The answer's info record with the derived fields, or null when the answer is refused
     // or unusable.

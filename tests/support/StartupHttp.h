@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/TestHttpServer.h"
 #include "sim/scripts/StartupHttpScript.h"
@@ -13,10 +14,12 @@ namespace test_support {
 struct StartupHttp {
     StartupHttp();  // signed with the client's SIGN_KEY
 
-    // Points CHANNEL_CONFIG_URL and UPDATE_URL of every endpoint set, and of the set in use,
+    // Points CHANNEL_CONFIG_URL, UPDATE_URL and ERROR_URL of every endpoint set, and of the set in use,
     // at this server (the sets are loaded first when they are not).
     void pointEndpointSets();
     std::string installerUrl() const;
+    // The texts of the error reports posted to ERROR_URL, oldest first.
+    std::vector<std::string> errorReports() const;
 
     TestHttpServer http;
     std::shared_ptr<startup_http_script::State> state;
