@@ -116,6 +116,12 @@ void TestHttpServer::route(const std::string& method, const std::string& path, H
     routes_[{method, path}] = std::move(handler);
 }
 
+TestHttpServer::Handler TestHttpServer::handler(const std::string& method, const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = routes_.find({method, path});
+    return it == routes_.end() ? Handler() : it->second;
+}
+
 std::vector<RecordedRequest> TestHttpServer::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;

@@ -68,6 +68,8 @@ public:
     // method "GET" or "POST"; a request matching no route gets 404.
     void route(const std::string& method, const std::string& path, TestHttpReply reply);
     void route(const std::string& method, const std::string& path, Handler handler);
+    // The handler of a route (empty when none), so a script can serve beside another.
+    Handler handler(const std::string& method, const std::string& path) const;
 
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;

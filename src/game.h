@@ -35,7 +35,7 @@ class NativeHost;
 namespace tq {
 class IAPWrapper;
 }
-class FullPackageUpdate;
+class LayerUpdate;
 
 // TCP port of the game server, settled at start-up.
 extern int PORT;
@@ -196,10 +196,11 @@ struct Game {
     nlohmann::json respData;          // answer of the version check
     std::string newHost;
     std::string updateHostUrl;
-    std::shared_ptr<FullPackageUpdate> update;
+    std::shared_ptr<LayerUpdate> update;     // the version check, kept by the lobby
     bool inLoadApk = false;
     std::string apkFilePath;
-    double openApkFileTime = 0;
+    std::optional<double> openApkFileTime;  // whole seconds of the last install start
+    bool addUpdateAnim = false;       // a package is ready: the lobby shows its update button
 
     // --- scenes and overlays ----------------------------------------------------------
     MainLayerPtr curLayer;

@@ -21,6 +21,8 @@
 #include "game.h"
 #include "loader/LoadApp.h"
 #include "main_entry.h"
+#include "Settings.h"
+#include "startupdate/DesktopInstallBridge.h"
 
 namespace {
 
@@ -74,6 +76,11 @@ int main(int argc, char** argv) {
     engine::DesktopNativeHost host(director.scheduler(), engine::Device::shared());
     host.loadHostFile(files.writablePath() + engine::DesktopNativeHost::kHostFileName);
     game.nativeHost = &host;
+    // The phone this desktop run plays (DEVICE_PLATFORM: "linux", "android" or "ios"), known
+    // before anything asks the device; the installer download is the desktop's own.
+    entry::readSettings();
+    engine::Device::shared().setPlatform(Settings::get("DEVICE_PLATFORM", "linux"));
+    startupdate::installDesktopInstallBridge(host);
 
     std::unique_ptr<LoadApp> loader;
     bool started = true;

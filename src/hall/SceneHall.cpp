@@ -6,6 +6,7 @@
 #include "TableGlobalFun.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hall/HallUpdate.h"
 #include "net/Net.h"
 #include "utils/PlayerValues.h"
 
@@ -15,7 +16,13 @@ constexpr int kMainLayerZ = 1;
 
 }  // namespace
 
-std::shared_ptr<LayerHall> LayerHall::create() { return std::make_shared<LayerHall>(); }
+std::shared_ptr<LayerHall> LayerHall::create() {
+    auto layer = std::make_shared<LayerHall>();
+    HallUpdate::onLayerBuilt(*layer);
+    return layer;
+}
+
+void LayerHall::addUpdateAnim() { HallUpdate::addUpdateAnim(*this); }
 
 void LayerHall::entryTable(std::optional<int> tableLevel, std::optional<long long> tableId) {
     enterTable(tableLevel, tableId);

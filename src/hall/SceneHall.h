@@ -21,6 +21,7 @@ public:
     // one the player's gold allows; a level the gold check blocks puts tableLevel of `game`
     // back to that one and sends nothing; otherwise the plain table entry goes out.
     static void enterTable(std::optional<int> tableLevel, std::optional<long long> tableId);
+    void addUpdateAnim() override;
 };
 
 class SceneHall : public engine::Scene {

@@ -20,6 +20,9 @@
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "startupdate/SceneSplash.h"
+#include "support/StartupHttp.h"
+#include "Http_url_config.h"
+#include "update/LayerUpdate.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
@@ -49,7 +52,8 @@ protected:
         Net.reset();
         resetGame();
         display::resetScenes();
-        SceneSplash::resetHooks();
+        LayerUpdate::reset();
+        resetHttpUrls();
         init::reset();
         engine::Network::shared().reset();
         engine::Device::shared().reset();
@@ -62,6 +66,7 @@ protected:
         myApp = std::make_unique<MyApp>();
         game.serverHosts.LOGIN_URL = server.host();
         myApp->hooks.exit = [this] { ++exits; };
+        startup.pointEndpointSets();
         return *myApp;
     }
 
@@ -78,6 +83,7 @@ protected:
 
     scratch::ScratchFolder folder;
     TestGameServer server;
+    test_support::StartupHttp startup;
     std::unique_ptr<MyApp> myApp;
     int logins = 0;
     int exits = 0;
@@ -282,21 +288,22 @@ TEST_F(MyAppTest, RunShowsTheSplashWhichStartsTheGameOnce) {
     EXPECT_TRUE(game.tipLayer && game.toastLayer && game.alertLayer && game.broadLayer && game.animalLayer);
     EXPECT_EQ(game.curLayer, splash->layer());
     EXPECT_FALSE(game.currentScene);
-    EXPECT_EQ(game.respData, nlohmann::json::object());
-    EXPECT_TRUE(game.connectStarted);
+    ASSERT_TRUE(pumpUntil([] { return game.connectStarted; }));
+    EXPECT_TRUE(game.respData.is_object()) << "the version answer is kept";
+    EXPECT_EQ(startup.state->switchRequests(), 1);
+    EXPECT_EQ(startup.state->versionRequests(), 1);
     EXPECT_TRUE(app.heartbeatRunning());
     ASSERT_TRUE(pumpUntil([this] { return logins == 1; }));
 }
 
 TEST_F(MyAppTest, SplashOfAnotherSceneStateStartsNothing) {
     MyApp& app = makeApp();
-    std::function<void()> switchesArrived;
-    SceneSplash::hooks().pullChannelSwitches = [&](std::function<void()> done) { switchesArrived = std::move(done); };
     app.run();
     frame();
-    game.currentScene = 0;  // the login scene took over meanwhile
-    ASSERT_TRUE(switchesArrived);
-    switchesArrived();
+    game.currentScene = 0;  // the login scene took over before the switches arrived
+    ASSERT_TRUE(pumpUntil([this] { return startup.state->switchRequests() == 1; }));
+    test_support::pumpFor(clock, 2.0);
+    EXPECT_EQ(startup.state->versionRequests(), 0);
     EXPECT_FALSE(game.connectStarted);
     EXPECT_FALSE(app.heartbeatRunning());
 }

@@ -26,6 +26,8 @@
 #include "main_entry.h"
 #include "net/Net.h"
 #include "startupdate/SceneSplash.h"
+#include "support/StartupHttp.h"
+#include "update/LayerUpdate.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
 #include "sim/TestGameServer.h"
@@ -39,13 +41,17 @@ namespace {
 
 using nlohmann::json;
 
+// An address where nothing listens.
+constexpr const char* kNowhere = "127.0.0.9";
+
 class StartupTest : public testsupport::EngineTest {
 protected:
     StartupTest() {
         engine::FileUtils::shared().setWritablePathOverride(folder.path());
         resetAll();
-        // The splash waits here, so nothing connects before a test says where to.
-        SceneSplash::hooks().checkVersion = [this](std::function<void(json)> done) { versionChecked = std::move(done); };
+        // The development endpoints point where nothing answers, so the splash keeps asking
+        // for its switches and nothing connects before a test says where to.
+        Settings::setObject({{"HTTP_HOST_N", kNowhere}});
     }
     ~StartupTest() override {
         loader.reset();
@@ -58,7 +64,8 @@ protected:
         LoadApp::resetEntrances();
         framework_extend::reset();
         display::resetScenes();
-        SceneSplash::resetHooks();
+        LayerUpdate::reset();
+        Settings::reset();
         Net.reset();
         resetGame();
         resetConfig();
@@ -70,7 +77,6 @@ protected:
     scratch::ScratchFolder folder;
     engine::DesktopNativeHost host{director.scheduler(), engine::Device::shared()};
     std::unique_ptr<LoadApp> loader;
-    std::function<void(json)> versionChecked;
 };
 
 TEST_F(StartupTest, EntryHandsOverToTheUpdaterWhichLoadsTheModulesInOrderAndRunsTheApp) {
@@ -365,13 +371,13 @@ class StartToLobbyTest : public StartupTest {};
 TEST_F(StartToLobbyTest, AFreshInstallLogsInAsGuestAndReachesTheLobby) {
     test_support::TestGameServer server;
     auto book = test_support::login_script::installReplies(server);
-    Settings::setObject({{"DEV_GAME_HOST", server.host()}, {"DEV_GAME_PORT", server.port()}});
+    test_support::StartupHttp startup;
+    Settings::setObject({{"DEV_GAME_HOST", server.host()}, {"DEV_GAME_PORT", server.port()}, {"HTTP_HOST_N", kNowhere}});
     loader = entry::run({}, &host);
     frame();
     ASSERT_TRUE(loader->application());
     EXPECT_EQ(PORT, server.port()) << "the port setting replaces 9001";
-    ASSERT_TRUE(versionChecked);
-    versionChecked(json::object());
+    startup.pointEndpointSets();
 
     ASSERT_TRUE(test_support::pumpUntil(clock, [] { return game.currentScene == 1; }, [&] { server.poll(); }));
     EXPECT_EQ(director.runningScene()->name(), "SceneHall");

@@ -5,11 +5,14 @@
 // the middle of a hand. One thread polls the game server with a short sleep between rounds;
 // the HTTP servers run on threads of their own.
 //
-//   devserver [--host 127.0.0.1] [--port 9001] [--http-host 127.0.0.1] [--config FILE] [--update DIR]
+//   devserver [--host 127.0.0.1] [--port 9001] [--http-host 127.0.0.1] [--config FILE]
+//             [--update DIR] [--force-update]
 //
 // --update publishes the files below DIR as script version 2 on the update server (port 9104),
 // each file a little slow so the loading bar can be watched.
 // --config names the remote configuration the operator publishes (default: the packaged one).
+// --force-update makes the version check answer a forced full-package update to a newer host
+// version, whose installer (a small development package) the content port serves.
 // Every request is printed; one that nothing answers is printed as "unanswered". Ctrl-C (or
 // SIGTERM) stops it.
 
@@ -32,7 +35,9 @@
 #include "sim/TestGameServer.h"
 #include "sim/TestHttpServer.h"
 #include "sim/operator/OperatorHttp.h"
+#include "sim/scripts/StartupHttpScript.h"
 #include "sim/update/UpdateServer.h"
+#include "const.h"
 
 namespace {
 
@@ -42,7 +47,10 @@ void onSignal(int) { stopRequested = 1; }
 
 constexpr auto kPollPause = std::chrono::milliseconds(5);
 constexpr const char* kUsage =
-    "usage: devserver [--host ADDRESS] [--port PORT] [--http-host ADDRESS] [--config FILE] [--update DIR]\n";
+    "usage: devserver [--host ADDRESS] [--port PORT] [--http-host ADDRESS] [--config FILE] [--update DIR]\n"
+    "                 [--force-update]\n";
+// The host version the forced update of --force-update offers (above any installed one as text).
+constexpr const char* kForcedHostVersion = "9.9";
 // The operator's ports of the development endpoint set.
 constexpr int kPicturePort = 9101, kServicePort = 9102, kContentPort = 9103;
 // The update server the packaged resource index names.
@@ -55,11 +63,16 @@ struct Options {
     std::string httpHost = "127.0.0.1";
     std::string config = std::string(CLIENT_RES_DIR) + "/config.txt";
     std::string updateDir;
+    bool forceUpdate = false;
 };
 
 bool parse(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--force-update") {
+            o.forceUpdate = true;
+            continue;
+        }
         if (i + 1 >= argc || (arg != "--host" && arg != "--port" && arg != "--http-host" && arg != "--config" &&
                               arg != "--update")) {
             std::fprintf(stderr, "devserver: unknown option %s\n%s", argv[i], kUsage);
@@ -136,6 +149,14 @@ int main(int argc, char** argv) {
         ts::TestHttpServer content(options.httpHost, kContentPort);
         auto operatorSite = ts::operator_http::install({pictures, services, content}, ledger);
         operatorSite->with([&](ts::operator_http::Published& p) { p.config = config; });
+        // Channel switches, the version check and the installer, beside the operator's content.
+        auto startupSite = ts::startup_http_script::install(content, SIGN_KEY());
+        if (options.forceUpdate) {
+            startupSite->with([&](ts::startup_http_script::Published& p) {
+                p.version = ts::startup_http_script::forcedVersion(kForcedHostVersion, content.url(p.installerPath),
+                                                                   p.installer);
+            });
+        }
 
         std::unique_ptr<ts::UpdateServer> updates;
         if (!options.updateDir.empty()) {
