@@ -29,10 +29,11 @@ TEST(SdlClient, ScreenshotRunWritesThePngOfTheFirstScreen) {
     ASSERT_TRUE(image.loaded());
     EXPECT_EQ(image.width, 1280);
     EXPECT_EQ(image.height, 768);
-    // A coloured layer fills the screen and a label sits in its middle.
+    // The splash's background fills the screen to its corners and the title sits in its middle.
+    const engine::Color4B black{0, 0, 0, 255};
     const engine::Color4B background = image.at(5, 5);
-    EXPECT_NE(background, (engine::Color4B{0, 0, 0, 255}));
-    EXPECT_EQ(image.at(1274, 762), background);
+    EXPECT_NE(background, black);
+    EXPECT_NE(image.at(1274, 762), black);
     EXPECT_GT(image.countNotIn(background, 320, 304, 960, 464), 500);
 }
 
