@@ -137,7 +137,12 @@ TEST_F(LoaderIntegrityTest, AnUpdaterGoneInTheMiddleResumesAtTheNextStart) {
     loader::init();
     loader::update(handler());
     ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return server.fileRequests() == offered.size(); }));
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return loader_file::exists(work() + "3/res/f6.bin"); }));
+    // Every file but the held one has arrived before the updater goes.
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] {
+        for (int i = 0; i < 7; ++i)
+            if (!loader_file::exists(work() + "3/res/f" + std::to_string(i) + ".bin")) return false;
+        return true;
+    }));
     restart();  // the loading scene leaves: clean() cuts everything off
     server.releaseHeld();
     test_support::pumpFor(clock, 1);
