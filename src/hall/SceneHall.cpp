@@ -7,6 +7,8 @@
 #include "framework_extend/display.h"
 #include "game.h"
 #include "net/Net.h"
+#include "pay/IOSPayment.h"
+#include "tq_framework/device.h"
 #include "utils/PlayerValues.h"
 
 namespace {
@@ -52,6 +54,7 @@ void SceneHall::onEnter() {
     game.alertLayer = display::addOverlay(*this, 5);
     game.animalLayer = display::addOverlay(*this, 2);
     buildLayer();
+    if (device::isIOS()) IOSPayment::rechargeTransactions();
 }
 
 void SceneHall::reload() {
