@@ -25,6 +25,7 @@ PayPopup::PayPopup(std::uint8_t dim, engine::Size panelSize, const std::string& 
     swallow_->swallow = true;
     swallow_->hitTest = false;
     swallow_->onBegan = [](const engine::Touch&) { return true; };
+    swallow_->onEnded = [this](const engine::Touch& touch) { onBackdropTouch(touch.location); };
     addTouchListener(swallow_);
 }
 

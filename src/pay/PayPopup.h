@@ -29,6 +29,9 @@ public:
     engine::Size panelSize() const { return panelSize_; }
 
 protected:
+    // A touch that no button took, released at this point (world coordinates).
+    virtual void onBackdropTouch(engine::Vec2 world) { (void)world; }
+
     std::shared_ptr<display::TTFLabel> addLabel(const std::string& text, float size, engine::Vec2 at,
                                                 engine::Color3B colour = {255, 255, 255},
                                                 engine::Vec2 anchor = {0.5f, 0.5f}, engine::Size bounds = {});
