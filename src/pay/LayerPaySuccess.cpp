@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr engine::Size kPanel{520, 320};
+constexpr engine::Size kPanel{520, 360};
 constexpr engine::Color3B kInk{70, 40, 20};
 constexpr engine::Color3B kBlue{30, 90, 220};
 // The copy mark's touch area, relative to the screen centre.
@@ -43,7 +43,8 @@ LayerPaySuccess::LayerPaySuccess(const std::string& text, int type)
     underline->setContentSize({copy->width(), 2});
     underline->setPosition({kPanel.width / 2 + 105 - copy->width() / 2, bottom - 12});
     panel()->addChild(underline, 2);
-    addButton("texture/common/blueBtn.png", "确  定", {kPanel.width / 2, 40}, {150, 54}, [this] { confirm(); })
+    addButton("texture/common/blueBtn.png", "确  定", {kPanel.width / 2, 30}, {150, 54}, [this] { confirm(); }, nullptr, 24,
+              true)
         ->setName("confirm");
 }
 

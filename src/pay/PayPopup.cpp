@@ -46,9 +46,11 @@ std::shared_ptr<display::TTFLabel> PayPopup::addLabel(const std::string& text, f
 
 std::shared_ptr<engine::Button> PayPopup::addButton(const std::string& image, const std::string& title,
                                                     engine::Vec2 at, engine::Size size, std::function<void()> onTap,
-                                                    engine::NodePtr parent, float titleSize) {
+                                                    engine::NodePtr parent, float titleSize, bool stretch) {
+    // The art set draws each face at the size it is shown, so it is not stretched; a missing
+    // image stands in at that size.
     auto button = engine::Button::create(image);
-    button->setScale9Enabled(true);
+    if (stretch) button->setScale9Enabled(true);
     button->setContentSize(size);
     if (!title.empty()) {
         button->setTitleText(title);

@@ -35,10 +35,12 @@ protected:
     std::shared_ptr<display::TTFLabel> addLabel(const std::string& text, float size, engine::Vec2 at,
                                                 engine::Color3B colour = {255, 255, 255},
                                                 engine::Vec2 anchor = {0.5f, 0.5f}, engine::Size bounds = {});
-    // A push button on the panel: dims to 180 while pressed, runs `onTap` on a tap.
+    // A push button on the panel: dims to 180 while pressed, runs `onTap` on a tap. `stretch`:
+    // the image is a nine-slice face stretched to the size.
     std::shared_ptr<engine::Button> addButton(const std::string& image, const std::string& title, engine::Vec2 at,
                                               engine::Size size, std::function<void()> onTap,
-                                              engine::NodePtr parent = nullptr, float titleSize = 20);
+                                              engine::NodePtr parent = nullptr, float titleSize = 20,
+                                              bool stretch = false);
     std::shared_ptr<engine::Sprite> addImage(const std::string& image, engine::Vec2 at, engine::NodePtr parent = nullptr);
     // The close button at the panel's upper right corner.
     std::shared_ptr<engine::Button> addCloseButton(std::function<void()> onTap);
