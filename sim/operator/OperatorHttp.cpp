@@ -47,30 +47,47 @@ std::string today() {
     return day;
 }
 
+}  // namespace
+
 // The requests of one "/index.php" are told apart by their "m" and "a" query values.
-class IndexRoutes {
-public:
+struct IndexTable {
+    std::mutex mutex;
+    std::map<std::pair<std::string, std::string>, Handler> handlers;
+
     void on(const std::string& method, const std::string& m, const std::string& a, Handler handler) {
-        handlers_[{method, m + "/" + a}] = std::move(handler);
+        std::lock_guard lock(mutex);
+        handlers[{method, m + "/" + a}] = std::move(handler);
     }
-    void installOn(TestHttpServer& server) {
-        auto self = std::make_shared<IndexRoutes>(*this);
+    static void installOn(TestHttpServer& server, const std::shared_ptr<IndexTable>& table) {
         for (const char* method : {"GET", "POST"}) {
-            server.route(method, "/index.php", [self, method = std::string(method)](const RecordedRequest& r) {
-                auto it = self->handlers_.find({method, queryValue(r, "m") + "/" + queryValue(r, "a")});
-                if (it == self->handlers_.end()) return TestHttpReply{404, {}, "text/plain", "no such service"};
-                return it->second(r);
+            server.route(method, "/index.php", [table, method = std::string(method)](const RecordedRequest& r) {
+                Handler handler;
+                {
+                    std::lock_guard lock(table->mutex);
+                    auto it = table->handlers.find({method, queryValue(r, "m") + "/" + queryValue(r, "a")});
+                    if (it != table->handlers.end()) handler = it->second;
+                }
+                if (!handler) return TestHttpReply{404, {}, "text/plain", "no such service"};
+                return handler(r);
             });
         }
     }
-
-private:
-    std::map<std::pair<std::string, std::string>, Handler> handlers_;
 };
 
-}  // namespace
+void State::addIndexService(TestHttpServer& server, const std::string& method, const std::string& m,
+                            const std::string& a, Handler handler) {
+    std::shared_ptr<IndexTable> table;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = index_.find(&server);
+        if (it == index_.end()) return;
+        table = it->second;
+    }
+    table->on(method, m, a, std::move(handler));
+}
 
 struct Routes {
+    static std::map<const TestHttpServer*, std::shared_ptr<IndexTable>>& index(State& state) { return state.index_; }
     // A post that is only recorded, answered with a plain success.
     static Handler recorded(const std::weak_ptr<State>& weak) {
         return [weak](const RecordedRequest& r) {
@@ -146,35 +163,37 @@ std::shared_ptr<State> install(Servers servers, std::shared_ptr<Ledger> ledger) 
     servers.content.route("GET", "/configtxt/config.zip", Routes::list(weak, [](const RecordedRequest&, Published& p) {
         return text(configArchive(p.config), "application/zip");
     }));
-    IndexRoutes content;
-    content.on("GET", "Show", "notice", Routes::list(weak, [](const RecordedRequest& r, Published& p) {
+    auto content = std::make_shared<IndexTable>();
+    Routes::index(*state)[&servers.content] = content;
+    content->on("GET", "Show", "notice", Routes::list(weak, [](const RecordedRequest& r, Published& p) {
         return listReply(r, p.notices, p.noticesTs);
     }));
-    content.on("GET", "Show", "renwu", Routes::list(weak, [](const RecordedRequest& r, Published& p) {
+    content->on("GET", "Show", "renwu", Routes::list(weak, [](const RecordedRequest& r, Published& p) {
         return listReply(r, p.tasks, p.tasksTs);
     }));
-    content.on("GET", "Show", "laba", Routes::list(weak, [](const RecordedRequest& r, Published& p) {
+    content->on("GET", "Show", "laba", Routes::list(weak, [](const RecordedRequest& r, Published& p) {
         return listReply(r, p.broadcasts, p.broadcastsTs);
     }));
-    content.on("GET", "Show", "heimingdan", Routes::list(weak, [](const RecordedRequest& r, Published& p) {
+    content->on("GET", "Show", "heimingdan", Routes::list(weak, [](const RecordedRequest& r, Published& p) {
         return listReply(r, p.blackList, p.blackListTs);
     }));
-    content.on("GET", "Show", "friend", Routes::list(weak, [](const RecordedRequest&, Published& p) {
+    content->on("GET", "Show", "friend", Routes::list(weak, [](const RecordedRequest&, Published& p) {
         return jsonReply({{"show", p.friends}, {"pagemax", 1}});
     }));
-    content.on("POST", "Userlogin", "", Routes::recorded(weak));
-    content.on("POST", "Userconfig", "", Routes::recorded(weak));
-    content.installOn(servers.content);
+    content->on("POST", "Userlogin", "", Routes::recorded(weak));
+    content->on("POST", "Userconfig", "", Routes::recorded(weak));
+    IndexTable::installOn(servers.content, content);
 
     // --- services (9102) ---
-    IndexRoutes services;
-    services.on("POST", "Sperk", "", Routes::recorded(weak));
-    services.on("POST", "Gamelog", "record", Routes::recorded(weak));
-    services.on("POST", "Usersperk", "", Routes::recorded(weak));
-    services.on("GET", "Usersperk", "myrecord", Routes::list(weak, [](const RecordedRequest& r, Published& p) {
+    auto services = std::make_shared<IndexTable>();
+    Routes::index(*state)[&servers.services] = services;
+    services->on("POST", "Sperk", "", Routes::recorded(weak));
+    services->on("POST", "Gamelog", "record", Routes::recorded(weak));
+    services->on("POST", "Usersperk", "", Routes::recorded(weak));
+    services->on("GET", "Usersperk", "myrecord", Routes::list(weak, [](const RecordedRequest& r, Published& p) {
         return listReply(r, p.customerService, p.customerServiceTs);
     }));
-    services.installOn(servers.services);
+    IndexTable::installOn(servers.services, services);
     // The rank lists: every account of the ledger by gold, the richest first.
     servers.services.route("POST", "/Pay/paihang.php", [weak](const RecordedRequest& r) {
         auto st = weak.lock();

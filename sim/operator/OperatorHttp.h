@@ -14,6 +14,8 @@
 // (unchanged), as the client's caches expect. The handlers run on the HTTP servers' threads.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +46,8 @@ struct Published {
     std::int64_t customerServiceTs = 1;
 };
 
+struct IndexTable;
+
 class State {
 public:
     explicit State(std::shared_ptr<Ledger> ledger) : ledger(std::move(ledger)) {}
@@ -58,8 +62,15 @@ public:
 
     const std::shared_ptr<Ledger> ledger;
 
+    // Adds a service to the "/index.php" of one of the servers the operator was installed on,
+    // told apart by its "m" and "a" query values like the built-in ones (the payment
+    // endpoints of sim/operator/OperatorScript). Nothing for another server.
+    void addIndexService(TestHttpServer& server, const std::string& method, const std::string& m,
+                         const std::string& a, std::function<TestHttpReply(const RecordedRequest&)> handler);
+
 private:
     friend struct Routes;
+    std::map<const TestHttpServer*, std::shared_ptr<IndexTable>> index_;
     mutable std::mutex mutex_;
     Published published_;
     std::vector<RecordedRequest> posts_;

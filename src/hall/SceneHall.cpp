@@ -8,6 +8,8 @@
 #include "game.h"
 #include "hall/HallUpdate.h"
 #include "net/Net.h"
+#include "pay/IOSPayment.h"
+#include "tq_framework/device.h"
 #include "utils/PlayerValues.h"
 
 namespace {
@@ -59,6 +61,7 @@ void SceneHall::onEnter() {
     game.alertLayer = display::addOverlay(*this, 5);
     game.animalLayer = display::addOverlay(*this, 2);
     buildLayer();
+    if (device::isIOS()) IOSPayment::rechargeTransactions();
 }
 
 void SceneHall::reload() {

@@ -10,6 +10,7 @@
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
+#include "pay/LayerPaySuccess.h"
 #include "utils/CachedLists.h"
 #include "utils/PlayerValues.h"
 
@@ -31,9 +32,7 @@ std::int64_t idOf(const json& mail) {
 
 NetMail::MailHooks defaultMailHooks() {
     NetMail::MailHooks h;
-    h.showPayNotice = [](const std::string& content, int type) {
-        ENGINE_LOG(Debug) << "payment notice (type " << type << "): " << content;
-    };
+    h.showPayNotice = [](const std::string& content, int type) { LayerPaySuccess::show(content, type); };
     h.updateMyInfo = [](bool refresh) { utils::updateMyInfo(nullptr, refresh); };
     h.localTimeText = [] {
         std::time_t now = std::time(nullptr);

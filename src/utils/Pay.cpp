@@ -11,6 +11,7 @@
 #include "TableGlobalFun.h"
 #include "dialog/DialogControlBack.h"
 #include "game.h"
+#include "pay/IOSPayment.h"
 #include "pay/LayerPay.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
@@ -25,9 +26,8 @@ using nlohmann::json;
 
 PayHooks defaultHooks() {
     PayHooks hooks;
-    hooks.startPayment = [](const json& order, PayResultStep) {
-        ENGINE_LOG(Warn) << "iOS payment is not available (goods " << order.value("goodsId", json()) << ")";
-    };
+    // The iOS payment module never reports a result back.
+    hooks.startPayment = [](const json& order, PayResultStep) { IOSPayment::startPayment(order); };
     return hooks;
 }
 

@@ -54,7 +54,7 @@ struct PayHooks {
     // startPayment of the iOS payment module: the order record and the step for its result.
     std::function<void(const nlohmann::json& order, PayResultStep result)> startPayment;
 };
-PayHooks& payHooks();  // the default logs the order's goods id and places nothing
+PayHooks& payHooks();  // the default is IOSPayment::startPayment
 // Forgets tableQuickTime and brings back the default hooks (tests).
 void resetPay();
 

@@ -381,8 +381,8 @@ TEST_F(GameConfigTest, ThePackagedCopyFillsRoomsVipGoodsAndBaseSettings) {
     EXPECT_EQ(game.rooms.at(6)["tableType"], 3);
     EXPECT_EQ(game.rooms.at(4)["tableType"], 2);
 
-    // VIP: row n is level n - 1, payments rise with the level.
-    ASSERT_EQ(game.vip.size(), 9u);
+    // VIP: row n is level n - 1, levels 0 to 18, payments rise with the level.
+    ASSERT_EQ(game.vip.size(), 19u);
     for (std::size_t n = 0; n < game.vip.size(); ++n) {
         EXPECT_EQ(game.vip[n]["viplevel"], n);
         if (n > 0) {
@@ -400,7 +400,7 @@ TEST_F(GameConfigTest, ThePackagedCopyFillsRoomsVipGoodsAndBaseSettings) {
                                         {"describe", "6元购买6万金币"}, {"roomid", 1}, {"ticket", 0},
                                         {"bmalldisplay", 1}, {"isfirstpay", 0}, {"isPay", 1}, {"remark", ""},
                                         {"remarkDesc", ""}, {"diamond", 0}, {"giveDiamond", 0},
-                                        {"goodsValue", 60000}}));
+                                        {"goodsValue", 6}}));
     EXPECT_EQ(game.tgoodsConfig[2]["diamond"], 1000);
     EXPECT_EQ(game.quickRoomConfig.size(), 2u);
     EXPECT_EQ(game.quicknewConfig.size(), 3u);

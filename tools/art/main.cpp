@@ -560,6 +560,40 @@ void drawLoader() {
     button.roundRect(0, 0, 140, 44, 10, Rgba{180, 100, 20});
     button.roundRect(3, 3, 134, 38, 8, Rgba{250, 185, 60});
     saveImage(button, "splash/alert_button.png");
+// The pay windows, the purchase offers and the payment notice: plain button faces (the
+// screens put their titles on them), the title, badges, the prize cells and marks.
+void drawPay() {
+    auto plain = [](int w, int h, Rgba fill) {
+        auto c = canvas(w, h);
+        c->roundRect(0, 0, w, h, 10, darker(fill, 0.6f));
+        c->roundRect(2, 2, w - 4, h - 4, 8, fill);
+        c->roundRect(5, 4, w - 10, (h - 8) / 2.0f, 6, Rgba{255, 255, 255, 40});
+        return c;
+    };
+    saveImage(*badge(240, 50, Rgba{190, 60, 30}, "充值中心", kGold), "texture/pay/pay_title.png");
+    saveImage(*disc(44, Rgba{170, 50, 40}, "X", kWhite), "texture/pay/pay_close.png");
+    saveImage(*disc(40, Rgba{60, 120, 190}, "?", kWhite), "texture/pay/pay_help.png");
+    saveImage(*plain(170, 50, Rgba{150, 95, 50}), "texture/pay/pay_tab.png");
+    saveImage(*plain(170, 50, Rgba{250, 200, 90}), "texture/pay/pay_tab_selected.png");
+    saveImage(*badge(34, 22, Rgba{220, 40, 40}, "热"), "texture/pay/pay_badge_hot.png");
+    saveImage(*badge(34, 22, Rgba{40, 150, 60}, "惠"), "texture/pay/pay_badge_discount.png");
+    saveImage(*plain(140, 58, Rgba{220, 120, 20}), "texture/pay/pay_buy_now.png");
+    const Rgba methods[] = {{20, 120, 220}, {40, 170, 60}, {190, 40, 50}, {200, 140, 30}, {120, 80, 170}, {60, 60, 70}};
+    for (int m = 1; m <= 6; ++m) saveImage(*plain(140, 58, methods[m - 1]), "texture/pay/pay_method_" + std::to_string(m) + ".png");
+    saveImage(*badge(300, 80, Rgba{200, 40, 40}, "首充大礼包", kGold), "texture/pay/first_pay_offer.png");
+    saveImage(*disc(64, Rgba{240, 190, 40}, "金", kInk), "texture/pay/prize_gold.png");
+    saveImage(*disc(64, Rgba{80, 170, 240}, "钻", kWhite), "texture/pay/prize_diamond.png");
+    saveImage(*disc(64, Rgba{180, 60, 200}, "VIP", kWhite), "texture/pay/prize_vip.png");
+    saveImage(*disc(64, Rgba{230, 90, 60}, "券", kWhite), "texture/pay/prize_ticket.png");
+    saveImage(*plain(180, 60, Rgba{220, 120, 20}), "texture/pay/first_pay_obtain.png");
+    saveImage(*plain(120, 50, Rgba{40, 140, 200}), "texture/pay/quick_buy.png");
+    auto cell = canvas(250, 60);
+    cell->roundRect(0, 0, 250, 60, 10, Rgba{120, 70, 40, 90});
+    saveImage(*cell, "texture/pay/quick_cell.png");
+    auto diamond = canvas(24, 24);
+    diamond->paint([](float x, float y) { return std::fabs(x - 12) / 10 + std::fabs(y - 12) / 11 <= 1; },
+                   Rgba{120, 210, 255});
+    saveImage(*diamond, "texture/pay/diamond_mark.png");
 }
 
 }  // namespace
@@ -585,6 +619,7 @@ int main(int argc, char** argv) {
     drawCompareFrames();
     drawHandTypes();
     drawLoader();
+    drawPay();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

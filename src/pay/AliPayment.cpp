@@ -1,0 +1,52 @@
+#include "pay/AliPayment.h"
+
+#include <array>
+#include <utility>
+
+#include <engine/Json.h>
+#include <engine/Log.h>
+
+#include "pay/PayAlert.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kAlertTitle = "温馨提示";
+constexpr const char* kAlertButton = "ok";
+constexpr const char* kUnknownResult = "支付结果未知，请稍后查看到账情况。";
+
+constexpr std::array<std::pair<int, const char*>, 5> kResultTexts = {{
+    {9000, "恭喜您，支付成功！"},
+    {8000, "正在处理中！"},
+    {4000, "支付失败！"},
+    {6001, "支付已取消！"},
+    {6002, "支付失败，网络错误！"},
+}};
+
+}  // namespace
+
+std::optional<std::string> AliPayment::resultText(int resultStatus) {
+    for (const auto& [code, text] : kResultTexts)
+        if (code == resultStatus) return std::string(text);
+    return std::nullopt;
+}
+
+void AliPayment::onResult(const json& answer) {
+    // The host may answer the record itself or its JSON text.
+    json record = answer;
+    if (answer.is_string()) record = json::parse(answer.get<std::string>(), nullptr, false);
+    if (!record.is_object() || !record.contains("resultStatus")) {
+        ENGINE_LOG(Warn) << "Alipay answered without resultStatus: " << engine::jsonText(answer);
+        return;
+    }
+    const std::optional<int> status = engine::wholeNumberAs<int>(record["resultStatus"]);
+    if (!status) {
+        ENGINE_LOG(Warn) << "Alipay resultStatus is not a whole number: " << engine::jsonText(record["resultStatus"]);
+        PayAlert::show(kAlertTitle, kUnknownResult, kAlertButton);
+        return;
+    }
+    PayAlert::show(kAlertTitle, resultText(*status).value_or(kUnknownResult), kAlertButton);
+}
+
+void AliPayment::startNativePayment(const json& data) { callHost("startAliPayment", data, onResult); }

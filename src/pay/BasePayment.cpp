@@ -1,0 +1,107 @@
+#include "pay/BasePayment.h"
+
+#include <memory>
+#include <set>
+
+#include <engine/Json.h>
+#include <engine/Log.h>
+
+#include "ApiBase.h"
+#include "Http_url_config.h"
+#include "JavaUtils.h"
+#include "const.h"
+#include "framework_extend/native.h"
+#include "tq_framework/device.h"
+#include "tq_framework/net/HTTP.h"
+#include "utils/Toast.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::set<std::string>& inFlight() {
+    static std::set<std::string> orders;
+    return orders;
+}
+
+// The reply's status as the toast shows it: a number or a text as it is, else nothing.
+std::string statusText(const json& reply) {
+    if (!reply.is_object()) return "";
+    auto it = reply.find("status");
+    if (it == reply.end()) return "";
+    if (it->is_string()) return it->get<std::string>();
+    if (it->is_number() || it->is_boolean()) return engine::jsonText(*it);
+    return "";
+}
+
+}  // namespace
+
+bool BasePayment::requestOrder(json order, std::function<void(const std::string&)> onSuccess,
+                               std::function<void()> onFailure) {
+    const std::string key = std::to_string(payFlag()) + ":" +
+                            (order.is_object() ? engine::jsonText(order.value("goodsId", json())) : "");
+    if (!inFlight().insert(key).second) {
+        ENGINE_LOG(Info) << "payment order of goods " << key << " is still on its way; not sent again";
+        return false;
+    }
+    if (!order.is_object()) order = json::object();
+    tq::HTTP::Params form = ApiBase::makePostData(order, PAY_SIGN_KEY());
+    tq::HTTP::post(
+        httpUrl("PAYMENT_URL"), form,
+        [key, onSuccess = std::move(onSuccess)](const std::string& body) {
+            inFlight().erase(key);
+            if (onSuccess) onSuccess(body);
+        },
+        [key, onFailure = std::move(onFailure)] {
+            inFlight().erase(key);
+            if (onFailure) onFailure();
+        },
+        kTimeoutSeconds);
+    return true;
+}
+
+void BasePayment::order(json record) {
+    if (!record.is_object()) record = json::object();
+    record["payment"] = payFlag();
+    // The reply keeps the instance that posted it.
+    std::shared_ptr<BasePayment> self = weak_from_this().lock();
+    if (!self) {
+        ENGINE_LOG(Error) << "payment channel made without shared ownership; order not sent";
+        return;
+    }
+    const int unreachable = unreachableCode();
+    requestOrder(
+        record,
+        [self](const std::string& body) {
+            const json reply = json::parse(body, nullptr, false);
+            const std::optional<std::int64_t> status =
+                reply.is_object() && reply.contains("status") && reply["status"].is_number_integer()
+                    ? std::optional<std::int64_t>(reply["status"].get<std::int64_t>())
+                    : std::nullopt;
+            if (status == 1 && reply.contains("data") && reply["data"].is_object()) {
+                self->startNativePayment(reply["data"]);
+                return;
+            }
+            if (status == 1) {
+                ENGINE_LOG(Warn) << "payment order accepted without a data record";
+            }
+            utils::showToast(kRefusedText + statusText(reply));
+        },
+        [unreachable] { utils::showToast(kRefusedText + std::to_string(unreachable)); });
+}
+
+void BasePayment::callHost(const char* method, const json& data, engine::NativeCallback callbackHandler) {
+    if (!device::isIOS()) return;
+    engine::NativeRecord args;
+    if (data.is_object())
+        for (auto it = data.begin(); it != data.end(); ++it) args.emplace_back(it.key(), engine::NativeArg(it.value()));
+    args.emplace_back("callbackHandler", engine::NativeArg(std::move(callbackHandler)));
+    const std::optional<engine::NativeResult> result = native::callIOSMethod(utils::kIOSBridgeClass, method, args);
+    if (!result || !result->ok) {
+        ENGINE_LOG(Error) << "调用支付失败";
+    }
+}
+
+std::size_t BasePayment::ordersInFlight() { return inFlight().size(); }
+
+void BasePayment::reset() { inFlight().clear(); }
