@@ -560,6 +560,8 @@ void drawLoader() {
     button.roundRect(0, 0, 140, 44, 10, Rgba{180, 100, 20});
     button.roundRect(3, 3, 134, 38, 8, Rgba{250, 185, 60});
     saveImage(button, "splash/alert_button.png");
+}
+
 // The pay windows, the purchase offers and the payment notice: plain button faces (the
 // screens put their titles on them), the title, badges, the prize cells and marks.
 void drawPay() {
