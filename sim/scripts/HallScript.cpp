@@ -45,7 +45,8 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
     using Request = TestGameServer::Request;
     const StateReplies replies(server, state);
     replies.on(NET_CONFIG::MSG_REQ_QUERY_ONLINE, [](TestGameServer& s, State& st, const Request&) {
-        s.send(NET_CONFIG::MSG_RESP_QUERY_ONLINE, onlineBody(st.onlineCount, {}));
+        if (st.refuseOnline) return s.send(NET_CONFIG::MSG_RESP_QUERY_ONLINE, refusedBody(*st.refuseOnline));
+        s.send(NET_CONFIG::MSG_RESP_QUERY_ONLINE, onlineBody(st.onlineCount, st.roomCounts));
     });
     replies.on(NET_CONFIG::MSG_REQ_GET_HELP_GOLD, [](TestGameServer& s, State& st, const Request& q) {
         if (st.reliefTimes >= st.reliefPerDay) return s.send(NET_CONFIG::MSG_RESP_GET_HELP_GOLD, refusedBody(1));

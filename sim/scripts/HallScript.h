@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,9 @@ Bytes presentGoldBody(std::uint16_t uid, std::uint8_t seat, std::uint16_t gold, 
 struct State {
     std::shared_ptr<Ledger> ledger;
     std::uint32_t onlineCount = 1234;
+    // Players per room level, sent after the total.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> roomCounts = {{1, 620}, {2, 380}, {3, 164}, {7, 70}};
+    std::optional<std::uint32_t> refuseOnline;  // refuse the online count with this code
     std::uint64_t reliefGold = 2'000;  // paid while the gold on hand is below it
     std::int32_t reliefPerDay = 3;
     std::int32_t reliefTimes = 0;      // grants so far
@@ -51,7 +55,7 @@ struct State {
     bool signedIn = false;             // the award is paid once
 };
 
-// Online count 100 -> 24676 (the total, no room figures); relief 134 -> 24694 (refused with
+// Online count 100 -> 24676 (the total and the players per room level); relief 134 -> 24694 (refused with
 // code 1 above the relief line or past the grants of the day); sign-in 265 -> 24696 (refused
 // with code 1 the second time); rank 52 -> 24628 with the accounts of the ledger by gold, the
 // richest first (ties by uid); sign-in data 274 has no reply the client reads.

@@ -7,6 +7,7 @@
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
+#include "sim/scripts/NoticeScript.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/BodyWriter.h"
 
@@ -105,6 +106,15 @@ Bytes fastRegisterRefusalBody(std::uint32_t code) { return Writer().num(std::uin
 
 Bytes reconnectReplyBody(std::uint8_t result) { return Writer().num(result).take(); }
 
+std::vector<Room> lobbyRooms() {
+    std::vector<Room> rooms = room_script::defaultRooms();
+    rooms.push_back({7, 0, 20, 5'000'000, 0, 0, "土豪场", "", 2, 19, {50'000, 100'000, 200'000, 300'000, 500'000}});
+    rooms.push_back({4, 2, 10, 0, 0, 0, "私人房", "", 0, 0, {}});
+    rooms.push_back({5, 1, 30, 0, 0, 0, "娱乐场", "", 0, 0, {}});
+    rooms.push_back({6, 3, 60, 10'000, 0, 0, "百人场", "", 0, 0, {}});
+    return rooms;
+}
+
 LoginReply defaultLoginReply() {
     LoginReply reply;
     reply.sessionId = 7001;
@@ -162,6 +172,8 @@ std::shared_ptr<State> installReplies(TestGameServer& server, Script script, std
         }
         ++s->logins;
         srv.send(NET_CONFIG::MSG_RESP_LOGIN, loginReplyBody(reply));
+        if (script.slotBlockedChannels)
+            srv.send(NET_CONFIG::MSG_NOTIFY_SLOT_CONFIG, notice_script::slotConfigBody(*script.slotBlockedChannels));
     });
 
     server.onRequest(NET_CONFIG::MSG_REQ_REGISTER, [weak](TestGameServer& srv, const TestGameServer::Request& req) {

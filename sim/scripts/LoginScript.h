@@ -100,6 +100,9 @@ Bytes reconnectReplyBody(std::uint8_t result);  // 24704
 
 // A reply template with a guest player (uid 10000) and the three card-table rooms.
 LoginReply defaultLoginReply();
+// The lobby's seven rooms in server order: card tables 1, 2, 3 and 7 (type 0), private
+// tables 4 (type 2), entertainment 5 (type 1), the hundred-player table 6 (type 3).
+std::vector<Room> lobbyRooms();
 
 struct Script {
     LoginReply reply = defaultLoginReply();
@@ -108,6 +111,9 @@ struct Script {
     std::optional<std::uint32_t> refuseEvery;     // refuse every login with this code
     std::string boundAccount;                     // sent with a refusal of code 47
     std::uint8_t reconnectResult = 1;
+    // Sent after an accepted login: the slot-configuration notice (820) listing the channels
+    // without the slot machine.
+    std::optional<std::vector<std::int32_t>> slotBlockedChannels;
 };
 
 // The account book and counters of the installed script; the test may change it between logins.

@@ -13,5 +13,10 @@ public:
     static constexpr int TAG_SLOT_MACHINE = 1011;  // also the lucky wheel's tag
     static std::shared_ptr<LayerPullBa> create();
 
+    // Ends an open slot game, refreshes the lobby's player bar and closes.
+    void exitLayer();
+    // The exit question's stay button; nothing to undo.
+    void cancelBack() {}
+
     WidgetBroadCastPtr pullBaBroad;
 };

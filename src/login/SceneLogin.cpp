@@ -9,8 +9,6 @@ constexpr int kMainLayerZ = 1;
 
 }  // namespace
 
-std::shared_ptr<LayerLogin> LayerLogin::create() { return std::make_shared<LayerLogin>(); }
-
 std::shared_ptr<SceneLogin> SceneLogin::create(const display::SceneParams& params) {
     return std::make_shared<SceneLogin>(params);
 }
@@ -35,9 +33,10 @@ void SceneLogin::onEnter() {
     engine::Scene::onEnter();
     if (entered_) return;
     entered_ = true;
-    game.broadLayer = display::addOverlay(*this, 3);
-    game.tipLayer = display::addOverlay(*this, 3);
+    game.broadLayer.reset();
+    game.animalLayer.reset();
+    game.lotteryLayer.reset();
+    game.tipLayer = display::addOverlay(*this, 2);
+    game.alertLayer = display::addOverlay(*this, 3);
     game.toastLayer = display::addOverlay(*this, 4);
-    game.alertLayer = display::addOverlay(*this, 5);
-    game.animalLayer = display::addOverlay(*this, 2);
 }

@@ -1,22 +1,17 @@
 #pragma once
-// The login scene ("login.SceneLogin", scene name "SceneLogin"). Its constructor makes it the
-// current scene of `game` (0) and its main layer `curLayer`; on entering it makes the overlay
-// nodes of `game`. The sign-in screens are built on this; until then the main layer is empty.
-// The scene keeps the "text" its opener passed, if any: the refusal text of a login that sent
-// the player back here.
+// The login scene ("login.SceneLogin", scene name "SceneLogin"). Its constructor records the
+// scene it came from, makes it the current scene of `game` (0) and builds its main layer, the
+// login form `LayerLogin`, as `curLayer`; on entering it makes the overlay nodes of `game`
+// (popups, alerts, toasts; no animation node). The scene keeps the "text" its opener passed,
+// if any: the refusal text of a login that sent the player back here.
 
 #include <memory>
 #include <string>
 
 #include <engine/Node.h>
 
-#include "MainLayer.h"
 #include "framework_extend/display.h"
-
-class LayerLogin : public MainLayer {
-public:
-    static std::shared_ptr<LayerLogin> create();
-};
+#include "login/LayerLogin.h"
 
 class SceneLogin : public engine::Scene {
 public:
@@ -30,6 +25,8 @@ public:
 
     const std::string& text() const { return text_; }
     const std::shared_ptr<LayerLogin>& layer() const { return layer_; }
+    // The login scene has nothing to rebuild.
+    void reload() {}
 
 protected:
     void onEnter() override;

@@ -130,7 +130,12 @@ protected:
     void pumpFor(double seconds) { test_support::pumpFor(clock, seconds, [this] { server.poll(); }); }
 
     // Connects as the app does; `step` replaces the standard login (the login form's way).
-    void connect(std::function<void()> step = nullptr) { game.startNetConnect(std::move(step)); }
+    // The form also lifts the hold that the login scene puts on the watchdog's connections,
+    // before connecting: a connection on 127.0.0.1 may stand within the call.
+    void connect(std::function<void()> step = nullptr) {
+        if (step) game.switchAccount = false;
+        game.startNetConnect(std::move(step));
+    }
     bool waitForLogin(std::size_t count = 1) {
         return pumpUntil([&] { return loggedInAt.size() >= count; });
     }
@@ -277,7 +282,8 @@ TEST_F(LoginRoadTest, FollowUpsRunAtTheirDelaysAndTheBroadcastPollOnlyAfterTheFi
     EXPECT_EQ(seen["friend chat"], std::vector<double>{0}) << "loaded with the reply itself";
     EXPECT_EQ(server.count(kTaskList), 1u);
     EXPECT_EQ(server.count(kMailList), 1u);
-    ASSERT_TRUE(game.mailInfo.is_array());
+    // The reply comes over a real socket: wait for it rather than for a number of frames.
+    ASSERT_TRUE(pumpUntil([] { return game.mailInfo.is_array(); }));
     ASSERT_EQ(game.mailInfo.size(), 2u);
     EXPECT_EQ(game.mailInfo[0]["id"], 120);
     EXPECT_EQ(game.lastMailId, 120);
@@ -495,7 +501,9 @@ TEST_F(LoginRoadTest, BoundDeviceStoresTheBoundAccountAndGoesToTheLoginForm) {
     frame();
     connect();
     ASSERT_TRUE(pumpUntil([&] { return !loginErrors.empty(); }));
-    EXPECT_EQ(toasts, std::vector<std::string>{text});
+    // The lobby asked for the online count before the connection stood: the network toast first.
+    ASSERT_FALSE(toasts.empty());
+    EXPECT_EQ(toasts.back(), text);
     EXPECT_TRUE(Net.isBindAccount);
     EXPECT_EQ(utils::userDefault().get("deviceInfo.bind"), "2");
     ASSERT_TRUE(utils::getAccount());
@@ -508,9 +516,9 @@ TEST_F(LoginRoadTest, BoundDeviceStoresTheBoundAccountAndGoesToTheLoginForm) {
     EXPECT_EQ(runningSceneName(), SceneLogin::kName);
     EXPECT_EQ(guestErrors, 0);
 
-    // On the login scene: the guest-error event, the scene stays.
+    // On the login scene (which closed the socket): the guest-error event, the scene stays.
     loginErrors.clear();
-    utils::login("", "");
+    connect([] { utils::login("", ""); });
     ASSERT_TRUE(pumpUntil([&] { return !loginErrors.empty(); }));
     EXPECT_EQ(guestErrors, 1);
     EXPECT_EQ(utils::getAccount()->pwd, "bind") << "a bound device keeps its account after a refused guest login";

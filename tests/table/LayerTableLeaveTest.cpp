@@ -171,11 +171,11 @@ TEST_F(TableWireTest, OkSendsTheLeaveChairRequestAndGoesToTheLobby) {
     EXPECT_EQ(game.currentScene, Constants::GAME_STATE::IN_HALL);
     EXPECT_FALSE(game.tableLevel) << "leaving the scene forgets the level";
 
-    // The listeners went with the table: a followed friend no longer moves the player.
+    // The listeners went with the table: a followed friend moves the player once, by the lobby.
     const std::size_t entries = server.count(kEnter);
     Net.dispatchEvent(NetConnection::ENTRYEVENT, {{"uid", 20002}, {"roomId", 3}, {"tableId", 5}, {"type", 1}});
     settle();
-    EXPECT_EQ(server.count(kEnter), entries);
+    EXPECT_EQ(server.count(kEnter), entries + 1);
 }
 
 TEST_F(TableWireTest, TheStayDialogOpensWhileTheOnlineChestIsLessThanTenMinutesAway) {

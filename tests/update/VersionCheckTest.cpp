@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -448,13 +449,19 @@ TEST_F(ForcedUpdateTest, LobbyLooksOnceForAReadyPackageAndOffersItsButton) {
     frame();
     EXPECT_FALSE(dialog());
 
-    // Back from a table the lobby checks no more, but shows the button at once.
-    const int calls = static_cast<int>(host.calls().size());
+    // Back from a table the lobby checks no more, but shows the button at once. (The lobby's
+    // player bar asks the host for its avatar folder; only the installer's calls count here.)
+    auto installerCalls = [&] {
+        return std::count_if(host.calls().begin(), host.calls().end(),
+                             [](const engine::NativeCall& c) { return c.className == "common/InstallApkBridge"; });
+    };
+    const auto calls = installerCalls();
     auto again = SceneHall::create();
     director.replaceScene(again);
     frame();
     EXPECT_TRUE(again->layer()->getChildByName("updatebtn"));
-    EXPECT_EQ(static_cast<int>(host.calls().size()), calls);
+    EXPECT_EQ(installerCalls(), calls);
+    EXPECT_TRUE(downloads().empty());
 }
 
 }  // namespace

@@ -1,0 +1,342 @@
+// The lobby's main layer: the daily chain of popups, the back key, the bottom bar, the badges,
+// the events of `Net`, and what it does with odd values in the player record.
+
+#include <gtest/gtest.h>
+
+#include <engine/Audio.h>
+#include <engine/FileUtils.h>
+#include <engine/Log.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Tag.h"
+#include "broadcast/LayerBroadRecord.h"
+#include "dialog/DialogBack.h"
+#include "dialog/LayerBackStay.h"
+#include "entertainment/LayerPullBa.h"
+#include "hall/HallFixture.h"
+#include "hall/LayerLoginRewards.h"
+#include "hall/LayerNotice.h"
+#include "hall/LayerRechargeActivities.h"
+#include "net/NET_CONFIG.h"
+#include "privateTable/LayerPrivateCode.h"
+#include "sim/scripts/RoomScript.h"
+#include "utils/CachedLists.h"
+#include "utils/PlayRecord.h"
+
+namespace {
+
+using namespace hall_test;
+using nlohmann::json;
+namespace room = ts::room_script;
+
+std::vector<std::string> toastTexts() {
+    return game.toastLayer ? testsupport::labelTexts(*game.toastLayer) : std::vector<std::string>{};
+}
+
+// The daily popups by name, oldest first.
+std::string screenName(const engine::NodePtr& node) {
+    if (std::dynamic_pointer_cast<LayerLoginRewards>(node)) return "sign-in";
+    if (std::dynamic_pointer_cast<LayerRechargeActivities>(node)) return "promotion";
+    if (std::dynamic_pointer_cast<LayerNotice>(node)) return "notices";
+    return "other";
+}
+
+std::vector<std::string> openScreens() {
+    std::vector<std::string> names;
+    if (game.tipLayer)
+        for (const auto& child : game.tipLayer->children()) names.push_back(screenName(child));
+    return names;
+}
+
+// Closes the daily popups one at a time, newest first, and records what was open after each.
+std::vector<std::string> walkDailyChain() {
+    std::vector<std::string> seen;
+    for (int guard = 0; guard < 5 && game.tipLayer && !game.tipLayer->children().empty(); ++guard) {
+        auto top = std::dynamic_pointer_cast<dialog::PlainScreen>(game.tipLayer->children().back());
+        if (!top) break;
+        seen.push_back(screenName(top));
+        top->closeScreen();
+    }
+    return seen;
+}
+
+class LayerHallTest : public HallFixture {};
+
+TEST_F(LayerHallTest, TheDailyChainOpensItsPopupsInTurnAndOnlyOncePerRun) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> switches;
+        int checkin;
+        int todayLoginTimes;
+        bool rewards;
+        std::vector<std::string> chain;
+    };
+    const std::vector<Case> cases = {
+        {"first login of the day, all on", {"LOGIN_BONUS", "ACTIVITY_FLAG", "NOTICE_FLAG"}, 0, 1, true,
+         {"sign-in", "promotion", "notices"}},
+        {"second login of the day", {"LOGIN_BONUS", "ACTIVITY_FLAG", "NOTICE_FLAG"}, 0, 2, true, {"sign-in"}},
+        {"activities off", {"LOGIN_BONUS", "NOTICE_FLAG"}, 0, 1, true, {"sign-in"}},
+        {"empty reward list", {"LOGIN_BONUS", "ACTIVITY_FLAG", "NOTICE_FLAG"}, 0, 1, false, {}},
+        {"signed already", {"LOGIN_BONUS", "ACTIVITY_FLAG", "NOTICE_FLAG"}, 1, 1, true, {"promotion", "notices"}},
+        {"notices off", {"LOGIN_BONUS", "ACTIVITY_FLAG"}, 0, 1, true, {"sign-in", "promotion"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.hadShowRewards = game.ra = game.bNotice = false;
+        switches(c.switches);
+        game.player["checkin"] = c.checkin;
+        game.player["todayLoginTimes"] = c.todayLoginTimes;
+        game.configBase = {{"loginRewards", c.rewards ? json::array({100, 200}) : json::array()}};
+        enterLobby();
+        EXPECT_EQ(walkDailyChain(), c.chain);
+
+        // Back from a table later in the run: none of them again.
+        enterLobby();
+        EXPECT_EQ(openScreens(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(LayerHallTest, TheBackKeyClosesTheTopmostOverlayFirstAndOffersToLeaveWhenNothingIsOpen) {
+    LayerHall& lobby = enterLobby();
+    auto alert = engine::Node::create();
+    auto popup = engine::Node::create();
+    game.alertLayer->addChild(alert);
+    game.tipLayer->addChild(popup);
+
+    testsupport::pressBack();
+    EXPECT_FALSE(alert->parent()) << "alerts first";
+    EXPECT_TRUE(popup->parent());
+    testsupport::pressBack();
+    EXPECT_FALSE(popup->parent());
+    EXPECT_FALSE(lobby.layerview);
+
+    // The promotion of the activity button lies on the lobby layer: the key goes past it.
+    switches({"ACTIVITY_FLAG"});
+    LayerHall& again = enterLobby();
+    testsupport::tap(*again.bottomButtons[1]);
+    ASSERT_TRUE(testsupport::findAll<LayerRechargeActivities>(again).size() == 1);
+    testsupport::pressBack();
+    auto offer = std::dynamic_pointer_cast<LayerBackStay>(game.tipLayer->getChildByTag(TAG::POP_VIEW));
+    ASSERT_TRUE(offer) << "nothing in the overlays: the leave offer";
+    EXPECT_EQ(testsupport::findAll<LayerRechargeActivities>(again).size(), 1u);
+
+    // Its leave button saves and ends the application.
+    int exits = 0;
+    auto saved = LayerHall::exitStep();
+    LayerHall::exitStep() = [&] { ++exits; };
+    testsupport::tap(*offer->leaveButton());
+    LayerHall::exitStep() = saved;
+    EXPECT_EQ(exits, 1);
+}
+
+TEST_F(LayerHallTest, TheBackKeyGoesToTheNewestListedScreenAndTogglesTheSlotGameQuestion) {
+    LayerHall& lobby = enterLobby();
+    auto rewards = LayerLoginRewards::create(1, nullptr);
+    game.tipLayer->addChild(rewards, 999);
+    frame();
+    testsupport::pressBack();
+    EXPECT_FALSE(rewards->parent()) << "the sign-in popup takes the key";
+    EXPECT_FALSE(game.tipLayer->getChildByTag(TAG::POP_VIEW)) << "and the lobby did not see it";
+
+    // A slot game under way: the first press asks, the second takes the question away.
+    auto slot = LayerPullBa::create();
+    game.tipLayer->addChild(slot, 99);
+    lobby.pullBa = slot;
+    game.pullBa = 1;
+    testsupport::pressBack();
+    ASSERT_TRUE(std::dynamic_pointer_cast<DialogBack>(lobby.pullbatip));
+    EXPECT_TRUE(lobby.pullbatip->parent());
+    testsupport::pressBack();
+    EXPECT_FALSE(lobby.pullbatip);
+    EXPECT_TRUE(slot->parent());
+
+    // No game under way: the slot machine closes at once.
+    game.pullBa = 0;
+    testsupport::pressBack();
+    EXPECT_FALSE(slot->parent());
+    EXPECT_FALSE(game.tipLayer->getChildByTag(TAG::POP_VIEW));
+}
+
+TEST_F(LayerHallTest, TheBottomBarPacksTheButtonsItShows) {
+    struct Case {
+        std::vector<std::string> switches;
+        std::size_t shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{}, 2},
+             {{"FRIENDS_FLAG"}, 3},
+             {{"ACTIVITY_FLAG", "FRIENDS_FLAG", "RANKING_FLAG", "MORE_BUTTONS_FLAG"}, 6},
+         }) {
+        switches(c.switches);
+        LayerHall& lobby = enterLobby();
+        ASSERT_EQ(lobby.bottomButtons.size(), c.shown);
+        for (std::size_t i = 0; i < c.shown; ++i)
+            EXPECT_FLOAT_EQ(lobby.bottomButtons[i]->position().x, 50 + 95 * static_cast<float>(i)) << i;
+    }
+}
+
+TEST_F(LayerHallTest, BadgesShowTheirCountsAndTheFriendBadgeShrinksPastAHundred) {
+    switches({"FRIENDS_FLAG"});
+    LayerHall& lobby = enterLobby();
+    ASSERT_TRUE(lobby.friMsgNumLab);
+    EXPECT_FALSE(lobby.friendMsgNotice->isVisible());
+    game.totalFriendTipNum = 150;
+    Net.dispatchEvent(NetConnection::FRIENDMSGEVENT, 20002);
+    EXPECT_TRUE(lobby.friendMsgNotice->isVisible());
+    EXPECT_EQ(lobby.friMsgNumLab->string(), "100+");
+    EXPECT_FLOAT_EQ(lobby.friMsgNumLab->scaleX(), 0.5f);
+    game.totalFriendTipNum = 5;
+    lobby.setFriendMsgNumString();
+    EXPECT_EQ(lobby.friMsgNumLab->string(), "5");
+    EXPECT_FLOAT_EQ(lobby.friMsgNumLab->scaleX(), 1.0f);
+
+    game.taskNumTb = {{1, 2}, {2, 0}, {3, 1}};
+    lobby.setTaskNumString();
+    EXPECT_EQ(game.taskNum, 3);
+    EXPECT_TRUE(lobby.notice->isVisible());
+    EXPECT_EQ(lobby.taskNumLab->string(), "3");
+    game.taskNumTb = {{1, 0}, {2, 0}, {3, 0}};
+    lobby.setTaskNumString();
+    EXPECT_FALSE(lobby.notice->isVisible());
+}
+
+TEST_F(LayerHallTest, AGiftForTheOwnPlayerCountsAndOthersOrOddEventsChangeNothing) {
+    enterLobby();
+    game.toastLayer->removeAllChildren();  // the online count asked before any connection
+    game.player["flower"] = 2;
+    const json before = game.player;
+    for (const json& odd : std::vector<json>{
+             {{"targetUid", 20002}, {"nickname", "阿强"}, {"giftId", 1}, {"charm", 9}},
+             {{"nickname", "阿强"}, {"giftId", 1}},
+             {{"targetUid", "x"}, {"giftId", 1}},
+             {{"targetUid", kOwnUid}, {"giftId", 9}},
+             {{"targetUid", kOwnUid}, {"giftId", "flower"}},
+             json::array({1, 2}),
+             nullptr,
+         }) {
+        Net.dispatchEvent(NetConnection::GIFTEVENT, odd);
+        EXPECT_EQ(game.player, before) << odd.dump();
+    }
+    EXPECT_TRUE(toastTexts().empty());
+
+    Net.dispatchEvent(NetConnection::GIFTEVENT, {{"targetUid", kOwnUid}, {"nickname", "阿强"}, {"giftId", 1}, {"charm", 9}});
+    EXPECT_EQ(game.player["flower"], 3);
+    EXPECT_EQ(game.player["charm"], 9);
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"【阿强】送了鲜花给你!"});
+}
+
+TEST_F(LayerHallTest, FollowingIntoAPrivateTableAsksForItsPasswordOrRefusesShortGold) {
+    connect();
+    enterLobby();
+    game.privateList = json::array({
+        {{"tableId", 4101}, {"owner", 20002}, {"needpwd", 1}, {"minVm", 0}},
+        {{"tableId", 4102}, {"owner", 20002}, {"needpwd", 0}, {"minVm", 900000}},
+        {{"tableId", 4103}, {"owner", kOwnUid}, {"needpwd", 1}, {"minVm", 0}},
+    });
+    const std::size_t entries = server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM);
+
+    Net.dispatchEvent(NetConnection::ENTRYEVENT, {{"uid", 20002}, {"roomId", 4}, {"tableId", 4101}, {"type", 1}});
+    auto code = testsupport::findAll<LayerPrivateCode>(*game.tipLayer);
+    ASSERT_EQ(code.size(), 1u);
+    EXPECT_EQ(code[0]->record()["tableId"], 4101);
+    code[0]->removeFromParent();
+
+    Net.dispatchEvent(NetConnection::ENTRYEVENT, {{"uid", 20002}, {"roomId", 4}, {"tableId", 4102}, {"type", 1}});
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"金币不足，无法进入该房间"});
+
+    // Odd events send nothing.
+    for (const json& odd : std::vector<json>{json{{"uid", 20002}}, json{{"roomId", "4"}}, json("x"), json()})
+        Net.dispatchEvent(NetConnection::ENTRYEVENT, odd);
+    settle();
+    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM), entries) << "no frame so far";
+
+    // The own password table, and a table the list does not know: the follow goes out.
+    Net.dispatchEvent(NetConnection::ENTRYEVENT, {{"uid", 20003}, {"roomId", 2}, {"tableId", 2207}, {"type", 1}});
+    ASSERT_TRUE(sent(NET_CONFIG::MSG_REQ_ENTER_ROOM, entries));
+    auto request = room::parseEnterRequest(server.requests().back().body);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->level, 2);
+    EXPECT_EQ(request->sessionId, 7001u);
+    EXPECT_EQ(request->tableId, 2207);
+    EXPECT_EQ(request->followFlag, 1);
+    EXPECT_EQ(request->followedUid, 20003u);
+    EXPECT_EQ(game.tableLevel, 2);
+}
+
+TEST_F(LayerHallTest, BeforeExitRunsEverySaveEvenWhenOneFailsAndThenEnds) {
+    enterLobby();
+    auto& lobby = *dynamic_cast<LayerHall*>(game.curLayer.get());
+    utils::friendMsgList[20002] = json::array({json::array({20002, 1, "hi"})});
+    utils::addPlayRecord({{"id", 1}});
+    // The friend chat cannot be written: its file name is taken by a folder.
+    const std::string folderPath = engine::FileUtils::shared().writablePath();
+    std::filesystem::create_directories(folderPath + "friendchat" + std::to_string(kOwnUid) + ".txt");
+    std::string log;
+    engine::log::setCapture(&log);
+    int exits = 0;
+    auto saved = LayerHall::exitStep();
+    LayerHall::exitStep() = [&] { ++exits; };
+    lobby.beforeExit();
+    LayerHall::exitStep() = saved;
+    engine::log::setCapture(nullptr);
+    EXPECT_EQ(exits, 1);
+    EXPECT_NE(log.find("friend chat"), std::string::npos) << log;
+    EXPECT_TRUE(std::filesystem::exists(folderPath + "playRecord" + std::to_string(kOwnUid) + ".txt"))
+        << "the saves after the failed one still ran";
+}
+
+TEST_F(LayerHallTest, OddPlayerValuesStillBuildAReadableBar) {
+    struct Case {
+        const char* what;
+        json nickname;
+        json gold;
+        std::string goldText;
+    };
+    const std::string longName(200, 'a');
+    for (const Case& c : std::vector<Case>{
+             {"gold near the top of 64 bits", "玩家一", 9'223'372'036'854'775'000LL, ""},
+             {"a nickname of 200 bytes", longName, 0, "0"},
+             {"a nickname that is not UTF-8", std::string("\xff\xfe\x41", 3), 100, "100"},
+             {"fields of the wrong type", 42, "lots", "0"},
+         }) {
+        SCOPED_TRACE(c.what);
+        game.player["nickname"] = c.nickname;
+        game.player["vm"] = c.gold;
+        LayerHall& lobby = enterLobby();
+        auto bar = lobby.getChildByTag(TAG::PLAYER_INFO);
+        ASSERT_TRUE(bar);
+        auto name = std::dynamic_pointer_cast<engine::Label>(bar->getChildByTag(TAG::PLAYER_NAME));
+        auto gold = std::dynamic_pointer_cast<engine::Label>(bar->getChildByTag(TAG::PLAYER_VM));
+        ASSERT_TRUE(name && gold);
+        EXPECT_LE(name->string().size(), 12u);
+        if (!c.goldText.empty()) EXPECT_EQ(gold->string(), c.goldText);
+        EXPECT_FALSE(gold->string().empty());
+    }
+}
+
+TEST_F(LayerHallTest, RemoveFirstNodeDropsAShownPackOnlyAndReloadSwapsTheLayer) {
+    LayerHall& plain = enterLobby();
+    plain.removeFirstNode();  // never shown: nothing happens
+    EXPECT_FALSE(plain.firstNode);
+
+    switches({"FIRST_PAY"});
+    game.player["firstGoods"] = 0;
+    LayerHall& lobby = enterLobby();
+    ASSERT_TRUE(lobby.firstNode);
+    auto pack = lobby.firstNode;
+    lobby.removeFirstNode();
+    EXPECT_FALSE(pack->parent());
+
+    auto* scene = hallScene();
+    ASSERT_TRUE(scene);
+    const auto old = scene->layer();
+    scene->reload();
+    EXPECT_NE(scene->layer(), old);
+    EXPECT_EQ(game.curLayer, scene->layer());
+    EXPECT_FALSE(old->parent());
+    EXPECT_EQ(scene->backListeners().size(), 1u) << "the old layer left the list, the new one joined";
+}
+
+}  // namespace
