@@ -9,9 +9,10 @@
 // a write to the own player record. Every seat lookup goes through seat().
 //
 // create() builds the layer (the constructor alone leaves a bare layer without a view, for
-// callers that only need the type). The view of later parts of the table (seat views, chips,
-// cards, action bar, ready side, chat, chest, menu buttons, battery) hangs in the members
-// marked "not drawn yet": they are called at their place in the build order and do nothing.
+// callers that only need the type). Seats, chips and cards are drawn by TableSeats,
+// TableChips and TableCards. The later parts of the table (action bar, turn timer, ready
+// side, chat, chest, menu buttons, battery) hang in the members marked "not drawn yet": they
+// are called at their place in the build order and do nothing.
 
 #include <array>
 #include <cstdint>

@@ -184,9 +184,10 @@ void dispatchCard(LayerTable& t, int location) {
                                            engine::RotateTo::create(kDispatchFlight, 0),
                                            engine::ScaleTo::create(kDispatchFlight, seatScale(location))}));
     std::weak_ptr<engine::Node> weakCard = card;
-    card->runAction(engine::Sequence::create({engine::DelayTime::create(kDispatchReorder), engine::CallFunc::create([weakCard, k] {
+    auto reorder = engine::CallFunc::create([weakCard, k] {
         if (auto c = weakCard.lock()) c->setLocalZOrder(k);
-    })}));
+    });
+    card->runAction(engine::Sequence::create({engine::DelayTime::create(kDispatchReorder), reorder}));
 }
 
 void sendCardsFinish(LayerTable& t) {

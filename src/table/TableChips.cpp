@@ -59,7 +59,7 @@ std::int64_t field(const json& record, const char* name) { return utils::wholeFi
 
 std::int64_t pot(const LayerTable& t) { return field(t.tableInfo(), "tableVm"); }
 
-json* seatOf(LayerTable& t, int location) { return TableUtils::isSeatLocation(location) ? TableUtils::seatRecord(t, location) : nullptr; }
+json* seatOf(LayerTable& t, int location) { return TableUtils::seatRecord(t, location); }
 
 // The seat's gold goes down by the amount (never below 0) and its stake up.
 void stake(LayerTable& t, json& record, int location, std::int64_t amount) {

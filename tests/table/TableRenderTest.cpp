@@ -293,7 +293,7 @@ TEST_F(TableRender, TheHundredPlayerWidgetsOnAPlainLayer) {
             LayerTableView::addBankerIsWin(*layer, location, location % 2);
         }
         if (auto banker = layer->getChildByName("bankerCardType5")) banker->setPosition(400, 420);
-    });
+    }, true);  // the art set draws the hand-type badges and area marks; the rest shows placeholders
     ASSERT_TRUE(png.loaded());
     EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << "not blank";
     EXPECT_GT(distinctColours(png, 0, 0, 800, 480), 20) << "texts and placeholders";

@@ -277,12 +277,18 @@ TEST_F(TableSeatsTest, TheSpotlightTurnsToEachLocationAndHidesForNone) {
 TEST_F(TableSeatsTest, BadInputDrawsNothingForItAndIsLogged) {
     json bad = user(3, 1);
     bad["avatar"] = "../x";
+    std::string log;
+    engine::log::setCapture(&log);
     LayerTable& t = sit(json::array({user(kOwnUid, 0), bad, user(4, 1)}), 0);  // two users on seat 1
+    engine::log::setCapture(nullptr);
     ASSERT_TRUE(seatButton(t, 1)) << "the first entry of the seat, with the default avatar";
     EXPECT_EQ((*t.seat(1))["uid"], 3);
-    EXPECT_TRUE(seatButton(t, 1)->getChildByTag(TAG::PLAYER_ICON));
+    auto avatar = std::dynamic_pointer_cast<engine::Sprite>(seatButton(t, 1)->getChildByTag(TAG::PLAYER_ICON));
+    ASSERT_TRUE(avatar);
+    EXPECT_EQ(avatar->source().find(".."), std::string::npos) << avatar->source();
+    EXPECT_NE(log.find("refused the picture name ../x"), std::string::npos) << log;
 
-    std::string log;
+    log.clear();
     engine::log::setCapture(&log);
     const std::size_t nodes = t.playerNode->childCount();
     t.addPlayerView(LayerTable::INVALID);

@@ -305,6 +305,14 @@ TEST(ArtSet, TheCompareSettlementAndHandTypePicturesAreDrawnAndDistinct) {
     }
     for (const char* file : {"texture/hundredTable/cardTypeBg.png", "texture/common/p_jb2.png"})
         EXPECT_TRUE(test_support::loadPng(art + file).loaded()) << file;
+
+    // The coin shower of an own win: a particle description with its picture beside it.
+    auto shower = engine::parsePlist(scratch::readBytes(art + "texture/common/coin01.plist"));
+    ASSERT_TRUE(shower);
+    EXPECT_GT(shower->value("maxParticles", 0.0), 0);
+    EXPECT_GT(shower->value("emissionRate", 0.0), 0);
+    ASSERT_TRUE((*shower)["textureFileName"].is_string());
+    EXPECT_TRUE(test_support::loadPng(art + "texture/common/" + (*shower)["textureFileName"].get<std::string>()).loaded());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Canvas.h"
@@ -434,6 +435,29 @@ void drawHandTypes() {
     saveImage(*disc(30, kGold, "金", Rgba{150, 80, 0}), "texture/common/p_jb2.png");
 }
 
+// The shower of coins over an own win: a particle description (property list) of falling
+// gold coins, drawn with the coin picture beside it.
+void drawCoinShower() {
+    const std::string base = "texture/common/coin01";
+    saveImage(*disc(24, kGold, "", Rgba{150, 80, 0}), base + ".png");
+    std::ofstream plist(prepare(base + ".plist"));
+    plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    const std::pair<const char*, double> values[] = {
+        {"maxParticles", 40}, {"duration", 1.5}, {"particleLifespan", 1.4}, {"particleLifespanVariance", 0.3},
+        {"emissionRate", 28}, {"angle", 270}, {"angleVariance", 25}, {"speed", 90}, {"speedVariance", 30},
+        {"gravityx", 0}, {"gravityy", -160}, {"sourcePositionVariancex", 160}, {"sourcePositionVariancey", 10},
+        {"startParticleSize", 22}, {"startParticleSizeVariance", 6}, {"finishParticleSize", 18},
+        {"rotationStart", 0}, {"rotationEnd", 360}, {"startColorRed", 1}, {"startColorGreen", 1},
+        {"startColorBlue", 1}, {"startColorAlpha", 1}, {"finishColorRed", 1}, {"finishColorGreen", 1},
+        {"finishColorBlue", 1}, {"finishColorAlpha", 0.4}};
+    for (const auto& [key, value] : values) plist << "  <key>" << key << "</key><real>" << value << "</real>\n";
+    plist << "  <key>textureFileName</key><string>coin01.png</string>\n</dict>\n</plist>\n";
+    if (!plist) {
+        std::fprintf(stderr, "art: cannot write %s.plist\n", base.c_str());
+        ++failures;
+    }
+}
+
 void drawTableFrames() {
     std::vector<Frame> frames;
     frames.push_back({"table_user_bg.png", seatFrame(96, 124)});
@@ -622,6 +646,7 @@ int main(int argc, char** argv) {
     drawHandTypes();
     drawLoader();
     drawPay();
+    drawCoinShower();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;
