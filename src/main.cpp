@@ -21,6 +21,7 @@
 #include "game.h"
 #include "loader/LoadApp.h"
 #include "main_entry.h"
+#include "Settings.h"
 
 namespace {
 
@@ -60,9 +61,12 @@ int main(int argc, char** argv) {
     files.setAppName("threecard");
     if (!dataDir.empty()) files.setWritablePathOverride(dataDir);
     options->render.searchRoots.push_back(CLIENT_RES_DIR);
-    // Our own drawn images (tools/art), for every picture the packages do not bring.
-    options->render.searchRoots.push_back(CLIENT_ART_DIR);
-    files.addSearchPath(CLIENT_ART_DIR);
+    // The packaged resources: our own drawn images (tools/art), for every picture the packages
+    // do not bring, and the packaged resource index. RES_DIR (CLIENT_RES_DIR in the
+    // environment) names another folder.
+    const std::string packaged = Settings::get("RES_DIR", CLIENT_ART_DIR);
+    options->render.searchRoots.push_back(packaged);
+    files.addSearchPath(packaged);
     // Atlas and particle descriptions are read through the search paths and packages too.
     engine::resources::setReader([&files](const std::string& path) -> std::optional<std::string> {
         const std::string full = files.fullPathForFilename(path);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "net/Net.h"
 #include "startupdate/SceneSplash.h"
 #include "UpdaterFixture.h"
+#include "engine/ZipFixture.h"
 
 namespace {
 
@@ -46,8 +48,10 @@ public:
 };
 
 TEST_F(StartupUpdateTest, AnAndroidStartDownloadsTheNewVersionBeforeTheGameAndTheGameReadsIt) {
+    const std::string zipPath = folder / "game.zip";
+    ASSERT_TRUE(zipfixture::makeZip(zipPath, {{"game/rules.txt", "rules of 2"}}));
     install({{"res/a.txt", "packaged a"}, {"res/b.txt", "packaged b"}}, 1);
-    server.publish(2, {{"res/a.txt", "packaged a"}, {"res/b.txt", "new b"}});
+    server.publish(2, {{"res/a.txt", "packaged a"}, {"res/b.txt", "new b"}, {"game.zip", scratch::readBytes(zipPath)}});
     files().reset();  // the entry sets the search path itself
     files().setWritablePathOverride(folder.path());
 
@@ -57,10 +61,15 @@ TEST_F(StartupUpdateTest, AnAndroidStartDownloadsTheNewVersionBeforeTheGameAndTh
     ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return splashRuns(); }));
 
     ASSERT_NE(app, nullptr);
-    EXPECT_EQ(files().searchPaths().front(), work() + "2/");
+    const auto paths = files().searchPaths();
+    const auto at = [&](const std::string& p) { return std::find(paths.begin(), paths.end(), p) - paths.begin(); };
+    EXPECT_LT(at(work() + "2/"), at(packageDir())) << "the new version is searched before the package";
     EXPECT_EQ(gameReads("res/b.txt"), "new b");
     EXPECT_EQ(loader::state(), "") << "the loading scene cleaned up as it left";
-    EXPECT_EQ(server.fileRequests(), 1u);
+    EXPECT_EQ(server.fileRequests(), 2u);
+    // The downloaded package is the one loaded before the game.
+    EXPECT_EQ(loaderOfRun->mountedPackages(), std::vector<std::string>{work() + "2/game.zip"});
+    EXPECT_EQ(gameReads("game/rules.txt"), "rules of 2");
 
     // The next start finds nothing newer and starts on version 2 at once.
     loaderOfRun.reset();
