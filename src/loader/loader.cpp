@@ -241,10 +241,7 @@ void startDownload(const std::string& path, const Entry& entry) {
             auto it = S().doingList.find(path);
             if (it == S().doingList.end()) return;
             Running& r = it->second;
-            if (total > 0 && total != r.entry.size) {
-                S().totalBytes = S().totalBytes - std::min(S().totalBytes, r.entry.size) + total;
-                r.entry.size = total;
-            }
+            if (total > 0) r.entry.size = total;  // what the server says wins for this file's bytes
             if (received > r.counted) {
                 S().downloadedBytes += received - r.counted;
                 r.counted = received;
