@@ -354,3 +354,24 @@ TEST_F(LoaderProtocolTest, AddressesWithAQueryGetTheTimeAfterAnAmpersandAndFiles
 }
 
 }  // namespace
+
+namespace {
+
+using namespace loadertest;
+
+TEST_F(LoaderProtocolTest, NoMoreThanFiveThousandFilesAreFetchedInOneUpdate) {
+    install({{"res/a.txt", "packaged a"}}, 1);
+    Files offered;
+    for (int i = 0; i < 5001; ++i) offered["res/" + std::to_string(i)] = std::to_string(i);
+    server.publish(2, offered);
+    // Error pages: nothing is written, so the count is all this test pays for.
+    for (const auto& [path, bytes] : offered) server.setFault(path, {.notFound = true});
+    LoadAppParams params = startupParams();
+    params.seconds = 100000;
+    makeUpdater(params);
+    ASSERT_TRUE(runUpdate(60));
+    EXPECT_EQ(outcome(), "fail: errorUnknown");
+    EXPECT_EQ(server.fileRequests(), 5000u);
+}
+
+}  // namespace
