@@ -64,6 +64,12 @@ void UpdateServer::publish(std::int64_t version, const std::map<std::string, std
         return TestHttpReply{200, {}, "text/plain", rawVersion_ ? *rawVersion_ : version_.dump()};
     });
     for (const auto& [path, bytes] : files) routeFile(engine::md5Hex(bytes));
+    // The same files for a download address that ends in a query: /get?md5=<md5>.
+    http_.route("GET", "/get", [this](const RecordedRequest& request) {
+        for (const auto& [name, value] : request.query)
+            if (name == "md5") return serveFile(value, true);
+        return TestHttpReply{404, {}, "text/plain", "no md5"};
+    });
 }
 
 bool UpdateServer::publishFolder(std::int64_t version, const std::string& folder) {

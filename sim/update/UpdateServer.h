@@ -8,6 +8,7 @@
 //   GET /index/<v>.txt        the index of version v
 //   GET /files/<md5>          a file by its digest
 //   GET /moved/<md5>          where a moved file is sent (302 from /files/<md5>)
+//   GET /get?md5=<md5>        a file by its digest, for a download address with a query
 
 #include <atomic>
 #include <condition_variable>

@@ -85,11 +85,14 @@ std::int64_t versionOf(const json& index) {
     return hasScriptVersion(index) ? loader_file::checkint(index["scriptVersion"]) : 0;
 }
 std::string folderOf(std::int64_t version) { return workPath() + std::to_string(version) + "/"; }
-json member(const json& object, const char* name) {
-    return object.is_object() && object.contains(name) ? object[name] : json();
+const json& member(const json& object, const char* name) {
+    static const json none;
+    if (!object.is_object()) return none;
+    const auto it = object.find(name);
+    return it == object.end() ? none : *it;
 }
 std::string text(const json& object, const char* name) {
-    const json value = member(object, name);
+    const json& value = member(object, name);
     return value.is_string() ? value.get<std::string>() : std::string();
 }
 
@@ -105,7 +108,7 @@ bool safeAssetPath(const std::string& path) {
 
 // The assets of an index as entries; absent when any entry is unusable.
 std::optional<std::map<std::string, Entry>> assetsOf(const json& index) {
-    const json assets = member(index, "assets");
+    const json& assets = member(index, "assets");
     if (!assets.is_object()) return std::nullopt;
     std::map<std::string, Entry> out;
     for (const auto& [path, value] : assets.items()) {
@@ -119,9 +122,11 @@ std::optional<std::map<std::string, Entry>> assetsOf(const json& index) {
 }
 
 std::optional<std::string> digestOf(const json& index, const std::string& path) {
-    const json assets = member(index, "assets");
-    if (!assets.is_object() || !assets.contains(path)) return std::nullopt;
-    const json& entry = assets[path];
+    const json& assets = member(index, "assets");
+    if (!assets.is_object()) return std::nullopt;
+    const auto it = assets.find(path);
+    if (it == assets.end()) return std::nullopt;
+    const json& entry = *it;
     if (!entry.is_array() || entry.size() < 2 || !entry[1].is_string()) return std::nullopt;
     return lower(entry[1].get<std::string>());
 }
@@ -236,10 +241,7 @@ void startDownload(const std::string& path, const Entry& entry) {
             auto it = S().doingList.find(path);
             if (it == S().doingList.end()) return;
             Running& r = it->second;
-            if (total > 0 && total != r.entry.size) {
-                S().totalBytes = S().totalBytes - std::min(S().totalBytes, r.entry.size) + total;
-                r.entry.size = total;
-            }
+            if (total > 0) r.entry.size = total;  // what the server says wins for this file's bytes
             if (received > r.counted) {
                 S().downloadedBytes += received - r.counted;
                 r.counted = received;

@@ -39,6 +39,11 @@ TEST_F(LoadAppTest, TheSceneShowsProgressAsTextAndBarAndAFailureAsItsMessageBefo
     EXPECT_FLOAT_EQ(scene->bar()->percent(), 37);
     scene->onLoaderEvent("state", "downFiles");
     EXPECT_EQ(scene->messageLabel()->string(), "") << "states show only in debug builds";
+    loader_file::setLogLevel(1);
+    scene->onLoaderEvent("state", "downFiles");
+    EXPECT_EQ(scene->messageLabel()->string(), "state@downFiles");
+    loader_file::resetLogLevel();
+    scene->messageLabel()->setString("");
     EXPECT_EQ(appRuns, 0);
 
     engine::Network::shared().setType(engine::NetworkType::WiFi);

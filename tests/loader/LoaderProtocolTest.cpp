@@ -334,13 +334,16 @@ TEST_F(LoaderProtocolTest, BadInputFromTheServerEndsTheUpdateAndInstallsNothing)
 TEST_F(LoaderProtocolTest, AddressesWithAQueryGetTheTimeAfterAnAmpersandAndFilesGoWithoutOne) {
     install(kPackaged, 1, {{"versionURL", server.versionURL() + "?channel=4"}});
     server.publish(2, kNew);
-    server.patchVersion({{"indexURL", server.versionFile()["indexURL"].get<std::string>() + "?v=2"}});
+    server.patchVersion({{"indexURL", server.versionFile()["indexURL"].get<std::string>() + "?v=2"},
+                         {"downloadURL", server.http().url("/get?md5=")}});
     ASSERT_TRUE(runUpdate());
     EXPECT_EQ(outcome(), "success: updateSuccess");
+    EXPECT_EQ(gameReads("res/c/d.txt"), "new d");
     for (const auto& r : server.http().requests()) {
         SCOPED_TRACE(r.path);
-        if (r.path.rfind("/files/", 0) == 0) {
-            EXPECT_TRUE(r.query.empty());
+        if (r.path == "/get") {
+            ASSERT_EQ(r.query.size(), 1u) << "files carry only their digest";
+            EXPECT_EQ(r.query[0].second.size(), 32u);
         } else {
             ASSERT_EQ(r.query.size(), 2u);
             EXPECT_NE(r.query[0].first, "") << "the address's own query stays first";
@@ -348,6 +351,27 @@ TEST_F(LoaderProtocolTest, AddressesWithAQueryGetTheTimeAfterAnAmpersandAndFiles
             EXPECT_FALSE(r.query[1].first.empty());
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace loadertest;
+
+TEST_F(LoaderProtocolTest, NoMoreThanFiveThousandFilesAreFetchedInOneUpdate) {
+    install({{"res/a.txt", "packaged a"}}, 1);
+    Files offered;
+    for (int i = 0; i < 5001; ++i) offered["res/" + std::to_string(i)] = std::to_string(i);
+    server.publish(2, offered);
+    // Error pages: nothing is written, so the count is all this test pays for.
+    for (const auto& [path, bytes] : offered) server.setFault(path, {.notFound = true});
+    LoadAppParams params = startupParams();
+    params.seconds = 100000;
+    makeUpdater(params);
+    ASSERT_TRUE(runUpdate(60));
+    EXPECT_EQ(outcome(), "fail: errorUnknown");
+    EXPECT_EQ(server.fileRequests(), 5000u);
 }
 
 }  // namespace
