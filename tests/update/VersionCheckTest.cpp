@@ -149,6 +149,7 @@ TEST_F(VersionCheckTest, AtTheSplashOnlyAForcedNewerPackageWithALinkHoldsTheStar
         LayerUpdate::reset();
         publishVersion({{"code", 0}, {"info", c.info}});
         checkWithoutSplash();
+        ASSERT_TRUE(pumpUntil([&] { return !ends.empty() || !apkEvents.empty(); }));
         test_support::pumpFor(clock, 1);
         EXPECT_EQ(ends, c.holds ? std::vector<int>{} : std::vector<int>{-1});
         EXPECT_EQ(apkEvents.size(), c.holds ? 1u : 0u);
@@ -188,7 +189,7 @@ TEST_F(VersionCheckTest, SizeLimitAsksOnlyOn3GAndItsButtonGoesOnWithTheUpdate) {
             version["info"]["strong_size"] = c.size;
         publishVersion(version);
         checkWithoutSplash();
-        test_support::pumpFor(clock, 1);
+        ASSERT_TRUE(pumpUntil([&] { return !startupDialogs().empty() || !downloads().empty(); }));
         auto asked = startupDialogs();
         if (!c.shown) {
             EXPECT_TRUE(asked.empty());
