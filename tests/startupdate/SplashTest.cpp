@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dialog/NoticeBack.h"
 #include "init.h"
 #include "startupdate/DialogBack.h"
 #include "startupdate/StartupFixture.h"
@@ -51,6 +52,15 @@ TEST_F(SplashTest, GatePullsSwitchesThenChecksTheVersionThenStartsTheGameOnce) {
     test_support::pumpFor(clock, 5);
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(myApp->heartbeatRunning());
+}
+
+TEST_F(SplashTest, AStopNoticeWithoutAForcedUpdateIsShownByTheGameStart) {
+    publish([](Published& p) { p.version = {{"code", 0}, {"info", {{"Ting_msg", "服务器维护中"}}}}; });
+    runSplash();
+    ASSERT_TRUE(pumpUntil([&] { return !testsupport::findAll<NoticeBack>(*game.tipLayer).empty(); }));
+    EXPECT_TRUE(showsText(*game.tipLayer, "服务器维护中"));
+    EXPECT_EQ(starts, 0) << "the notice ends the start there";
+    EXPECT_TRUE(game.respData.is_null());
 }
 
 TEST_F(SplashTest, FailedPullsRetryAfterGrowingPausesUpToThirtySecondsQuietly) {
