@@ -33,6 +33,7 @@
 #include "net/Net.h"
 #include "sim/update/UpdateServer.h"
 #include "startupdate/SceneSplash.h"
+#include "support/StartupHttp.h"
 #include "tq_framework/net/HTTP.h"
 #include "utils/UserSettings.h"
 
@@ -158,6 +159,8 @@ void BM_StartToLoginScene(benchmark::State& state) {
     Bench b;
     b.install({{"res/keep.txt", "packaged"}});
     b.server.publish(1, {{"res/keep.txt", "packaged"}});
+    // The channel switches and the version check answered on loopback.
+    test_support::StartupHttp startup;
     for (auto _ : state) {
         state.PauseTiming();
         b.fresh();
@@ -166,11 +169,11 @@ void BM_StartToLoginScene(benchmark::State& state) {
         LoadApp::resetEntrances();
         framework_extend::reset();
         display::resetScenes();
-        SceneSplash::resetHooks();
         Net.reset();
         resetGame();
         resetConfig();
         resetHttpUrls();
+        startup.pointEndpointSets();
         b.director.reset();
         b.director.setClock(b.clock);
         // Logged out elsewhere last time: the start ends in the login scene.

@@ -190,17 +190,11 @@ void LayerSplash::onPullChannelConfigsReturn_(bool /*flag*/) {
 
 void LayerSplash::onLoadResultEvent_(int /*code*/) {
     if (game.currentScene) return;
-    if (!loadingLayer) {
-        if (!startedGame_ && app) {
-            startedGame_ = true;
-            app->startGame();
-        }
-        return;
-    }
     if (!startedGame_ && app) {
         startedGame_ = true;
         app->startGame();
     }
+    if (!loadingLayer) return;  // external-login mode shows no progress
     loadDetailLb->setString(std::string(LoadingLanguage::PROGRESS_CONNECT_SUCCESS));
     loadDetailLb->setVisible(true);
     loadingLayer->setVisible(true);

@@ -20,6 +20,7 @@ constexpr float kBarOnlyDrop = 130;
 constexpr float kBarBgOnlyDrop = 135;
 constexpr engine::Color3B kTitleColour{242, 237, 162};
 constexpr engine::Color3B kBlack{0, 0, 0};
+constexpr engine::Color3B kNameColour{125, 8, 8};
 constexpr int kPulseTag = 7301;
 
 engine::Vec2 screenCentre() {
@@ -70,7 +71,7 @@ void LayerLoading::buildDialog() {
     swallow->hitTest = false;
     addTouchListener(swallow);
 
-    myProgressPopBg = engine::Scale9Sprite::create("texture/common/pop_bg.png", {30, 30, 30, 30}, kFrame);
+    myProgressPopBg = engine::Scale9Sprite::create("texture/common/pop_bg.png", {}, kFrame);
     myProgressPopBg->setContentSize(kFrame);
     myProgressPopBg->setAnchorPoint({0.5f, 0.5f});
     inner->addChild(myProgressPopBg);
@@ -84,7 +85,7 @@ void LayerLoading::buildDialog() {
     logo->setScale(1.15f);
     logo->setPosition({-170, 140});
     inner->addChild(logo);
-    auto name = label(std::string(Language::get("GAME_NAME")), 22, {-110, 153});
+    auto name = label(std::string(Language::get("GAME_NAME")), 22, {-110, 153}, kNameColour);
     inner->addChild(name);
 
     const nlohmann::json& answer = game.respData;

@@ -70,9 +70,14 @@ std::shared_ptr<LayerLoading> LayerUpdate::loading() const {
 
 std::string LayerUpdate::sizeText(long long bytes) {
     if (bytes <= 1024) return std::to_string(bytes);
+    // Rounded to two decimals and written without trailing zeros: 10M, 0.5M, 0.49M.
+    const double mib = std::round(static_cast<double>(bytes) / (1024.0 * 1024.0) * 100) / 100;
     char out[32];
-    std::snprintf(out, sizeof out, "%.2fM", static_cast<double>(bytes) / (1024.0 * 1024.0));
-    return out;
+    std::snprintf(out, sizeof out, "%.2f", mib);
+    std::string text = out;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text + "M";
 }
 
 nlohmann::json LayerUpdate::readAnswer(const std::string& body) {

@@ -58,7 +58,7 @@ public:
     // The answer's info record with the derived fields, or null when the answer is refused
     // or unusable.
     static nlohmann::json readAnswer(const std::string& body);
-    // Bytes in MiB with two decimals and "M"; 1024 or less without a unit.
+    // Bytes in MiB rounded to two decimals and "M" (10M, 0.49M); 1024 or less without a unit.
     static std::string sizeText(long long bytes);
 
     int reTrytime = 0;

@@ -23,6 +23,7 @@
 #include "support/StartupHttp.h"
 #include "Http_url_config.h"
 #include "update/LayerUpdate.h"
+#include "tq_framework/net/HTTP.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
@@ -49,6 +50,7 @@ protected:
     }
     ~MyAppTest() override {
         myApp.reset();
+        tq::HTTP::reset();  // no kept connection to the start-up server as it goes
         Net.reset();
         resetGame();
         display::resetScenes();

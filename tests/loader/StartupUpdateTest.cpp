@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <string>
 
 #include "Http_url_config.h"
@@ -13,6 +12,7 @@
 #include "main_entry.h"
 #include "net/Net.h"
 #include "startupdate/SceneSplash.h"
+#include "support/StartupHttp.h"
 #include "UpdaterFixture.h"
 #include "engine/ZipFixture.h"
 
@@ -25,7 +25,6 @@ class StartupUpdateTest : public UpdaterFixture {
 public:
     StartupUpdateTest() {
         resetAll();
-        SceneSplash::hooks().checkVersion = [](std::function<void(json)>) {};  // nothing connects
     }
     ~StartupUpdateTest() override {
         loaderOfRun.reset();
@@ -36,14 +35,15 @@ public:
         entry::reset();
         framework_extend::reset();
         display::resetScenes();
-        SceneSplash::resetHooks();
         Net.reset();
         resetGame();
         resetConfig();
         resetHttpUrls();
+        startup.pointEndpointSets();  // the splash's switches and version check answer on loopback
     }
     bool splashRuns() const { return std::dynamic_pointer_cast<SceneSplash>(director.runningScene()) != nullptr; }
 
+    test_support::StartupHttp startup;
     std::unique_ptr<LoadApp> loaderOfRun;
 };
 
@@ -74,7 +74,6 @@ TEST_F(StartupUpdateTest, AnAndroidStartDownloadsTheNewVersionBeforeTheGameAndTh
     // The next start finds nothing newer and starts on version 2 at once.
     loaderOfRun.reset();
     resetAll();
-    SceneSplash::hooks().checkVersion = [](std::function<void(json)>) {};
     director.reset();
     director.setClock(clock);
     files().reset();

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "dialog/NoticeBack.h"
 #include "init.h"
 #include "startupdate/DialogBack.h"
 #include "startupdate/StartupFixture.h"
@@ -51,35 +54,48 @@ TEST_F(SplashTest, GatePullsSwitchesThenChecksTheVersionThenStartsTheGameOnce) {
     EXPECT_TRUE(myApp->heartbeatRunning());
 }
 
+TEST_F(SplashTest, AStopNoticeWithoutAForcedUpdateIsShownByTheGameStart) {
+    publish([](Published& p) { p.version = {{"code", 0}, {"info", {{"Ting_msg", "服务器维护中"}}}}; });
+    runSplash();
+    ASSERT_TRUE(pumpUntil([&] { return !testsupport::findAll<NoticeBack>(*game.tipLayer).empty(); }));
+    EXPECT_TRUE(showsText(*game.tipLayer, "服务器维护中"));
+    EXPECT_EQ(starts, 0) << "the notice ends the start there";
+    EXPECT_TRUE(game.respData.is_null());
+}
+
 TEST_F(SplashTest, FailedPullsRetryAfterGrowingPausesUpToThirtySecondsQuietly) {
     publish([](Published& p) { p.switchStatus = 500; });
     runSplash();
     std::vector<double> sentAt;
-    auto watch = [&] {
-        const int n = startup.state->switchRequests();
-        while (static_cast<int>(sentAt.size()) < n) sentAt.push_back(now());
+    // Fake time stands still while a request is in flight, so the pauses measured are the
+    // client's own and not the real time a reply takes.
+    auto pumpIdle = [&](std::size_t count, double step) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (sentAt.size() < count && std::chrono::steady_clock::now() < limit) {
+            if (tq::HTTP::client().activeCount() > 0)
+                frame();
+            else
+                clock.advance(step);
+            const int n = startup.state->switchRequests();
+            while (static_cast<int>(sentAt.size()) < n) sentAt.push_back(now());
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return sentAt.size() >= count;
     };
-    test_support::PumpOptions fine;
-    fine.fakeStep = 0.05;
-    fine.realLimitSeconds = 60;
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return sentAt.size() >= 11; }, watch, fine));
+    ASSERT_TRUE(pumpIdle(11, 0.05));
     for (int k = 1; k <= 10; ++k) {
         const double pause = sentAt[k] - sentAt[k - 1];
-        EXPECT_GE(pause, k - 0.01) << "pause after failure " << k;
-        EXPECT_LT(pause, k + 0.5) << "pause after failure " << k;
+        EXPECT_NEAR(pause, k, 0.1) << "pause after failure " << k;
     }
-    EXPECT_NEAR(sentAt[10] - sentAt[0], 55, 3);
+    EXPECT_NEAR(sentAt[10] - sentAt[0], 55, 0.5);
     EXPECT_FLOAT_EQ(bar(), 10) << "the bar stops at 10 %";
     EXPECT_EQ(status(), "正在连接");
     EXPECT_TRUE(game.toastLayer->children().empty()) << "failures are not shown";
 
-    test_support::PumpOptions coarse;
-    coarse.fakeStep = 0.5;
-    coarse.realLimitSeconds = 120;
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return sentAt.size() >= 33; }, watch, coarse));
-    EXPECT_NEAR(sentAt[29] - sentAt[28], 29, 1.1);
-    EXPECT_NEAR(sentAt[30] - sentAt[29], 30, 1.1) << "from the 30th failure on the pause stays 30 s";
-    EXPECT_NEAR(sentAt[32] - sentAt[31], 30, 1.1);
+    ASSERT_TRUE(pumpIdle(33, 0.5));
+    EXPECT_NEAR(sentAt[29] - sentAt[28], 29, 0.6);
+    EXPECT_NEAR(sentAt[30] - sentAt[29], 30, 0.6) << "from the 30th failure on the pause stays 30 s";
+    EXPECT_NEAR(sentAt[32] - sentAt[31], 30, 0.6);
     EXPECT_EQ(starts, 0);
     EXPECT_EQ(startup.state->versionRequests(), 0);
 }

@@ -129,6 +129,7 @@ TEST_F(VersionCheckTest, AtTheSplashOnlyAForcedNewerPackageWithALinkHoldsTheStar
         const char* name;
         json info;
         bool holds;
+        const char* installed = "2.2";
     };
     const std::string link = startup.installerUrl();
     const std::vector<Case> cases = {
@@ -139,7 +140,7 @@ TEST_F(VersionCheckTest, AtTheSplashOnlyAForcedNewerPackageWithALinkHoldsTheStar
         {"no link", {{"Max_full_version", "9.0"}, {"strong_flag", 1}}, false},
         {"no newest version", {{"strong_flag", 1}, {"strong_src", link}}, false},
         {"same version", {{"Max_full_version", "2.2"}, {"strong_flag", 1}, {"strong_src", link}}, false},
-        {"2.10 is below 2.2 as text", {{"Max_full_version", "2.10"}, {"strong_flag", 1}, {"strong_src", link}}, false},
+        {"2.10 is below 2.9 as text", {{"Max_full_version", "2.10"}, {"strong_flag", 1}, {"strong_src", link}}, false, "2.9"},
         {"forced flag as text 1", {{"Max_full_version", "2.3"}, {"strong_flag", "1"}, {"strong_src", link}}, true},
         {"forced", {{"Max_full_version", "2.3"}, {"strong_flag", true}, {"strong_src", link}}, true},
     };
@@ -148,8 +149,10 @@ TEST_F(VersionCheckTest, AtTheSplashOnlyAForcedNewerPackageWithALinkHoldsTheStar
         ends.clear();
         apkEvents.clear();
         LayerUpdate::reset();
+        VERSION_HOST = c.installed;
         publishVersion({{"code", 0}, {"info", c.info}});
         checkWithoutSplash();
+        ASSERT_TRUE(pumpUntil([&] { return !ends.empty() || !apkEvents.empty(); }));
         test_support::pumpFor(clock, 1);
         EXPECT_EQ(ends, c.holds ? std::vector<int>{} : std::vector<int>{-1});
         EXPECT_EQ(apkEvents.size(), c.holds ? 1u : 0u);
@@ -169,7 +172,8 @@ TEST_F(VersionCheckTest, SizeLimitAsksOnlyOn3GAndItsButtonGoesOnWithTheUpdate) {
     const std::vector<Case> cases = {
         {"3G one byte over", engine::NetworkType::Mobile3G, 512001, "0.49M"},
         {"3G size as text", engine::NetworkType::Mobile3G, "600000", "0.57M"},
-        {"3G no size", engine::NetworkType::Mobile3G, nullptr, "10.00M"},
+        {"3G no size", engine::NetworkType::Mobile3G, nullptr, "10M"},
+        {"3G a round size", engine::NetworkType::Mobile3G, 3 * 1024 * 1024, "3M"},
         {"3G at the limit", engine::NetworkType::Mobile3G, 512000, std::nullopt},
         {"WiFi", engine::NetworkType::WiFi, 99999999, std::nullopt},
         {"2G", engine::NetworkType::Mobile2G, 99999999, std::nullopt},
@@ -189,7 +193,7 @@ TEST_F(VersionCheckTest, SizeLimitAsksOnlyOn3GAndItsButtonGoesOnWithTheUpdate) {
             version["info"]["strong_size"] = c.size;
         publishVersion(version);
         checkWithoutSplash();
-        test_support::pumpFor(clock, 1);
+        ASSERT_TRUE(pumpUntil([&] { return !startupDialogs().empty() || !downloads().empty(); }));
         auto asked = startupDialogs();
         if (!c.shown) {
             EXPECT_TRUE(asked.empty());
@@ -210,6 +214,22 @@ TEST_F(VersionCheckTest, SizeLimitAsksOnlyOn3GAndItsButtonGoesOnWithTheUpdate) {
         EXPECT_EQ(downloads().size(), 1u) << "the button goes on with the update, past the size check";
         ASSERT_TRUE(dialog());
     }
+}
+
+TEST_F(VersionCheckTest, OnIOSAForcedUpdateOpensTheLinkAndTheDialogWaits) {
+    engine::Device::shared().setPlatform("ios");
+    std::vector<std::string> opened;
+    utils::openUrlHook() = [&](const std::string& url) { opened.push_back(url); };
+    publishVersion(forced());
+    checkWithoutSplash();
+    ASSERT_TRUE(pumpUntil([&] { return !opened.empty(); }));
+    test_support::pumpFor(clock, 40);
+    EXPECT_EQ(opened, std::vector<std::string>{startup.installerUrl()});
+    ASSERT_TRUE(dialog());
+    EXPECT_FALSE(dialog()->loadButton->isEnabled());
+    EXPECT_LE(dialog()->percentage(), 95);
+    EXPECT_TRUE(ends.empty());
+    EXPECT_TRUE(downloads().empty());
 }
 
 TEST_F(VersionCheckTest, ANetworkChangeSinceTheLastCheckIsToasted) {
@@ -347,12 +367,17 @@ TEST_F(ForcedUpdateTest, AFailedDownloadOffersOneRetryPerDialog) {
 }
 
 TEST_F(ForcedUpdateTest, AFailedDownloadStartsNoRetryWhileAnotherRuns) {
+    host.clearScripts();
+    host.script(kBridge, "downFile", engine::NativeResult{true, nullptr});  // answered by the test
     publishVersion(forced());
     checkWithoutSplash();
     ASSERT_TRUE(pumpUntil([&] { return downloads().size() == 1; }));
     // The host answers the running download with a failure, and a second download is under way.
     host.answerLater(host.calls().size() - 1, json(R"({"status":0})").get<std::string>());
-    ASSERT_TRUE(pumpUntil([&] { return !startupDialogs().empty(); }));
+    test_support::pumpFor(clock, 0.5);
+    EXPECT_TRUE(startupDialogs().empty()) << "the dialog comes 0.6 s after the failure";
+    test_support::pumpFor(clock, 0.2);
+    ASSERT_EQ(startupDialogs().size(), 1u);
     game.inLoadApk = true;
     testsupport::tap(*startupDialogs()[0]->greenButton());
     frame();

@@ -567,19 +567,9 @@ void drawNumbers() {
 }
 
 
-// The updater's loading scene: its background, the bar and its frame, and the alert button.
+// The updater's loading scene's alert button; its background and bar are the splash's
+// (drawStartupArt).
 void drawLoader() {
-    Canvas bg(800, 480);
-    bg.shade([](int x, int y) {
-        const float dy = y / 480.0f, dx = (x - 400) / 400.0f;
-        const float light = 1.0f - 0.35f * dx * dx;
-        auto v = [light](float base) { return static_cast<std::uint8_t>(std::clamp(base * light, 0.0f, 255.0f)); };
-        return Rgba{v(30 + 40 * dy), v(60 + 70 * dy), v(110 + 60 * dy), 255};
-    });
-    bg.text("三张牌", 64, Rgba{255, 215, 60}, 400, 200, true);
-    saveImage(bg, "splash/splash_bg.jpg");
-    saveImage(*panel(520, 26, Rgba{20, 20, 30, 200}, 12), "splash/loading_bar_bg.png");
-    saveImage(*panel(512, 18, Rgba{250, 185, 60}, 8), "splash/loading_bar.png");
     Canvas button(140, 44);
     button.roundRect(0, 0, 140, 44, 10, Rgba{180, 100, 20});
     button.roundRect(3, 3, 134, 38, 8, Rgba{250, 185, 60});
@@ -622,6 +612,64 @@ void drawPay() {
     saveImage(*diamond, "texture/pay/diamond_mark.png");
 }
 
+// The start-up screens: the splash picture, its bar, the yellow and green dialog buttons, the
+// update dialog's logo, bar and close button, the external-login button and the lobby's
+// animated update button.
+void drawStartupArt() {
+    Canvas splash(800, 480);
+    // A glow in the middle that fades to a plain green well inside the edges.
+    splash.shade([](int x, int y) {
+        const float glow = std::max(0.0f, 1.0f - std::hypot(x - 400.0f, y - 200.0f) / 420.0f);
+        return Rgba{static_cast<std::uint8_t>(20 + 60 * glow), static_cast<std::uint8_t>(70 + 80 * glow),
+                    static_cast<std::uint8_t>(45 + 30 * glow)};
+    });
+    for (int i = 0; i < 4; ++i) drawSuit(splash, i + 1, 250.0f + 100 * i, 120, 46, Rgba{255, 255, 255, 70});
+    splash.text("三张牌", 84, kGold, 400, 215, true, 600);
+    splash.text("好友同桌 · 比牌赢金币", 26, Rgba{235, 235, 220}, 400, 290, false, 600);
+    saveImage(splash, "splash/splash_bg.jpg");
+
+    auto face = [](int w, int h, Rgba fill) {
+        auto c = canvas(w, h);
+        c->roundRect(0, 0, w, h, 12, darker(fill, 0.6f));
+        c->roundRect(3, 3, w - 6, h - 6, 10, fill);
+        c->roundRect(6, 5, w - 12, (h - 10) / 2.0f, 8, Rgba{255, 255, 255, 60});
+        return c;
+    };
+    saveImage(*face(150, 54, Rgba{250, 200, 50}), "splash/button_yellow.png");
+    saveImage(*face(150, 54, Rgba{90, 190, 90}), "splash/button_green.png");
+
+    auto bar = [](int w, int h, Rgba fill) {
+        auto c = canvas(w, h);
+        c->roundRect(0, 0, w, h, h / 2.0f, fill);
+        c->roundRect(2, 2, w - 4, h / 2.0f - 2, h / 4.0f, Rgba{255, 255, 255, 70});
+        return c;
+    };
+    for (const char* folder : {"splash", "texture/common"}) {
+        const int w = std::string(folder) == "splash" ? 360 : 500;
+        saveImage(*bar(w, 22, Rgba{40, 30, 25, 220}), std::string(folder) + "/loading_bar_bg.png");
+        saveImage(*bar(w - 8, 14, Rgba{250, 190, 40}), std::string(folder) + "/loading_bar.png");
+    }
+
+    Canvas logo(72, 72);
+    logo.roundRect(0, 0, 72, 72, 16, Rgba{150, 30, 40});
+    logo.roundRect(4, 4, 64, 64, 13, Rgba{200, 50, 50});
+    drawSuit(logo, 4, 36, 26, 24, kGold);
+    logo.text("三张", 20, kWhite, 36, 54, true, 64);
+    saveImage(logo, "texture/common/gameLogo.png");
+    saveImage(*disc(40, Rgba{180, 60, 40}, "×", kWhite), "texture/common/pop_close.png");
+    saveImage(*button(160, 56, Rgba{40, 130, 200}, "渠道登录"), "texture/login/thirdLogin.png");
+
+    std::vector<Frame> frames;
+    for (int i = 1; i <= 5; ++i) {
+        auto c = canvas(72, 72);
+        c->circle(36, 36, 35, Rgba{255, 230, 120, static_cast<std::uint8_t>(40 + 30 * i)});
+        c->circle(36, 36, 28, Rgba{210, 60, 40});
+        c->text("更新", 20, kWhite, 36, 36, true, 50);
+        frames.push_back({"updateVersion" + std::to_string(i) + ".png", std::move(c)});
+    }
+    saveAtlas("texture/hall/updateVersion", frames);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -647,6 +695,7 @@ int main(int argc, char** argv) {
     drawLoader();
     drawPay();
     drawCoinShower();
+    drawStartupArt();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;
