@@ -249,6 +249,25 @@ TEST_F(IOSPaymentTest, ACreditedReceiptReachesThePlayerThroughTheGameServer) {
     EXPECT_EQ(notices[0].first, "充值成功！您购买的商品2001已到账，感谢您的支持。");
 }
 
+TEST_F(IOSPaymentTest, AnAlipayOrderThatTheChannelPaysAndAConsoleCreditReachThePlayer) {
+    connect();
+    int notices = 0;
+    Net.mailHooks.showPayNotice = [&](const std::string&, int) { ++notices; };
+    IOSPayment::startPayment(windowOrder(1));
+    ASSERT_TRUE(pump([&] { return !hostCalls("startAliPayment").empty(); }));
+    EXPECT_TRUE(op->completeOrder("T1"));
+    EXPECT_FALSE(op->completeOrder("T1"));
+    EXPECT_FALSE(op->completeOrder("T7"));
+    ASSERT_TRUE(pump([&] { return notices == 1; }));
+    EXPECT_EQ(game.player["vm"], 1'060'000);
+
+    EXPECT_TRUE(op->credit(paytest::kUid, "2002"));
+    EXPECT_FALSE(op->credit(paytest::kUid, "9999"));
+    ASSERT_TRUE(pump([&] { return notices == 2; }));
+    EXPECT_EQ(game.player["vm"], 1'390'000);
+    EXPECT_EQ(ledger->get(paytest::kUid).vipLevel, 1);  // 3600 fen paid passes level 1 at 1000
+}
+
 TEST_F(IOSPaymentTest, HeldReceiptsAreResentAtLobbyEntryOnceEachAndCreditedOnce) {
     // Three purchases whose uploads fail stay held.
     for (int i = 0; i < 3; ++i) {
