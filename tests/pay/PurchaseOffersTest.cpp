@@ -133,6 +133,12 @@ TEST_F(PurchaseOffersTest, OneExchangeAtATimeAndATimeOutOrUnreadableReplyAsksFor
     testsupport::tap(*button);
     ASSERT_TRUE(pump([&] { return server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH) == 2; }));
     EXPECT_EQ(op->seen().exchanges.size(), 2u);
+    // An object without the figures after the exchange is no more readable.
+    op->scriptExchangeReply({200, {}, "application/json", R"({"status":1,"gold":"lots"})"});
+    game.player["rm"] = 200;
+    testsupport::tap(*button);
+    ASSERT_TRUE(pump([&] { return server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH) == 3; }));
+    EXPECT_EQ(op->seen().exchanges.size(), 3u);
     EXPECT_FALSE(LayerQuickPay::exchangeInFlight());
 }
 
