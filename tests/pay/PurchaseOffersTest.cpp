@@ -332,3 +332,25 @@ TEST_F(PurchaseOffersTest, ThePaymentNoticeIsTitledByMailTypeCopiesTheContactAnd
 }
 
 }  // namespace
+
+#include "pay/PayOpeners.h"
+
+namespace {
+
+TEST_F(PurchaseOffersTest, TheLobbyOpenersPickTheScreenByThePaymentMode) {
+    game.tgoodsConfig.push_back(paytest::goodsRecord("5002", 3000, "diamond30", "300钻石"));
+    auto window = std::dynamic_pointer_cast<LayerPay>(pay::openDiamondPay("大厅主动发起"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->selectedPosition(), 2);
+    EXPECT_EQ(window->localZOrder(), 999);
+    game.PayThird = "t";
+    EXPECT_NE(std::dynamic_pointer_cast<LayerThirdDiamond>(pay::openDiamondPay("大厅主动发起")), nullptr);
+
+    auto offer = pay::openFirstPay("大厅主动发起");
+    EXPECT_EQ(offer->tag(), TAG::PLAYER_INFO_VIEW);
+    EXPECT_EQ(pay::openQuickPay("房间主动充值")->localZOrder(), 2999);
+    game.tipLayer = nullptr;
+    EXPECT_EQ(pay::openFirstPay(""), nullptr);
+}
+
+}  // namespace
