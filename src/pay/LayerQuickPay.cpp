@@ -2,6 +2,7 @@
 
 #include <engine/Director.h>
 #include <engine/Json.h>
+#include <engine/Sprite.h>
 #include <engine/Log.h>
 
 #include "HttpUtils.h"
@@ -81,6 +82,12 @@ LayerQuickPay::LayerQuickPay(std::string source, std::function<void()> closeStep
         addImage(kDiamondMark, {18, 25}, button);
         ++goodsShown_;
     }
+    // The tip colours are chosen for a dark strip.
+    auto strip = engine::Scale9Sprite::create("texture/common/box_bg.png", {}, {kPanel.width - 40, 60});
+    strip->setContentSize({kPanel.width - 40, 60});
+    strip->setAnchorPoint({0, 0.5f});
+    strip->setPosition({20, 50 - 12});
+    panel()->addChild(strip, 1);
     auto tips = pay::tipLineNode(textOf(game.configBase, "quickpaytips"));
     tips->setPosition({30, 50});
     panel()->addChild(tips, 2);

@@ -8,6 +8,7 @@
 #include "engine/Base64.h"
 #include "engine/Md5.h"
 #include "game.h"
+#include "hall/SceneHall.h"
 #include "net/Net.h"
 #include "pay/AliPayment.h"
 #include "pay/IOSPayment.h"
@@ -289,6 +290,16 @@ TEST_F(IOSPaymentTest, HeldReceiptsAreResentAtLobbyEntryOnceEachAndCreditedOnce)
     IOSPayment::rechargeTransactions();
     pumpFor(0.2);
     EXPECT_EQ(op->seen().receipts.size(), 6u);
+}
+
+TEST_F(IOSPaymentTest, EnteringTheLobbyOnIOSUploadsTheHeldReceipts) {
+    op->scriptReceiptReply(body("", 500));
+    buyAndUpload();
+    ASSERT_EQ(held(), 1u);
+    director.runWithScene(SceneHall::create());
+    ASSERT_TRUE(pump([&] { return op->seen().receipts.size() == 2 && IOSPayment::uploadsInFlight() == 0; }));
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(op->seen().credited, std::vector<std::string>{"2001"});
 }
 
 TEST_F(IOSPaymentTest, AReceiptHeldOverARestartIsUploadedAtTheNextLobbyEntryAndCreditedOnce) {
