@@ -180,16 +180,16 @@ void startPayment(const json& order, std::function<void(const std::string&)>) {
     }
 }
 
-void sendTransactionToAuthServer(const json& transaction) {
+bool sendTransactionToAuthServer(const json& transaction) {
     const std::string id = text(transaction, "transactionIdentifier");
     if (!transaction.is_object() || !transaction.contains("transactionIdentifier") ||
         !transaction["transactionIdentifier"].is_string() || id.empty()) {
         ENGINE_LOG(Error) << "transaction without an identifier; no receipt sent";
-        return;
+        return false;
     }
     if (!state().uploading.insert(id).second) {
         ENGINE_LOG(Info) << "receipt of " << id << " is still on its way; not sent again";
-        return;
+        return false;
     }
     json params = {{"uid", game.uid.value_or(0)},
                    {"channel_id", GAME_CHANNEL_ID},
@@ -211,6 +211,7 @@ void sendTransactionToAuthServer(const json& transaction) {
             PayAlert::show("支付未成功", "抱歉，您没有支付成功!", kOk);
         },
         kUploadTimeout);
+    return true;
 }
 
 void onTransactionPurchased(const json& event) {
@@ -218,7 +219,8 @@ void onTransactionPurchased(const json& event) {
     if (transaction.is_null()) return;
     purchaseSettled(transaction);
     payBusy::show();
-    sendTransactionToAuthServer(transaction);
+    // Nothing went up, so no reply will hide it.
+    if (!sendTransactionToAuthServer(transaction)) payBusy::hide();
 }
 
 void onTransactionFailed(const json& event) {

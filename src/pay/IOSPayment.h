@@ -34,8 +34,9 @@ void loadProducts();
 void rechargeTransactions();
 // Places the order of the record's `code`; `resultStep` is never called.
 void startPayment(const nlohmann::json& order, std::function<void(const std::string& answer)> resultStep = nullptr);
-// Uploads one receipt (nothing when the transaction has no identifier or its upload is on its way).
-void sendTransactionToAuthServer(const nlohmann::json& transaction);
+// Uploads one receipt; false, sending nothing, when the transaction has no identifier or its
+// upload is on its way.
+bool sendTransactionToAuthServer(const nlohmann::json& transaction);
 
 // The wrapper's events ({transaction}).
 void onTransactionPurchased(const nlohmann::json& event);

@@ -282,6 +282,9 @@ TEST_F(IOSPaymentTest, HeldReceiptsAreResentAtLobbyEntryOnceEachAndCreditedOnce)
     for (int i = 0; i < 3; ++i) op->scriptReceiptReply(body(R"({"status":0})"));
     IOSPayment::rechargeTransactions();
     IOSPayment::rechargeTransactions();
+    // The store reporting one of them again meanwhile sends nothing and leaves no busy mark.
+    IOSPayment::onTransactionPurchased(json{{"transaction", game.IAPPayment->getAllTransactions().begin().value()}});
+    EXPECT_FALSE(payBusy::shown());
     ASSERT_TRUE(pump([&] { return IOSPayment::uploadsInFlight() == 0; }));
     EXPECT_EQ(op->seen().receipts.size(), 6u);
     EXPECT_EQ(alertTexts().size(), 3u);
