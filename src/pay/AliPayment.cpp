@@ -32,21 +32,23 @@ std::optional<std::string> AliPayment::resultText(int resultStatus) {
     return std::nullopt;
 }
 
-void AliPayment::onResult(const json& answer) {
+std::optional<std::string> AliPayment::alertText(const json& answer) {
     // The host may answer the record itself or its JSON text.
     json record = answer;
     if (answer.is_string()) record = json::parse(answer.get<std::string>(), nullptr, false);
-    if (!record.is_object() || !record.contains("resultStatus")) {
+    if (!record.is_object() || !record.contains("resultStatus")) return std::nullopt;
+    const std::optional<int> status = engine::wholeNumberAs<int>(record["resultStatus"]);
+    if (!status) return std::string(kUnknownResult);
+    return resultText(*status).value_or(kUnknownResult);
+}
+
+void AliPayment::onResult(const json& answer) {
+    const std::optional<std::string> text = alertText(answer);
+    if (!text) {
         ENGINE_LOG(Warn) << "Alipay answered without resultStatus: " << engine::jsonText(answer);
         return;
     }
-    const std::optional<int> status = engine::wholeNumberAs<int>(record["resultStatus"]);
-    if (!status) {
-        ENGINE_LOG(Warn) << "Alipay resultStatus is not a whole number: " << engine::jsonText(record["resultStatus"]);
-        PayAlert::show(kAlertTitle, kUnknownResult, kAlertButton);
-        return;
-    }
-    PayAlert::show(kAlertTitle, resultText(*status).value_or(kUnknownResult), kAlertButton);
+    PayAlert::show(kAlertTitle, *text, kAlertButton);
 }
 
 void AliPayment::startNativePayment(const json& data) { callHost("startAliPayment", data, onResult); }

@@ -16,6 +16,9 @@ public:
 
     // The alert text of a result status; nothing for a code outside the channel's table.
     static std::optional<std::string> resultText(int resultStatus);
+    // The alert text for the host's answer (the record or its JSON text); nothing when the
+    // answer carries no `resultStatus`.
+    static std::optional<std::string> alertText(const nlohmann::json& answer);
     // The host's answer to callbackHandler: the alert for its `resultStatus`.
     static void onResult(const nlohmann::json& answer);
 

@@ -73,21 +73,23 @@ void BasePayment::order(json record) {
     requestOrder(
         record,
         [self](const std::string& body) {
-            const json reply = json::parse(body, nullptr, false);
-            const std::optional<std::int64_t> status =
-                reply.is_object() && reply.contains("status") && reply["status"].is_number_integer()
-                    ? std::optional<std::int64_t>(reply["status"].get<std::int64_t>())
-                    : std::nullopt;
-            if (status == 1 && reply.contains("data") && reply["data"].is_object()) {
-                self->startNativePayment(reply["data"]);
+            const OrderReply reply = readOrderReply(body);
+            if (reply.data) {
+                self->startNativePayment(*reply.data);
                 return;
             }
-            if (status == 1) {
-                ENGINE_LOG(Warn) << "payment order accepted without a data record";
-            }
-            utils::showToast(kRefusedText + statusText(reply));
+            utils::showToast(kRefusedText + reply.statusText);
         },
         [unreachable] { utils::showToast(kRefusedText + std::to_string(unreachable)); });
+}
+
+BasePayment::OrderReply BasePayment::readOrderReply(const std::string& body) {
+    const json reply = json::parse(body, nullptr, false);
+    const bool accepted = reply.is_object() && reply.contains("status") && reply["status"].is_number_integer() &&
+                          reply["status"].get<std::int64_t>() == 1;
+    if (accepted && reply.contains("data") && reply["data"].is_object()) return {reply["data"], ""};
+    if (accepted) ENGINE_LOG(Warn) << "payment order accepted without a data record";
+    return {std::nullopt, statusText(reply)};
 }
 
 void BasePayment::callHost(const char* method, const json& data, engine::NativeCallback callbackHandler) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -33,6 +34,14 @@ public:
                       std::function<void()> onFailure);
     // Posts the order and, when it is accepted, starts the channel's payment on the host.
     void order(nlohmann::json order);
+
+    // What a reply body of the payment server says: the channel's `data` when the order is
+    // accepted (status 1 with a data record), else the text the refusal toast ends with.
+    struct OrderReply {
+        std::optional<nlohmann::json> data;
+        std::string statusText;
+    };
+    static OrderReply readOrderReply(const std::string& body);
 
     // Orders on their way (tests).
     static std::size_t ordersInFlight();

@@ -86,35 +86,47 @@ void appStorePurchase(const std::string& productId) {
 }
 
 void onReceiptReply(const json& transaction, const std::string& body) {
+    switch (readReceiptReply(body)) {
+        case ReceiptReply::Held:
+            return;
+        case ReceiptReply::Completed:
+            PayAlert::show("支付成功", "恭喜您，订单已成功!", kOk);
+            break;
+        case ReceiptReply::Delayed:
+            PayAlert::show("支付成功", "恭喜您，订单已成功，系统到账可能有2-5分钟的延时，请耐心等待!", kOk);
+            break;
+        case ReceiptReply::Dropped:
+            break;
+    }
+    removeHeld(transaction);
+}
+
+}  // namespace
+
+ReceiptReply readReceiptReply(const std::string& body) {
     const json reply = json::parse(body, nullptr, false);
     if (!reply.is_object()) {
         ENGINE_LOG(Warn) << "receipt reply is not a JSON object; the transaction stays held";
-        return;
+        return ReceiptReply::Held;
     }
     auto it = reply.find("status");
     // Only a whole number decides; a text or a fraction is not read as one, so the
     // transaction stays held rather than be dropped on a guess.
     if (it == reply.end() || !it->is_number_integer()) {
         ENGINE_LOG(Warn) << "receipt reply without a whole-number status; the transaction stays held";
-        return;
+        return ReceiptReply::Held;
     }
     const std::int64_t status = it->get<std::int64_t>();
     if (status == -1) {
         ENGINE_LOG(Warn) << "支付系统异常";
         ENGINE_LOG(Warn) << "很抱歉充值未成功!";
-        return;
+        return ReceiptReply::Held;
     }
-    if (status == 0) {
-        PayAlert::show("支付成功", "恭喜您，订单已成功!", kOk);
-    } else if (status == 1) {
-        PayAlert::show("支付成功", "恭喜您，订单已成功，系统到账可能有2-5分钟的延时，请耐心等待!", kOk);
-    } else {
-        ENGINE_LOG(Info) << "receipt status " << status;
-    }
-    removeHeld(transaction);
+    if (status == 0) return ReceiptReply::Completed;
+    if (status == 1) return ReceiptReply::Delayed;
+    ENGINE_LOG(Info) << "receipt status " << status;
+    return ReceiptReply::Dropped;
 }
-
-}  // namespace
 
 void startListening() {
     State& s = state();
@@ -168,16 +180,16 @@ void startPayment(const json& order, std::function<void(const std::string&)>) {
     }
 }
 
-void sendTransactionToAuthServer(const json& transaction) {
+bool sendTransactionToAuthServer(const json& transaction) {
     const std::string id = text(transaction, "transactionIdentifier");
     if (!transaction.is_object() || !transaction.contains("transactionIdentifier") ||
         !transaction["transactionIdentifier"].is_string() || id.empty()) {
         ENGINE_LOG(Error) << "transaction without an identifier; no receipt sent";
-        return;
+        return false;
     }
     if (!state().uploading.insert(id).second) {
         ENGINE_LOG(Info) << "receipt of " << id << " is still on its way; not sent again";
-        return;
+        return false;
     }
     json params = {{"uid", game.uid.value_or(0)},
                    {"channel_id", GAME_CHANNEL_ID},
@@ -199,6 +211,7 @@ void sendTransactionToAuthServer(const json& transaction) {
             PayAlert::show("支付未成功", "抱歉，您没有支付成功!", kOk);
         },
         kUploadTimeout);
+    return true;
 }
 
 void onTransactionPurchased(const json& event) {
@@ -206,7 +219,8 @@ void onTransactionPurchased(const json& event) {
     if (transaction.is_null()) return;
     purchaseSettled(transaction);
     payBusy::show();
-    sendTransactionToAuthServer(transaction);
+    // Nothing went up, so no reply will hide it.
+    if (!sendTransactionToAuthServer(transaction)) payBusy::hide();
 }
 
 void onTransactionFailed(const json& event) {

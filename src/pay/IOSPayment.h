@@ -34,13 +34,23 @@ void loadProducts();
 void rechargeTransactions();
 // Places the order of the record's `code`; `resultStep` is never called.
 void startPayment(const nlohmann::json& order, std::function<void(const std::string& answer)> resultStep = nullptr);
-// Uploads one receipt (nothing when the transaction has no identifier or its upload is on its way).
-void sendTransactionToAuthServer(const nlohmann::json& transaction);
+// Uploads one receipt; false, sending nothing, when the transaction has no identifier or its
+// upload is on its way.
+bool sendTransactionToAuthServer(const nlohmann::json& transaction);
 
 // The wrapper's events ({transaction}).
 void onTransactionPurchased(const nlohmann::json& event);
 void onTransactionFailed(const nlohmann::json& event);
 void onTransactionUnknownError(const nlohmann::json& event);
+
+// What a receipt reply body means for its transaction.
+enum class ReceiptReply {
+    Held,       // not JSON, no whole-number status, or status -1: sent again at the next lobby entry
+    Completed,  // 0: removed, with the success alert
+    Delayed,    // 1: removed, with the alert that crediting may take minutes
+    Dropped,    // any other status: removed silently
+};
+ReceiptReply readReceiptReply(const std::string& body);
 
 // The payment order record of Alipay and WeChat Pay made from a pay order record.
 nlohmann::json paymentOrder(const nlohmann::json& order);

@@ -2,6 +2,7 @@
 
 #include <engine/Director.h>
 #include <engine/Json.h>
+#include <engine/Sprite.h>
 #include <engine/Log.h>
 
 #include "HttpUtils.h"
@@ -81,6 +82,12 @@ LayerQuickPay::LayerQuickPay(std::string source, std::function<void()> closeStep
         addImage(kDiamondMark, {18, 25}, button);
         ++goodsShown_;
     }
+    // The tip colours are chosen for a dark strip.
+    auto strip = engine::Scale9Sprite::create("texture/common/box_bg.png", {}, {kPanel.width - 40, 60});
+    strip->setContentSize({kPanel.width - 40, 60});
+    strip->setAnchorPoint({0, 0.5f});
+    strip->setPosition({20, 50 - 12});
+    panel()->addChild(strip, 1);
     auto tips = pay::tipLineNode(textOf(game.configBase, "quickpaytips"));
     tips->setPosition({30, 50});
     panel()->addChild(tips, 2);
@@ -97,6 +104,30 @@ std::string LayerQuickPay::headerText() const {
 }
 
 void LayerQuickPay::refreshHeader() { header_->setString(headerText()); }
+
+LayerQuickPay::ExchangeReply LayerQuickPay::readExchangeReply(const std::string& body) {
+    ExchangeReply out;
+    const json reply = json::parse(body, nullptr, false);
+    if (!reply.is_object()) {
+        ENGINE_LOG(Warn) << "diamond exchange reply is not a JSON object";
+        return out;
+    }
+    if (engine::wholeField<int>(reply, "status") == -1) {
+        out.kind = ExchangeReply::Kind::Refused;
+        out.desc = textOf(reply, "desc");
+        return out;
+    }
+    out.diamondsAfter = engine::wholeField<long long>(reply, "diamondafter");
+    out.goldAfter = engine::wholeField<long long>(reply, "goldafter");
+    if (!out.diamondsAfter && !out.goldAfter) {
+        ENGINE_LOG(Warn) << "diamond exchange reply without the figures after it";
+        return out;
+    }
+    out.kind = ExchangeReply::Kind::Done;
+    out.diamondsSpent = textOf(reply, "diamond");
+    out.goldReceived = engine::wholeField<long long>(reply, "gold").value_or(0);
+    return out;
+}
 
 bool LayerQuickPay::exchangeInFlight() { return inFlight; }
 
@@ -150,25 +181,22 @@ void LayerQuickPay::exchange(const json& goods) {
                 askWealth();
                 return;
             }
-            const json reply = json::parse(event.body, nullptr, false);
-            if (!reply.is_object()) {
-                ENGINE_LOG(Warn) << "diamond exchange reply is not a JSON object";
+            const ExchangeReply reply = readExchangeReply(event.body);
+            if (reply.kind == ExchangeReply::Kind::Unreadable) {
                 askWealth();
                 return;
             }
-            if (engine::wholeField<int>(reply, "status") == -1) {
-                utils::showToast(textOf(reply, "desc"));
+            if (reply.kind == ExchangeReply::Kind::Refused) {
+                utils::showToast(reply.desc);
                 postError("info:" + *posted);
                 return;
             }
-            const std::optional<long long> diamonds = engine::wholeField<long long>(reply, "diamondafter");
-            const std::optional<long long> gold = engine::wholeField<long long>(reply, "goldafter");
             if (!game.player.is_object()) game.player = json::object();
-            if (diamonds) game.player["rm"] = *diamonds;
-            if (gold) game.player["vm"] = *gold;
+            if (reply.diamondsAfter) game.player["rm"] = *reply.diamondsAfter;
+            if (reply.goldAfter) game.player["vm"] = *reply.goldAfter;
             askWealth();
-            utils::showToast(fill(std::string(Language::get("ZSDUIHUANJB_NOTICE2")), textOf(reply, "diamond"),
-                                  utils::transNumber(engine::wholeField<long long>(reply, "gold").value_or(0), 1)));
+            utils::showToast(fill(std::string(Language::get("ZSDUIHUANJB_NOTICE2")), reply.diamondsSpent,
+                                  utils::transNumber(reply.goldReceived, 1)));
             utils::updateMyInfo();
             if (!self) return;
             self->refreshHeader();

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pay/PayPopup.h"
@@ -31,6 +32,17 @@ public:
     void refreshHeader();
     std::string headerText() const;
     int goodsShown() const { return goodsShown_; }
+
+    // What an exchange reply body says.
+    struct ExchangeReply {
+        enum class Kind { Unreadable, Refused, Done } kind = Kind::Unreadable;
+        std::string desc;                       // Refused: the text to show
+        std::optional<long long> diamondsAfter;  // Done: the player's figures after it
+        std::optional<long long> goldAfter;
+        std::string diamondsSpent;
+        long long goldReceived = 0;
+    };
+    static ExchangeReply readExchangeReply(const std::string& body);
 
     static bool exchangeInFlight();
     static void reset();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <engine/Json.h>
+#include <engine/Sprite.h>
 
 #include "game.h"
 #include "pay/PayTips.h"
@@ -42,6 +43,12 @@ LayerThirdDiamond::LayerThirdDiamond(std::string source) : PayPopup(150, kPanel)
         button->setName("diamond" + std::to_string(i + 1));
         ++goodsShown_;
     }
+    // The tip colours are chosen for a dark strip.
+    auto strip = engine::Scale9Sprite::create("texture/common/box_bg.png", {}, {kPanel.width - 40, 60});
+    strip->setContentSize({kPanel.width - 40, 60});
+    strip->setAnchorPoint({0, 0.5f});
+    strip->setPosition({20, 48 - 12});
+    panel()->addChild(strip, 1);
     auto tips = pay::tipLineNode(textOf(game.configBase, "quickpaytips"));
     tips->setPosition({30, 48});
     panel()->addChild(tips, 2);

@@ -48,7 +48,7 @@ bool isPaidStatus(int status);
 // Makes payEntry and placeOrder the steps of pay, pay2 and showPayPrompt.
 void installPurchaseEntry();
 
-// The modules an order reaches that come with the shop.
+// Where an order on iOS goes; tests put their own step here.
 using PayResultStep = std::function<void(const std::optional<std::string>& answer)>;
 struct PayHooks {
     // startPayment of the iOS payment module: the order record and the step for its result.

@@ -8,6 +8,7 @@
 #include "engine/Base64.h"
 #include "engine/Md5.h"
 #include "game.h"
+#include "hall/SceneHall.h"
 #include "net/Net.h"
 #include "pay/AliPayment.h"
 #include "pay/IOSPayment.h"
@@ -249,6 +250,25 @@ TEST_F(IOSPaymentTest, ACreditedReceiptReachesThePlayerThroughTheGameServer) {
     EXPECT_EQ(notices[0].first, "充值成功！您购买的商品2001已到账，感谢您的支持。");
 }
 
+TEST_F(IOSPaymentTest, AnAlipayOrderThatTheChannelPaysAndAConsoleCreditReachThePlayer) {
+    connect();
+    int notices = 0;
+    Net.mailHooks.showPayNotice = [&](const std::string&, int) { ++notices; };
+    IOSPayment::startPayment(windowOrder(1));
+    ASSERT_TRUE(pump([&] { return !hostCalls("startAliPayment").empty(); }));
+    EXPECT_TRUE(op->completeOrder("T1"));
+    EXPECT_FALSE(op->completeOrder("T1"));
+    EXPECT_FALSE(op->completeOrder("T7"));
+    ASSERT_TRUE(pump([&] { return notices == 1; }));
+    EXPECT_EQ(game.player["vm"], 1'060'000);
+
+    EXPECT_TRUE(op->credit(paytest::kUid, "2002"));
+    EXPECT_FALSE(op->credit(paytest::kUid, "9999"));
+    ASSERT_TRUE(pump([&] { return notices == 2; }));
+    EXPECT_EQ(game.player["vm"], 1'390'000);
+    EXPECT_EQ(ledger->get(paytest::kUid).vipLevel, 1);  // 3600 fen paid passes level 1 at 1000
+}
+
 TEST_F(IOSPaymentTest, HeldReceiptsAreResentAtLobbyEntryOnceEachAndCreditedOnce) {
     // Three purchases whose uploads fail stay held.
     for (int i = 0; i < 3; ++i) {
@@ -262,6 +282,9 @@ TEST_F(IOSPaymentTest, HeldReceiptsAreResentAtLobbyEntryOnceEachAndCreditedOnce)
     for (int i = 0; i < 3; ++i) op->scriptReceiptReply(body(R"({"status":0})"));
     IOSPayment::rechargeTransactions();
     IOSPayment::rechargeTransactions();
+    // The store reporting one of them again meanwhile sends nothing and leaves no busy mark.
+    IOSPayment::onTransactionPurchased(json{{"transaction", game.IAPPayment->getAllTransactions().begin().value()}});
+    EXPECT_FALSE(payBusy::shown());
     ASSERT_TRUE(pump([&] { return IOSPayment::uploadsInFlight() == 0; }));
     EXPECT_EQ(op->seen().receipts.size(), 6u);
     EXPECT_EQ(alertTexts().size(), 3u);
@@ -270,6 +293,16 @@ TEST_F(IOSPaymentTest, HeldReceiptsAreResentAtLobbyEntryOnceEachAndCreditedOnce)
     IOSPayment::rechargeTransactions();
     pumpFor(0.2);
     EXPECT_EQ(op->seen().receipts.size(), 6u);
+}
+
+TEST_F(IOSPaymentTest, EnteringTheLobbyOnIOSUploadsTheHeldReceipts) {
+    op->scriptReceiptReply(body("", 500));
+    buyAndUpload();
+    ASSERT_EQ(held(), 1u);
+    director.runWithScene(SceneHall::create());
+    ASSERT_TRUE(pump([&] { return op->seen().receipts.size() == 2 && IOSPayment::uploadsInFlight() == 0; }));
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(op->seen().credited, std::vector<std::string>{"2001"});
 }
 
 TEST_F(IOSPaymentTest, AReceiptHeldOverARestartIsUploadedAtTheNextLobbyEntryAndCreditedOnce) {

@@ -133,6 +133,12 @@ TEST_F(PurchaseOffersTest, OneExchangeAtATimeAndATimeOutOrUnreadableReplyAsksFor
     testsupport::tap(*button);
     ASSERT_TRUE(pump([&] { return server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH) == 2; }));
     EXPECT_EQ(op->seen().exchanges.size(), 2u);
+    // An object without the figures after the exchange is no more readable.
+    op->scriptExchangeReply({200, {}, "application/json", R"({"status":1,"gold":"lots"})"});
+    game.player["rm"] = 200;
+    testsupport::tap(*button);
+    ASSERT_TRUE(pump([&] { return server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH) == 3; }));
+    EXPECT_EQ(op->seen().exchanges.size(), 3u);
     EXPECT_FALSE(LayerQuickPay::exchangeInFlight());
 }
 
@@ -323,6 +329,28 @@ TEST_F(PurchaseOffersTest, ThePaymentNoticeIsTitledByMailTypeCopiesTheContactAnd
     auto other = LayerPaySuccess::show("y", 7);
     other->confirm();
     EXPECT_EQ(game.lastMailId, 88);
+}
+
+}  // namespace
+
+#include "pay/PayOpeners.h"
+
+namespace {
+
+TEST_F(PurchaseOffersTest, TheLobbyOpenersPickTheScreenByThePaymentMode) {
+    game.tgoodsConfig.push_back(paytest::goodsRecord("5002", 3000, "diamond30", "300钻石"));
+    auto window = std::dynamic_pointer_cast<LayerPay>(pay::openDiamondPay("大厅主动发起"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->selectedPosition(), 2);
+    EXPECT_EQ(window->localZOrder(), 999);
+    game.PayThird = "t";
+    EXPECT_NE(std::dynamic_pointer_cast<LayerThirdDiamond>(pay::openDiamondPay("大厅主动发起")), nullptr);
+
+    auto offer = pay::openFirstPay("大厅主动发起");
+    EXPECT_EQ(offer->tag(), TAG::PLAYER_INFO_VIEW);
+    EXPECT_EQ(pay::openQuickPay("房间主动充值")->localZOrder(), 2999);
+    game.tipLayer = nullptr;
+    EXPECT_EQ(pay::openFirstPay(""), nullptr);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 // --config names the remote configuration the operator publishes (default: the packaged one).
 // --force-update makes the version check answer a forced full-package update to a newer host
 // version, whose installer (a small development package) the content port serves.
+// The operator's payment endpoints run on the same ledger. The desktop build sends no money
+// order, so the console line "credit <goodsId>" credits that goods to the player last logged
+// in, as the payment server does once a payment has gone through.
 // Every request is printed; one that nothing answers is printed as "unanswered". Ctrl-C (or
 // SIGTERM) stops it.
 
@@ -20,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -35,9 +39,13 @@
 #include "sim/TestGameServer.h"
 #include "sim/TestHttpServer.h"
 #include "sim/operator/OperatorHttp.h"
+#include "sim/operator/OperatorScript.h"
 #include "sim/scripts/StartupHttpScript.h"
 #include "sim/update/UpdateServer.h"
 #include "const.h"
+
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +138,36 @@ void printHttp(const char* server, test_support::TestHttpServer& http) {
     http.clearRequests();
 }
 
+// Console lines typed while the servers run; what is complete is handed to `line`.
+void readConsole(std::string& pending, const std::function<void(const std::string&)>& line) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&input, 1, 0) > 0 && (input.revents & POLLIN)) {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) return;  // end of input: nothing more to read
+        pending.append(buffer, static_cast<std::size_t>(n));
+    }
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        line(pending.substr(0, end));
+        pending.erase(0, end + 1);
+    }
+}
+
+void consoleCommand(const std::string& text, test_support::operator_script::State& payments,
+                    const test_support::Ledger& ledger, int connection) {
+    const std::string command = "credit ";
+    if (text.rfind(command, 0) != 0) {
+        if (!text.empty()) std::printf("devserver: unknown command (try: credit <goodsId>)\n");
+        return;
+    }
+    const std::string goodsId = text.substr(command.size());
+    const std::int32_t uid = ledger.uidOf(connection);
+    if (payments.credit(uid, goodsId))
+        std::printf("devserver: %8.1f s credited goods %s to uid %d\n", uptime(), goodsId.c_str(), uid);
+    else
+        std::printf("devserver: no goods %s in the configuration\n", goodsId.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,6 +207,7 @@ int main(int argc, char** argv) {
                         options.httpHost.c_str(), kUpdatePort, updates->publishedPaths().size(),
                         options.updateDir.c_str());
         }
+        auto payments = ts::operator_script::install(*operatorSite, {pictures, services, content}, config);
 
         ts::TestGameServer server(options.host, options.port);
         const ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config);
@@ -180,8 +219,13 @@ int main(int argc, char** argv) {
 
         uptime();
         int clients = 0;
+        std::string console;
         while (!stopRequested) {
             server.poll();
+            readConsole(console, [&](const std::string& line) {
+                consoleCommand(line, *payments, *ledger, server.connectionsAccepted());
+            });
+            payments->deliver(server);
             if (server.connectionsAccepted() != clients) {
                 clients = server.connectionsAccepted();
                 std::printf("devserver: %8.1f s client %d connected\n", uptime(), clients);
