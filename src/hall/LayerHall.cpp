@@ -312,8 +312,9 @@ void LayerHall::addPlayerInfo() {
         auto line2 = display::newTTFLabel(second, 15);
         line1->setAnchorPoint({0, 0.5f});
         line2->setAnchorPoint({0, 0.5f});
-        line1->setPosition({10, -14});
-        line2->setPosition({10, -34});
+        const float top = tips->contentSize().height;
+        line1->setPosition({10, top - 14});
+        line2->setPosition({10, top - 36});
         tips->addChild(line1);
         tips->addChild(line2);
         bindtips = tips;
