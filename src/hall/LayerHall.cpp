@@ -567,15 +567,12 @@ void LayerHall::showUpdateDialog() {}
 void LayerHall::onTaskEvent_(const json& data) {
     if (!data.is_object() || !game.taskAttList.is_object()) return;
     const auto type = utils::wholeField(data, "taskType");
-    if (!type) return;
-    auto it = game.taskAttList.find(std::to_string(*type));
-    if (it == game.taskAttList.end() || !it->is_array()) return;
-    checkTaskState(*it);
+    if (type) checkTaskState(static_cast<int>(*type));
 }
 
-void LayerHall::checkTaskState(json& tasks) {
-    for (const auto& toast : Net.raiseTaskProgress({{"taskType", tasks.empty() ? 0 : number(tasks[0], "att")}},
-                                                   NetTask::TaskEventPlace::Lobby))
+void LayerHall::checkTaskState(int taskType) {
+    // The progress itself (counts, states, counters, regrouping) is the task records' own.
+    for (const auto& toast : Net.raiseTaskProgress({{"taskType", taskType}}, NetTask::TaskEventPlace::Lobby))
         utils::showToast(toast);
     setTaskNumString();
 }
