@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <engine/Audio.h>
+#include <engine/Device.h>
+#include <engine/NativeHost.h>
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
 
@@ -129,6 +131,27 @@ TEST_F(LayerHallTest, TheBackKeyClosesTheTopmostOverlayFirstAndOffersToLeaveWhen
     testsupport::tap(*offer->leaveButton());
     LayerHall::exitStep() = saved;
     EXPECT_EQ(exits, 1);
+}
+
+TEST_F(LayerHallTest, InAChannelsOwnLoginItsExitDialogDecidesWhetherTheLeaveOfferOpens) {
+    engine::DesktopNativeHost host{director.scheduler(), engine::Device::shared()};
+    game.nativeHost = &host;
+    engine::Device::shared().setPlatform("android");
+    game.LoginThird = "t";
+    enterLobby();
+    for (const char* answer : {"true", "false"}) {
+        SCOPED_TRACE(answer);
+        host.clearCalls();
+        testsupport::pressBack();
+        ASSERT_EQ(host.calls().size(), 1u);
+        EXPECT_EQ(host.calls()[0].method, "gameExit");
+        host.answerLater(0, answer);
+        pumpFor(0.1);
+        const bool offered = std::dynamic_pointer_cast<LayerBackStay>(game.tipLayer->getChildByTag(TAG::POP_VIEW)) != nullptr;
+        EXPECT_EQ(offered, std::string(answer) == "false") << "\"true\": the channel has handled the exit";
+    }
+    game.nativeHost = nullptr;
+    engine::Device::shared().reset();
 }
 
 TEST_F(LayerHallTest, TheBackKeyGoesToTheNewestListedScreenAndTogglesTheSlotGameQuestion) {
