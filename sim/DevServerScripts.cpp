@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Constants.h"
+#include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
 #include "sim/scripts/ChatScript.h"
 #include "sim/scripts/TableScript.h"
@@ -30,11 +31,24 @@ room_script::BotTable midHandTable() {
 Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nlohmann::json& config) {
     Scripts s;
     login_script::Script login;
-    login.reply.tableId = kTableId;
-    login.reply.roomId = kTableLevel;
+    login.reply.rooms = login_script::lobbyRooms();
+    login.accounts[kAccount] = kPassword;
+    login.slotBlockedChannels = std::vector<std::int32_t>{};
     s.accounts = login_script::installReplies(server, std::move(login), ledger);
     s.tables = room_script::installReplies(server, {}, ledger);
     s.tables->botTables[kTableId] = midHandTable();
+    // A level-1 entry for any table (the room list, quick start) goes to the bot table.
+    if (auto enter = server.responder(NET_CONFIG::MSG_REQ_ENTER_ROOM)) {
+        server.onRequest(NET_CONFIG::MSG_REQ_ENTER_ROOM, [enter](TestGameServer& srv, const TestGameServer::Request& r) {
+            TestGameServer::Request routed = r;
+            auto request = room_script::parseEnterRequest(r.body);
+            constexpr std::size_t kTableIdAt = 8;  // after the level and the session id
+            if (request && request->level == kTableLevel && request->tableId == 0 && routed.body.size() >= kTableIdAt + 4)
+                for (std::size_t i = 0; i < 4; ++i)
+                    routed.body[kTableIdAt + i] = static_cast<std::uint8_t>(kTableId >> (8 * i));
+            enter(srv, routed);
+        });
+    }
     table_script::installReplies(server);
     const auto cardTable = table_router::take(server);
     s.hundredTable = bankerroom_script::installReplies(server, ledger);

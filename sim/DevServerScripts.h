@@ -5,8 +5,9 @@
 //   auto ledger = std::make_shared<Ledger>();
 //   dev_server::Scripts scripts = dev_server::install(server, ledger, config);
 //
-// Until the lobby has its room list, a login is sent back to a level-1 table where the player
-// sits with three bots in the middle of a hand; leaving it goes to the lobby.
+// A login leads to the lobby with its seven rooms and the slot machine allowed; the account
+// "test01" / "pass01" is known besides the guests. A level-1 entry for any table seats the
+// player with three bots in the middle of a hand; leaving it goes back to the lobby.
 
 #include <cstdint>
 #include <memory>
@@ -35,12 +36,15 @@ class TestGameServer;
 
 namespace dev_server {
 
-// The table every login reply names, and the level of it.
+inline constexpr const char* kAccount = "test01";
+inline constexpr const char* kPassword = "pass01";
+
+// The table a level-1 entry for any table leads to, and its level.
 inline constexpr std::int32_t kTableLevel = 1;
 inline constexpr std::int32_t kTableId = 1001;
 
-// The table the login sends the player back to: the player at seat 3 in a running hand (its
-// uid and gold are filled in at the entry), bots at seats 4, 0 and 1.
+// That table: the player at seat 3 in a running hand (its uid and gold are filled in at the
+// entry), bots at seats 4, 0 and 1.
 room_script::BotTable midHandTable();
 
 // What the installed scripts keep; the replies stop when it goes.

@@ -312,8 +312,9 @@ void LayerHall::addPlayerInfo() {
         auto line2 = display::newTTFLabel(second, 15);
         line1->setAnchorPoint({0, 0.5f});
         line2->setAnchorPoint({0, 0.5f});
-        line1->setPosition({10, -14});
-        line2->setPosition({10, -34});
+        const float top = tips->contentSize().height;
+        line1->setPosition({10, top - 14});
+        line2->setPosition({10, top - 36});
         tips->addChild(line1);
         tips->addChild(line2);
         bindtips = tips;
@@ -566,15 +567,12 @@ void LayerHall::showUpdateDialog() { HallUpdate::showUpdateDialog(); }
 void LayerHall::onTaskEvent_(const json& data) {
     if (!data.is_object() || !game.taskAttList.is_object()) return;
     const auto type = utils::wholeField(data, "taskType");
-    if (!type) return;
-    auto it = game.taskAttList.find(std::to_string(*type));
-    if (it == game.taskAttList.end() || !it->is_array()) return;
-    checkTaskState(*it);
+    if (type) checkTaskState(static_cast<int>(*type));
 }
 
-void LayerHall::checkTaskState(json& tasks) {
-    for (const auto& toast : Net.raiseTaskProgress({{"taskType", tasks.empty() ? 0 : number(tasks[0], "att")}},
-                                                   NetTask::TaskEventPlace::Lobby))
+void LayerHall::checkTaskState(int taskType) {
+    // The progress itself (counts, states, counters, regrouping) is the task records' own.
+    for (const auto& toast : Net.raiseTaskProgress({{"taskType", taskType}}, NetTask::TaskEventPlace::Lobby))
         utils::showToast(toast);
     setTaskNumString();
 }

@@ -59,7 +59,9 @@ public:
     void beforeExit();
     // The next step of the daily chain (also the sign-in popup's close step).
     static void rechargeActivities();
-    void checkTaskState(nlohmann::json& tasks);
+    // One step of progress for the tasks of an attribute; a task that reaches its target turns
+    // claimable (the account-binding one is done at once) with the toast "完成任务" + descr.
+    void checkTaskState(int taskType);
     void checkUpdate();
     void showUpdateDialog();
     void onKeyPadClicked(engine::KeyEvent::Key key) override;

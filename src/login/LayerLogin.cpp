@@ -35,6 +35,7 @@ constexpr int kExitDepth = 999;
 constexpr engine::Color3B kGrey{150, 150, 150};
 constexpr engine::Color3B kBlack{0, 0, 0};
 constexpr engine::Color3B kLinkColor{72, 140, 253};
+constexpr engine::Color3B kLabelColor{90, 50, 25};
 // The "忘记密码?" link, relative to the screen centre.
 constexpr float kLinkLeft = 95, kLinkRight = 170, kLinkTop = -32, kLinkBottom = -57;
 
@@ -47,6 +48,8 @@ bool deviceBound() {
 
 std::shared_ptr<engine::Button> orangeButton(const std::string& title) {
     auto button = engine::Button::create(dialog::kOrangeButton);
+    button->setScale9Enabled(true);
+    button->setContentSize(dialog::kButtonSize);
     button->setTitleText(title);
     button->setTitleFontSize(kButtonLabelSize);
     button->setTitleColor(BTN_YELLOW_LAB);
@@ -154,7 +157,7 @@ void LayerLogin::showLoginLayer() {
     colorLayer_->removeAllChildren();
     const engine::Size size = screen();
     const engine::Vec2 c{size.width / 2, size.height / 2};
-    auto frame = engine::Scale9Sprite::create(dialog::kPopBackground, {30, 30, 30, 30});
+    auto frame = engine::Scale9Sprite::create(dialog::kPopBackground, {}, kFormSize);
     frame->setContentSize(kFormSize);
     frame->setPosition(c);
     colorLayer_->addChild(frame);
@@ -176,7 +179,7 @@ void LayerLogin::showLoginLayer() {
     // boxes show.
 
     auto row = [&](const std::string& title, float y, bool password) {
-        auto label = display::newTTFLabel(title, kLabelSize);
+        auto label = display::newTTFLabel(title, kLabelSize, {.color = kLabelColor});
         label->setAnchorPoint({1, 0.5f});
         label->setPosition({c.x - kBoxSize.width / 2 - 5, y});
         colorLayer_->addChild(label);
@@ -191,8 +194,8 @@ void LayerLogin::showLoginLayer() {
         colorLayer_->addChild(box);
         return box;
     };
-    accountBox_ = row("帐号:", c.y + kRowGap / 2 + 10, false);
-    passwordBox_ = row("密码:", c.y - kRowGap / 2 + 10, true);
+    accountBox_ = row("帐号:", c.y + kRowGap / 2 + 25, false);
+    passwordBox_ = row("密码:", c.y - kRowGap / 2 + 25, true);
     accountBox_->setText(shownName);
     passwordBox_->setText(showsDots ? kStoredDots : "");
 
@@ -228,7 +231,7 @@ void LayerLogin::showLoginLayer() {
     underline->setPosition({link->position().x, link->position().y - 4});
     colorLayer_->addChild(underline);
 
-    const float buttonY = c.y - kFormSize.height / 2 + 20;
+    const float buttonY = c.y - kFormSize.height / 2 + 32;
     loginButtonA_ = orangeButton("游客登录");
     loginButtonA_->setPosition({c.x - 90, buttonY});
     loginButtonA_->setClickCallback([weak](engine::Widget&) {

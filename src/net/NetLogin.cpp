@@ -446,7 +446,16 @@ void NetLogin::initLoginMsgFun() {
     loginHooks = defaultLoginHooks();
 
     NetConnection& net = ::Net;
-    net.addMsgFun(NET_CONFIG::MSG_RESP_LOGIN, [this](QXByteArray& r) { LoginResp(r); });
+    net.addMsgFun(NET_CONFIG::MSG_RESP_LOGIN, [this](QXByteArray& r) {
+        try {
+            LoginResp(r);
+        } catch (const QXReadError&) {
+            // A reply that cannot be read is no login: the player is told and may try again.
+            runQuietly("wait tip", loginHooks.resetWaitTip);
+            toast(LOGIN_FAILED_TEXT);
+            throw;
+        }
+    });
     net.addMsgFun(NET_CONFIG::MSG_RESP_REGISTER, [this](QXByteArray& r) { RegisterResp(r); });
     net.addMsgFun(NET_CONFIG::MSG_RESP_FAST_REGISTER, [this](QXByteArray& r) { RegistergFastResp(r); });
     net.addMsgFun(NET_CONFIG::MSG_NOTIFY_OFFSITE_LOGIN, [this](QXByteArray& r) { offsetLoginResp(r); });

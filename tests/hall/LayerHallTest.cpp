@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <engine/Audio.h>
+#include <engine/Device.h>
+#include <engine/NativeHost.h>
 #include <engine/FileUtils.h>
 #include <engine/Log.h>
 
@@ -131,6 +133,27 @@ TEST_F(LayerHallTest, TheBackKeyClosesTheTopmostOverlayFirstAndOffersToLeaveWhen
     EXPECT_EQ(exits, 1);
 }
 
+TEST_F(LayerHallTest, InAChannelsOwnLoginItsExitDialogDecidesWhetherTheLeaveOfferOpens) {
+    engine::DesktopNativeHost host{director.scheduler(), engine::Device::shared()};
+    game.nativeHost = &host;
+    engine::Device::shared().setPlatform("android");
+    game.LoginThird = "t";
+    enterLobby();
+    for (const char* answer : {"true", "false"}) {
+        SCOPED_TRACE(answer);
+        host.clearCalls();
+        testsupport::pressBack();
+        ASSERT_EQ(host.calls().size(), 1u);
+        EXPECT_EQ(host.calls()[0].method, "gameExit");
+        host.answerLater(0, answer);
+        pumpFor(0.1);
+        const bool offered = std::dynamic_pointer_cast<LayerBackStay>(game.tipLayer->getChildByTag(TAG::POP_VIEW)) != nullptr;
+        EXPECT_EQ(offered, std::string(answer) == "false") << "\"true\": the channel has handled the exit";
+    }
+    game.nativeHost = nullptr;
+    engine::Device::shared().reset();
+}
+
 TEST_F(LayerHallTest, TheBackKeyGoesToTheNewestListedScreenAndTogglesTheSlotGameQuestion) {
     LayerHall& lobby = enterLobby();
     auto rewards = LayerLoginRewards::create(1, nullptr);
@@ -221,10 +244,41 @@ TEST_F(LayerHallTest, AGiftForTheOwnPlayerCountsAndOthersOrOddEventsChangeNothin
     }
     EXPECT_TRUE(toastTexts().empty());
 
+    // Task events without a task list, or with odd fields, change nothing either.
+    for (const json& odd : std::vector<json>{{{"taskType", 5}}, {{"taskType", "five"}}, json::object(), nullptr})
+        Net.dispatchEvent(NetConnection::TASKEVENT, odd);
+    EXPECT_EQ(game.taskNum, 0);
+    EXPECT_TRUE(toastTexts().empty());
+
     Net.dispatchEvent(NetConnection::GIFTEVENT, {{"targetUid", kOwnUid}, {"nickname", "阿强"}, {"giftId", 1}, {"charm", 9}});
     EXPECT_EQ(game.player["flower"], 3);
     EXPECT_EQ(game.player["charm"], 9);
     EXPECT_EQ(toastTexts(), std::vector<std::string>{"【阿强】送了鲜花给你!"});
+}
+
+TEST_F(LayerHallTest, ATaskEventCompletesTheTasksOfItsAttributeAndRaisesTheBadge) {
+    LayerHall& lobby = enterLobby();
+    game.toastLayer->removeAllChildren();
+    game.taskList = json::array({
+        {{"taskid", 1}, {"type", 1}, {"att", 5}, {"count", 0}, {"times", 1}, {"state", 0}, {"descr", "发送一次喇叭"}},
+        {{"taskid", 2}, {"type", 2}, {"att", 5}, {"count", 0}, {"times", 3}, {"state", 0}, {"descr", "发送三次喇叭"}},
+        {{"taskid", 3}, {"type", 1}, {"att", 3}, {"count", 0}, {"times", 1}, {"state", 0}, {"descr", "绑定帐号"}},
+    });
+    game.taskAttList = json::object();
+    Net.dispatchEvent(NetConnection::TASKEVENT, {{"taskType", 7}});  // no task of that attribute
+    EXPECT_EQ(game.taskNum, 0);
+
+    Net.dispatchEvent(NetConnection::TASKEVENT, {{"taskType", 5}});
+    EXPECT_EQ(game.taskList[0]["state"], 1);
+    EXPECT_EQ(game.taskList[1]["count"], 1);
+    EXPECT_EQ(game.taskNum, 1);
+    EXPECT_TRUE(lobby.notice->isVisible());
+    EXPECT_EQ(toastTexts(), std::vector<std::string>{"完成任务发送一次喇叭"});
+
+    // The account binding is done at once in the lobby, without a badge.
+    Net.dispatchEvent(NetConnection::TASKEVENT, {{"taskType", 3}});
+    EXPECT_EQ(game.taskList[2]["state"], 2);
+    EXPECT_EQ(game.taskNum, 1);
 }
 
 TEST_F(LayerHallTest, FollowingIntoAPrivateTableAsksForItsPasswordOrRefusesShortGold) {

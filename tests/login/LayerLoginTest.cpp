@@ -240,3 +240,25 @@ TEST_F(LayerLoginTest, TheBackKeyAsksOnceAndASecondPressClosesTheQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayerLoginTest, AShortOrGarbledLoginReplyLeavesThePlayerOnTheForm) {
+    for (const Bytes& reply : std::vector<Bytes>{Bytes{1}, Bytes{1, 0x41, 0x42}, Bytes{}, Bytes{0}}) {
+        LayerLogin& layer = open();
+        server.onRequest(kLogin, [reply](ts::TestGameServer& srv, const ts::TestGameServer::Request&) {
+            srv.send(NET_CONFIG::MSG_RESP_LOGIN, reply);
+        });
+        if (!Net.isConnected()) connect();
+        type(*layer.accountBox(), "alice1");
+        type(*layer.passwordBox(), "secret1");
+        game.toastLayer->removeAllChildren();
+        testsupport::tap(*layer.loginButton());
+        pumpFor(1);
+        EXPECT_EQ(director.runningScene()->name(), SceneLogin::kName) << reply.size();
+        EXPECT_FALSE(game.tipLayer->getChildByTag(TAG::WAITING));
+        EXPECT_EQ(toasts(), std::vector<std::string>{"登录失败, 请重试"}) << reply.size();
+    }
+}
+
+}  // namespace

@@ -33,9 +33,10 @@ protected:
             Net.MsgFun[id] = [this, id](QXByteArray&) { replies.push_back(id); };
         }
     }
+    // Level 2, any table: a table of its own (level 1 seats the player with the bots).
     void enterCardTable() {
         RequestBody body;
-        body.i32(1).u32(0).i32(0).u8(0).u32(0).stringUShort("");
+        body.i32(2).u32(0).i32(0).u8(0).u32(0).stringUShort("");
         Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_ENTER_ROOM, body);
     }
     void send(int id, const RequestBody& body = RequestBody()) { Net.SocketSendLuaData(id, body); }

@@ -1,6 +1,6 @@
 // The card table as the desktop build plays it against the development server: the guest's
-// login is sent back to the level-1 table with three bots in the middle of a hand, and the
-// back key leaves it for the lobby.
+// login leads to the lobby, its level-1 room to the table with three bots in the middle of a
+// hand, and the back key leaves it for the lobby.
 
 #include <gtest/gtest.h>
 
@@ -48,6 +48,10 @@ protected:
 TEST_F(DevServerTableTest, AGuestSitsAtTheMidHandTableAndOkOnTheLeaveQuestionGoesToTheLobby) {
     connect();
     Net.loginHandle("", "");  // the guest button's login
+    ASSERT_TRUE(pumpUntil([] { return dynamic_cast<LayerHall*>(game.curLayer.get()) != nullptr; }));
+    auto& lobby = dynamic_cast<LayerHall&>(*game.curLayer);
+    ASSERT_FALSE(lobby.roomButtons.empty());
+    testsupport::tap(*lobby.roomButtons[0]);  // the level-1 room
     ASSERT_TRUE(pumpUntil([] { return runningTable() && game.currentScene == Constants::GAME_STATE::IN_TABLE; }));
     LayerTable& table = *runningTable();
 

@@ -3,7 +3,8 @@
 //   art OUT_FOLDER [FONT_FILE]
 //
 // Card faces and backs, chips with their values, seat frames, the felt and desk, the table
-// marks, the pot's number atlas and the default avatars, as image files and atlases (an
+// marks, the pot's number atlas, the default avatars, and the lobby's and the login form's
+// backgrounds, room cards, buttons and badges, as image files and atlases (an
 // atlas is a PNG with a property list of its frames, format 0) under the names the screens
 // ask for. Everything is drawn from code and the system CJK font, so the set is the same on
 // every build.
@@ -20,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 #include "Canvas.h"
@@ -670,6 +672,126 @@ void drawStartupArt() {
     saveAtlas("texture/hall/updateVersion", frames);
 }
 
+// ---- lobby and login ------------------------------------------------------------------
+
+// A warm gradient behind the lobby and the login form.
+std::unique_ptr<Canvas> backdrop(int w, int h, Rgba top, Rgba bottom) {
+    auto c = canvas(w, h);
+    c->shade([=](int, int y) {
+        const float t = static_cast<float>(y) / static_cast<float>(h);
+        auto mix = [t](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a + (b - a) * t); };
+        return Rgba{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b), 255};
+    });
+    return c;
+}
+
+// A room card of the lobby: its colour, its name, a lighter band where the stakes are drawn.
+std::unique_ptr<Canvas> roomCard(Rgba fill, const std::string& name) {
+    constexpr int kW = 220, kH = 220;
+    auto c = canvas(kW, kH);
+    c->roundRect(0, 0, kW, kH, 22, darker(fill, 0.55f));
+    c->roundRect(4, 4, kW - 8, kH - 8, 18, fill);
+    c->roundRect(14, 98, kW - 28, 96, 12, Rgba{0, 0, 0, 70});
+    c->text(name, 34, kWhite, kW / 2.0f, 58, true, kW - 30);
+    return c;
+}
+
+void drawLobby() {
+    saveImage(*backdrop(800, 480, Rgba{120, 40, 30}, Rgba{40, 12, 10}), "texture/hall/hall_bg.jpg");
+
+    const std::vector<std::tuple<int, Rgba, const char*>> rooms = {
+        {1, Rgba{60, 150, 80}, "新手场"}, {2, Rgba{40, 110, 180}, "初级场"}, {3, Rgba{150, 70, 170}, "高级场"},
+        {4, Rgba{190, 120, 30}, "私人房"}, {5, Rgba{200, 60, 90}, "娱乐场"},  {6, Rgba{180, 40, 40}, "百人场"},
+        {7, Rgba{200, 160, 30}, "土豪场"}, {8, Rgba{90, 90, 100}, "至尊场"},
+    };
+    for (const auto& [level, fill, name] : rooms)
+        saveImage(*roomCard(fill, name), "texture/hall/hall_level_" + std::to_string(level) + ".png");
+    saveImage(*badge(44, 24, Rgba{120, 60, 20}, "底注"), "texture/hall/hall_entry_w1.png");
+    saveImage(*badge(44, 24, Rgba{120, 60, 20}, "准入"), "texture/hall/hall_entry_w2.png");
+    {
+        Canvas fire(22, 28);
+        fire.ellipse(11, 18, 9, 10, Rgba{230, 80, 20});
+        fire.ellipse(11, 13, 6, 11, Rgba{250, 150, 30});
+        fire.ellipse(11, 19, 4, 6, Rgba{255, 230, 120});
+        saveImage(fire, "texture/hall/hall_entry_fire.png");
+    }
+    // The lobby's digit font: glyphs of 14 x 30 from "0", one row.
+    {
+        constexpr int kW = 14, kH = 30;
+        Canvas strip(kW * 10, kH);
+        for (int d = 0; d < 10; ++d)
+            strip.text(std::string(1, static_cast<char>('0' + d)), 26, Rgba{255, 225, 90}, kW * (d + 0.5f), kH / 2.0f,
+                       true, kW - 1);
+        saveImage(strip, "texture/common/num_img.png");
+    }
+    saveImage(*badge(24, 24, Rgba{200, 140, 30}, "万"), "texture/common/hall_entry_wan.png");
+    saveImage(*badge(24, 24, Rgba{200, 140, 30}, "千"), "texture/common/hall_entry_qian.png");
+
+    const std::vector<std::pair<const char*, const char*>> topRow = {
+        {"texture/hall/bank.png", "银行"},     {"texture/hall/vipBtn.png", "VIP"},
+        {"texture/hall/extensionBtn.png", "邀请"}, {"texture/hall/jiaoyi.png", "交易"},
+        {"texture/hall/moreBtn.png", "更多"},
+    };
+    for (const auto& [file, label] : topRow) saveImage(*disc(56, Rgba{170, 60, 40}, label, kWhite), file);
+    saveImage(*button(150, 60, Rgba{70, 120, 200}, "返回大厅"), "texture/hall/backhall.png");
+    saveImage(*roomCard(Rgba{200, 60, 90}, "摇摇乐"), "texture/hall/pullba.png");
+    saveImage(*roomCard(Rgba{40, 140, 150}, "幸运转盘"), "texture/hall/luckdraw.png");
+    {
+        Canvas ring(70, 70);
+        ring.paint([](float x, float y) {
+            const float d = std::hypot(x - 35, y - 35);
+            return d <= 34 && d >= 26 && std::fmod(std::atan2(y - 35, x - 35) + 4, 0.8f) < 0.45f;
+        }, kGold);
+        saveImage(ring, "texture/pay/firstpacks/firstPay1.png");
+        saveImage(*disc(50, Rgba{210, 40, 50}, "首充", kWhite), "texture/pay/firstpacks/firstPay2.png");
+    }
+    {
+        Canvas frame(128, 128);
+        frame.roundFrame(0, 0, 128, 128, 16, 8, kGold);
+        saveImage(frame, "texture/common/player_icon_border.png");
+    }
+    saveImage(*disc(26, Rgba{230, 180, 40}, "金", Rgba{120, 60, 0}), "texture/common/gold.png");
+    saveImage(*disc(24, Rgba{70, 170, 230}, "钻", kWhite), "texture/common/zs.png");
+    saveImage(*panel(130, 26, Rgba{0, 0, 0, 120}, 13), "texture/shop/jiangjuan/bg_2.png");
+    saveImage(*panel(130, 26, Rgba{0, 0, 0, 120}, 13), "texture/common/zsdt.png");
+    saveImage(*disc(24, Rgba{60, 170, 70}, "+", kWhite), "texture/common/pay.png");
+    for (int level = 0; level <= 11; ++level)
+        saveImage(*badge(46, 22, level ? Rgba{200, 150, 30} : Rgba{110, 110, 115}, "VIP" + std::to_string(level)),
+                  "texture/vip/VIP" + std::to_string(level) + ".png");
+    saveImage(*panel(250, 52, Rgba{0, 0, 0, 150}, 10), "texture/profile/tips_2.png");
+    saveImage(*panel(60, 40, Rgba{0, 0, 0, 170}, 12), "texture/common/player_tip.png");  // the toasts' strip
+    {
+        Canvas box(30, 30);
+        box.roundRect(0, 0, 30, 30, 6, Rgba{150, 150, 150});
+        box.roundRect(1.5f, 1.5f, 27, 27, 5, kWhite);
+        saveImage(box, "texture/common/input_white_bg.png");
+    }
+
+    std::vector<Frame> hall;
+    const std::vector<std::tuple<const char*, Rgba, const char*>> bottom = {
+        {"hall_btn_shop.png", Rgba{200, 120, 30}, "商城"},   {"hall_btn_activity.png", Rgba{200, 60, 90}, "活动"},
+        {"hall_btn_task.png", Rgba{60, 140, 80}, "任务"},    {"hall_btn_friend.png", Rgba{50, 110, 190}, "好友"},
+        {"hall_btn_rank.png", Rgba{150, 80, 170}, "排行"},
+    };
+    for (const auto& [name, fill, label] : bottom) hall.push_back({name, disc(70, fill, label, kWhite)});
+    hall.push_back({"notice.png", disc(28, Rgba{220, 30, 30}, "", kWhite)});
+    hall.push_back({"startgame_bg.png", panel(240, 100, Rgba{0, 0, 0, 110}, 20)});
+    hall.push_back({"hall_quick_start.png", button(200, 76, Rgba{220, 120, 20}, "快速开始")});
+    saveAtlas("texture/hall/halls", hall);
+
+    std::vector<Frame> stars;
+    for (int i = 1; i <= 2; ++i) {
+        auto star = canvas(48, 48);
+        const float r = i == 1 ? 22.0f : 16.0f;
+        star->paint([r](float x, float y) {
+            const float dx = std::fabs(x - 24), dy = std::fabs(y - 24);
+            return dx * dy <= r * 2 && dx + dy <= r;
+        }, Rgba{255, 230, 90});
+        stars.push_back({"star" + std::to_string(i) + ".png", std::move(star)});
+    }
+    saveAtlas("texture/star", stars);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -696,6 +818,7 @@ int main(int argc, char** argv) {
     drawPay();
     drawCoinShower();
     drawStartupArt();
+    drawLobby();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

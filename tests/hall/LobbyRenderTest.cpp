@@ -1,0 +1,129 @@
+// The login form and the lobby drawn off screen by the SDL2 backend with the drawn art set; the
+// PNGs stay under build/test-output/lobby/ for people to look at. Each is checked for being
+// drawn at all and for Chinese text inside the box of one of its labels.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+#include "Tag.h"
+#include "dialog/DialogControlBack.h"
+#include "dialog/LayerBackStay.h"
+#include "hall/HallFixture.h"
+#include "support/ArtSet.h"
+#include "support/OffscreenScreen.h"
+#include "support/PngImage.h"
+#include "utils/UserSettings.h"
+
+namespace {
+
+using namespace hall_test;
+
+int distinctColours(const test_support::PngImage& png, int x0, int y0, int x1, int y1) {
+    std::set<std::tuple<int, int, int>> seen;
+    for (int y = std::max(0, y0); y < std::min(png.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(png.width, x1); ++x) {
+            const engine::Color4B c = png.at(x, y);
+            seen.insert({c.r, c.g, c.b});
+        }
+    return static_cast<int>(seen.size());
+}
+
+// Antialiased glyphs give many shades inside the label's box (the design frame is the PNG's).
+int shadesInLabel(const test_support::PngImage& png, const engine::Label& label) {
+    const engine::Vec2 c = testsupport::centreOf(label);
+    const engine::Size s = label.contentSize();
+    const float w = s.width * label.scaleX(), h = s.height * label.scaleY();
+    const int x0 = static_cast<int>(c.x - w / 2), x1 = static_cast<int>(c.x + w / 2);
+    const int y0 = static_cast<int>(480 - c.y - h / 2), y1 = static_cast<int>(480 - c.y + h / 2);
+    return distinctColours(png, x0, y0, x1, y1);
+}
+
+class LobbyRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(test_support::artSetFolder().empty());
+        out = test_support::testOutputDir("lobby");
+    }
+
+    // Builds the screen in a fresh director, draws it and loads the PNG back; `label` names the
+    // text whose box is checked.
+    void drawAndCheck(const std::string& name, const std::function<void()>& build, const std::string& label) {
+        test_support::ScopedArtSet images(test_support::artSetFolder());
+        testsupport::ScopedDirector env(false);
+        test_support::ScopedWritableFolder folder;
+        test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
+        ASSERT_TRUE(screen.ready());
+        resetGame();
+        Net.reset();
+        Net.create();
+        display::resetScenes();
+        SceneHall::registerModule();
+        SceneLogin::registerModule();
+        savedSwitches = CHANNEL_CONFIGS;
+        CHANNEL_CONFIGS = {{"FRIENDS_FLAG", true}, {"RANKING_FLAG", true}, {"MORE_BUTTONS_FLAG", true},
+                           {"ACTIVITY_FLAG", true}, {"FIRST_PAY", true}};
+        game.uid = kOwnUid;
+        game.player = {{"uid", kOwnUid}, {"vm", 1'234'567}, {"rm", 88}, {"nickname", "玩家一"}, {"vipType", 2},
+                       {"checkin", 1}, {"todayLoginTimes", 2}, {"firstGoods", 0}};
+        game.onLiner = 1234;
+        setUpRooms();
+        build();
+        env.director.frame();
+        env.clock.advance(0.5);  // popups finish growing in
+        const std::string path = out + "/" + name;
+        ASSERT_TRUE(screen.drawAndSave(path)) << path;
+        const test_support::PngImage png = test_support::loadPng(path);
+        ASSERT_TRUE(png.loaded());
+        EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << name << ": not blank";
+        auto shown = testsupport::findLabel(*env.director.runningScene(), label, true);
+        ASSERT_TRUE(shown) << label;
+        EXPECT_GT(shadesInLabel(png, *shown), 8) << name << ": the glyphs of " << label;
+        CHANNEL_CONFIGS = savedSwitches;
+        Net.reset();
+        display::resetScenes();
+        resetGame();
+    }
+    static void openLogin() {
+        display::switchScene(display::kSceneLogin);
+        engine::Director::instance().frame();
+    }
+    static void openLobby() {
+        display::switchScene(display::kSceneHall);
+        engine::Director::instance().frame();
+    }
+
+    std::string out;
+    nlohmann::json savedSwitches;
+};
+
+TEST_F(LobbyRender, TheLoginFormWithAndWithoutTheGuestButton) {
+    drawAndCheck("login.png", openLogin, "帐号:");
+    drawAndCheck("login-bound.png", [] {
+        utils::userDefault().set("deviceInfo.bind", "2");
+        openLogin();
+    }, "密码:");
+}
+
+TEST_F(LobbyRender, TheLoginScenesExitQuestion) {
+    drawAndCheck("login-exit.png", [] {
+        openLogin();
+        testsupport::pressBack();
+    }, "确定要退出游戏吗？");
+}
+
+TEST_F(LobbyRender, TheLobbyItsEntertainmentViewAndItsLeaveOffer) {
+    drawAndCheck("lobby.png", openLobby, "玩家一");
+    drawAndCheck("lobby-entertainment.png", [] {
+        game.switch_ = {{"slot", true}};
+        openLobby();
+        dynamic_cast<LayerHall&>(*game.curLayer).showEntertainmentView();
+    }, "玩家一");
+    drawAndCheck("lobby-leave.png", [] {
+        openLobby();
+        testsupport::pressBack();
+    }, "提示");
+}
+
+}  // namespace
