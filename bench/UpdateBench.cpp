@@ -173,7 +173,6 @@ void BM_StartToLoginScene(benchmark::State& state) {
         resetGame();
         resetConfig();
         resetHttpUrls();
-        startup.pointEndpointSets();
         b.director.reset();
         b.director.setClock(b.clock);
         // Logged out elsewhere last time: the start ends in the login scene.
@@ -181,7 +180,13 @@ void BM_StartToLoginScene(benchmark::State& state) {
         state.ResumeTiming();
 
         auto loader = entry::run({b.pkg()}, &b.host);
+        bool pointed = false;
         while (!b.director.runningScene() || b.director.runningScene()->name() != "SceneLogin") {
+            // The game loads its endpoint sets as it starts after the update.
+            if (!pointed && loader->application()) {
+                startup.pointEndpointSets();
+                pointed = true;
+            }
             b.step();
             if (b.clock.now() > 600) break;
         }

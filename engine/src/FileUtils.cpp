@@ -209,7 +209,7 @@ std::optional<std::string> FileUtils::readFile(const std::string& path) const {
     return std::nullopt;
 }
 
-bool FileUtils::writeFile(const std::string& path, std::string_view data) {
+bool FileUtils::writeFile(const std::string& path, std::string_view data, bool flushToDisk) {
     const std::string folder = folderOf(path);
     std::string temp = folder + "/." + path.substr(path.rfind('/') + 1) + ".tmp-XXXXXX";
     const mode_t mode = modeForNewFile(path);
@@ -218,7 +218,7 @@ bool FileUtils::writeFile(const std::string& path, std::string_view data) {
         ENGINE_LOG(Warn) << "cannot write " << path << ": " << std::strerror(errno);
         return false;
     }
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, data) && (!flushToDisk || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok && writeFaultHook_ && !writeFaultHook_(path)) ok = false;
     if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
@@ -227,8 +227,16 @@ bool FileUtils::writeFile(const std::string& path, std::string_view data) {
         ::unlink(temp.c_str());
         return false;
     }
-    syncFolder(folder);
+    if (flushToDisk) syncFolder(folder);
     return true;
+}
+
+void FileUtils::flushFileSystem(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::syncfs(fd);
+    ::close(fd);
 }
 
 bool FileUtils::removeFile(const std::string& path) {

@@ -26,7 +26,8 @@ engine::HttpTransferId download(const std::string& url, const std::string& filen
             loader_file::logFile({"HTTP download fail: ", url, std::to_string(status), std::to_string(errorCode), message});
             if (failFunc) failFunc(status, errorCode, message);
         },
-        timeoutSeconds, std::move(progressFunc));
+        // Every downloaded file is checked against the index's digest before it is used.
+        timeoutSeconds, std::move(progressFunc), /*flushToDisk=*/false);
 }
 
 void cancel(engine::HttpTransferId id) {

@@ -194,6 +194,9 @@ void finishFiles() {
     setState("downFilesEnd");
     const bool complete = S().failed.empty() && S().downList.empty() && S().doingList.empty();
     if (!complete) return fail("errorUnknown");
+    // The downloads were written without a flush each; one flush of the file system before the
+    // new index becomes current, so the index never names files a power loss has emptied.
+    engine::FileUtils::shared().flushFileSystem(S().newFolder);
     auto content = loader_file::readFile(workPath() + kNewIndex);
     if (!content || !loader_file::writeFile(workPath() + kCurrIndex, *content)) {
         // The old index and its folder stay in use; the new folder serves the next start.

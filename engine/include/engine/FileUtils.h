@@ -73,7 +73,13 @@ public:
     // Atomic replacement: the data goes to a temporary file in the same folder, which is
     // flushed to disk and then renamed over the path. The folder must exist. False when
     // any step fails; the path then still holds its old content (or is still missing).
-    bool writeFile(const std::string& path, std::string_view data);
+    // Without flushToDisk the rename is still atomic for the running system, but a power loss
+    // soon after may leave the old content or an empty file: for data checked or fetched again
+    // anyway (downloads verified by digest), where a flush per small file costs more than the
+    // transfer.
+    bool writeFile(const std::string& path, std::string_view data, bool flushToDisk = true);
+    // Flushes everything written to the file system that holds path to disk.
+    void flushFileSystem(const std::string& path);
     bool removeFile(const std::string& path);  // false when missing, a folder, or not removable
     bool renameFile(const std::string& from, const std::string& to);
     bool createDirectories(const std::string& path);  // true when the folder exists afterwards

@@ -131,7 +131,7 @@ void post(const std::string& url, const std::optional<Params>& params, SuccessFu
 
 engine::HttpTransferId download(const std::string& url, const std::string& filename, DownloadSuccess sucFunc,
                                 DownloadFail failFunc, std::optional<double> timeoutSeconds,
-                                DownloadProgress progressFunc) {
+                                DownloadProgress progressFunc, bool flushToDisk) {
     if (filename.empty()) {
         ENGINE_LOG(Error) << "HTTP download of " << url << " without a file name";
         return 0;
@@ -146,13 +146,13 @@ engine::HttpTransferId download(const std::string& url, const std::string& filen
     };
     return client().send(
         makeRequest(engine::HttpRequest::Method::Get, url, timeoutSeconds),
-        [filename, sucFunc = std::move(sucFunc), fail](const engine::HttpResponse& r) {
+        [filename, sucFunc = std::move(sucFunc), fail, flushToDisk](const engine::HttpResponse& r) {
             if (!r.completed()) {
                 fail(eventName(r), r.status, r.errorCode, r.errorMessage);
             } else if (r.status != 200) {
                 // An error page is not the file that was asked for.
                 fail("completed", r.status, 0, "HTTP code error: " + std::to_string(r.status));
-            } else if (!engine::FileUtils::shared().writeFile(filename, r.body)) {
+            } else if (!engine::FileUtils::shared().writeFile(filename, r.body, flushToDisk)) {
                 fail("completed", r.status, 0, "cannot write " + filename);
             } else if (sucFunc) {
                 sucFunc(filename);

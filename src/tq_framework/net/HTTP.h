@@ -45,10 +45,11 @@ using DownloadProgress = std::function<void(std::uint64_t total, std::uint64_t r
 // GET of url into the file `filename` (a full path in an existing folder). Only a status
 // 200 reply is written (atomically) and reported as success; any other status, a failed
 // write, a transport failure or a time-out reaches failFunc (status, client error code,
-// message) and leaves the file as it was. 0 when refused (no file name).
+// message) and leaves the file as it was. 0 when refused (no file name). flushToDisk as for
+// engine::FileUtils::writeFile: off only for files whose digest is checked before use.
 engine::HttpTransferId download(const std::string& url, const std::string& filename, DownloadSuccess sucFunc,
               DownloadFail failFunc = {}, std::optional<double> timeoutSeconds = {},
-              DownloadProgress progressFunc = {});
+              DownloadProgress progressFunc = {}, bool flushToDisk = true);
 
 // The HTTP client every request of the client goes through.
 engine::HttpClient& client();
