@@ -210,7 +210,7 @@ TEST_F(LoginRoadTest, GuestLoginWithNothingStoredSendsTheDeviceBlockAndFillsTheS
     ASSERT_TRUE(game.roomsIndex);
     EXPECT_EQ(*game.roomsIndex, (std::vector<int>{1, 2, 3}));
     const json& room = game.rooms.at(2);
-    EXPECT_EQ(room["roomName"], "初级场");
+    EXPECT_EQ(room["roomName"], "中级场");
     EXPECT_EQ(room["cellVm"], 500) << "the first stake";
     EXPECT_EQ(room["topCellVm"], 5000) << "the fifth stake";
     EXPECT_EQ(room["maxRound"], 20);

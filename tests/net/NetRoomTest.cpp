@@ -124,7 +124,7 @@ TEST(NetRoomReaders, RoomListTakesTheStakesForTheCellsAndRaisesTheLastRound) {
     EXPECT_EQ(reader.getAvailable(), 0u);
     ASSERT_EQ(list.size(), 2u);
     const nlohmann::json first = {{"tableLevel", 1}, {"tableType", 0}, {"online", 120}, {"lowerLimit", 1000},
-                                  {"upperLimit", 500000}, {"cellVm", 50}, {"roomName", "新手场"}, {"imageUrl", ""},
+                                  {"upperLimit", 500000}, {"cellVm", 50}, {"roomName", "初级场"}, {"imageUrl", ""},
                                   {"minRound", 2}, {"maxRound", 20}, {"vmSteps", {50, 100, 200, 300, 500}},
                                   {"actionTime", 20}, {"topCellVm", 500}};
     EXPECT_EQ(list[0], first);

@@ -74,7 +74,7 @@ TEST_F(DevServerTableTest, AGuestSitsAtTheMidHandTableAndOkOnTheLeaveQuestionGoe
         ASSERT_TRUE(table.seat(location)) << location;
         EXPECT_EQ((*table.seat(location))["nickname"], name) << location;
     }
-    EXPECT_TRUE(testsupport::showsText(table, "新手场"));
+    EXPECT_TRUE(testsupport::showsText(table, "初级场"));
 
     // Whatever the client asked for on its way in was answered.
     pumpFor(1.0);

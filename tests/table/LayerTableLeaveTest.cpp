@@ -98,7 +98,7 @@ TEST_F(TableWireTest, TheSnapshotBecomesSeatsStateAndBoard) {
     EXPECT_EQ(game.tableInfo["tableId"], 77);
     EXPECT_EQ(table.tableInfo()["tableVm"], 3800);
 
-    for (const char* text : {"底 分：50", "顶 注：500", "可比轮数：2/2", "最大轮数：3/20", "新手场"})
+    for (const char* text : {"底 分：50", "顶 注：500", "可比轮数：2/2", "最大轮数：3/20", "初级场"})
         EXPECT_TRUE(testsupport::showsText(table, text)) << text;
     ASSERT_TRUE(table.waitingNextLabel);
     EXPECT_EQ(table.waitingNextLabel->string(), "请等待下一局开始");

@@ -700,8 +700,8 @@ void drawLobby() {
     saveImage(*backdrop(800, 480, Rgba{120, 40, 30}, Rgba{40, 12, 10}), "texture/hall/hall_bg.jpg");
 
     const std::vector<std::tuple<int, Rgba, const char*>> rooms = {
-        {1, Rgba{60, 150, 80}, "新手场"}, {2, Rgba{40, 110, 180}, "初级场"}, {3, Rgba{150, 70, 170}, "高级场"},
-        {4, Rgba{190, 120, 30}, "私人房"}, {5, Rgba{200, 60, 90}, "娱乐场"},  {6, Rgba{180, 40, 40}, "百人场"},
+        {1, Rgba{60, 150, 80}, "初级场"}, {2, Rgba{40, 110, 180}, "中级场"}, {3, Rgba{150, 70, 170}, "高级场"},
+        {4, Rgba{190, 120, 30}, "私人场"}, {5, Rgba{200, 60, 90}, "娱乐场"},  {6, Rgba{180, 40, 40}, "百人场"},
         {7, Rgba{200, 160, 30}, "土豪场"}, {8, Rgba{90, 90, 100}, "至尊场"},
     };
     for (const auto& [level, fill, name] : rooms)
