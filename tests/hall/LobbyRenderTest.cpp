@@ -20,16 +20,6 @@ namespace {
 
 using namespace hall_test;
 
-int distinctColours(const test_support::PngImage& png, int x0, int y0, int x1, int y1) {
-    std::set<std::tuple<int, int, int>> seen;
-    for (int y = std::max(0, y0); y < std::min(png.height, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(png.width, x1); ++x) {
-            const engine::Color4B c = png.at(x, y);
-            seen.insert({c.r, c.g, c.b});
-        }
-    return static_cast<int>(seen.size());
-}
-
 // Antialiased glyphs give many shades inside the label's box (the design frame is the PNG's).
 int shadesInLabel(const test_support::PngImage& png, const engine::Label& label) {
     const engine::Vec2 c = testsupport::centreOf(label);
@@ -37,7 +27,7 @@ int shadesInLabel(const test_support::PngImage& png, const engine::Label& label)
     const float w = s.width * label.scaleX(), h = s.height * label.scaleY();
     const int x0 = static_cast<int>(c.x - w / 2), x1 = static_cast<int>(c.x + w / 2);
     const int y0 = static_cast<int>(480 - c.y - h / 2), y1 = static_cast<int>(480 - c.y + h / 2);
-    return distinctColours(png, x0, y0, x1, y1);
+    return png.distinctColours(x0, y0, x1, y1);
 }
 
 class LobbyRender : public ::testing::Test {

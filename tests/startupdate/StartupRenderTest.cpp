@@ -33,16 +33,6 @@ namespace {
 
 using nlohmann::json;
 
-int distinctColours(const test_support::PngImage& png, int x0, int y0, int x1, int y1) {
-    std::set<std::tuple<int, int, int>> seen;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const engine::Color4B c = png.at(x, y);
-            seen.insert({c.r, c.g, c.b});
-        }
-    return static_cast<int>(seen.size());
-}
-
 json forcedAnswer(long long size) {
     return {{"host", "2.3"},          {"hostUrl", "http://127.0.0.1:1/p.apk"}, {"strong_src", "http://127.0.0.1:1/p.apk"},
             {"strong_flag", 1},       {"strong_size", size},                   {"strong_md5", "0"},
@@ -111,14 +101,14 @@ void checkDrawn(const test_support::PngImage& png) {
 TEST_F(StartupRender, SplashWithItsBarAndStatus) {
     auto png = draw("splash.png", "f", nullptr);
     checkDrawn(png);
-    EXPECT_GT(distinctColours(png, 360, 385, 440, 412), 4) << "the status text";
-    EXPECT_GT(distinctColours(png, 200, 170, 600, 260), 20) << "the splash picture";
+    EXPECT_GT(png.distinctColours(360, 385, 440, 412), 4) << "the status text";
+    EXPECT_GT(png.distinctColours(200, 170, 600, 260), 20) << "the splash picture";
 }
 
 TEST_F(StartupRender, SplashInExternalLoginMode) {
     auto png = draw("splash-external.png", "t", nullptr);
     checkDrawn(png);
-    EXPECT_GT(distinctColours(png, 500, 400, 640, 450), 4) << "the external-login button";
+    EXPECT_GT(png.distinctColours(500, 400, 640, 450), 4) << "the external-login button";
 }
 
 TEST_F(StartupRender, ExitPrompt) {
@@ -127,7 +117,7 @@ TEST_F(StartupRender, ExitPrompt) {
         env.director.frame();
     });
     checkDrawn(png);
-    EXPECT_GT(distinctColours(png, 240, 200, 560, 240), 6) << "the question";
+    EXPECT_GT(png.distinctColours(240, 200, 560, 240), 6) << "the question";
 }
 
 TEST_F(StartupRender, SizeLimitDialog) {
@@ -137,7 +127,7 @@ TEST_F(StartupRender, SizeLimitDialog) {
         env.director.frame();
     });
     checkDrawn(png);
-    EXPECT_GT(distinctColours(png, 220, 200, 580, 240), 6) << "the size message";
+    EXPECT_GT(png.distinctColours(220, 200, 580, 240), 6) << "the size message";
 }
 
 TEST_F(StartupRender, UpdateDialogWhileDownloading) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <tuple>
 
 namespace test_support {
 
@@ -14,6 +16,16 @@ int PngImage::countNotIn(engine::Color4B background, int x0, int y0, int x1, int
         for (int x = std::max(0, x0); x < std::min(width, x1); ++x)
             if (!(at(x, y) == background)) ++n;
     return n;
+}
+
+int PngImage::distinctColours(int x0, int y0, int x1, int y1) const {
+    std::set<std::tuple<int, int, int>> seen;
+    for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+            const engine::Color4B c = at(x, y);
+            seen.insert({c.r, c.g, c.b});
+        }
+    return static_cast<int>(seen.size());
 }
 
 int PngImage::countNot(engine::Color4B background) const { return countNotIn(background, 0, 0, width, height); }

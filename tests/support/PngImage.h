@@ -19,6 +19,9 @@ struct PngImage {
     // Pixels that differ from `background` in any channel.
     int countNot(engine::Color4B background) const;
     int countNotIn(engine::Color4B background, int x0, int y0, int x1, int y1) const;  // [x0,x1) x [y0,y1)
+    // How many different colours (alpha aside) the box [x0,x1) x [y0,y1) holds: antialiased
+    // glyphs give many shades where a plain frame gives few.
+    int distinctColours(int x0, int y0, int x1, int y1) const;
 };
 
 PngImage loadPng(const std::string& path);

@@ -29,16 +29,6 @@ namespace {
 using nlohmann::json;
 using namespace table_test;
 
-int distinctColours(const test_support::PngImage& png, int x0, int y0, int x1, int y1) {
-    std::set<std::tuple<int, int, int>> seen;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const engine::Color4B c = png.at(x, y);
-            seen.insert({c.r, c.g, c.b});
-        }
-    return static_cast<int>(seen.size());
-}
-
 int countOf(const test_support::PngImage& png, engine::Color4B colour, int x0, int y0, int x1, int y1) {
     return (x1 - x0) * (y1 - y0) - png.countNotIn(colour, x0, y0, x1, y1);
 }
@@ -114,8 +104,8 @@ test_support::PngImage checkMidHandTable(test_support::PngImage png) {
     EXPECT_EQ(png.height, 480);
     EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << "not blank";
     // The board's Chinese labels, centred either side of the dealer: "底 分：50" and "可比轮数：2/2".
-    EXPECT_GT(distinctColours(png, 225, 8, 295, 32), 6);
-    EXPECT_GT(distinctColours(png, 485, 8, 595, 32), 6);
+    EXPECT_GT(png.distinctColours(225, 8, 295, 32), 6);
+    EXPECT_GT(png.distinctColours(485, 8, 595, 32), 6);
     return png;
 }
 
@@ -177,7 +167,7 @@ TEST_F(TableRender, TheTableMidHandDrawnWithTheArtSet) {
     };
     for (const Seat& s : {Seat{"right lower", 705, 245, 795, 355}, Seat{"right upper", 705, 85, 795, 195},
                           Seat{"left upper", 5, 85, 95, 195}, Seat{"own", 295, 340, 505, 410}})
-        EXPECT_GT(distinctColours(png, s.x0, s.y0, s.x1, s.y1), 3 * distinctColours(png, 5, 245, 95, 355))
+        EXPECT_GT(png.distinctColours(s.x0, s.y0, s.x1, s.y1), 3 * png.distinctColours(5, 245, 95, 355))
             << s.name << ": more than the empty left lower seat, which shows only the felt";
 }
 
@@ -189,7 +179,7 @@ TEST_F(TableRender, TheTableMidHandWithoutTheArtSetShowsPlaceholders) {
     ASSERT_EQ(spots.size(), 3u);
     for (const Spot& spot : spots) {
         EXPECT_LT(countWhere(png, spot, isWhite), 200) << "no drawn face";
-        EXPECT_GT(distinctColours(png, spot.x0, spot.y0, spot.x1, spot.y1), 3) << "the frame's name on a box";
+        EXPECT_GT(png.distinctColours(spot.x0, spot.y0, spot.x1, spot.y1), 3) << "the frame's name on a box";
     }
 }
 
@@ -203,7 +193,7 @@ TEST_F(TableRender, TheCompareAnimationOverTheMidHandTable) {
     ASSERT_TRUE(png.loaded());
     // The panel: 420 x 220 around (400, 300) in design points, rows 70..290; its gold rim.
     EXPECT_GT(near(png, {240, 200, 80, 255}, 190, 70, 610, 290), 800) << "the panel's rim";
-    EXPECT_GT(distinctColours(png, 190, 70, 610, 290), 40) << "avatars, names and VS";
+    EXPECT_GT(png.distinctColours(190, 70, 610, 290), 40) << "avatars, names and VS";
     // The own copies at the left (x 230..290), face up; the other seat's at the right, lost.
     const Spot left{220, 200, 300, 280}, right{520, 200, 600, 280};
     EXPECT_GT(countWhere(png, left, isWhite), 800);
@@ -238,7 +228,7 @@ TEST_F(TableRender, ThePrivateTablesExpiryDialogShowsOverTheTable) {
     test_support::PngImage png = draw("expiry.png", nullptr, false, 1.7);
     ASSERT_TRUE(png.loaded());
     EXPECT_GT(countOf(png, DialogArt::boxFill, 200, 115, 600, 365), 2000) << "the box";
-    EXPECT_GT(distinctColours(png, 220, 150, 580, 260), 6) << "the text";
+    EXPECT_GT(png.distinctColours(220, 150, 580, 260), 6) << "the text";
 }
 
 TEST_F(TableRender, ThePotChipsOfTheMidHandTableDrawnWithTheArtSet) {
@@ -264,7 +254,7 @@ TEST_F(TableRender, TheLeaveQuestionShowsOverTheTable) {
     EXPECT_GT(countOf(png, DialogArt::boxFill, 200, 115, 600, 365), 2000) << "the box";
     EXPECT_GT(countOf(png, DialogArt::blueFace, 200, 280, 600, 365), 500) << "the OK button";
     EXPECT_GT(countOf(png, DialogArt::orangeFace, 200, 280, 600, 365), 500) << "the cancel button";
-    EXPECT_GT(distinctColours(png, 220, 150, 580, 260), 6) << "the question";
+    EXPECT_GT(png.distinctColours(220, 150, 580, 260), 6) << "the question";
 }
 
 TEST_F(TableRender, TheStayDialogShowsOverTheTable) {
@@ -272,7 +262,7 @@ TEST_F(TableRender, TheStayDialogShowsOverTheTable) {
     test_support::PngImage png = draw("stay.png", [] { testsupport::pressBack(); });
     ASSERT_TRUE(png.loaded());
     EXPECT_GT(countOf(png, DialogArt::boxFill, 200, 110, 600, 370), 2000) << "the box";
-    EXPECT_GT(distinctColours(png, 220, 140, 580, 260), 6) << "the reminder";
+    EXPECT_GT(png.distinctColours(220, 140, 580, 260), 6) << "the reminder";
 }
 
 TEST_F(TableRender, TheHundredPlayerWidgetsOnAPlainLayer) {
@@ -296,7 +286,7 @@ TEST_F(TableRender, TheHundredPlayerWidgetsOnAPlainLayer) {
     }, true);  // the art set draws the hand-type badges and area marks; the rest shows placeholders
     ASSERT_TRUE(png.loaded());
     EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << "not blank";
-    EXPECT_GT(distinctColours(png, 0, 0, 800, 480), 20) << "texts and placeholders";
+    EXPECT_GT(png.distinctColours(0, 0, 800, 480), 20) << "texts and placeholders";
 }
 
 }  // namespace
