@@ -241,12 +241,6 @@ void Node::setLocalZOrder(int z) {
 
 // --- geometry ---------------------------------------------------------------------------
 
-// Setting a value the node already has leaves its transform as it is.
-void Node::setPosition(Vec2 p) {
-    if (p == position_) return;
-    position_ = p;
-    markTransformDirty();
-}
 void Node::setAnchorPoint(Vec2 anchor) {
     if (anchor == anchor_) return;
     anchor_ = anchor;
@@ -272,12 +266,6 @@ void Node::setScale(float sx, float sy) {
 }
 void Node::setScaleX(float s) { setScale(s, scaleY_); }
 void Node::setScaleY(float s) { setScale(scaleX_, s); }
-void Node::setRotation(float degrees) {
-    if (degrees == rotation_) return;
-    rotation_ = degrees;
-    rotationTrigDirty_ = true;
-    markTransformDirty();
-}
 void Node::setSkewX(float degrees) {
     if (degrees == skewX_) return;
     skewX_ = degrees;
@@ -310,32 +298,39 @@ Color3B Node::displayedColor() const {
 // Position (plus the anchor when the anchor is ignored), then rotation (clockwise), scale
 // and skew about the anchor.
 const AffineTransform& Node::rebuildTransform() const {
-    const Vec2 ap = anchorPointInPoints();
+    FrameRecord& f = *frame_;
+    const float sx = scaleX_, sy = scaleY_;
+    const float apx = anchor_.x * f.size.width, apy = anchor_.y * f.size.height;
     float x = position_.x, y = position_.y;
-    if (frame_->ignoreAnchor) {
-        x += ap.x;
-        y += ap.y;
+    if (f.ignoreAnchor) {
+        x += apx;
+        y += apy;
     }
     if (rotation_ == 0 && skewX_ == 0 && skewY_ == 0) {
-        frame_->transform = {scaleX_, 0, 0, scaleY_, x - ap.x * scaleX_, y - ap.y * scaleY_};
+        f.transform = {sx, 0, 0, sy, x - apx * sx, y - apy * sy};
     } else {
         if (rotationTrigDirty_) {
-            const double rad = -rotation_ * std::numbers::pi / 180.0;
-            rotationCos_ = static_cast<float>(std::cos(rad));
-            rotationSin_ = static_cast<float>(std::sin(rad));
+            // The angle is rounded to single precision once; its cosine and sine are then
+            // single-precision too, as everything else in the transform is.
+            const float rad = static_cast<float>(-rotation_ * std::numbers::pi / 180.0);
+            rotationCos_ = std::cos(rad);
+            rotationSin_ = std::sin(rad);
             rotationTrigDirty_ = false;
         }
         const float c = rotationCos_, s = rotationSin_;
-        AffineTransform rs{c * scaleX_, s * scaleX_, -s * scaleY_, c * scaleY_, x, y};
+        AffineTransform rs{c * sx, s * sx, -s * sy, c * sy, x, y};
         if (skewX_ != 0 || skewY_ != 0) {
             AffineTransform skew{1, static_cast<float>(std::tan(skewY_ * std::numbers::pi / 180.0)),
                                  static_cast<float>(std::tan(skewX_ * std::numbers::pi / 180.0)), 1, 0, 0};
             rs = rs * skew;
         }
-        frame_->transform = rs * AffineTransform{1, 0, 0, 1, -ap.x, -ap.y};
+        // rs, then back by the anchor
+        rs.tx -= rs.a * apx + rs.c * apy;
+        rs.ty -= rs.b * apx + rs.d * apy;
+        f.transform = rs;
     }
-    frame_->transformDirty = false;
-    return frame_->transform;
+    f.transformDirty = false;
+    return f.transform;
 }
 
 AffineTransform Node::nodeToWorldTransform() const {
@@ -525,7 +520,8 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::
             if (i >= children_.size()) break;
         }
         if (c.image && !c.hasChildren) {
-            drawImageLeaf(renderer, *children_[i], world, pass);
+            if (c.transformDirty) children_[i]->rebuildTransform();
+            drawImageLeaf(renderer, c, world, pass);
         } else {
             children_[i]->visit(renderer, world, passOpacity, passColor);
         }
@@ -533,12 +529,12 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::
     if (!drawn) draw(renderer, world, tint);
 }
 
-// What visit() and Sprite::draw() do for a plain sprite, read from its record alone.
-void Node::drawImageLeaf(Renderer& renderer, const Node& leaf, const AffineTransform& parentToWorld,
+// What visit() and Sprite::draw() do for a plain sprite whose transform is up to date, read
+// from its record alone.
+void Node::drawImageLeaf(Renderer& renderer, const FrameRecord& f, const AffineTransform& parentToWorld,
                          std::uint32_t parentTint) {
-    const FrameRecord& f = *leaf.frame_;
     if (!f.visible) return;
-    const AffineTransform world = parentToWorld * (f.transformDirty ? leaf.rebuildTransform() : f.transform);
+    const AffineTransform world = parentToWorld * f.transform;
     renderer.drawTexture(*f.image, {0, 0, f.imageSize.width, f.imageSize.height}, world, f.size,
                          std::bit_cast<Color4B>(mulWord(ownWord(f), parentTint)), f.flipX, f.flipY);
 }

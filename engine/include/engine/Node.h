@@ -79,7 +79,12 @@ public:
 
     // --- geometry ---------------------------------------------------------------------
     Vec2 position() const { return position_; }
-    void setPosition(Vec2 p);
+    // Setting a value the node already has leaves its transform as it is.
+    void setPosition(Vec2 p) {
+        if (p == position_) return;
+        position_ = p;
+        markTransformDirty();
+    }
     void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     float positionX() const { return position_.x; }
     float positionY() const { return position_.y; }
@@ -107,7 +112,12 @@ public:
 
     // Degrees, clockwise.
     float rotation() const { return rotation_; }
-    void setRotation(float degrees);
+    void setRotation(float degrees) {
+        if (degrees == rotation_) return;
+        rotation_ = degrees;
+        rotationTrigDirty_ = true;
+        markTransformDirty();
+    }
     float skewX() const { return skewX_; }
     float skewY() const { return skewY_; }
     void setSkewX(float degrees);
@@ -258,7 +268,7 @@ private:
     class RecordStore;
     void insertChild(NodePtr child, int zOrder);
     const AffineTransform& rebuildTransform() const;
-    static void drawImageLeaf(Renderer& renderer, const Node& leaf, const AffineTransform& parentToWorld,
+    static void drawImageLeaf(Renderer& renderer, const FrameRecord& leaf, const AffineTransform& parentToWorld,
                               std::uint32_t parentTint);
     void pauseOwnWork();
     void resumeOwnWork();
