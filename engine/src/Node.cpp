@@ -493,6 +493,16 @@ void Node::removeKeyListener(const std::shared_ptr<KeyListener>& listener) {
 
 // --- drawing ----------------------------------------------------------------------------
 
+// What visit() and Sprite::draw() do for a plain sprite whose transform is up to date, read
+// from its record alone.
+inline void Node::drawImageLeaf(Renderer& renderer, const FrameRecord& f, const AffineTransform& parentToWorld,
+                                std::uint32_t parentTint) {
+    if (!f.visible) return;
+    const AffineTransform world = parentToWorld * f.transform;
+    renderer.drawTexture(*f.image, {0, 0, f.imageSize.width, f.imageSize.height}, world, f.size,
+                         std::bit_cast<Color4B>(mulWord(ownWord(f), parentTint)), f.flipX, f.flipY);
+}
+
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::uint8_t parentOpacity,
                  Color3B parentColor) {
     const FrameRecord& f = *frame_;
@@ -504,39 +514,30 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::
         draw(renderer, world, tint);
         return;
     }
-    const std::uint32_t pass = (f.cascadeColor ? word & 0xffffffu : 0xffffffu) | (f.cascadeOpacity ? word & 0xff000000u : 0xff000000u);
+    const std::uint32_t pass =
+        (f.cascadeColor ? word & 0xffffffu : 0xffffffu) | (f.cascadeOpacity ? word & 0xff000000u : 0xff000000u);
     const std::uint8_t passOpacity = static_cast<std::uint8_t>(pass >> 24);
     const Color3B passColor{static_cast<std::uint8_t>(pass), static_cast<std::uint8_t>(pass >> 8),
                             static_cast<std::uint8_t>(pass >> 16)};
     sortChildren();
     // Sorted by z: the children behind the node come first. Plain images are drawn from
-    // their records (which lie side by side) without a call into the child.
-    bool drawn = false;
-    for (std::size_t i = 0; i < children_.size(); ++i) {
+    // their records (which lie side by side) without a call into the child. The lists are
+    // read again after each child, which may change them.
+    auto visitChild = [&](std::size_t i) {
+        // A child that is visited through its object: ask for that object early.
+        if (i + 2 < childFrames_.size() && !childFrames_[i + 2]->image) __builtin_prefetch(children_[i + 2].get());
         const FrameRecord& c = *childFrames_[i];
-        if (!drawn && c.zOrder >= 0) {
-            draw(renderer, world, tint);
-            drawn = true;
-            if (i >= children_.size()) break;
-        }
         if (c.image && !c.hasChildren) {
             if (c.transformDirty) children_[i]->rebuildTransform();
             drawImageLeaf(renderer, c, world, pass);
         } else {
             children_[i]->visit(renderer, world, passOpacity, passColor);
         }
-    }
-    if (!drawn) draw(renderer, world, tint);
-}
-
-// What visit() and Sprite::draw() do for a plain sprite whose transform is up to date, read
-// from its record alone.
-void Node::drawImageLeaf(Renderer& renderer, const FrameRecord& f, const AffineTransform& parentToWorld,
-                         std::uint32_t parentTint) {
-    if (!f.visible) return;
-    const AffineTransform world = parentToWorld * f.transform;
-    renderer.drawTexture(*f.image, {0, 0, f.imageSize.width, f.imageSize.height}, world, f.size,
-                         std::bit_cast<Color4B>(mulWord(ownWord(f), parentTint)), f.flipX, f.flipY);
+    };
+    std::size_t i = 0;
+    for (; i < children_.size() && childFrames_[i]->zOrder < 0; ++i) visitChild(i);
+    draw(renderer, world, tint);
+    for (; i < children_.size(); ++i) visitChild(i);
 }
 
 // --- containers -------------------------------------------------------------------------
