@@ -1,4 +1,4 @@
-#include "ActionArena.h"
+#include "engine/ActionArena.h"
 
 #include <array>
 #include <new>

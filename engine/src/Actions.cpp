@@ -6,7 +6,7 @@
 
 #include "engine/ErrorBoundary.h"
 #include "engine/Node.h"
-#include "ActionArena.h"
+#include "engine/ActionArena.h"
 
 namespace engine {
 namespace {

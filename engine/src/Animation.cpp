@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ActionArena.h"
+#include "engine/ActionArena.h"
 #include "engine/Log.h"
 
 namespace engine {
