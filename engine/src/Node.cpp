@@ -522,8 +522,9 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::
     sortChildren();
     // Sorted by z: the children behind the node come first. Plain images are drawn from
     // their records (which lie side by side) without a call into the child. The lists are
-    // read again after each child, which may change them.
-    auto visitChild = [&](std::size_t i) {
+    // read again after each child, which may change them. Inlined into both loops: a call
+    // per child costs more than the drawing of a plain one.
+    auto visitChild = [&](std::size_t i) __attribute__((always_inline)) {
         // A child that is visited through its object: ask for that object early.
         if (i + 2 < childFrames_.size() && !childFrames_[i + 2]->image) __builtin_prefetch(children_[i + 2].get());
         const FrameRecord& c = *childFrames_[i];
