@@ -11,12 +11,6 @@ void ActionInterval::startWithTarget(Node* target) {
     elapsed_ = 0;
 }
 
-void ActionInterval::step(double dt) {
-    elapsed_ += std::max(0.0, dt);
-    const double t = isDone() ? 1.0 : elapsed_ / duration_;
-    update(t);
-}
-
 void ActionInstant::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
     done_ = false;

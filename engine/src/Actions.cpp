@@ -6,6 +6,7 @@
 
 #include "engine/ErrorBoundary.h"
 #include "engine/Node.h"
+#include "engine/ActionArena.h"
 
 namespace engine {
 namespace {
@@ -32,7 +33,7 @@ std::shared_ptr<ActionInterval> cloneInterval(const std::shared_ptr<ActionInterv
 
 // --- motion -----------------------------------------------------------------------------
 
-std::shared_ptr<MoveTo> MoveTo::create(double d, Vec2 to) { return std::make_shared<MoveTo>(d, to); }
+std::shared_ptr<MoveTo> MoveTo::create(double d, Vec2 to) { return detail::makeAction<MoveTo>(d, to); }
 MoveTo::MoveTo(double d, Vec2 to) : ActionInterval(d), to_(to) {}
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -44,7 +45,7 @@ void MoveTo::update(double t) {
 }
 ActionPtr MoveTo::clone() const { return create(duration_, to_); }
 
-std::shared_ptr<MoveBy> MoveBy::create(double d, Vec2 delta) { return std::make_shared<MoveBy>(d, delta); }
+std::shared_ptr<MoveBy> MoveBy::create(double d, Vec2 delta) { return detail::makeAction<MoveBy>(d, delta); }
 MoveBy::MoveBy(double d, Vec2 delta) : ActionInterval(d), delta_(delta) {}
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -57,8 +58,8 @@ ActionPtr MoveBy::clone() const { return create(duration_, delta_); }
 
 // --- scale ------------------------------------------------------------------------------
 
-std::shared_ptr<ScaleTo> ScaleTo::create(double d, float s) { return std::make_shared<ScaleTo>(d, s, s); }
-std::shared_ptr<ScaleTo> ScaleTo::create(double d, float sx, float sy) { return std::make_shared<ScaleTo>(d, sx, sy); }
+std::shared_ptr<ScaleTo> ScaleTo::create(double d, float s) { return detail::makeAction<ScaleTo>(d, s, s); }
+std::shared_ptr<ScaleTo> ScaleTo::create(double d, float sx, float sy) { return detail::makeAction<ScaleTo>(d, sx, sy); }
 ScaleTo::ScaleTo(double d, float sx, float sy) : ActionInterval(d), toX_(sx), toY_(sy) {}
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -70,8 +71,8 @@ void ScaleTo::update(double t) {
 }
 ActionPtr ScaleTo::clone() const { return create(duration_, toX_, toY_); }
 
-std::shared_ptr<ScaleBy> ScaleBy::create(double d, float s) { return std::make_shared<ScaleBy>(d, s, s); }
-std::shared_ptr<ScaleBy> ScaleBy::create(double d, float sx, float sy) { return std::make_shared<ScaleBy>(d, sx, sy); }
+std::shared_ptr<ScaleBy> ScaleBy::create(double d, float s) { return detail::makeAction<ScaleBy>(d, s, s); }
+std::shared_ptr<ScaleBy> ScaleBy::create(double d, float sx, float sy) { return detail::makeAction<ScaleBy>(d, sx, sy); }
 ScaleBy::ScaleBy(double d, float sx, float sy) : ActionInterval(d), byX_(sx), byY_(sy) {}
 void ScaleBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -85,7 +86,7 @@ ActionPtr ScaleBy::clone() const { return create(duration_, byX_, byY_); }
 
 // --- fade and tint ----------------------------------------------------------------------
 
-std::shared_ptr<FadeTo> FadeTo::create(double d, std::uint8_t o) { return std::make_shared<FadeTo>(d, o); }
+std::shared_ptr<FadeTo> FadeTo::create(double d, std::uint8_t o) { return detail::makeAction<FadeTo>(d, o); }
 FadeTo::FadeTo(double d, std::uint8_t o) : ActionInterval(d), to_(o) {}
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -96,12 +97,12 @@ void FadeTo::update(double t) {
 }
 ActionPtr FadeTo::clone() const { return create(duration_, to_); }
 
-std::shared_ptr<FadeIn> FadeIn::create(double d) { return std::make_shared<FadeIn>(d); }
+std::shared_ptr<FadeIn> FadeIn::create(double d) { return detail::makeAction<FadeIn>(d); }
 ActionPtr FadeIn::clone() const { return create(duration_); }
-std::shared_ptr<FadeOut> FadeOut::create(double d) { return std::make_shared<FadeOut>(d); }
+std::shared_ptr<FadeOut> FadeOut::create(double d) { return detail::makeAction<FadeOut>(d); }
 ActionPtr FadeOut::clone() const { return create(duration_); }
 
-std::shared_ptr<TintTo> TintTo::create(double d, Color3B to) { return std::make_shared<TintTo>(d, to); }
+std::shared_ptr<TintTo> TintTo::create(double d, Color3B to) { return detail::makeAction<TintTo>(d, to); }
 TintTo::TintTo(double d, Color3B to) : ActionInterval(d), to_(to) {}
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -115,7 +116,7 @@ ActionPtr TintTo::clone() const { return create(duration_, to_); }
 
 // --- rotation ---------------------------------------------------------------------------
 
-std::shared_ptr<RotateTo> RotateTo::create(double d, float deg) { return std::make_shared<RotateTo>(d, deg); }
+std::shared_ptr<RotateTo> RotateTo::create(double d, float deg) { return detail::makeAction<RotateTo>(d, deg); }
 RotateTo::RotateTo(double d, float deg) : ActionInterval(d), to_(deg) {}
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -129,7 +130,7 @@ void RotateTo::update(double t) {
 }
 ActionPtr RotateTo::clone() const { return create(duration_, to_); }
 
-std::shared_ptr<RotateBy> RotateBy::create(double d, float deg) { return std::make_shared<RotateBy>(d, deg); }
+std::shared_ptr<RotateBy> RotateBy::create(double d, float deg) { return detail::makeAction<RotateBy>(d, deg); }
 RotateBy::RotateBy(double d, float deg) : ActionInterval(d), by_(deg) {}
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -142,7 +143,7 @@ ActionPtr RotateBy::clone() const { return create(duration_, by_); }
 
 // --- blink, delay, instants -------------------------------------------------------------
 
-std::shared_ptr<Blink> Blink::create(double d, int times) { return std::make_shared<Blink>(d, times); }
+std::shared_ptr<Blink> Blink::create(double d, int times) { return detail::makeAction<Blink>(d, times); }
 Blink::Blink(double d, int times) : ActionInterval(d), times_(std::max(1, times)) {}
 void Blink::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -163,10 +164,10 @@ void Blink::stop() {
 }
 ActionPtr Blink::clone() const { return create(duration_, times_); }
 
-std::shared_ptr<DelayTime> DelayTime::create(double d) { return std::make_shared<DelayTime>(d); }
+std::shared_ptr<DelayTime> DelayTime::create(double d) { return detail::makeAction<DelayTime>(d); }
 ActionPtr DelayTime::clone() const { return create(duration_); }
 
-std::shared_ptr<CallFunc> CallFunc::create(std::function<void()> fn) { return std::make_shared<CallFunc>(std::move(fn)); }
+std::shared_ptr<CallFunc> CallFunc::create(std::function<void()> fn) { return detail::makeAction<CallFunc>(std::move(fn)); }
 void CallFunc::startWithTarget(Node* target) {
     ActionInstant::startWithTarget(target);
     called_ = false;
@@ -178,19 +179,19 @@ void CallFunc::update(double) {
 }
 ActionPtr CallFunc::clone() const { return create(fn_); }
 
-std::shared_ptr<Show> Show::create() { return std::make_shared<Show>(); }
+std::shared_ptr<Show> Show::create() { return detail::makeAction<Show>(); }
 void Show::update(double) {
     if (target_) target_->setVisible(true);
 }
 ActionPtr Show::clone() const { return create(); }
 
-std::shared_ptr<Hide> Hide::create() { return std::make_shared<Hide>(); }
+std::shared_ptr<Hide> Hide::create() { return detail::makeAction<Hide>(); }
 void Hide::update(double) {
     if (target_) target_->setVisible(false);
 }
 ActionPtr Hide::clone() const { return create(); }
 
-std::shared_ptr<RemoveSelf> RemoveSelf::create(bool cleanup) { return std::make_shared<RemoveSelf>(cleanup); }
+std::shared_ptr<RemoveSelf> RemoveSelf::create(bool cleanup) { return detail::makeAction<RemoveSelf>(cleanup); }
 void RemoveSelf::update(double) {
     if (target_) target_->removeFromParent(cleanup_);
 }
@@ -207,7 +208,7 @@ double longestDuration(const std::vector<FiniteTimeActionPtr>& actions) {
 }  // namespace
 
 std::shared_ptr<Sequence> Sequence::create(std::vector<FiniteTimeActionPtr> actions) {
-    return std::make_shared<Sequence>(std::move(actions));
+    return detail::makeAction<Sequence>(std::move(actions));
 }
 
 Sequence::Sequence(std::vector<FiniteTimeActionPtr> actions) : ActionInterval(0) {
@@ -275,7 +276,7 @@ ActionPtr Sequence::clone() const {
 }
 
 std::shared_ptr<Spawn> Spawn::create(std::vector<FiniteTimeActionPtr> actions) {
-    return std::make_shared<Spawn>(std::move(actions));
+    return detail::makeAction<Spawn>(std::move(actions));
 }
 
 Spawn::Spawn(std::vector<FiniteTimeActionPtr> actions) : ActionInterval(0), actions_(std::move(actions)) {
@@ -316,7 +317,7 @@ void Spawn::stop() {
 ActionPtr Spawn::clone() const { return create(cloneAll(actions_)); }
 
 std::shared_ptr<Repeat> Repeat::create(FiniteTimeActionPtr action, unsigned times) {
-    return std::make_shared<Repeat>(std::move(action), times);
+    return detail::makeAction<Repeat>(std::move(action), times);
 }
 
 Repeat::Repeat(FiniteTimeActionPtr action, unsigned times)
@@ -358,7 +359,7 @@ void Repeat::stop() {
 ActionPtr Repeat::clone() const { return create(inner_ ? inner_->cloneFinite() : nullptr, times_); }
 
 std::shared_ptr<RepeatForever> RepeatForever::create(std::shared_ptr<ActionInterval> action) {
-    return std::make_shared<RepeatForever>(std::move(action));
+    return detail::makeAction<RepeatForever>(std::move(action));
 }
 
 RepeatForever::RepeatForever(std::shared_ptr<ActionInterval> action) : inner_(std::move(action)) {}
@@ -408,7 +409,7 @@ void EaseAction::stop() {
 }
 
 ActionPtr EaseAction::clone() const {
-    return std::make_shared<EaseAction>(inner_ ? cloneInterval(inner_) : nullptr, curve_, param_);
+    return detail::makeAction<EaseAction>(inner_ ? cloneInterval(inner_) : nullptr, curve_, param_);
 }
 
 double EaseAction::apply(Curve curve, double p, double t) {
@@ -453,34 +454,34 @@ double EaseAction::apply(Curve curve, double p, double t) {
 
 using Curve = EaseAction::Curve;
 std::shared_ptr<EaseAction> EaseIn(std::shared_ptr<ActionInterval> a, double rate) {
-    return std::make_shared<EaseAction>(std::move(a), Curve::In, rate);
+    return detail::makeAction<EaseAction>(std::move(a), Curve::In, rate);
 }
 std::shared_ptr<EaseAction> EaseOut(std::shared_ptr<ActionInterval> a, double rate) {
-    return std::make_shared<EaseAction>(std::move(a), Curve::Out, rate);
+    return detail::makeAction<EaseAction>(std::move(a), Curve::Out, rate);
 }
 std::shared_ptr<EaseAction> EaseInOut(std::shared_ptr<ActionInterval> a, double rate) {
-    return std::make_shared<EaseAction>(std::move(a), Curve::InOut, rate);
+    return detail::makeAction<EaseAction>(std::move(a), Curve::InOut, rate);
 }
 std::shared_ptr<EaseAction> EaseSineIn(std::shared_ptr<ActionInterval> a) {
-    return std::make_shared<EaseAction>(std::move(a), Curve::SineIn, 0);
+    return detail::makeAction<EaseAction>(std::move(a), Curve::SineIn, 0);
 }
 std::shared_ptr<EaseAction> EaseSineOut(std::shared_ptr<ActionInterval> a) {
-    return std::make_shared<EaseAction>(std::move(a), Curve::SineOut, 0);
+    return detail::makeAction<EaseAction>(std::move(a), Curve::SineOut, 0);
 }
 std::shared_ptr<EaseAction> EaseSineInOut(std::shared_ptr<ActionInterval> a) {
-    return std::make_shared<EaseAction>(std::move(a), Curve::SineInOut, 0);
+    return detail::makeAction<EaseAction>(std::move(a), Curve::SineInOut, 0);
 }
 std::shared_ptr<EaseAction> EaseBackIn(std::shared_ptr<ActionInterval> a) {
-    return std::make_shared<EaseAction>(std::move(a), Curve::BackIn, 0);
+    return detail::makeAction<EaseAction>(std::move(a), Curve::BackIn, 0);
 }
 std::shared_ptr<EaseAction> EaseBackOut(std::shared_ptr<ActionInterval> a) {
-    return std::make_shared<EaseAction>(std::move(a), Curve::BackOut, 0);
+    return detail::makeAction<EaseAction>(std::move(a), Curve::BackOut, 0);
 }
 std::shared_ptr<EaseAction> EaseElasticOut(std::shared_ptr<ActionInterval> a, double period) {
-    return std::make_shared<EaseAction>(std::move(a), Curve::ElasticOut, period);
+    return detail::makeAction<EaseAction>(std::move(a), Curve::ElasticOut, period);
 }
 std::shared_ptr<EaseAction> EaseBounceOut(std::shared_ptr<ActionInterval> a) {
-    return std::make_shared<EaseAction>(std::move(a), Curve::BounceOut, 0);
+    return detail::makeAction<EaseAction>(std::move(a), Curve::BounceOut, 0);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ActionArena.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -47,7 +48,7 @@ AnimationPtr AnimationCache::getAnimation(const std::string& name) const {
 void AnimationCache::removeAnimation(const std::string& name) { animations_.erase(name); }
 void AnimationCache::removeAll() { animations_.clear(); }
 
-std::shared_ptr<Animate> Animate::create(AnimationPtr animation) { return std::make_shared<Animate>(std::move(animation)); }
+std::shared_ptr<Animate> Animate::create(AnimationPtr animation) { return detail::makeAction<Animate>(std::move(animation)); }
 
 Animate::Animate(AnimationPtr animation)
     : ActionInterval(animation ? animation->duration() : 0), animation_(std::move(animation)) {}

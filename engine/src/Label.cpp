@@ -108,19 +108,26 @@ void Label::relayout() {
 void Label::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B tint) {
     if (renderedDirty_) {
         rendered_ = text_.empty() ? nullptr : renderer.text().render(text_, style_);
+        renderedSize_ = rendered_ ? rendered_->pixelSize() : Size{};
         renderedDirty_ = false;
+        placeDirty_ = true;
     }
     if (!rendered_) return;
-    const Size px = rendered_->pixelSize();
-    const Size box = contentSize();
-    // The rendered text is drawn at its own size, aligned inside the content box.
-    float x = 0, y = box.height - px.height;
-    if (style_.hAlign == HAlign::Center) x = (box.width - px.width) / 2;
-    if (style_.hAlign == HAlign::Right) x = box.width - px.width;
-    if (style_.vAlign == VAlign::Center) y = (box.height - px.height) / 2;
-    if (style_.vAlign == VAlign::Bottom) y = 0;
-    renderer.drawTexture(*rendered_, {0, 0, px.width, px.height}, toWorld * AffineTransform{1, 0, 0, 1, x, y}, px,
-                         tint);
+    if (placeDirty_) {
+        const Size px = renderedSize_;
+        const Size box = contentSize();
+        // The rendered text is drawn at its own size, aligned inside the content box.
+        float x = 0, y = box.height - px.height;
+        if (style_.hAlign == HAlign::Center) x = (box.width - px.width) / 2;
+        if (style_.hAlign == HAlign::Right) x = box.width - px.width;
+        if (style_.vAlign == VAlign::Center) y = (box.height - px.height) / 2;
+        if (style_.vAlign == VAlign::Bottom) y = 0;
+        renderedOrigin_ = {x, y};
+        placeDirty_ = false;
+    }
+    const Size px = renderedSize_;
+    renderer.drawTexture(*rendered_, {0, 0, px.width, px.height},
+                         toWorld * AffineTransform{1, 0, 0, 1, renderedOrigin_.x, renderedOrigin_.y}, px, tint);
 }
 
 // --- LabelAtlas -------------------------------------------------------------------------

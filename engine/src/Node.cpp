@@ -1,6 +1,8 @@
 #include "engine/Node.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 
@@ -25,14 +27,63 @@ Rect unite(const Rect& a, const Rect& b) {
 std::uint8_t mul(std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a * b / 255); }
 Color3B mul(Color3B a, Color3B b) { return {mul(a.r, b.r), mul(a.g, b.g), mul(a.b, b.b)}; }
 
-// A hint only: the first lines of a node, where drawing reads.
-inline void prefetch(const Node* node) {
-    const char* p = reinterpret_cast<const char*>(node);
-    __builtin_prefetch(p);
-    __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 128);
-    __builtin_prefetch(p + 192);
+// Colours travel as the word of a Color4B (r lowest, opacity highest), read straight from
+// a record's colour and opacity: a colour put together byte by byte makes the compiler go
+// through the stack on every node. A parent word of all ones changes nothing.
+static_assert(std::endian::native == std::endian::little, "r is the lowest byte of a colour word");
+constexpr std::uint32_t kNoTint = 0xffffffffu;
+
+std::uint32_t ownWord(const Node::FrameRecord& f) {
+    std::uint32_t word;
+    std::memcpy(&word, &f.color, sizeof word);
+    return word;
 }
+
+std::uint32_t wordOf(Color3B color, std::uint8_t opacity) {
+    return color.r | color.g << 8 | color.b << 16 | static_cast<std::uint32_t>(opacity) << 24;
+}
+
+std::uint32_t mulWord(std::uint32_t own, std::uint32_t parent) {
+    if (parent == kNoTint) return own;
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        out |= static_cast<std::uint32_t>(mul(static_cast<std::uint8_t>(own >> shift),
+                                              static_cast<std::uint8_t>(parent >> shift)))
+               << shift;
+    return out;
+}
+
+}  // namespace
+
+// Frame records handed out in address order from blocks that are never given back, so the
+// records of nodes made one after another are neighbours; a freed record is reused first.
+class Node::RecordStore {
+public:
+    static RecordStore& instance() {
+        static RecordStore* store = new RecordStore();  // never destroyed, like the director
+        return *store;
+    }
+    FrameRecord* acquire() {
+        if (free_.empty()) grow();
+        FrameRecord* r = free_.back();
+        free_.pop_back();
+        *r = FrameRecord{};
+        return r;
+    }
+    void release(FrameRecord* r) { free_.push_back(r); }
+
+private:
+    static constexpr std::size_t kBlock = 512;
+    void grow() {
+        blocks_.push_back(std::make_unique<FrameRecord[]>(kBlock));
+        FrameRecord* block = blocks_.back().get();
+        for (std::size_t i = kBlock; i-- > 0;) free_.push_back(block + i);
+    }
+    std::vector<std::unique_ptr<FrameRecord[]>> blocks_;
+    std::vector<FrameRecord*> free_;
+};
+
+namespace {
 
 Scheduler& scheduler() { return Director::instance().scheduler(); }
 ActionManager& actions() { return Director::instance().actionManager(); }
@@ -41,12 +92,13 @@ ActionManager& actions() { return Director::instance().actionManager(); }
 
 std::shared_ptr<Node> Node::create() { return std::make_shared<Node>(); }
 
-Node::Node() : arrival_(++g_arrival) {}
+Node::Node() : frame_(RecordStore::instance().acquire()), arrival_(++g_arrival) {}
 
 Node::~Node() {
     if (schedulerUsed_) scheduler().unscheduleAllFor(this);
     actions().removeAllActionsFromTarget(*this);
     for (auto& child : children_) child->parent_ = nullptr;
+    RecordStore::instance().release(frame_);
 }
 
 Node::Cold& Node::cold() {
@@ -79,7 +131,7 @@ const std::vector<std::shared_ptr<KeyListener>>& Node::keyListeners() const {
 // --- tree -------------------------------------------------------------------------------
 
 void Node::addChild(NodePtr child) {
-    if (child) insertChild(child, child->zOrder_);
+    if (child) insertChild(child, child->frame_->zOrder);
 }
 void Node::addChild(NodePtr child, int zOrder) { insertChild(std::move(child), zOrder); }
 void Node::addChild(NodePtr child, int zOrder, int tag) {
@@ -100,10 +152,12 @@ void Node::insertChild(NodePtr child, int zOrder) {
         return;
     }
     child->parent_ = this;
-    child->zOrder_ = zOrder;
+    child->frame_->zOrder = zOrder;
     child->arrival_ = ++g_arrival;
+    childFrames_.push_back(child->frame_);
     children_.push_back(child);
     childrenDirty_ = true;
+    frame_->hasChildren = true;
     redraw::request();
     if (running_ && !child->running_) child->onEnter();
 }
@@ -117,7 +171,11 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (cleanup) child->cleanup();
     if (child->parent_ != this) return;  // its exit hook moved it elsewhere
     auto it = std::find(children_.begin(), children_.end(), keep);
-    if (it != children_.end()) children_.erase(it);
+    if (it != children_.end()) {
+        childFrames_.erase(childFrames_.begin() + (it - children_.begin()));
+        children_.erase(it);
+    }
+    frame_->hasChildren = !children_.empty();
     child->parent_ = nullptr;
     redraw::request();
     actions().keepUntilUpdateEnds(std::move(keep));  // an action may still be stepping it
@@ -143,8 +201,9 @@ void Node::removeFromParent(bool cleanup) {
 void Node::sortChildren() const {
     if (!childrenDirty_) return;
     std::stable_sort(children_.begin(), children_.end(), [](const NodePtr& a, const NodePtr& b) {
-        return a->zOrder_ != b->zOrder_ ? a->zOrder_ < b->zOrder_ : a->arrival_ < b->arrival_;
+        return a->frame_->zOrder != b->frame_->zOrder ? a->frame_->zOrder < b->frame_->zOrder : a->arrival_ < b->arrival_;
     });
+    for (std::size_t i = 0; i < children_.size(); ++i) childFrames_[i] = children_[i]->frame_;
     childrenDirty_ = false;
 }
 
@@ -174,7 +233,7 @@ Node* Node::root() {
 }
 
 void Node::setLocalZOrder(int z) {
-    zOrder_ = z;
+    frame_->zOrder = z;
     arrival_ = ++g_arrival;
     if (parent_) parent_->childrenDirty_ = true;
     redraw::request();
@@ -182,25 +241,19 @@ void Node::setLocalZOrder(int z) {
 
 // --- geometry ---------------------------------------------------------------------------
 
-// Setting a value the node already has leaves its transform as it is.
-void Node::setPosition(Vec2 p) {
-    if (p == position_) return;
-    position_ = p;
-    markTransformDirty();
-}
 void Node::setAnchorPoint(Vec2 anchor) {
     if (anchor == anchor_) return;
     anchor_ = anchor;
     markTransformDirty();
 }
 void Node::setIgnoreAnchorPointForPosition(bool ignore) {
-    if (ignore == ignoreAnchor_) return;
-    ignoreAnchor_ = ignore;
+    if (ignore == frame_->ignoreAnchor) return;
+    frame_->ignoreAnchor = ignore;
     markTransformDirty();
 }
 void Node::setContentSize(Size size) {
-    if (size == size_) return;
-    size_ = size;
+    if (size == frame_->size) return;
+    frame_->size = size;
     markTransformDirty();
     onContentSizeChanged();
 }
@@ -213,12 +266,6 @@ void Node::setScale(float sx, float sy) {
 }
 void Node::setScaleX(float s) { setScale(s, scaleY_); }
 void Node::setScaleY(float s) { setScale(scaleX_, s); }
-void Node::setRotation(float degrees) {
-    if (degrees == rotation_) return;
-    rotation_ = degrees;
-    rotationTrigDirty_ = true;
-    markTransformDirty();
-}
 void Node::setSkewX(float degrees) {
     if (degrees == skewX_) return;
     skewX_ = degrees;
@@ -232,51 +279,58 @@ void Node::setSkewY(float degrees) {
 
 bool Node::isVisibleOnScreen() const {
     for (const Node* n = this; n; n = n->parent_)
-        if (!n->visible_) return false;
+        if (!n->frame_->visible) return false;
     return true;
 }
 
 std::uint8_t Node::displayedOpacity() const {
     std::uint8_t inherited = 255;
-    if (parent_ && parent_->cascadeOpacity_) inherited = parent_->displayedOpacity();
-    return mul(opacity_, inherited);
+    if (parent_ && parent_->frame_->cascadeOpacity) inherited = parent_->displayedOpacity();
+    return mul(frame_->opacity, inherited);
 }
 
 Color3B Node::displayedColor() const {
     Color3B inherited;
-    if (parent_ && parent_->cascadeColor_) inherited = parent_->displayedColor();
-    return mul(color_, inherited);
+    if (parent_ && parent_->frame_->cascadeColor) inherited = parent_->displayedColor();
+    return mul(frame_->color, inherited);
 }
 
 // Position (plus the anchor when the anchor is ignored), then rotation (clockwise), scale
 // and skew about the anchor.
 const AffineTransform& Node::rebuildTransform() const {
-    const Vec2 ap = anchorPointInPoints();
+    FrameRecord& f = *frame_;
+    const float sx = scaleX_, sy = scaleY_;
+    const float apx = anchor_.x * f.size.width, apy = anchor_.y * f.size.height;
     float x = position_.x, y = position_.y;
-    if (ignoreAnchor_) {
-        x += ap.x;
-        y += ap.y;
+    if (f.ignoreAnchor) {
+        x += apx;
+        y += apy;
     }
     if (rotation_ == 0 && skewX_ == 0 && skewY_ == 0) {
-        transform_ = {scaleX_, 0, 0, scaleY_, x - ap.x * scaleX_, y - ap.y * scaleY_};
+        f.transform = {sx, 0, 0, sy, x - apx * sx, y - apy * sy};
     } else {
         if (rotationTrigDirty_) {
-            const double rad = -rotation_ * std::numbers::pi / 180.0;
-            rotationCos_ = static_cast<float>(std::cos(rad));
-            rotationSin_ = static_cast<float>(std::sin(rad));
+            // The angle is rounded to single precision once; its cosine and sine are then
+            // single-precision too, as everything else in the transform is.
+            const float rad = static_cast<float>(-rotation_ * std::numbers::pi / 180.0);
+            rotationCos_ = std::cos(rad);
+            rotationSin_ = std::sin(rad);
             rotationTrigDirty_ = false;
         }
         const float c = rotationCos_, s = rotationSin_;
-        AffineTransform rs{c * scaleX_, s * scaleX_, -s * scaleY_, c * scaleY_, x, y};
+        AffineTransform rs{c * sx, s * sx, -s * sy, c * sy, x, y};
         if (skewX_ != 0 || skewY_ != 0) {
             AffineTransform skew{1, static_cast<float>(std::tan(skewY_ * std::numbers::pi / 180.0)),
                                  static_cast<float>(std::tan(skewX_ * std::numbers::pi / 180.0)), 1, 0, 0};
             rs = rs * skew;
         }
-        transform_ = rs * AffineTransform{1, 0, 0, 1, -ap.x, -ap.y};
+        // rs, then back by the anchor
+        rs.tx -= rs.a * apx + rs.c * apy;
+        rs.ty -= rs.b * apx + rs.d * apy;
+        f.transform = rs;
     }
-    transformDirty_ = false;
-    return transform_;
+    f.transformDirty = false;
+    return f.transform;
 }
 
 AffineTransform Node::nodeToWorldTransform() const {
@@ -290,15 +344,15 @@ Vec2 Node::convertToWorldSpace(Vec2 p) const { return nodeToWorldTransform().app
 Vec2 Node::convertToNodeSpace(Vec2 p) const { return worldToNodeTransform().apply(p); }
 
 Rect Node::boundingBox() const {
-    return nodeToParentTransform().applyToRect({0, 0, size_.width, size_.height});
+    return nodeToParentTransform().applyToRect({0, 0, frame_->size.width, frame_->size.height});
 }
 
 Rect Node::cascadeBoundingBox() const {
     const AffineTransform world = nodeToWorldTransform();
-    bool any = size_.width > 0 || size_.height > 0;
-    Rect box = any ? world.applyToRect({0, 0, size_.width, size_.height}) : Rect{};
+    bool any = frame_->size.width > 0 || frame_->size.height > 0;
+    Rect box = any ? world.applyToRect({0, 0, frame_->size.width, frame_->size.height}) : Rect{};
     for (auto& child : children_) {
-        if (!child->visible_) continue;
+        if (!child->frame_->visible) continue;
         Rect c = child->cascadeBoundingBox();
         box = any ? unite(box, c) : c;
         any = true;
@@ -310,7 +364,7 @@ Rect Node::cascadeBoundingBox() const {
     return box;
 }
 
-Rect Node::hitArea() const { return {0, 0, size_.width, size_.height}; }
+Rect Node::hitArea() const { return {0, 0, frame_->size.width, frame_->size.height}; }
 
 bool Node::hitTest(Vec2 worldPoint) const { return hitArea().contains(convertToNodeSpace(worldPoint)); }
 
@@ -439,28 +493,52 @@ void Node::removeKeyListener(const std::shared_ptr<KeyListener>& listener) {
 
 // --- drawing ----------------------------------------------------------------------------
 
+// What visit() and Sprite::draw() do for a plain sprite whose transform is up to date, read
+// from its record alone.
+inline void Node::drawImageLeaf(Renderer& renderer, const FrameRecord& f, const AffineTransform& parentToWorld,
+                                std::uint32_t parentTint) {
+    if (!f.visible) return;
+    const AffineTransform world = parentToWorld * f.transform;
+    renderer.drawTexture(*f.image, {0, 0, f.imageSize.width, f.imageSize.height}, world, f.size,
+                         std::bit_cast<Color4B>(mulWord(ownWord(f), parentTint)), f.flipX, f.flipY);
+}
+
 void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::uint8_t parentOpacity,
                  Color3B parentColor) {
-    if (!visible_) return;
-    const AffineTransform world = parentToWorld * nodeToParentTransform();
-    const std::uint8_t opacity = mul(opacity_, parentOpacity);
-    const Color3B color = mul(color_, parentColor);
-    const std::uint8_t passOpacity = cascadeOpacity_ ? opacity : 255;
-    const Color3B passColor = cascadeColor_ ? color : Color3B{};
-    sortChildren();
-    // Sorted by z: the children behind the node come first. The next sibling's memory is
-    // asked for while this one is drawn, so a big tree does not wait on each node in turn.
-    bool drawn = false;
-    for (std::size_t i = 0; i < children_.size(); ++i) {
-        if (!drawn && children_[i]->zOrder_ >= 0) {
-            draw(renderer, world, Color4B{color.r, color.g, color.b, opacity});
-            drawn = true;
-            if (i >= children_.size()) break;
-        }
-        if (i + 1 < children_.size()) prefetch(children_[i + 1].get());
-        children_[i]->visit(renderer, world, passOpacity, passColor);
+    const FrameRecord& f = *frame_;
+    if (!f.visible) return;
+    const AffineTransform world = parentToWorld * (f.transformDirty ? rebuildTransform() : f.transform);
+    const std::uint32_t word = mulWord(ownWord(f), wordOf(parentColor, parentOpacity));
+    const Color4B tint = std::bit_cast<Color4B>(word);
+    if (!f.hasChildren) {
+        draw(renderer, world, tint);
+        return;
     }
-    if (!drawn) draw(renderer, world, Color4B{color.r, color.g, color.b, opacity});
+    const std::uint32_t pass =
+        (f.cascadeColor ? word & 0xffffffu : 0xffffffu) | (f.cascadeOpacity ? word & 0xff000000u : 0xff000000u);
+    const std::uint8_t passOpacity = static_cast<std::uint8_t>(pass >> 24);
+    const Color3B passColor{static_cast<std::uint8_t>(pass), static_cast<std::uint8_t>(pass >> 8),
+                            static_cast<std::uint8_t>(pass >> 16)};
+    sortChildren();
+    // Sorted by z: the children behind the node come first. Plain images are drawn from
+    // their records (which lie side by side) without a call into the child. The lists are
+    // read again after each child, which may change them. Inlined into both loops: a call
+    // per child costs more than the drawing of a plain one.
+    auto visitChild = [&](std::size_t i) __attribute__((always_inline)) {
+        // A child that is visited through its object: ask for that object early.
+        if (i + 2 < childFrames_.size() && !childFrames_[i + 2]->image) __builtin_prefetch(children_[i + 2].get());
+        const FrameRecord& c = *childFrames_[i];
+        if (c.image && !c.hasChildren) {
+            if (c.transformDirty) children_[i]->rebuildTransform();
+            drawImageLeaf(renderer, c, world, pass);
+        } else {
+            children_[i]->visit(renderer, world, passOpacity, passColor);
+        }
+    };
+    std::size_t i = 0;
+    for (; i < children_.size() && childFrames_[i]->zOrder < 0; ++i) visitChild(i);
+    draw(renderer, world, tint);
+    for (; i < children_.size(); ++i) visitChild(i);
 }
 
 // --- containers -------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <typeinfo>
 
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -161,6 +162,7 @@ void Sprite::setSpriteFrame(SpriteFramePtr frame) { apply(frame ? frame->texture
 void Sprite::apply(const std::string& source, SpriteFramePtr frame, Size size) {
     redraw::request();
     source_ = source;
+    setDrawnImage(nullptr, {});
     texture_.reset();
     sourceRect_ = {};
     wholeTexture_ = true;
@@ -225,6 +227,8 @@ void Sprite::keepSourceRect() {
     if (wholeTexture_) {
         const Size px = texture_->pixelSize();
         sourceRect_ = {0, 0, px.width, px.height};
+        // Only a plain sprite: a subclass may draw differently or visit its own way.
+        if (typeid(*this) == typeid(Sprite)) setDrawnImage(texture_.get(), px);
     } else {
         sourceRect_ = frame_->rect;
     }
@@ -233,6 +237,13 @@ void Sprite::keepSourceRect() {
 Rect Sprite::sourceRect() const { return texture_ ? sourceRect_ : Rect{}; }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B tint) {
+    // An image drawn whole needs nothing beyond the node's frame record.
+    const FrameRecord& r = frameRecord();
+    if (r.image) {
+        renderer.drawTexture(*r.image, {0, 0, r.imageSize.width, r.imageSize.height}, toWorld, r.size, tint, r.flipX,
+                             r.flipY);
+        return;
+    }
     if (!texture_) {
         if (source_.empty() && !frame_) return;
         if (!ensureTexture(renderer)) return;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "engine/ActionArena.h"
 #include "engine/Actions.h"
 #include "engine/Node.h"
 #include "support/EngineTest.h"
@@ -292,6 +296,41 @@ TEST_F(ActionTest, ClonesRunIndependently) {
     clock.advance(1.0);
     EXPECT_EQ(node->position(), (Vec2{10, 10}));
     EXPECT_EQ(other->position(), (Vec2{10, 10}));
+}
+
+// Actions come from blocks of their own, sorted by size, with freed places reused: whatever
+// the sizes made and freed in between, no two live actions may share a byte.
+TEST(ActionMemoryTest, LiveActionsNeverShareMemoryWhateverSizesComeAndGo) {
+    struct Piece {
+        unsigned char* at;
+        std::size_t size;
+    };
+    std::vector<Piece> live;
+    const std::size_t sizes[] = {1, 15, 16, 17, 40, 72, 136, 500, 512, 513, 4000};
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 300; ++i) {
+            const std::size_t size = sizes[(i * 7 + round) % std::size(sizes)];
+            auto* p = static_cast<unsigned char*>(detail::allocateAction(size));
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
+            std::memset(p, 0xab, size);
+            live.push_back({p, size});
+        }
+        std::vector<Piece> byAddress = live;
+        std::sort(byAddress.begin(), byAddress.end(), [](const Piece& a, const Piece& b) { return a.at < b.at; });
+        for (std::size_t i = 1; i < byAddress.size(); ++i)
+            ASSERT_LE(byAddress[i - 1].at + byAddress[i - 1].size, byAddress[i].at) << "round " << round;
+        // Free every other one, so the next round reuses places among live neighbours.
+        std::vector<Piece> kept;
+        for (std::size_t i = 0; i < live.size(); ++i) {
+            if (i % 2 == 0) {
+                detail::deallocateAction(live[i].at, live[i].size);
+            } else {
+                kept.push_back(live[i]);
+            }
+        }
+        live = std::move(kept);
+    }
+    for (auto& piece : live) detail::deallocateAction(piece.at, piece.size);
 }
 
 }  // namespace

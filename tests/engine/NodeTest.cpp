@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,118 @@ TEST_F(NodeTest, CascadeBoundingBoxCoversVisibleDescendantsInWorldSpace) {
     hidden->setVisible(false);
     panel->addChild(hidden);
     EXPECT_EQ(panel->cascadeBoundingBox(), (Rect{10, 10, 110, 60}));
+}
+
+
+// Plain sprites are drawn straight from their frame records by the parent; a subclass goes
+// through its own visit and draw. Two copies of one tree, one of each kind, must draw the
+// same calls after every change that reaches a record: geometry, look, image, children.
+class OwnDrawSprite : public Sprite {
+public:
+    static std::shared_ptr<OwnDrawSprite> create(const std::string& source, Size size) {
+        auto s = std::make_shared<OwnDrawSprite>();
+        s->setTexture(source, size);
+        return s;
+    }
+};
+
+struct SpriteTree {
+    NodePtr root;
+    std::vector<std::shared_ptr<Sprite>> leaves;
+};
+
+template <class S>
+SpriteTree makeSpriteTree(const std::string& prefix) {
+    SpriteTree t;
+    t.root = Node::create();
+    t.root->setPosition(100, 50);
+    for (int i = 0; i < 5; ++i) {
+        auto leaf = S::create(prefix + "leaf" + std::to_string(i) + ".png", {10.0f + i, 8});
+        leaf->setPosition(static_cast<float>(i) * 12, static_cast<float>(i % 2) * 5);
+        t.root->addChild(leaf, i % 3 - 1);
+        t.leaves.push_back(leaf);
+    }
+    return t;
+}
+
+TEST_F(NodeTest, PlainSpritesDrawLikeSpritesThatDrawThemselvesThroughEveryChange) {
+    renderer.addImage("a/real.png", {30, 20});
+    renderer.addImage("b/real.png", {30, 20});
+    SpriteTree a = makeSpriteTree<Sprite>("a/"), b = makeSpriteTree<OwnDrawSprite>("b/");
+    scene->addChild(a.root);
+    scene->addChild(b.root);
+
+    using Change = std::function<void(SpriteTree&, const std::string& prefix)>;
+    const std::vector<std::pair<const char*, Change>> changes = {
+        {"as built", [](SpriteTree&, const std::string&) {}},
+        {"moved", [](SpriteTree& t, const std::string&) { t.leaves[1]->setPosition(40, 30); }},
+        {"rotated and scaled",
+         [](SpriteTree& t, const std::string&) {
+             t.leaves[2]->setRotation(30);
+             t.leaves[2]->setScale(1.5f, 0.5f);
+         }},
+        {"flipped", [](SpriteTree& t, const std::string&) { t.leaves[3]->setFlippedX(true); }},
+        {"tinted under a cascading parent",
+         [](SpriteTree& t, const std::string&) {
+             t.root->setCascadeOpacityEnabled(true);
+             t.root->setCascadeColorEnabled(true);
+             t.root->setOpacity(128);
+             t.root->setColor({200, 100, 50});
+             t.leaves[0]->setColor({10, 20, 30});
+             t.leaves[0]->setOpacity(100);
+         }},
+        {"hidden", [](SpriteTree& t, const std::string&) { t.leaves[4]->setVisible(false); }},
+        {"re-ordered, removed and added",
+         [](SpriteTree& t, const std::string& prefix) {
+             t.leaves[0]->setLocalZOrder(5);
+             t.leaves[1]->removeFromParent();
+             auto late = Sprite::create(prefix + "late.png", {4, 4});
+             late->setPosition(3, 3);
+             t.root->addChild(late, -2);
+         }},
+        {"new image and stretched",
+         [](SpriteTree& t, const std::string& prefix) {
+             t.leaves[2]->setTexture(prefix + "real.png");
+             t.leaves[3]->setContentSize({50, 5});
+         }},
+        {"a leaf with a child", [](SpriteTree& t, const std::string& prefix) {
+             t.leaves[4]->setVisible(true);
+             t.leaves[4]->addChild(Sprite::create(prefix + "child.png", {2, 2}));
+         }},
+    };
+
+    using Call = testsupport::RecordingRenderer::Call;
+    auto drawsOfTree = [&](const std::string& prefix) {
+        std::vector<Call> out;
+        for (auto c : renderer.calls()) {
+            if (c.kind != Call::Kind::Texture || c.texture.rfind(prefix, 0) != 0) continue;
+            c.texture = c.texture.substr(prefix.size());
+            // Both trees sit at the same place, so their world transforms match.
+            out.push_back(c);
+        }
+        return out;
+    };
+    for (auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        change(a, "a/");
+        change(b, "b/");
+        frame();
+        const auto drawnA = drawsOfTree("a/"), drawnB = drawsOfTree("b/");
+        ASSERT_EQ(drawnA.size(), drawnB.size());
+        ASSERT_FALSE(drawnA.empty());
+        for (std::size_t i = 0; i < drawnA.size(); ++i) {
+            SCOPED_TRACE(drawnA[i].texture);
+            EXPECT_EQ(drawnA[i].texture, drawnB[i].texture);
+            EXPECT_EQ(drawnA[i].source, drawnB[i].source);
+            EXPECT_EQ(drawnA[i].quad, drawnB[i].quad);
+            EXPECT_EQ(drawnA[i].tint, drawnB[i].tint);
+            EXPECT_EQ(drawnA[i].flipX, drawnB[i].flipX);
+            const AffineTransform& ta = drawnA[i].toWorld;
+            const AffineTransform& tb = drawnB[i].toWorld;
+            EXPECT_EQ((std::vector<float>{ta.a, ta.b, ta.c, ta.d, ta.tx, ta.ty}),
+                      (std::vector<float>{tb.a, tb.b, tb.c, tb.d, tb.tx, tb.ty}));
+        }
+    }
 }
 
 }  // namespace

@@ -59,7 +59,10 @@ protected:
 class ActionInterval : public FiniteTimeAction {
 public:
     void startWithTarget(Node* target) override;
-    void step(double dt) final;
+    void step(double dt) final {
+        elapsed_ += dt > 0 ? dt : 0;
+        update(isDone() ? 1.0 : elapsed_ / duration_);
+    }
     bool isDone() const final { return elapsed_ >= duration_ - kEpsilon; }
     double elapsed() const { return elapsed_; }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Action.h"
+#include "engine/ActionArena.h"
 
 namespace engine {
 
@@ -49,7 +50,8 @@ private:
     };
     struct Target {
         const Node* key = nullptr;
-        std::vector<Running> actions;
+        // Made beside the target's first action, where a tick reads next.
+        std::vector<Running, detail::ActionAllocator<Running>> actions;
         bool paused = false;
         bool dead = false;
     };

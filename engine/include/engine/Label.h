@@ -38,11 +38,19 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& toWorld, Color4B tint) override;
 
+protected:
+    void onContentSizeChanged() override { placeDirty_ = true; }
+
 private:
     void relayout();
 
-    TexturePtr rendered_;  // first: what drawing reads each frame
+    // First: what drawing reads each frame. The rendered text's size and its place in the
+    // content box are kept, so drawing neither asks the texture nor reads the style.
+    TexturePtr rendered_;
+    Size renderedSize_;
+    Vec2 renderedOrigin_;
     bool renderedDirty_ = true;
+    bool placeDirty_ = true;
     std::string text_;
     TextStyle style_;
 };

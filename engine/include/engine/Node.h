@@ -10,6 +10,7 @@
 // the running scene (paused on exit, resumed on enter) and are dropped when the node
 // is cleaned up (removal with cleanup, or the node's destruction).
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 namespace engine {
 
 class Renderer;
+class Texture;
 class Action;
 class Node;
 struct TouchListener;
@@ -71,13 +73,18 @@ public:
     void setTag(int tag) { tag_ = tag; }
     const std::string& name() const;
     void setName(const std::string& name);
-    int localZOrder() const { return zOrder_; }
+    int localZOrder() const { return frame_->zOrder; }
     // Re-sorts the parent; the node goes last among siblings of the same z-order.
     void setLocalZOrder(int z);
 
     // --- geometry ---------------------------------------------------------------------
     Vec2 position() const { return position_; }
-    void setPosition(Vec2 p);
+    // Setting a value the node already has leaves its transform as it is.
+    void setPosition(Vec2 p) {
+        if (p == position_) return;
+        position_ = p;
+        markTransformDirty();
+    }
     void setPosition(float x, float y) { setPosition(Vec2{x, y}); }
     float positionX() const { return position_.x; }
     float positionY() const { return position_.y; }
@@ -86,12 +93,12 @@ public:
 
     Vec2 anchorPoint() const { return anchor_; }
     void setAnchorPoint(Vec2 anchor);
-    Vec2 anchorPointInPoints() const { return {anchor_.x * size_.width, anchor_.y * size_.height}; }
+    Vec2 anchorPointInPoints() const { return {anchor_.x * frame_->size.width, anchor_.y * frame_->size.height}; }
     // When set, the position places the node's origin rather than its anchor (scenes, layers).
-    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+    bool isIgnoreAnchorPointForPosition() const { return frame_->ignoreAnchor; }
     void setIgnoreAnchorPointForPosition(bool ignore);
 
-    Size contentSize() const { return size_; }
+    Size contentSize() const { return frame_->size; }
     virtual void setContentSize(Size size);
 
     // scale() is scaleX (meaningful when both are equal).
@@ -105,41 +112,46 @@ public:
 
     // Degrees, clockwise.
     float rotation() const { return rotation_; }
-    void setRotation(float degrees);
+    void setRotation(float degrees) {
+        if (degrees == rotation_) return;
+        rotation_ = degrees;
+        rotationTrigDirty_ = true;
+        markTransformDirty();
+    }
     float skewX() const { return skewX_; }
     float skewY() const { return skewY_; }
     void setSkewX(float degrees);
     void setSkewY(float degrees);
 
     // Mirrors the node's own image (sprites and image-based nodes); children are not flipped.
-    bool isFlippedX() const { return flipX_; }
-    bool isFlippedY() const { return flipY_; }
-    void setFlippedX(bool flip) { changeLook(flipX_, flip); }
-    void setFlippedY(bool flip) { changeLook(flipY_, flip); }
+    bool isFlippedX() const { return frame_->flipX; }
+    bool isFlippedY() const { return frame_->flipY; }
+    void setFlippedX(bool flip) { changeLook(frame_->flipX, flip); }
+    void setFlippedY(bool flip) { changeLook(frame_->flipY, flip); }
 
-    bool isVisible() const { return visible_; }
-    void setVisible(bool visible) { changeLook(visible_, visible); }
+    bool isVisible() const { return frame_->visible; }
+    void setVisible(bool visible) { changeLook(frame_->visible, visible); }
     // Visible itself and all ancestors visible.
     bool isVisibleOnScreen() const;
 
     // --- opacity and colour ---------------------------------------------------------
-    std::uint8_t opacity() const { return opacity_; }
-    virtual void setOpacity(std::uint8_t opacity) { changeLook(opacity_, opacity); }
+    std::uint8_t opacity() const { return frame_->opacity; }
+    virtual void setOpacity(std::uint8_t opacity) { changeLook(frame_->opacity, opacity); }
     // With cascade on, this node's displayed opacity multiplies into its children's.
-    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
-    void setCascadeOpacityEnabled(bool on) { changeLook(cascadeOpacity_, on); }
+    bool isCascadeOpacityEnabled() const { return frame_->cascadeOpacity; }
+    void setCascadeOpacityEnabled(bool on) { changeLook(frame_->cascadeOpacity, on); }
     // Own opacity times the cascading ancestors' displayed opacity.
     std::uint8_t displayedOpacity() const;
 
-    Color3B color() const { return color_; }
-    virtual void setColor(Color3B color) { changeLook(color_, color); }
-    bool isCascadeColorEnabled() const { return cascadeColor_; }
-    void setCascadeColorEnabled(bool on) { changeLook(cascadeColor_, on); }
+    Color3B color() const { return frame_->color; }
+    virtual void setColor(Color3B color) { changeLook(frame_->color, color); }
+    bool isCascadeColorEnabled() const { return frame_->cascadeColor; }
+    void setCascadeColorEnabled(bool on) { changeLook(frame_->cascadeColor, on); }
     Color3B displayedColor() const;
 
     // --- transforms -----------------------------------------------------------------
     const AffineTransform& nodeToParentTransform() const {
-        return transformDirty_ ? rebuildTransform() : transform_;
+        return frame_->transformDirty ? rebuildTransform() : frame_->transform;
     }
     AffineTransform nodeToWorldTransform() const;
     AffineTransform worldToNodeTransform() const;
@@ -206,12 +218,36 @@ public:
     // Draws the node itself; `tint` is the displayed colour and opacity.
     virtual void draw(Renderer& renderer, const AffineTransform& toWorld, Color4B tint) {}
 
+    // What a visit reads of every node each frame. The records of all nodes sit side by
+    // side in blocks (in order of creation), so that a frame walks a few runs of memory
+    // instead of reaching into every node object; one record is one cache line.
+    struct alignas(64) FrameRecord {
+        AffineTransform transform;
+        Size size;
+        // Set by plain sprites whose image is drawn whole: such a leaf is drawn from its record
+        // alone, without a call into the node.
+        const Texture* image = nullptr;
+        Size imageSize;
+        int zOrder = 0;
+        Color3B color;              // colour and opacity side by side: the word of a Color4B
+        std::uint8_t opacity = 255;
+        bool visible = true;
+        bool transformDirty = true;
+        bool cascadeOpacity = false;
+        bool cascadeColor = false;
+        bool flipX = false, flipY = false;
+        bool ignoreAnchor = false;
+        bool hasChildren = false;
+    };
+    static_assert(sizeof(FrameRecord) == 64);
+    static_assert(offsetof(FrameRecord, opacity) == offsetof(FrameRecord, color) + 3);
+
 protected:
     // Called when the content size changes (subclasses lay out their content).
     virtual void onContentSizeChanged() {}
     void sortChildren() const;
     void markTransformDirty() {
-        transformDirty_ = true;
+        frame_->transformDirty = true;
         redraw::request();
     }
     // Sets a member that only changes how the node looks (no layout).
@@ -222,10 +258,18 @@ protected:
         redraw::request();
     }
 
+    const FrameRecord& frameRecord() const { return *frame_; }
+    void setDrawnImage(const Texture* image, Size pixels) {
+        frame_->image = image;
+        frame_->imageSize = pixels;
+    }
+
 private:
+    class RecordStore;
     void insertChild(NodePtr child, int zOrder);
     const AffineTransform& rebuildTransform() const;
-    void detachChild(std::size_t index, bool cleanup);
+    static void drawImageLeaf(Renderer& renderer, const FrameRecord& leaf, const AffineTransform& parentToWorld,
+                              std::uint32_t parentTint);
     void pauseOwnWork();
     void resumeOwnWork();
 
@@ -240,32 +284,24 @@ private:
     };
     Cold& cold();
 
-    // What a visit reads of every node each frame, kept together at the front.
-    mutable AffineTransform transform_;
-    int zOrder_ = 0;
-    std::uint8_t opacity_ = 255;
-    Color3B color_;
-    bool visible_ = true;
-    mutable bool transformDirty_ = true;
-    mutable bool childrenDirty_ = false;
-    bool cascadeOpacity_ = false;
-    bool cascadeColor_ = false;
-    bool flipX_ = false, flipY_ = false;
-    bool ignoreAnchor_ = false;
+    FrameRecord* const frame_;  // first: the visit reads it right after the vtable
     mutable std::vector<NodePtr> children_;
-    Size size_;
+    // The children's records in the same order, so the visit reads a child's record (and
+    // draws a plain image) without reaching into the child's object.
+    mutable std::vector<FrameRecord*> childFrames_;
+    mutable bool childrenDirty_ = false;
 
     // The rest of the geometry: read when the transform is rebuilt and by actions.
+    mutable bool rotationTrigDirty_ = false;
+    bool running_ = false;
+    bool schedulerUsed_ = false;
+    bool touchEnabled_ = true;
     Vec2 position_;
     Vec2 anchor_;
     float scaleX_ = 1, scaleY_ = 1;
     float rotation_ = 0;
     mutable float rotationCos_ = 1, rotationSin_ = 0;  // of rotation_, kept until it changes
     float skewX_ = 0, skewY_ = 0;
-    mutable bool rotationTrigDirty_ = false;
-    bool running_ = false;
-    bool schedulerUsed_ = false;
-    bool touchEnabled_ = true;
     int tag_ = kInvalidTag;
     Node* parent_ = nullptr;
     std::uint64_t arrival_ = 0;
