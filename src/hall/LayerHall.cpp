@@ -725,9 +725,10 @@ void LayerHall::beforeExit() {
         {"friend list", [] { return utils::setFriendList(game.friendState); }},
         {"play record", [] { return utils::setPlayRecord(); }},
     };
-    for (const auto& [name, save] : saves) {
+    for (const auto& entry : saves) {
+        const char* name = entry.first;
         bool saved = false;
-        guarded(name, [&] { saved = save(); });
+        guarded(name, [&] { saved = entry.second(); });
         if (!saved) engine::log::write(engine::log::Level::Warn, std::string("lobby: could not save the ") + name);
     }
     if (auto& step = exitStep()) step();

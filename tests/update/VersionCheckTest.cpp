@@ -116,7 +116,7 @@ TEST_F(VersionCheckTest, RefusedOrUnusableAnswersEndWithMinusOne) {
         SCOPED_TRACE(name);
         ends.clear();
         LayerUpdate::reset();
-        publish([&](Published& p) { p.versionBody = body; });
+        publish([&, text = body](Published& p) { p.versionBody = text; });
         checkWithoutSplash();
         ASSERT_TRUE(checkEnded());
         EXPECT_EQ(ends, std::vector<int>{-1});
