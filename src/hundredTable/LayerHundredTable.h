@@ -1,0 +1,96 @@
+#pragma once
+// The hundred-player banker table's main layer. The server runs the round: it sends the state
+// and its seconds, the deal, every bet and every settlement; this layer shows them, lets the
+// player bet, and opens the table's popups. It listens to the table's events of `Net` for its
+// own lifetime and keeps what its popups show in fields of its own.
+//
+// Nodes found by name: "leftTimeLb" (the countdown), the buttons "backBtn", "helpBtn",
+// "payBtn", "bankerBtn", "chatBtn", "chartBtn", "offsitBtn", "repeatBtn", "poolBtn", the own
+// gold "myGoldLb"; the betting areas and seats are drawn by LayerTableView.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include <engine/Button.h>
+#include <engine/Label.h>
+#include <engine/Node.h>
+#include <engine/EventDispatcher.h>
+#include <engine/Scheduler.h>
+
+#include "MainLayer.h"
+
+class LayerHundredTable : public MainLayer {
+public:
+    static constexpr const char* kInitialTimeTip = "下注剩余时间:";
+    static constexpr const char* kSecondsSuffix = "秒";
+    static constexpr double kTick = 1.0;
+    static constexpr int kPopupZ = 999;
+    static constexpr int kChartZ = 1999;
+    static constexpr int kPayZ = 2999;
+
+    // `parent`: the scene the layer is built in.
+    static std::shared_ptr<LayerHundredTable> create(engine::Node* parent = nullptr);
+    explicit LayerHundredTable(engine::Node* parent);
+
+    // --- round state
+    int gameStatus = 0;
+    std::optional<int> leftTime;
+    std::string timeTip = kInitialTimeTip;
+    std::shared_ptr<engine::Label> leftTimeLb;
+    bool addCardStatus = false;
+    bool isInRoom = true;
+    bool hasSnapshot = false;  // the table snapshot has arrived
+
+    // --- what the popups read
+    nlohmann::json jsData, poolData, chartData, chatData = nlohmann::json::array(), onBankerData = nlohmann::json::array();
+    engine::NodePtr balance, poolview, chartview, chat, bankerlist, offsitPlayerLayer;
+    std::shared_ptr<engine::Label> chatLb;
+
+    // A state notice {status, time}.
+    void onGameStatus(const nlohmann::json& event);
+    // One countdown step.
+    void countdownTick();
+    // Stops the running countdown timer and starts it afresh (the end of a deal does this).
+    void restartCountdown();
+    bool countdownRunning() const { return countdownTimer_ != 0; }
+
+    // Opens the leave notice; `seated` adds the stand-up button.
+    void openLeaveNotice(bool seated);
+    // The leave notice's "返回大厅": asks the server to leave; without a snapshot (an entry
+    // that never came through) the player goes to the lobby at once.
+    void requestLeave();
+    void backToHall();
+
+    // Empties the table for a new round.
+    void clearTable();
+
+    void updatePlayerNetState(int location, bool add = false) override;
+    engine::Node* scene() const { return parent_; }
+
+protected:
+    void onExit() override;
+
+private:
+    void build();
+    void listenOnNet();
+    void stopListening();
+    void addButtons();
+    std::shared_ptr<engine::Button> addButton(const std::string& name, const std::string& image, engine::Vec2 at,
+                                              std::function<void()> onRelease, bool evenWhenSlidOff = false);
+    void onExitRoom(const nlohmann::json& event);
+    void onSnapshot(const nlohmann::json& event);
+    void openQuickPay();
+    void openChart();
+    void updatePlayerInfo();
+
+    engine::Node* parent_ = nullptr;
+    engine::TimerHandle countdownTimer_ = 0;
+    std::vector<engine::ListenerHandle> netListeners_;
+    std::shared_ptr<engine::KeyListener> backKey_;
+    bool released_ = false;
+};
