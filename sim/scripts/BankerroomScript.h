@@ -194,7 +194,7 @@ int compareHands(const Card3& a, const Card3& b);
 struct RoundSettings {
     std::array<double, 6> durations{2, 1, 4, 15, 8, 5};
     std::uint32_t seed = 1;
-    std::array<std::int32_t, 5> chipValues{100000, 500000, 1000000, 5000000, 10000000};
+    std::array<std::int32_t, 5> chipValues{80000, 100000, 150000, 400000, 500000};
     std::vector<SeatedPlayer> bots;  // seated bots; empty: three made up at chairs 0, 1, 3
     std::int32_t offSeatPlayers = 36;
     std::uint64_t pool = 8'888'888;

@@ -1,8 +1,13 @@
 #include "hundredTable/LayerHundredTable.h"
 
 #include <array>
+#include <random>
 
+#include <engine/Actions.h>
 #include <engine/Audio.h>
+#include <engine/BezierTo.h>
+#include <engine/EaseExponentialOut.h>
+#include <engine/Json.h>
 #include <engine/Director.h>
 #include <engine/Log.h>
 #include <engine/Sprite.h>
@@ -19,6 +24,8 @@
 #include "table/TableUtils.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
+#include "utils/Sound.h"
+#include "utils/Toast.h"
 
 using json = nlohmann::json;
 namespace ID = NET_BANKERROOM_CONFIG;
@@ -114,8 +121,15 @@ void LayerHundredTable::build() {
     addChild(avatar, 2);
     updatePlayerInfo();
 
+    chipLayer = engine::Node::create();
+    chipLayer->setName("chipLayer");
+    addChild(chipLayer, 4);
+
     LayerTableView::addPlayerSitBtn(*this);
-    LayerTableView::addBankerInfo(*this, json(), nullptr);
+    std::weak_ptr<engine::Node> weakSelf = weak_from_this();
+    LayerTableView::addBankerInfo(*this, json(), [weakSelf](int area) {
+        if (auto self = std::dynamic_pointer_cast<LayerHundredTable>(weakSelf.lock())) self->onAreaReleased(area);
+    });
 
     game.payOther = {};
     timeTip = kInitialTimeTip;
@@ -168,7 +182,8 @@ void LayerHundredTable::addButtons() {
     addButton("chartBtn", "texture/hundredTable/btn_chart.png", {40, s.height / 2 + 150},
               with([](LayerHundredTable& t) { t.openChart(); }));
     addButton("offsitBtn", "texture/hundredTable/btn_offsit.png", {s.width - 110, 30}, nullptr);
-    addButton("repeatBtn", "texture/hundredTable/btn_repeat.png", {s.width / 2 + 170, 30}, nullptr);
+    addButton("repeatBtn", "texture/hundredTable/btn_repeat.png", {s.width / 2 + 170, 30},
+              with([](LayerHundredTable& t) { t.repeatBet(); }));
     addButton("poolBtn", "texture/hundredTable/btn_pool.png", {s.width / 2 - 150, s.height - 60}, nullptr);
 }
 
@@ -187,6 +202,15 @@ void LayerHundredTable::listenOnNet() {
     on(ID::GAME_EXIT_ROOM_EVENT, [](LayerHundredTable& t, const json& e) { t.onExitRoom(e); });
     on(ID::BANKERINFOEVENT, [](LayerHundredTable& t, const json& e) { t.onSnapshot(e); });
     on(ID::GAME_UPDATA_VM_EVENT, [](LayerHundredTable& t, const json&) { t.updatePlayerInfo(); });
+    on(ID::GAME_CHIP_EVENT, [](LayerHundredTable& t, const json& e) { t.onChipValues(e); });
+    on(ID::XZ_EVNET, [](LayerHundredTable& t, const json& e) { t.onOwnBet(e); });
+    on(ID::UPDATE_XZ_INFO, [](LayerHundredTable& t, const json& e) { t.onBetInfo(e); });
+    on(ID::BANKER_XZ_STATUS, [](LayerHundredTable& t, const json& e) { t.onOffSeatBets(e); });
+    on(ID::GAME_GUESTXZ_EVENT, [](LayerHundredTable& t, const json& e) { t.onSeatBets(e); });
+    on(ID::GAME_GUESTXZ_NEW_EVENT, [](LayerHundredTable& t, const json& e) { t.onSeatBet(e); });
+    on(ID::GAME_GUESTLIST_EVENT, [](LayerHundredTable& t, const json& e) {
+        if (e.is_array()) t.guestDataInfo = e;
+    });
 }
 
 void LayerHundredTable::stopListening() {
@@ -203,8 +227,8 @@ void LayerHundredTable::onExit() {
 }
 
 void LayerHundredTable::onSnapshot(const json& event) {
-    (void)event;
     hasSnapshot = true;
+    setTotals(event.is_object() ? event.value("tableVm", json()) : json());
     if (musicOn()) engine::Audio::shared().playMusic(kMusic, true);
 }
 
@@ -243,11 +267,128 @@ void LayerHundredTable::restartCountdown() {
         kTick);
 }
 
-void LayerHundredTable::clearTable() {}
-
 void LayerHundredTable::updatePlayerInfo() {
     auto label = std::dynamic_pointer_cast<engine::Label>(getChildByName("myGoldLb"));
     if (label) label->setString(utils::transNumber4(utils::wholeField(game.player, "vm").value_or(0)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bets and chips
+
+namespace {
+
+std::shared_ptr<engine::Label> areaLabel(engine::Node& layer, int area, const char* name) {
+    auto button = layer.getChildByName("bankerinfo" + std::to_string(area));
+    return button ? std::dynamic_pointer_cast<engine::Label>(button->getChildByName(name)) : nullptr;
+}
+
+bool isArea(std::int64_t area) { return area >= 1 && area <= 4; }
+
+// The count of chip index i + 1: a list of counts, or a record {type1 .. type5}.
+std::int64_t count(const json& counts, std::size_t i) {
+    std::optional<std::int64_t> n;
+    if (counts.is_array() && i < counts.size()) n = engine::wholeNumber(counts[i]);
+    if (counts.is_object()) n = utils::wholeField(counts, "type" + std::to_string(i + 1));
+    return std::max<std::int64_t>(0, n.value_or(0));
+}
+
+std::mt19937& chipRandom() {
+    static std::mt19937 random(20241227);
+    return random;
+}
+
+engine::NodePtr findNamed(engine::Node& root, const std::string& name) {
+    for (const engine::NodePtr& child : root.children()) {
+        if (child->name() == name) return child;
+        if (auto found = findNamed(*child, name)) return found;
+    }
+    return nullptr;
+}
+
+int randomBetween(int low, int high) { return std::uniform_int_distribution<int>(low, high)(chipRandom()); }
+
+}  // namespace
+
+void LayerHundredTable::clearTable() {
+    onSelfXZClick = false;
+    for (auto& area : rectChip_) {
+        for (ChipSprite& chip : area)
+            if (chip.sp) chip.sp->removeFromParent();
+        area.clear();
+    }
+    xzVmByPlayers.clear();
+    xzVm = {};
+    totalXzVm = {};
+    for (int area = 1; area <= 4; ++area) {
+        if (auto own = areaLabel(*this, area, "xz_status_lab")) own->setString("没有下注");
+        if (auto total = areaLabel(*this, area, "total_xz_lab")) total->setString("0");
+    }
+}
+
+std::int64_t LayerHundredTable::selectedChip() const {
+    return HundredBets::chipValue(selectBankerChipIdx.value_or(1)).value_or(HundredBets::chipsData()[0]);
+}
+
+void LayerHundredTable::onAreaReleased(int area) {
+    if (!isArea(area)) return;
+    const std::int64_t gold = utils::wholeField(game.player, "vm").value_or(0);
+    const HundredBets::Refusal refusal = HundredBets::checkBet(gameStatus, gold, selectedChip());
+    if (refusal != HundredBets::Refusal::None) {
+        utils::showToast(HundredBets::refusalText(refusal));
+        if (refusal == HundredBets::Refusal::TooPoor) openQuickPay();
+        return;
+    }
+    if (clickRepeatXZ) {
+        lastTimesAddVms.clear();
+        clickRepeatXZ = false;
+    }
+    onSelfXZClick = true;
+    ::Net.XZBanker(selectedChip(), area, selectBankerChipIdx.value_or(1));
+}
+
+void LayerHundredTable::repeatBet() {
+    if (gameStatus != HundredBets::kBetState) return;
+    if (onSelfXZClick) {
+        utils::showToast(HundredBets::kRepeatWhileBettingText);
+        return;
+    }
+    if (clickRepeatXZ) return;
+    const std::int64_t gold = utils::wholeField(game.player, "vm").value_or(0);
+    std::int64_t sum = 0;
+    for (const auto& entry : lastTimesAddVms) sum += entry.vm;
+    if (sum > gold) {
+        utils::showToast(HundredBets::kRepeatShortText);
+        return;
+    }
+    clickRepeatXZ = true;
+    for (const auto& entry : std::vector<HundredBets::RepeatEntry>(lastTimesAddVms)) {
+        if (entry.vm * 5 >= gold) {
+            utils::showToast(HundredBets::kOneFifthText);
+            return;
+        }
+        ::Net.XZBanker(entry.vm, entry.callbackIndex, entry.selectBankerChipIdx);
+    }
+}
+
+void LayerHundredTable::onChipValues(const json& values) {
+    if (!HundredBets::setChipsData(values)) {
+        ENGINE_LOG(Warn) << "hundred table: chip values ignored: " << values.dump();
+        return;
+    }
+    json steps = json::array();
+    for (std::int64_t v : HundredBets::chipsData()) steps.push_back(v);
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    LayerTableView::addBankerVmChips(*this, steps, [weak](int step, engine::Node& item) {
+        auto self = std::dynamic_pointer_cast<LayerHundredTable>(weak.lock());
+        if (!self) return;
+        self->selectBankerChipIdx = step;
+        auto list = self->getChildByName("vmListView");
+        engine::NodePtr ring = list ? findNamed(*list, "chooseRound") : nullptr;
+        if (ring && ring->parent() != &item) {
+            ring->removeFromParent(false);  // keeps turning
+            item.addChild(ring, 1);
+        }
+    });
 }
 
 void LayerHundredTable::updatePlayerNetState(int location, bool add) {
@@ -294,3 +435,148 @@ void LayerHundredTable::openQuickPay() {
 }
 
 void LayerHundredTable::openChart() {}
+
+void LayerHundredTable::onOwnBet(const json& event) {
+    const auto area = utils::wholeField(event, "idx");
+    const auto amount = utils::wholeField(event, "xzvm");
+    if (!area || !isArea(*area) || !amount || *amount <= 0) return;
+    addChipVms(kOwnLocation, *amount, static_cast<int>(*area));
+    lastTimesAddVms.push_back({*amount, selectBankerChipIdx.value_or(1), static_cast<int>(*area)});
+    if (lastTimesAddVms.size() > HundredBets::kRepeatKept)
+        lastTimesAddVms.erase(lastTimesAddVms.begin(),
+                              lastTimesAddVms.end() - static_cast<std::ptrdiff_t>(HundredBets::kRepeatKept));
+    utils::playSound(kChipSound);
+}
+
+void LayerHundredTable::onBetInfo(const json& event) {
+    if (!event.is_object()) return;
+    const json own = event.value("xzVmTb", json::array()), total = event.value("tableVm", json::array());
+    for (std::size_t i = 0; i < 4; ++i) {
+        json record = json::object();
+        if (own.is_array() && i < own.size()) record["vm"] = own[i];
+        if (total.is_array() && i < total.size()) record["totalvm"] = total[i];
+        updateBetBankerInfo(static_cast<int>(i) + 1, record);
+    }
+}
+
+void LayerHundredTable::updateBetBankerInfo(int area, const json& record) {
+    if (!isArea(area)) return;
+    const std::size_t i = static_cast<std::size_t>(area - 1);
+    if (const auto vm = utils::wholeField(record, "vm")) {
+        xzVm[i] = *vm;
+        if (auto label = areaLabel(*this, area, "xz_status_lab")) label->setString(utils::transNumber(*vm, 2));
+    }
+    if (const auto total = utils::wholeField(record, "totalvm")) {
+        totalXzVm[i] = *total;
+        if (auto label = areaLabel(*this, area, "total_xz_lab")) label->setString(utils::transNumber(*total, 2));
+    }
+}
+
+void LayerHundredTable::setTotals(const json& tableVm) {
+    if (!tableVm.is_array()) return;
+    for (std::size_t i = 0; i < 4 && i < tableVm.size(); ++i)
+        updateBetBankerInfo(static_cast<int>(i) + 1, {{"totalvm", tableVm[i]}});
+}
+
+void LayerHundredTable::onOffSeatBets(const json& event) {
+    if (!event.is_object()) return;
+    const json areas = event.value("sanjiaXZ", json::array());
+    for (std::size_t a = 0; a < 4 && areas.is_array() && a < areas.size(); ++a)
+        for (std::size_t t = 0; t < HundredBets::chipsData().size(); ++t) {
+            const std::int64_t n = std::min<std::int64_t>(count(areas[a], t), kMaxChipsPerCount);
+            for (std::int64_t k = 0; k < n; ++k)
+                addChipVms(kOffSeatLocation, HundredBets::chipsData()[t], static_cast<int>(a) + 1);
+        }
+    setTotals(event.value("tableVm", json()));
+    utils::playSound(kChipSound);
+}
+
+void LayerHundredTable::onSeatBets(const json& event) {
+    if (!event.is_object()) return;
+    const json seats = event.value("guest", json::array());
+    for (std::size_t s = 0; s < 4 && seats.is_array() && s < seats.size(); ++s) {
+        // Each seat holds one list of the four areas' chip counts.
+        const json& held = seats[s];
+        const json& areas = held.is_array() && !held.empty() && held[0].is_array() && held[0].size() == 4 ? held[0] : held;
+        for (std::size_t a = 0; a < 4 && areas.is_array() && a < areas.size(); ++a)
+            for (std::size_t t = 0; t < HundredBets::chipsData().size(); ++t) {
+                const std::int64_t n = std::min<std::int64_t>(count(areas[a], t), kMaxChipsPerCount);
+                for (std::int64_t k = 0; k < n; ++k)
+                    addChipVms(static_cast<int>(s) + 1, HundredBets::chipsData()[t], static_cast<int>(a) + 1);
+            }
+    }
+    setTotals(event.value("tableVm", json()));
+    utils::playSound(kChipSound);
+}
+
+void LayerHundredTable::onSeatBet(const json& event) {
+    const auto pos = utils::wholeField(event, "pos");
+    const auto area = utils::wholeField(event, "idx");
+    const std::int64_t chip =
+        HundredBets::chipValue(utils::wholeField(event, "xzvm").value_or(0)).value_or(HundredBets::kMissingChipValue);
+    const json banker = event.is_object() ? event.value("banker", json::object()) : json::object();
+    if (!pos || *pos < 1 || *pos > 4 || !area || !isArea(*area)) {
+        ENGINE_LOG(Warn) << "hundred table: seat bet ignored: " << event.dump();
+        return;
+    }
+    if (!seated()) addChipVms(static_cast<int>(*pos), chip, static_cast<int>(*area));
+    setTotals(banker.value("tableVm", json()));
+    if (const auto chair = utils::wholeField(banker, "chairId"); chair && guestDataInfo.is_array()) {
+        for (json& entry : guestDataInfo) {
+            if (utils::wholeField(entry, "chairid") != chair) continue;
+            entry["vm"] = utils::wholeField(entry, "vm").value_or(0) - chip;
+            LayerTableView::addBankerPlayer(entry, *this, static_cast<int>(*chair), nullptr, true);
+        }
+    }
+    utils::playSound(kChipSound);
+}
+
+engine::Vec2 LayerHundredTable::bettorPoint(int location) const {
+    if (location == kOwnLocation) {
+        auto avatar = getChildByName("myAvatar");
+        return avatar ? avatar->position() + engine::Vec2{20, 0} : engine::Vec2{75, 30};
+    }
+    if (location == kOffSeatLocation) {
+        auto button = getChildByName("offsitBtn");
+        return button ? button->position() : engine::Vec2{};
+    }
+    const auto at = game.BankerPlayerPositions.find(location);
+    return at == game.BankerPlayerPositions.end() ? engine::Vec2{} : at->second;
+}
+
+engine::NodePtr LayerHundredTable::addChipVms(int location, std::int64_t amount, int area) {
+    if (location < 1 || location > kOffSeatLocation || !isArea(area) || amount <= 0) return nullptr;
+    const std::int64_t value = std::min(amount, HundredBets::kChipCap);
+    if (value == HundredBets::kChipCap) utils::playSound(kChipSound);
+
+    auto bettor = std::find_if(xzVmByPlayers.begin(), xzVmByPlayers.end(),
+                               [location](const PlayerBets& p) { return p.pos == location; });
+    if (bettor == xzVmByPlayers.end()) bettor = xzVmByPlayers.insert(xzVmByPlayers.end(), PlayerBets{location, {}});
+    bettor->vmRects[static_cast<std::size_t>(area - 1)] += value;
+
+    auto coin = engine::Sprite::create(kCoinImage, {40, 40});
+    coin->setScale(0.6f);
+    coin->setRotation(static_cast<float>(randomBetween(0, 360)));
+    auto areaNode = getChildByName("bankerinfo" + std::to_string(area));
+    const engine::Vec2 centre = areaNode ? areaNode->position() : engine::Vec2{};
+    const engine::Vec2 target{centre.x + static_cast<float>(randomBetween(-45, 45)),
+                              centre.y + static_cast<float>(randomBetween(-30, 30))};
+    const engine::Vec2 start = bettorPoint(location);
+    const float h = static_cast<float>(randomBetween(50, 70));
+    const engine::Vec2 mid{(start.x + target.x) / 2, (start.y + target.y) / 2 + 2 * h};
+    coin->setPosition(start);
+    chipLayer->addChild(coin, static_cast<int>(chipLayer->children().size()));
+    auto flight = engine::Spawn::create({engine::BezierTo::create(1.0, {start, mid, target}),
+                                         engine::RotateBy::create(1.0, 180)});
+    coin->runAction(engine::EaseExponentialOut::create(flight));
+    rectChip_[static_cast<std::size_t>(area - 1)].push_back({coin, location, value});
+    return coin;
+}
+
+std::size_t LayerHundredTable::chipsFrom(int location) const {
+    std::size_t n = 0;
+    for (const auto& area : rectChip_)
+        n += static_cast<std::size_t>(std::count_if(area.begin(), area.end(),
+                                                    [location](const ChipSprite& c) { return c.location == location; }));
+    return n;
+}

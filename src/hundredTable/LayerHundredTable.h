@@ -8,6 +8,7 @@
 // "payBtn", "bankerBtn", "chatBtn", "chartBtn", "offsitBtn", "repeatBtn", "poolBtn", the own
 // gold "myGoldLb"; the betting areas and seats are drawn by LayerTableView.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include <engine/Scheduler.h>
 
 #include "MainLayer.h"
+#include "hundredTable/HundredBets.h"
 
 class LayerHundredTable : public MainLayer {
 public:
@@ -45,6 +47,44 @@ public:
     bool addCardStatus = false;
     bool isInRoom = true;
     bool hasSnapshot = false;  // the table snapshot has arrived
+
+    // --- bets and chips
+    // Bettor locations: 1..4 the seats, 5 the own player, 6 the players without a seat.
+    static constexpr int kOwnLocation = 5;
+    static constexpr int kOffSeatLocation = 6;
+    static constexpr int kMaxChipsPerCount = 100;  // chips drawn for one count of a bet notice
+    static constexpr const char* kChipSound = "audio/hundredTable/xiazhuchouma.mp3";
+    static constexpr const char* kCoinImage = "texture/hundredTable/hundredCoin.png";
+    struct ChipSprite {
+        engine::NodePtr sp;
+        int location = 0;
+        std::int64_t vm = 0;
+    };
+    struct PlayerBets {
+        int pos = 0;
+        std::array<std::int64_t, 4> vmRects{};
+    };
+    std::optional<int> selectBankerChipIdx;
+    std::array<std::int64_t, 4> xzVm{};
+    std::array<std::int64_t, 4> totalXzVm{};
+    std::vector<HundredBets::RepeatEntry> lastTimesAddVms;
+    bool onSelfXZClick = false;
+    bool clickRepeatXZ = false;
+    std::array<std::vector<ChipSprite>, 4> rectChip_;
+    std::vector<PlayerBets> xzVmByPlayers;
+    nlohmann::json guestDataInfo;  // the seat list of the last seat notice
+    engine::NodePtr chipLayer;
+
+    // A release on betting area 1..4.
+    void onAreaReleased(int area);
+    void repeatBet();
+    // Own bet and total labels of an area from a record with optional `vm` and `totalvm`.
+    void updateBetBankerInfo(int area, const nlohmann::json& record);
+    void updatePlayerInfo();
+    // One chip of `amount` from a bettor location into an area; nullptr for a bad location or area.
+    engine::NodePtr addChipVms(int location, std::int64_t amount, int area);
+    std::int64_t selectedChip() const;
+    std::size_t chipsFrom(int location) const;
 
     // --- what the popups read
     nlohmann::json jsData, poolData, chartData, chatData = nlohmann::json::array(), onBankerData = nlohmann::json::array();
@@ -86,7 +126,14 @@ private:
     void onSnapshot(const nlohmann::json& event);
     void openQuickPay();
     void openChart();
-    void updatePlayerInfo();
+    void onChipValues(const nlohmann::json& values);
+    void onOwnBet(const nlohmann::json& event);
+    void onBetInfo(const nlohmann::json& event);
+    void onOffSeatBets(const nlohmann::json& event);
+    void onSeatBets(const nlohmann::json& event);
+    void onSeatBet(const nlohmann::json& event);
+    void setTotals(const nlohmann::json& tableVm);
+    engine::Vec2 bettorPoint(int location) const;
 
     engine::Node* parent_ = nullptr;
     engine::TimerHandle countdownTimer_ = 0;

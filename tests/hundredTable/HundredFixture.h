@@ -41,6 +41,7 @@ class HundredFixture : public test_support::NetFixture {
 protected:
     HundredFixture() {
         display::resetScenes();
+        HundredBets::resetChipsData();
         SceneHundredTable::registerModule();
         SceneHall::registerModule();
         game.uid = kOwnUid;
@@ -55,7 +56,10 @@ protected:
         // The entry above answers card-table levels; the rounds take level 6 over.
         rounds = banker::installRounds(server, table, settings());
     }
-    ~HundredFixture() override { display::resetScenes(); }
+    ~HundredFixture() override {
+        display::resetScenes();
+        HundredBets::resetChipsData();
+    }
 
     virtual banker::RoundSettings settings() const { return {}; }
 
@@ -75,6 +79,11 @@ protected:
             pumpFor(step);
         }
         settle();
+    }
+    // Plays the server's rounds on until it is in the state, and the client has heard it.
+    void playUntilState(int state) {
+        for (int i = 0; i < 400 && !(rounds->state() == state && layer().gameStatus == state); ++i) play(0.1);
+        ASSERT_EQ(layer().gameStatus, state);
     }
     LayerHundredTable& layer() { return *runningHundred(); }
     std::string countdown() { return layer().leftTimeLb ? layer().leftTimeLb->string() : ""; }
