@@ -527,6 +527,10 @@ std::shared_ptr<RoundRunner> installRounds(TestGameServer& server, std::shared_p
         const Banker& b = runner->settings().banker;
         table->queue.push_back({b.uid, b.vm, b.vip, b.nickname, b.avatar});
     }
+    if (table->offSeat.empty())
+        for (int i = 0; i < 5; ++i)
+            table->offSeat.push_back({static_cast<std::uint64_t>(200'000 + 150'000 * i), "路人" + std::to_string(i + 1),
+                                      std::to_string(i % 3 + 1) + ".png"});
     std::weak_ptr<RoundRunner> weak = runner;
     using Request = TestGameServer::Request;
 

@@ -16,7 +16,9 @@
 #include "Constants.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hundredTable/LayerHundredChat.h"
 #include "hundredTable/LayerHundredHelp1.h"
+#include "hundredTable/LayerHundredPanels.h"
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/Net.h"
 #include "pay/LayerQuickPay.h"
@@ -177,14 +179,18 @@ void LayerHundredTable::addButtons() {
               with([](LayerHundredTable& t) { LayerHundredHelp1::create(t.shared_from_this(), std::nullopt, false); }));
     addButton("payBtn", "texture/hundredTable/btn_pay.png", {s.width - 40, s.height - 35},
               with([](LayerHundredTable& t) { t.openQuickPay(); }));
-    addButton("bankerBtn", "texture/hundredTable/btn_banker.png", {s.width / 2 + 150, s.height - 60}, nullptr);
-    addButton("chatBtn", "texture/hundredTable/btn_chat.png", {s.width - 40, 30}, nullptr, true);
+    addButton("bankerBtn", "texture/hundredTable/btn_banker.png", {s.width / 2 + 150, s.height - 60},
+              with([](LayerHundredTable& t) { t.openBankerList(); }));
+    addButton("chatBtn", "texture/hundredTable/btn_chat.png", {s.width - 40, 30},
+              with([](LayerHundredTable& t) { t.openChat(); }), true);
     addButton("chartBtn", "texture/hundredTable/btn_chart.png", {40, s.height / 2 + 150},
               with([](LayerHundredTable& t) { t.openChart(); }));
-    addButton("offsitBtn", "texture/hundredTable/btn_offsit.png", {s.width - 110, 30}, nullptr);
+    addButton("offsitBtn", "texture/hundredTable/btn_offsit.png", {s.width - 110, 30},
+              with([](LayerHundredTable& t) { t.toggleOffsitPlayers(); }));
     addButton("repeatBtn", "texture/hundredTable/btn_repeat.png", {s.width / 2 + 170, 30},
               with([](LayerHundredTable& t) { t.repeatBet(); }));
-    addButton("poolBtn", "texture/hundredTable/btn_pool.png", {s.width / 2 - 150, s.height - 60}, nullptr);
+    addButton("poolBtn", "texture/hundredTable/btn_pool.png", {s.width / 2 - 150, s.height - 60},
+              with([](LayerHundredTable& t) { t.openPool(); }));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -208,6 +214,14 @@ void LayerHundredTable::listenOnNet() {
     on(ID::BANKER_XZ_STATUS, [](LayerHundredTable& t, const json& e) { t.onOffSeatBets(e); });
     on(ID::GAME_GUESTXZ_EVENT, [](LayerHundredTable& t, const json& e) { t.onSeatBets(e); });
     on(ID::GAME_GUESTXZ_NEW_EVENT, [](LayerHundredTable& t, const json& e) { t.onSeatBet(e); });
+    on(ID::GAME_CHAT_INFO_EVENT, [](LayerHundredTable& t, const json& e) { t.onChatLine(e); });
+    on(ID::SZ_BANKER_EVENT, [](LayerHundredTable& t, const json& e) { t.onBankerQueue(e); });
+    on(ID::XZ_BANKER_EVENT, [](LayerHundredTable& t, const json&) {
+        if (auto list = std::dynamic_pointer_cast<LayerHundredList>(t.bankerlist)) list->addSendBtn(*list->listBg());
+    });
+    on(ID::JS_EVNET, [](LayerHundredTable& t, const json& e) { t.onSettlement(e); });
+    on(ID::GAME_LOTTERY_EVENT, [](LayerHundredTable& t, const json& e) { t.onPoolWin(e); });
+    on(ID::GAME_CHART_EVENT, [](LayerHundredTable& t, const json& e) { t.onChart(e); });
     on(ID::GAME_GUESTLIST_EVENT, [](LayerHundredTable& t, const json& e) {
         if (e.is_array()) t.guestDataInfo = e;
     });
@@ -311,6 +325,9 @@ int randomBetween(int low, int high) { return std::uniform_int_distribution<int>
 
 void LayerHundredTable::clearTable() {
     onSelfXZClick = false;
+    // The settlement of the round before goes with it.
+    if (balance) balance->removeFromParent();
+    balance = nullptr;
     for (auto& area : rectChip_) {
         for (ChipSprite& chip : area)
             if (chip.sp) chip.sp->removeFromParent();
@@ -434,7 +451,93 @@ void LayerHundredTable::openQuickPay() {
     game.tipLayer->addChild(pay, kPayZ);
 }
 
-void LayerHundredTable::openChart() {}
+void LayerHundredTable::openChart() {
+    if (!game.tipLayer) return;
+    auto chart = LayerTrendChart::create(std::static_pointer_cast<LayerHundredTable>(shared_from_this()));
+    game.tipLayer->addChild(chart, kChartZ);
+    chartview = chart;
+}
+
+std::shared_ptr<LayerHundredTable> LayerHundredTable::self() {
+    return std::static_pointer_cast<LayerHundredTable>(shared_from_this());
+}
+
+void LayerHundredTable::openChat() {
+    if (chat && chat->parent()) return;
+    chat = LayerHundredChat::create(self());
+}
+
+void LayerHundredTable::openBankerList() {
+    // A closed queue dialog only hides itself: the same one shows again.
+    if (auto list = std::dynamic_pointer_cast<LayerHundredList>(bankerlist); list && list->parent()) {
+        list->setVisible(true);
+        list->showRecord();
+        return;
+    }
+    bankerlist = LayerHundredList::create(self());
+}
+
+void LayerHundredTable::openPool() {
+    if (!game.tipLayer) return;
+    if (poolview && poolview->parent()) poolview->removeFromParent();
+    poolview = LayerHundredPool::create(self());
+    game.tipLayer->addChild(poolview, kPopupZ);
+}
+
+void LayerHundredTable::toggleOffsitPlayers() {
+    if (auto list = std::dynamic_pointer_cast<LayerOffsitPlayer>(offsitPlayerLayer); list && list->parent()) {
+        list->closeList();
+        return;
+    }
+    offsitPlayerLayer = LayerOffsitPlayer::create(self());
+    ::Net.applyOffsitPlayerReq();
+}
+
+void LayerHundredTable::onChatLine(const json& line) {
+    if (!line.is_object()) return;
+    if (!chatData.is_array()) chatData = json::array();
+    const std::string content = line.value("content", std::string());
+    chatData.push_back({utils::wholeField(line, "uid").value_or(0),
+                        static_cast<std::int64_t>(engine::Director::instance().scheduler().now()), content, line});
+    if (chatData.size() > kChatKept) chatData.erase(chatData.begin());
+    if (auto panel = std::dynamic_pointer_cast<LayerHundredChat>(chat); panel && panel->parent()) panel->showRecord();
+}
+
+void LayerHundredTable::onBankerQueue(const json& event) {
+    const json list = event.is_object() ? event.value("bankList", json::array()) : json::array();
+    onBankerData = json::array();
+    for (const json& e : list) {
+        if (!e.is_object()) continue;
+        json entry = e;
+        entry["isbanker"] = onBankerData.empty();
+        onBankerData.push_back(std::move(entry));
+    }
+    if (auto dialog = std::dynamic_pointer_cast<LayerHundredList>(bankerlist)) dialog->showRecord();
+}
+
+void LayerHundredTable::onSettlement(const json& event) {
+    jsData = event;
+    if (balance && balance->parent()) balance->removeFromParent();
+    balance = LayerHundredJS::create(self());
+}
+
+void LayerHundredTable::onPoolWin(const json& event) {
+    if (!event.is_object()) return;
+    poolData = {{"poolvm", utils::wholeField(event, "totleLottery").value_or(0)},
+                {"lastvm", utils::wholeField(event, "winVm").value_or(0)},
+                {"uid", utils::wholeField(event, "uid").value_or(0)},
+                {"nickname", event.value("nickname", std::string())},
+                {"avatar", event.value("avatar", std::string())},
+                {"per1", "30%"}, {"per2", "40%"}, {"per3", "50%"}};
+}
+
+void LayerHundredTable::onChart(const json& rows) {
+    chartData = rows;
+    if (auto chart = std::dynamic_pointer_cast<LayerTrendChart>(chartview); chart && chart->parent()) {
+        chart->data = chartData;
+        chart->initView();
+    }
+}
 
 void LayerHundredTable::onOwnBet(const json& event) {
     const auto area = utils::wholeField(event, "idx");

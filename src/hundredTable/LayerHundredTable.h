@@ -90,6 +90,7 @@ public:
     nlohmann::json jsData, poolData, chartData, chatData = nlohmann::json::array(), onBankerData = nlohmann::json::array();
     engine::NodePtr balance, poolview, chartview, chat, bankerlist, offsitPlayerLayer;
     std::shared_ptr<engine::Label> chatLb;
+    static constexpr std::size_t kChatKept = 500;
 
     // A state notice {status, time}.
     void onGameStatus(const nlohmann::json& event);
@@ -112,6 +113,14 @@ public:
     void updatePlayerNetState(int location, bool add = false) override;
     engine::Node* scene() const { return parent_; }
 
+    // The popups' openers (the buttons call these).
+    void openChart();
+    void openChat();
+    void openBankerList();
+    void openPool();
+    void toggleOffsitPlayers();
+    std::shared_ptr<LayerHundredTable> self();
+
 protected:
     void onExit() override;
 
@@ -125,7 +134,11 @@ private:
     void onExitRoom(const nlohmann::json& event);
     void onSnapshot(const nlohmann::json& event);
     void openQuickPay();
-    void openChart();
+    void onChatLine(const nlohmann::json& line);
+    void onBankerQueue(const nlohmann::json& event);
+    void onSettlement(const nlohmann::json& event);
+    void onPoolWin(const nlohmann::json& event);
+    void onChart(const nlohmann::json& rows);
     void onChipValues(const nlohmann::json& values);
     void onOwnBet(const nlohmann::json& event);
     void onBetInfo(const nlohmann::json& event);
