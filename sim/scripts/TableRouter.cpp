@@ -61,8 +61,9 @@ std::shared_ptr<State> install(TestGameServer& server, Responders card, Responde
             if (!st) return;
             const Table table = st->tableOf(q.connection);
             const TestGameServer::Responder& answer = table == Table::Hundred ? hundred.*which : card.*which;
-            // Leaving the room ends the stay at either table.
-            if (which == &Responders::leaveRoom) st->at[q.connection] = Table::Lobby;
+            // Leaving a card table ends the stay there; the hundred-player table may refuse a
+            // leave (a bet standing), so its stay lasts until the next table entry.
+            if (which == &Responders::leaveRoom && table != Table::Hundred) st->at[q.connection] = Table::Lobby;
             if (answer) answer(s, q);
         };
     };
