@@ -204,6 +204,21 @@ TEST_F(HundredBetsTest, RepeatStopsAtTheFirstEntryThatBreaksTheFifthRule) {
     EXPECT_TRUE(shows(HundredBets::kRepeatShortText));
 }
 
+TEST_F(HundredBetsTest, TappingAChipSelectsItAndMovesTheRing) {
+    enterByRoom();
+    auto selector = findByName(layer(), "vmListView");
+    ASSERT_TRUE(selector);
+    auto chips = testsupport::findAll<engine::Button>(*selector);
+    ASSERT_GE(chips.size(), 3u);  // the items in view
+    tap(*chips[2]);
+    frame();
+    EXPECT_EQ(layer().selectBankerChipIdx, 3);
+    const auto rings = testsupport::findAllByName(*selector, "chooseRound");
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(rings[0]->parent(), chips[2]->parent()) << "the ring sits on the chosen item";
+    EXPECT_EQ(layer().selectedChip(), 150'000);
+}
+
 TEST_F(HundredBetsTest, ChipValuesFromTheServerChangeTheAmountsButNotTheSelector) {
     enterByRoom();
     auto selector = findByName(layer(), "vmListView");
