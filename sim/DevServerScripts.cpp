@@ -52,6 +52,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     table_script::installReplies(server);
     const auto cardTable = table_router::take(server);
     s.hundredTable = bankerroom_script::installReplies(server, ledger);
+    s.hundredRounds = bankerroom_script::installRounds(server, s.hundredTable);
     const auto hundredPlayers = table_router::take(server);
     s.router = table_router::install(server, cardTable, hundredPlayers);
     s.mail = mail_script::installReplies(server);

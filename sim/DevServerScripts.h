@@ -63,6 +63,7 @@ struct Scripts {
     std::shared_ptr<private_script::State> privateTables;
     std::shared_ptr<pullba_script::State> slotMachine;
     std::shared_ptr<hall_script::State> hall;
+    std::shared_ptr<bankerroom_script::RoundRunner> hundredRounds;  // advanced by the caller
 };
 
 // Installs every script on the server. `config` is the remote configuration the operator

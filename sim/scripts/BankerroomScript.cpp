@@ -1,13 +1,17 @@
 #include "sim/scripts/BankerroomScript.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <span>
 
 #include "libs/QXByteArray.h"
 #include "net/NET_BANKERROOM_CONFIG.h"
+#include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/RoomScript.h"
 #include "sim/scripts/StateReplies.h"
 
 namespace test_support::bankerroom_script {
@@ -314,6 +318,254 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, seatLeftBody(st.ledger->uidOf(q.connection), st.ownChair));
     });
     return state;
+}
+
+}  // namespace test_support::bankerroom_script
+
+// ---------------------------------------------------------------------------------------------
+// Rounds
+
+namespace test_support::bankerroom_script {
+namespace {
+
+constexpr int kBetState = 3;
+constexpr int kRevealState = 4;
+constexpr int kSettleState = 5;
+constexpr std::int32_t kHundredLevel = 6;
+
+int face(std::uint8_t card) { return card & 0x0F; }
+int suit(std::uint8_t card) { return card >> 4; }
+// Ace high for ranking.
+int rank(std::uint8_t card) { return face(card) == 1 ? 14 : face(card); }
+
+// The ranks high to low, and whether they run (A-2-3 runs, its ace counting low).
+std::array<int, 3> ranksDown(const Card3& c, bool* runs) {
+    std::array<int, 3> r{rank(c[0]), rank(c[1]), rank(c[2])};
+    std::sort(r.begin(), r.end(), std::greater<>());
+    bool straight = r[0] == r[1] + 1 && r[1] == r[2] + 1;
+    if (r == std::array<int, 3>{14, 3, 2}) {
+        straight = true;
+        r = {3, 2, 1};
+    }
+    if (runs) *runs = straight;
+    return r;
+}
+
+// A pair ranks by its pair first, then the odd card.
+std::array<int, 3> rankingKey(const Card3& c) {
+    std::array<int, 3> r = ranksDown(c, nullptr);
+    if (handType(c) == 1 && r[1] == r[2]) std::swap(r[0], r[2]);
+    return r;
+}
+
+}  // namespace
+
+int handType(const Card3& c) {
+    bool runs = false;
+    const std::array<int, 3> r = ranksDown(c, &runs);
+    const bool flush = suit(c[0]) == suit(c[1]) && suit(c[1]) == suit(c[2]);
+    if (r[0] == r[1] && r[1] == r[2]) return 5;
+    if (runs && flush) return 4;
+    if (flush) return 3;
+    if (runs) return 2;
+    if (r[0] == r[1] || r[1] == r[2]) return 1;
+    return 0;
+}
+
+int compareHands(const Card3& a, const Card3& b) {
+    if (const int d = handType(a) - handType(b); d != 0) return d;
+    const auto ka = rankingKey(a), kb = rankingKey(b);
+    for (std::size_t i = 0; i < ka.size(); ++i)
+        if (ka[i] != kb[i]) return ka[i] - kb[i];
+    return 0;
+}
+
+RoundRunner::RoundRunner(TestGameServer& server, std::shared_ptr<State> table, RoundSettings settings)
+    : server_(server), table_(std::move(table)), settings_(std::move(settings)), rng_(settings_.seed | 1),
+      pool_(settings_.pool) {
+    if (settings_.bots.empty()) {
+        settings_.bots = {{0, 50'000'000, "机器人甲", "3.png", 30101, 1},
+                          {1, 80'000'000, "机器人乙", "4.png", 30102, 0},
+                          {3, 45'000'000, "机器人丙", "5.png", 30103, 1}};
+    }
+    deal();
+}
+
+std::uint32_t RoundRunner::random() {
+    // xorshift32: the same seed deals the same rounds.
+    rng_ ^= rng_ << 13;
+    rng_ ^= rng_ >> 17;
+    rng_ ^= rng_ << 5;
+    return rng_;
+}
+
+int RoundRunner::secondsLeft() const {
+    const double left = settings_.durations[static_cast<std::size_t>(state_)] - elapsed_;
+    return std::max(0, static_cast<int>(std::ceil(left - 1e-9)));
+}
+
+void RoundRunner::advance(double seconds) {
+    if (seconds <= 0) return;
+    elapsed_ += seconds;
+    if (state_ == kBetState) {
+        betClock_ += seconds;
+        while (betClock_ >= 1.0 && state_ == kBetState) {
+            betClock_ -= 1.0;
+            if (entered_) botsBet();
+        }
+    }
+    // A zero duration still passes through its state, one step per call.
+    for (int steps = 0; steps < 12; ++steps) {
+        const double duration = settings_.durations[static_cast<std::size_t>(state_)];
+        if (elapsed_ < duration) break;
+        elapsed_ -= duration;
+        enter((state_ + 1) % 6);
+    }
+}
+
+void RoundRunner::enter(int state) {
+    state_ = state;
+    betClock_ = 0;
+    if (state == 2) {
+        deal();
+        table_->ownBets = {};
+        table_->totals = {};
+    }
+    if (!entered_) return;
+    server_.send(ID::MSG_RESP_GAME_STATUS_DOWN, statusBody(state, static_cast<std::uint8_t>(secondsLeft())));
+    if (state == 0) {
+        server_.send(ID::MSG_NOTIFY_BANKER_DATA, bankerBody(settings_.banker));
+        server_.send(ID::MSG_RESP_GAME_BANKLIST_DOWN, bankListBody(table_->queue));
+    }
+    if (state == 2) server_.send(ID::MSG_NOTIFY_BRC_START, bettingStartsBody(static_cast<std::uint8_t>(secondsLeft())));
+    if (state == kRevealState) reveal();
+    if (state == kSettleState) settle();
+}
+
+void RoundRunner::deal() {
+    std::array<std::uint8_t, 52> deck{};
+    for (int i = 0; i < 52; ++i) deck[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i / 13) << 4 | (i % 13 + 1));
+    for (std::size_t i = deck.size() - 1; i > 0; --i) std::swap(deck[i], deck[random() % (i + 1)]);
+    for (std::size_t h = 0; h < hands_.size(); ++h)
+        for (std::size_t c = 0; c < 3; ++c) hands_[h][c] = deck[h * 3 + c];
+    for (std::size_t a = 0; a < 4; ++a) areaWins_[a] = compareHands(hands_[a], hands_[4]) > 0;
+}
+
+void RoundRunner::reveal() {
+    auto wire = [this](std::size_t h) {
+        const Card3& c = hands_[h];
+        return Hand{c[0], c[1], c[2], static_cast<std::uint8_t>(handType(c)),
+                    static_cast<std::uint8_t>(h < 4 && areaWins_[h] ? 1 : 0)};
+    };
+    server_.send(ID::MSG_RESP_GAME_SEECARD_DOWN, cardsBody(wire(4), {wire(0), wire(1), wire(2), wire(3)}));
+}
+
+void RoundRunner::settle() {
+    ++rounds_;
+    // The own stake left the gold when the bet was taken; a winning area pays it back twice.
+    std::int64_t own = 0, banker = 0;
+    for (std::size_t a = 0; a < 4; ++a) {
+        const std::int64_t bet = table_->ownBets[a];
+        own += areaWins_[a] ? bet : -bet;
+        banker += areaWins_[a] ? -table_->totals[a] : table_->totals[a];
+    }
+    const std::int32_t me = table_->ledger->uidOf(connection_);
+    std::uint64_t gold = table_->ledger->with(me, [&](Account& acc) {
+        for (std::size_t a = 0; a < 4; ++a)
+            if (areaWins_[a]) acc.gold += 2 * static_cast<std::uint64_t>(table_->ownBets[a]);
+        return acc.gold;
+    });
+    std::vector<Settlement> entries;
+    for (const SeatedPlayer& bot : settings_.bots)
+        entries.push_back({static_cast<std::int32_t>(random() % 400'000) - 200'000, bot.nickname, bot.uid});
+    server_.send(ID::MSG_NOTIFY_PLAYER_JS,
+                 settlementBody(static_cast<std::int32_t>(own), static_cast<std::int32_t>(banker), entries));
+    server_.send(ID::MSG_RESP_GAME_PLAYERVM_DOWN, playerGoldBody(gold, me));
+    std::rotate(chart_.rbegin(), chart_.rbegin() + 1, chart_.rend());  // the newest row first
+    for (std::size_t a = 0; a < 4; ++a) chart_[0][a] = areaWins_[a] ? 1 : 0;
+    server_.send(ID::MSG_RESP_GAME_CHART_DOWN, chartBody(chart_));
+    pool_ += 10'000 + random() % 90'000;
+    server_.send(ID::MSG_RESP_GAME_REWARDPOOL_DOWN, rewardPoolBody(pool_));
+    server_.send(ID::MSG_RESP_GAME_SANJIANUM,
+                 offSeatCountBody(settings_.offSeatPlayers + static_cast<std::int32_t>(random() % 5)));
+    const SeatedPlayer& talker = settings_.bots[random() % settings_.bots.size()];
+    static constexpr const char* kLines[] = {"这把天门稳了", "庄家好运", "再来一把", "跟我押地门"};
+    server_.send(ID::MSG_RESP_GAME_CHATINFO_DOWN,
+                 chatLineBody(talker.uid, talker.gender, talker.nickname, talker.avatar, kLines[random() % 4]));
+    table_->ownBets = {};
+}
+
+void RoundRunner::botsBet() {
+    // Players without a seat: a few chips on a random area.
+    std::array<ChipCounts, 4> areas{};
+    const std::size_t area = random() % 4, chip = random() % 2;
+    areas[area][chip] = 1 + static_cast<std::int32_t>(random() % 3);
+    table_->totals[area] += areas[area][chip] * settings_.chipValues[chip];
+    server_.send(ID::MSG_NOTIFY_TABLE_XZDATA, tableBetsBody(areas, table_->totals));
+    // One seated bot: one chip.
+    const SeatedPlayer& bot = settings_.bots[random() % settings_.bots.size()];
+    const std::uint8_t seatArea = static_cast<std::uint8_t>(random() % 4), seatChip = static_cast<std::uint8_t>(random() % 3);
+    table_->totals[seatArea] += settings_.chipValues[seatChip];
+    server_.send(ID::MSG_RESP_GAME_GUESTXZ_DOWN_NEW, seatBetBody(seatArea, seatChip, table_->totals, bot.chair));
+}
+
+void RoundRunner::sendEntry(int connection) {
+    entered_ = true;
+    connection_ = connection;
+    server_.send(ID::MSG_NOTIFY_ENTER_ROOM, enterRoomBody(settings_.banker, table_->totals, pool_));
+    server_.send(ID::MSG_RESP_GAME_CHIPS_DOWN, chipValuesBody(settings_.chipValues));
+    server_.send(ID::MSG_RESP_GAME_GUESTLIST_DOWN, guestListBody(settings_.bots));
+    server_.send(ID::MSG_RESP_GAME_SANJIANUM, offSeatCountBody(settings_.offSeatPlayers));
+    server_.send(ID::MSG_RESP_GAME_BANKLIST_DOWN, bankListBody(table_->queue));
+    server_.send(ID::MSG_RESP_GAME_CHART_DOWN, chartBody(chart_));
+    server_.send(ID::MSG_RESP_GAME_STATUS_DOWN, statusBody(state_, static_cast<std::uint8_t>(secondsLeft())));
+}
+
+std::shared_ptr<RoundRunner> installRounds(TestGameServer& server, std::shared_ptr<State> table, RoundSettings settings) {
+    auto runner = std::make_shared<RoundRunner>(server, table, std::move(settings));
+    if (table->queue.empty()) {
+        const Banker& b = runner->settings().banker;
+        table->queue.push_back({b.uid, b.vm, b.vip, b.nickname, b.avatar});
+    }
+    if (table->offSeat.empty())
+        for (int i = 0; i < 5; ++i)
+            table->offSeat.push_back({static_cast<std::uint64_t>(200'000 + 150'000 * i), "路人" + std::to_string(i + 1),
+                                      std::to_string(i % 3 + 1) + ".png"});
+    std::weak_ptr<RoundRunner> weak = runner;
+    using Request = TestGameServer::Request;
+
+    const TestGameServer::Responder enterBefore = server.responder(NET_CONFIG::MSG_REQ_ENTER_ROOM);
+    server.onRequest(NET_CONFIG::MSG_REQ_ENTER_ROOM, [weak, enterBefore](TestGameServer& s, const Request& q) {
+        auto r = weak.lock();
+        const auto request = room_script::parseEnterRequest(q.body);
+        if (r && request && request->level == kHundredLevel) {
+            r->sendEntry(q.connection);
+            return;
+        }
+        if (enterBefore) enterBefore(s, q);
+    });
+    const TestGameServer::Responder betBefore = server.responder(ID::MSG_REQ_XZ);
+    server.onRequest(ID::MSG_REQ_XZ, [weak, betBefore](TestGameServer& s, const Request& q) {
+        auto r = weak.lock();
+        if (r && r->state() != kBetState) {
+            s.send(ID::MSG_RESP_XZ, refusedBody(3));
+            return;
+        }
+        if (betBefore) betBefore(s, q);
+    });
+    const TestGameServer::Responder leaveBefore = server.responder(ID::MSG_NOTIFY_LEAVE_ROOM);
+    std::weak_ptr<State> weakTable = table;
+    server.onRequest(ID::MSG_NOTIFY_LEAVE_ROOM, [weak, weakTable, leaveBefore](TestGameServer& s, const Request& q) {
+        auto t = weakTable.lock();
+        const bool hasBet = t && std::any_of(t->ownBets.begin(), t->ownBets.end(), [](std::int32_t v) { return v > 0; });
+        if (hasBet && !t->refuseLeaveWith) {
+            s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, refusedBody(2));
+            return;
+        }
+        if (leaveBefore) leaveBefore(s, q);
+        if (auto r = weak.lock(); r && !(t && t->refuseLeaveWith)) r->leave();
+    });
+    return runner;
 }
 
 }  // namespace test_support::bankerroom_script

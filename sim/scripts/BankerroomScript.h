@@ -167,5 +167,87 @@ struct State {
 // Without a ledger the script keeps one of its own, opening with 1000000 gold.
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
 
+// --- rounds ------------------------------------------------------------------------------------
+//
+// The server's side of a round, driven by the caller's clock (a FakeClock in tests, real time
+// in the development server):
+//
+//   auto rounds = bankerroom_script::installRounds(server, table);  // after installReplies
+//   rounds->advance(dt);                                             // each frame
+//
+// States 0 banker change, 1 banker confirm, 2 deal, 3 bet, 4 reveal, 5 settle, each sent as
+// 0x1034 with its whole seconds. A table entry (6) at level 6 is answered with the banker
+// (0x1015), the chip values (0x1036), the seats (0x1039), the count of players without a seat
+// (0x1062), the banker queue (0x1037), the trend (0x1053) and the running state with its
+// seconds left; any other level goes to the entry answer installed before.
+//
+// Hands are dealt from a seeded deck. Hand types, lowest first (the type byte of 0x1035):
+// 0 high card, 1 pair, 2 straight, 3 flush, 4 straight flush, 5 three of a kind; within a
+// type the higher cards win, ace high (A-2-3 is the lowest straight); a tie goes to the
+// banker. A card byte is the suit 0..3 in its high four bits and the face 1..13 below.
+
+using Card3 = std::array<std::uint8_t, 3>;
+int handType(const Card3& cards);
+// Above 0 when `a` beats `b`, below 0 when `b` beats it, 0 for an exact tie.
+int compareHands(const Card3& a, const Card3& b);
+
+struct RoundSettings {
+    std::array<double, 6> durations{2, 1, 4, 15, 8, 5};
+    std::uint32_t seed = 1;
+    std::array<std::int32_t, 5> chipValues{80000, 100000, 150000, 400000, 500000};
+    std::vector<SeatedPlayer> bots;  // seated bots; empty: three made up at chairs 0, 1, 3
+    std::int32_t offSeatPlayers = 36;
+    std::uint64_t pool = 8'888'888;
+    Banker banker{.uid = 30001, .vm = 900'000'000, .nickname = "庄家小王", .avatar = "2.png", .vip = 3};
+};
+
+class RoundRunner {
+public:
+    RoundRunner(TestGameServer& server, std::shared_ptr<State> table, RoundSettings settings);
+
+    // Moves the round on by `seconds`; sends what each state change and the bots' bets send.
+    void advance(double seconds);
+    // The level-6 entry answer, sent now to the current client (the connection that entered).
+    void sendEntry(int connection = 1);
+
+    // The own player left the table: nothing more is sent until the next entry.
+    void leave() { entered_ = false; }
+
+    int state() const { return state_; }
+    int secondsLeft() const;
+    int rounds() const { return rounds_; }  // rounds settled
+    bool entered() const { return entered_; }
+    const std::array<Card3, 5>& hands() const { return hands_; }  // areas 1..4, then the banker
+    const RoundSettings& settings() const { return settings_; }
+
+private:
+    void enter(int state);
+    void deal();
+    void reveal();
+    void settle();
+    void botsBet();
+    std::uint32_t random();
+
+    TestGameServer& server_;
+    std::shared_ptr<State> table_;
+    RoundSettings settings_;
+    int state_ = 0;
+    double elapsed_ = 0;
+    double betClock_ = 0;
+    int rounds_ = 0;
+    bool entered_ = false;
+    int connection_ = 1;
+    std::uint32_t rng_;
+    std::array<Card3, 5> hands_{};
+    std::array<bool, 4> areaWins_{};
+    std::array<std::array<std::uint8_t, 4>, 10> chart_{};
+    std::uint64_t pool_;
+};
+
+// Installs the runner over a table of installReplies: the level-6 entry, own bets only in
+// state 3 (else refused with 3) and a leave refused with 2 while the own player has a bet.
+std::shared_ptr<RoundRunner> installRounds(TestGameServer& server, std::shared_ptr<State> table,
+                                           RoundSettings settings = {});
+
 }  // namespace bankerroom_script
 }  // namespace test_support

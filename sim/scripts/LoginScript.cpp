@@ -108,6 +108,7 @@ Bytes reconnectReplyBody(std::uint8_t result) { return Writer().num(result).take
 
 std::vector<Room> lobbyRooms() {
     std::vector<Room> rooms = room_script::defaultRooms();
+    std::erase_if(rooms, [](const Room& r) { return r.tableType == 3; });  // it goes last here
     rooms.push_back({7, 0, 20, 5'000'000, 0, 0, "土豪场", "", 2, 19, {50'000, 100'000, 200'000, 300'000, 500'000}});
     rooms.push_back({4, 2, 10, 0, 0, 0, "私人房", "", 0, 0, {}});
     rooms.push_back({5, 1, 30, 0, 0, 0, "娱乐场", "", 0, 0, {}});

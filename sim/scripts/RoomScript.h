@@ -86,7 +86,7 @@ Bytes playerRecordBody(const PlayerRecord& player);
 Bytes roomBody(const Room& room);
 Bytes roomListBody(const std::vector<Room>& rooms);  // u16 count, then the entries
 
-// The three card-table rooms of the lobby (levels 1..3).
+// The three card-table rooms of the lobby (levels 1..3) and the hundred-player room (level 6, type 3).
 std::vector<Room> defaultRooms();
 
 // --- table entry ------------------------------------------------------------------------------

@@ -4,10 +4,12 @@
 
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/NET_CONFIG.h"
+#include "sim/scripts/RoomScript.h"
 
 namespace test_support::table_router {
 namespace {
 
+constexpr std::int32_t kHundredLevel = 6;
 constexpr std::uint16_t kLeaveRoom = NET_CONFIG::MSG_REQ_LEAVE_ROOM;
 constexpr std::uint16_t kLeaveChair = NET_CONFIG::MSG_REQ_LEAVE_CHAIR;
 
@@ -39,7 +41,16 @@ Table State::tableOf(int connection) const {
 std::shared_ptr<State> install(TestGameServer& server, Responders card, Responders hundred) {
     auto state = std::make_shared<State>();
     std::weak_ptr<State> weak = state;
-    wrap(server, NET_CONFIG::MSG_REQ_ENTER_ROOM, weak, Table::Card);
+    {
+        // An entry at the hundred-player level goes to that table, any other to a card table.
+        TestGameServer::Responder inner = server.responder(NET_CONFIG::MSG_REQ_ENTER_ROOM);
+        server.onRequest(NET_CONFIG::MSG_REQ_ENTER_ROOM, [weak, inner](TestGameServer& s, const TestGameServer::Request& q) {
+            const auto request = room_script::parseEnterRequest(q.body);
+            const bool hundred = request && request->level == kHundredLevel;
+            if (auto st = weak.lock()) st->at[q.connection] = hundred ? Table::Hundred : Table::Card;
+            if (inner) inner(s, q);
+        });
+    }
     wrap(server, NET_CONFIG::MSG_REQ_CHANGE_TABLE, weak, Table::Card);
     for (std::uint16_t id : kHundredOnly) wrap(server, id, weak, Table::Hundred);
 
@@ -50,8 +61,9 @@ std::shared_ptr<State> install(TestGameServer& server, Responders card, Responde
             if (!st) return;
             const Table table = st->tableOf(q.connection);
             const TestGameServer::Responder& answer = table == Table::Hundred ? hundred.*which : card.*which;
-            // Leaving the room ends the stay at either table.
-            if (which == &Responders::leaveRoom) st->at[q.connection] = Table::Lobby;
+            // Leaving a card table ends the stay there; the hundred-player table may refuse a
+            // leave (a bet standing), so its stay lasts until the next table entry.
+            if (which == &Responders::leaveRoom && table != Table::Hundred) st->at[q.connection] = Table::Lobby;
             if (answer) answer(s, q);
         };
     };

@@ -182,6 +182,11 @@ std::optional<std::int64_t> ownUid() {
 
 bool atCardTable() { return game.currentScene == Constants::GAME_STATE::IN_TABLE; }
 
+bool atHundredTable() {
+    auto scene = engine::Director::instance().runningScene();
+    return dynamic_cast<SceneHundredTable*>(scene.get()) != nullptr;
+}
+
 }  // namespace
 
 NetRoom::NetRoom() : roomHooks(defaultRoomHooks()) {}
@@ -363,7 +368,9 @@ void NetRoom::EnterRoom(QXByteArray& reader) {
         game.gameState = 0;
         const std::optional<std::string> text = roomHooks.errorText(code);
         ::Net.hooks.showToast(text ? *text : "进入房间失败, 请重试" + std::to_string(code));
-        if (atCardTable())
+        // The hundred-player scene is switched to before its entry is answered; a refused
+        // entry would leave it empty with no table to leave.
+        if (atCardTable() || atHundredTable())
             engine::Director::instance().scheduler().scheduleOnce(
                 [] { display::switchScene(display::kSceneHall); }, kBackToHallDelay);
     }

@@ -208,7 +208,7 @@ TEST_F(LoginRoadTest, GuestLoginWithNothingStoredSendsTheDeviceBlockAndFillsTheS
     EXPECT_EQ(game.player["avatar"], "upload-77");
 
     ASSERT_TRUE(game.roomsIndex);
-    EXPECT_EQ(*game.roomsIndex, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(*game.roomsIndex, (std::vector<int>{1, 2, 3, 6}));
     const json& room = game.rooms.at(2);
     EXPECT_EQ(room["roomName"], "中级场");
     EXPECT_EQ(room["cellVm"], 500) << "the first stake";

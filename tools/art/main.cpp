@@ -794,6 +794,53 @@ void drawLobby() {
 
 }  // namespace
 
+// The hundred-player table: its room, desk, buttons, betting areas, chips, coin, seats and the
+// pictures of its popups.
+void drawHundredTable() {
+    const std::string d = "texture/hundredTable/";
+    auto room = canvas(800, 480);
+    room->shade([](int, int y) { return Rgba{static_cast<std::uint8_t>(70 - y / 16), 20, 32}; });
+    saveImage(*room, d + "bg.jpg");
+    saveImage(*panel(700, 300, Rgba{20, 100, 60}, 60), d + "desk.png");
+    const std::pair<const char*, const char*> buttons[] = {
+        {"btn_back", "返回"}, {"btn_help", "帮助"}, {"btn_pay", "充值"},    {"btn_banker", "上庄"}, {"btn_chat", "聊天"},
+        {"btn_chart", "走势"}, {"btn_offsit", "无座"}, {"btn_repeat", "续压"}, {"btn_pool", "奖池"}};
+    for (const auto& [name, label] : buttons) saveImage(*button(64, 40, Rgba{150, 40, 40}, label), d + name + ".png");
+    const char* areas[] = {"天", "地", "玄", "黄"};
+    for (int i = 1; i <= 4; ++i) {
+        saveImage(*badge(120, 110, Rgba{30, 70, 120}, areas[i - 1], kGold), d + "xz_" + std::to_string(i) + ".png");
+        saveImage(*badge(120, 110, Rgba{60, 110, 170}, areas[i - 1], kGold), d + "xz_press_" + std::to_string(i) + ".png");
+        saveImage(*badge(50, 36, Rgba{30, 70, 120}, areas[i - 1], kGold), d + "chart/type" + std::to_string(i) + ".png");
+    }
+    saveImage(*panel(120, 26, Rgba{0, 0, 0, 160}, 8), d + "xz_bg.png");
+    for (const int value : {80000, 100000, 150000, 400000, 500000})
+        saveImage(*chip(96, Rgba{180, 40, 40}, std::to_string(value / 10000) + "万"),
+                  d + "chips/game_chip" + std::to_string(value) + ".png");
+    saveImage(*border(64, 64, kGold, 4), d + "chips/chooseRound.png");
+    saveImage(*disc(40, kGold, "", Rgba{150, 80, 0}), d + "hundredCoin.png");
+    saveImage(*disc(20, kGold, "", Rgba{150, 80, 0}), d + "coin.png");
+    saveImage(*seatFrame(90, 120), d + "player_bg.png");
+    saveImage(*panel(100, 22, Rgba{0, 0, 0, 170}, 8), d + "jb_bg.png");
+    saveImage(*disc(70, Rgba{40, 40, 60, 200}, "坐", kGold), d + "sit_btn.png");
+    saveImage(*disc(70, Rgba{0, 0, 0, 90}, "", kGold), d + "sit_btn_Bg.png");
+    saveImage(*disc(50, Rgba{90, 90, 120}, "我", kWhite), d + "myHead.png");
+    saveImage(*badge(200, 40, Rgba{120, 30, 30}, "玩法说明", kGold), d + "help_title.png");
+    saveImage(*badge(300, 60, Rgba{120, 30, 30}, "确定要离开吗？", kWhite), d + "leave_notice.png");
+    saveImage(*badge(200, 40, Rgba{120, 30, 30}, "上庄列表", kGold), d + "banker_title.png");
+    saveImage(*disc(30, kGold, "庄", kRed), d + "banker_mark.png");
+    saveImage(*badge(200, 40, Rgba{120, 30, 30}, "无座玩家", kGold), d + "offsit_title.png");
+    saveImage(*panel(300, 44, Rgba{250, 250, 240}, 12), d + "chat_bubble.png");
+    saveImage(*badge(300, 70, Rgba{200, 60, 30}, "胜利", kGold), d + "balance/win.png");
+    saveImage(*badge(300, 70, Rgba{90, 90, 100}, "失败", kWhite), d + "balance/lose.png");
+    Canvas digits(30 * 10, 32);
+    for (int i = 0; i < 10; ++i) digits.text(std::to_string(i), 28, Rgba{255, 215, 60}, 30 * (i + 0.5f), 16, true, 28);
+    saveImage(digits, d + "balance/lab.png");
+    saveImage(*disc(32, Rgba{200, 50, 40}, "胜", kWhite), d + "chart/win.png");
+    saveImage(*disc(32, Rgba{60, 60, 80}, "负", kWhite), d + "chart/lose.png");
+    saveImage(*badge(16, 16, kGold, "v", kInk), d + "chart/arrow.png");
+    saveImage(*panel(40, 200, Rgba{255, 255, 200, 70}, 8), d + "chart/light.png");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -819,6 +866,7 @@ int main(int argc, char** argv) {
     drawCoinShower();
     drawStartupArt();
     drawLobby();
+    drawHundredTable();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

@@ -220,8 +220,12 @@ int main(int argc, char** argv) {
         uptime();
         int clients = 0;
         std::string console;
+        double roundClock = uptime();
         while (!stopRequested) {
             server.poll();
+            const double now = uptime();
+            scripts.hundredRounds->advance(now - roundClock);
+            roundClock = now;
             readConsole(console, [&](const std::string& line) {
                 consoleCommand(line, *payments, *ledger, server.connectionsAccepted());
             });

@@ -1,0 +1,146 @@
+// Pictures of the hundred-player table and each of its popups, drawn off screen with the art
+// set, under test-output/hundredTable/. The table's fields come from the events the protocol
+// client dispatches.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+#include "hundredTable/HundredBets.h"
+#include "hundredTable/LayerHundredChat.h"
+#include "hundredTable/LayerHundredHelp1.h"
+#include "hundredTable/LayerHundredPanels.h"
+#include "support/ArtSet.h"
+#include "support/OffscreenScreen.h"
+#include "support/PngImage.h"
+#include "HundredFixture.h"
+
+namespace {
+
+using namespace hundred_test;
+using json = nlohmann::json;
+
+int distinctColours(const test_support::PngImage& png, int x0, int y0, int x1, int y1) {
+    std::set<std::tuple<int, int, int>> seen;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const engine::Color4B c = png.at(x, y);
+            seen.insert({c.r, c.g, c.b});
+        }
+    return static_cast<int>(seen.size());
+}
+
+class HundredRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        out = test_support::testOutputDir("hundredTable");
+        resetGame();
+        Net.reset();
+        HundredBets::resetChipsData();
+        display::resetScenes();
+        SceneHundredTable::registerModule();
+        SceneHall::registerModule();
+        game.uid = kOwnUid;
+        game.player = {{"uid", kOwnUid}, {"vm", 1'250'000}, {"nickname", "玩家"}, {"vipType", 0}};
+    }
+    void TearDown() override {
+        Net.reset();
+        display::resetScenes();
+        HundredBets::resetChipsData();
+        resetGame();
+    }
+    // The table with a round under way, then `arrange`, drawn and loaded back.
+    test_support::PngImage draw(const std::string& name, const std::function<void(LayerHundredTable&)>& arrange) {
+        test_support::ScopedArtSet images(test_support::artSetFolder());
+        testsupport::ScopedDirector env(false);
+        test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
+        EXPECT_TRUE(screen.ready());
+        EXPECT_TRUE(display::switchScene(display::kSceneHundredTable));
+        env.director.frame();
+        auto* table = runningHundred();
+        EXPECT_TRUE(table);
+        if (!table) return {};
+        Net.dispatchEvent(ID::GAME_CHIP_EVENT, json::array({80000, 100000, 150000, 400000, 500000}));
+        Net.dispatchEvent(ID::BANKERINFOEVENT, {{"tableVm", {1'200'000, 350'000, 0, 8'000'000}}});
+        Net.dispatchEvent(ID::GAME_STATUS_EVENT, {{"status", 3}, {"time", 12}});
+        Net.dispatchEvent(ID::BANKER_XZ_STATUS,
+                          {{"sanjiaXZ", json::array({{{"type1", 3}}, {{"type2", 2}}, json::object(), {{"type5", 4}}})},
+                           {"tableVm", {1'440'000, 550'000, 0, 10'000'000}}});
+        Net.dispatchEvent(ID::XZ_EVNET, {{"pos", -1}, {"idx", 2}, {"xzvm", 150000}});
+        Net.dispatchEvent(ID::UPDATE_XZ_INFO, {{"xzVmTb", {0, 150'000, 0, 0}}, {"tableVm", {1'440'000, 700'000, 0, 10'000'000}}});
+        if (arrange) arrange(*table);
+        env.clock.advance(1.5);  // chips land, popups settle
+        const std::string path = out + "/" + name;
+        EXPECT_TRUE(screen.drawAndSave(path)) << path;
+        return test_support::loadPng(path);
+    }
+    std::string out;
+};
+
+TEST_F(HundredRender, TheTableInTheBettingState) {
+    const auto png = draw("table.png", nullptr);
+    EXPECT_GT(distinctColours(png, 0, 0, 800, 480), 40);
+    EXPECT_GT(distinctColours(png, 330, 130, 470, 160), 6) << "the countdown's Chinese text";
+}
+
+TEST_F(HundredRender, EachPopup) {
+    struct Popup {
+        const char* file;
+        std::function<void(LayerHundredTable&)> open;
+    };
+    const Popup popups[] = {
+        {"chat.png",
+         [](LayerHundredTable& t) {
+             for (const char* line : {"甲:这把天门稳了", "乙:庄家好运，我跟地门一手大的看看能不能翻身"})
+                 Net.dispatchEvent(ID::GAME_CHAT_INFO_EVENT,
+                                   {{"uid", 30101}, {"gender", 1}, {"nickname", "甲"}, {"avatar", "1.png"}, {"content", line}});
+             t.openChat();
+         }},
+        {"rules.png", [](LayerHundredTable& t) { LayerHundredHelp1::create(t.self(), std::nullopt, false); }},
+        {"leave.png", [](LayerHundredTable& t) { t.openLeaveNotice(true); }},
+        {"settlement.png",
+         [](LayerHundredTable&) {
+             Net.dispatchEvent(ID::JS_EVNET, {{"changeVm", 150000}, {"bankerChangeVm", -2'300'000},
+                                              {"playJSList", {{{"changeVm", -20000}, {"nickname", "甲"}, {"uid", 1}},
+                                                              {{"changeVm", 880000}, {"nickname", "乙"}, {"uid", 2}}}}});
+         }},
+        {"banker-queue.png",
+         [](LayerHundredTable& t) {
+             json list = json::array();
+             for (int i = 0; i < 6; ++i)
+                 list.push_back({{"uid", 30200 + i}, {"nickname", "排队" + std::to_string(i)}, {"vm", 60'000'000 + i},
+                                 {"vip", i % 4}, {"avatar", "1.png"}});
+             Net.dispatchEvent(ID::SZ_BANKER_EVENT, {{"bankList", list}});
+             t.openBankerList();
+         }},
+        {"pool.png",
+         [](LayerHundredTable& t) {
+             Net.dispatchEvent(ID::GAME_LOTTERY_EVENT, {{"cbType", 1}, {"winVm", 2'000'000}, {"cardType", 5}, {"uid", 3},
+                                                        {"nickname", "幸运儿"}, {"avatar", "3.png"}, {"totleLottery", 9'000'000}});
+             t.openPool();
+         }},
+        {"offsit.png",
+         [](LayerHundredTable& t) {
+             t.toggleOffsitPlayers();
+             json players = json::array();
+             for (int i = 0; i < 5; ++i)
+                 players.push_back({{"gold", 150'000 * (i + 1)}, {"nickname", "无座" + std::to_string(i)}, {"headerpic", "2.png"}});
+             Net.dispatchEvent(ID::OFFSITPLAYER, {{"count", 5}, {"index", 1}, {"playerDatas", players}});
+         }},
+        {"chart.png",
+         [](LayerHundredTable& t) {
+             json rows = json::array();
+             for (int r = 0; r < 10; ++r) rows.push_back({r % 2, (r + 1) % 3 == 0, 1, r == 0});
+             Net.dispatchEvent(ID::GAME_CHART_EVENT, rows);
+             t.openChart();
+         }},
+    };
+    for (const Popup& p : popups) {
+        SCOPED_TRACE(p.file);
+        const auto png = draw(p.file, p.open);
+        EXPECT_GT(distinctColours(png, 200, 100, 600, 380), 30) << "the popup's box, texts and pictures";
+    }
+}
+
+}  // namespace
