@@ -384,9 +384,9 @@ RoundRunner::RoundRunner(TestGameServer& server, std::shared_ptr<State> table, R
     : server_(server), table_(std::move(table)), settings_(std::move(settings)), rng_(settings_.seed | 1),
       pool_(settings_.pool) {
     if (settings_.bots.empty()) {
-        settings_.bots = {{0, 50'000'000, "机器人甲", "3.png", 30101, 1},
-                          {1, 80'000'000, "机器人乙", "4.png", 30102, 0},
-                          {3, 45'000'000, "机器人丙", "5.png", 30103, 1}};
+        settings_.bots = {{0, 50'000'000, "机器人甲", "0", 30101, 1},
+                          {1, 80'000'000, "机器人乙", "0", 30102, 0},
+                          {3, 45'000'000, "机器人丙", "0", 30103, 1}};
     }
     deal();
 }
@@ -530,7 +530,7 @@ std::shared_ptr<RoundRunner> installRounds(TestGameServer& server, std::shared_p
     if (table->offSeat.empty())
         for (int i = 0; i < 5; ++i)
             table->offSeat.push_back({static_cast<std::uint64_t>(200'000 + 150'000 * i), "路人" + std::to_string(i + 1),
-                                      std::to_string(i % 3 + 1) + ".png"});
+                                      "0"});
     std::weak_ptr<RoundRunner> weak = runner;
     using Request = TestGameServer::Request;
 
