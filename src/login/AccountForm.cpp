@@ -8,7 +8,7 @@ namespace account_form {
 
 std::shared_ptr<engine::EditBox> addRow(engine::Node& parent, const Row& row, engine::Vec2 boxCentre,
                                         std::function<void(const std::string&)> onChange) {
-    auto label = display::newTTFLabel(row.label, kLabelSize);
+    auto label = display::newTTFLabel(row.label, kLabelSize, {.color = kLabelColor});
     label->setAnchorPoint({1, 0.5f});
     label->setPosition({boxCentre.x - row.width / 2 - 8, boxCentre.y});
     parent.addChild(label, 1);
@@ -76,6 +76,11 @@ std::shared_ptr<engine::Node> addTitle(engine::Node& parent, const std::string& 
     auto label = display::newTTFLabel(text, size, {.color = color});
     label->setAnchorPoint({0.5f, 0.5f});
     label->setPosition(position);
+    // A dark strip behind the light title, so it reads on the light panel.
+    const engine::Size shown = label->contentSize();
+    auto strip = engine::LayerColor::create(kTitleStrip, {shown.width + 40, shown.height + 8});
+    strip->setPosition({position.x - (shown.width + 40) / 2, position.y - (shown.height + 8) / 2});
+    parent.addChild(strip, 1);
     parent.addChild(label, 1);
     return label;
 }

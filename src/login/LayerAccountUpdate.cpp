@@ -92,7 +92,7 @@ void LayerAccountUpdate::build() {
     // "女" and "男" beside the nickname, each label left of its box.
     const float genderY = c.y + kPanelSize.height / 2 - 80;
     auto addGender = [&](const char* label, float x, int index) {
-        auto text = display::newTTFLabel(label, account_form::kLabelSize);
+        auto text = display::newTTFLabel(label, account_form::kLabelSize, {.color = account_form::kLabelColor});
         text->setAnchorPoint({1, 0.5f});
         text->setPosition({x - 16, genderY});
         addChild(text, 1);
