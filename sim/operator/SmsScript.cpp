@@ -31,6 +31,7 @@ std::shared_ptr<State> install(TestHttpServer& server, const std::string& path) 
         for (const auto& [name, value] : request.formFields()) fields[name] = value;
         TestHttpReply reply = st->with([&](Config& c) {
             c.requests.push_back(fields);
+            if (c.requests.size() > kKeptRequests) c.requests.erase(c.requests.begin());
             if (c.reply) {
                 TestHttpReply raw;
                 raw.body = *c.reply;

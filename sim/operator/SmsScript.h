@@ -21,6 +21,7 @@
 namespace test_support::sms_script {
 
 inline constexpr const char* kPath = "/Pay/sms_send.php";
+inline constexpr std::size_t kKeptRequests = 500;  // the newest, for a long-running server
 
 using Fields = std::map<std::string, std::string>;
 
@@ -29,7 +30,7 @@ struct Config {
     std::optional<std::string> error;  // answer {error} with this text to every request
     std::optional<std::string> reply;  // answer this body as it is to every request
     std::map<std::string, std::string> passwords;  // set by type 5: tel -> new password
-    std::vector<Fields> requests;      // every request's fields, oldest first
+    std::vector<Fields> requests;      // the requests' fields, oldest first (the newest kKeptRequests)
 };
 
 class State {
