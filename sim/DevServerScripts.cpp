@@ -65,6 +65,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     s.privateTables = private_script::installReplies(server, ledger);
     s.slotMachine = pullba_script::installReplies(server, ledger);
     s.hall = hall_script::installReplies(server, ledger);
+    s.account = account_script::installReplies(server, s.accounts);
     chat_script::Replies horn;
     horn.ledger = ledger;
     if (auto cost = config.value("base", nlohmann::json::object()).value("h", nlohmann::json()); cost.is_number_unsigned())

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/Ledger.h"
+#include "sim/scripts/AccountScript.h"
 #include "sim/scripts/BankScript.h"
 #include "sim/scripts/BankerroomScript.h"
 #include "sim/scripts/FriendScript.h"
@@ -64,6 +65,7 @@ struct Scripts {
     std::shared_ptr<pullba_script::State> slotMachine;
     std::shared_ptr<hall_script::State> hall;
     std::shared_ptr<bankerroom_script::RoundRunner> hundredRounds;  // advanced by the caller
+    std::shared_ptr<account_script::State> account;
 };
 
 // Installs every script on the server. `config` is the remote configuration the operator

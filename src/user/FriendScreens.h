@@ -69,4 +69,11 @@ public:
     std::string extra;
     std::function<void()> refresh;
 };
-class LayerMyInfo : public PlayerInfoScreen {};
+// The own info centre. Its pages come with their screen; the account popups call these two.
+class LayerMyInfo : public PlayerInfoScreen {
+public:
+    // Rebuilds the account buttons from the stored account.
+    virtual void addAccountBtn() {}
+    // Refreshes the labels from the player record.
+    virtual void updateMyInfo() {}
+};

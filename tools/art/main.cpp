@@ -792,6 +792,13 @@ void drawLobby() {
     saveAtlas("texture/star", stars);
 }
 
+// The account popups: the login folder's close button and the gender check boxes.
+void drawAccountPopups() {
+    saveImage(*disc(36, Rgba{150, 60, 40}, "×", kWhite), "texture/login/lr_close.png");
+    saveImage(*checkBox(30, false), "texture/hall/setting_3.png");
+    saveImage(*checkBox(30, true), "texture/hall/setting_4.png");
+}
+
 }  // namespace
 
 // The hundred-player table: its room, desk, buttons, betting areas, chips, coin, seats and the
@@ -867,6 +874,7 @@ int main(int argc, char** argv) {
     drawStartupArt();
     drawLobby();
     drawHundredTable();
+    drawAccountPopups();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

@@ -211,6 +211,9 @@ int main(int argc, char** argv) {
 
         ts::TestGameServer server(options.host, options.port);
         const ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config);
+        auto smsService = ts::sms_script::install(services);
+        ts::account_script::followSmsPasswords(server, scripts.accounts, smsService);
+        std::printf("devserver: SMS codes on port %d: every code is 1234\n", kServicePort);
 
         std::printf("devserver: operator HTTP on %s ports %d, %d, %d\n", options.httpHost.c_str(), kPicturePort,
                     kServicePort, kContentPort);
