@@ -25,6 +25,9 @@ double millisSince(Clock::time_point start) {
 class LobbyTimingTest : public HallFixture {};
 
 TEST_F(LobbyTimingTest, BuildingTheLobbyWithEightRoomsAndItsFirstFrameTakesUnderFifteenMilliseconds) {
+#ifdef CLIENT_SANITIZED
+    GTEST_SKIP() << "timings are not measured in a sanitizer build";
+#endif
     switches({"FRIENDS_FLAG", "RANKING_FLAG", "MORE_BUTTONS_FLAG", "ACTIVITY_FLAG", "FIRST_PAY"});
     game.switch_ = {{"slot", true}};
     game.rooms[8] = {{"tableLevel", 8}, {"tableType", 0}, {"guo_di", 100000}, {"lowerLimit", 20000000}};
