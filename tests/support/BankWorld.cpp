@@ -65,6 +65,12 @@ bool BankWorld::press(const std::string& name) {
     // The topmost popup's button: the last one in draw order.
     auto all = findAllByName(*game.tipLayer, name, true);
     if (all.empty()) return false;
+    // Wait out a pop-in: a box that is still growing is not where its buttons will be.
+    for (engine::Node* n = all.back().get(); n; n = n->parent())
+        if (n->scale() < 1) {
+            pumpFor(0.2);
+            break;
+        }
     tap(*all.back());
     return true;
 }
