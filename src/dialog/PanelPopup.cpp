@@ -104,7 +104,7 @@ std::shared_ptr<engine::EditBox> PanelPopup::addField(engine::Vec2 at, engine::S
     box->setPasswordEnabled(password);
     box->setInputMode(mode);
     box->setFontSize(20);
-    box->setFontColor({0, 0, 0});
+    box->setFontColor({255, 255, 255});  // on the dark field face
     box->setPosition(at);
     box->setName(name);
     (parent ? parent : engine::NodePtr(panel_))->addChild(box, 3);
