@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "dialog/PanelPopup.h"
 
 class LayerMyBank : public dialog::PanelPopup {
@@ -32,6 +34,19 @@ public:
     bool verificationGold(const std::string& text) const;
     void selectTab(int tab);
 
+    // Transfer page and records.
+    void addTransferAccounts();
+    void addTransferAccountsContents();
+    void showEdit2(bool visible);
+    // A typed receiver uid: empty -> SAFE_BOX_NOTICE16; not digits, more than 10 of them or
+    // past the i32 wire field -> SAFE_BOX_NOTICE17; the own uid -> SAFE_BOX_NOTICE32.
+    bool checkUID(const std::string& text) const;
+    static int lowestVIP();
+    static std::string showProportion();
+    void addRecord();
+    void showRecord(const nlohmann::json& records);
+    void showRecord2();
+
     // The cap text of a VIP level: "无上限" for -1; nothing when the level has no row.
     static std::optional<std::string> capText(int level, int decimals);
     static std::optional<std::int64_t> vipValue(int level, const char* field);
@@ -47,6 +62,9 @@ private:
     void openNotice(const std::string& text);
     void openOver(const engine::NodePtr& popup);
     void closeBank();
+    void transferEditEvent(int index, engine::EditBox& box, engine::EditBox::EventType event);
+    void transfer();
+    void askRecords();
 
     std::array<std::int64_t, 2> accessNum{0, 0};
     std::array<std::shared_ptr<display::TTFLabel>, 2> countLabel_;
@@ -58,4 +76,9 @@ private:
     int tab_ = 1;
     bool transferBuilt_ = false;
     bool showRecordContent = false;
+    std::array<std::int64_t, 2> accountNum{0, 0};  // amount in units, receiver uid
+    std::array<std::shared_ptr<display::TTFLabel>, 2> accountLabel_;
+    std::array<std::shared_ptr<engine::EditBox>, 2> accountBox_;
+    std::shared_ptr<display::TTFLabel> carryLabel;
+    bool AccountsContents = false;
 };
