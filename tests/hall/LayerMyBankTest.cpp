@@ -10,6 +10,9 @@
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "sim/scripts/BankScript.h"
+#include "sim/scripts/LoginScript.h"
+#include "net/Net.h"
+#include "utils/Login.h"
 #include "support/BankWorld.h"
 #include "support/SceneQuery.h"
 
@@ -255,6 +258,48 @@ TEST_F(MyBank, ASilentServerHoldsTheButtonForTenSecondsAndNothingIsDoubled) {
     ASSERT_TRUE(pumpUntil([&] { return account().bank == 320'000; }));
     settle();
     expectLedger();
+}
+
+}  // namespace
+
+namespace {
+
+class MyBankRestart : public MyBank {};
+
+TEST_F(MyBankRestart, ADepositWhoseReplyIsLostShowsTheLoginValuesAfterARestart) {
+    auto logins = test_support::login_script::installReplies(server, {}, ledger);
+    logins->script.accounts[kPhone] = "oldpass1";
+    logins->uids[kPhone] = kUid;
+    logins->script.reply.daily = test_support::login_script::Daily{};
+    // The server applies the deposit, then the connection drops before its reply.
+    server.onRequest(NET_CONFIG::MSG_REQ_DEPOSIT, [this](test_support::TestGameServer& s, const auto&) {
+        ledger->with(kUid, [](test_support::Account& a) { a.gold -= 100'000, a.bank += 100'000; });
+        s.dropConnection();
+    });
+    game.depositSafeBoxPwd = "abc123";
+    openBank();
+    setCount("deposit", "10");
+    press("deposit");
+    ASSERT_TRUE(pumpUntil([&] { return !Net.isConnect; }));
+    EXPECT_EQ(game.player["depositGold"], 300'000);  // the reply never came
+
+    // A restart: a fresh run state, a new connection and the login.
+    bankLayer->removeFromParent();
+    resetGame();
+    game.serverHosts.LOGIN_URL = server.host();
+    game.tipLayer = engine::Layer::create();
+    game.toastLayer = engine::Layer::create();
+    scene->addChild(game.tipLayer, 3);
+    scene->addChild(game.toastLayer, 4);
+    connect();
+    utils::login(std::string(kPhone), std::string("oldpass1"));
+    ASSERT_TRUE(pumpUntil([&] { return game.player.contains("depositGold"); }));
+    EXPECT_EQ(game.player["depositGold"], 400'000);
+    EXPECT_EQ(game.player["vm"], 400'000);
+    EXPECT_EQ(game.depositSafeBoxPwd, "");
+    openBank();
+    EXPECT_EQ(label("safeBoxDepositGold"), "存入金币:40万");
+    EXPECT_EQ(label("safeBoxVm"), "携带金币:40万");
 }
 
 }  // namespace
