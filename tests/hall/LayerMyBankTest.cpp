@@ -303,3 +303,24 @@ TEST_F(MyBankRestart, ADepositWhoseReplyIsLostShowsTheLoginValuesAfterARestart) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MyBank, AShortReplyChangesNoFigureAndReleasesTheButton) {
+    openBank();
+    setCount("deposit", "1");
+    server.onRequest(NET_CONFIG::MSG_REQ_DEPOSIT, [](test_support::TestGameServer& s, const auto&) {
+        s.send(NET_CONFIG::MSG_RESP_DEPOSIT, Bytes{1, 0, 0x10, 0x27});  // cut inside the carried gold
+    });
+    press("deposit");
+    ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_DEPOSIT, 1));
+    settle();
+    EXPECT_EQ(game.player["vm"], 500'000);
+    EXPECT_EQ(game.player["depositGold"], 300'000);
+    EXPECT_EQ(label("safeBoxDepositGold"), "存入金币:30万");
+    EXPECT_TRUE(testsupport::findAll<LayerSafeBoxDialog>(*game.tipLayer).empty());
+    press("deposit");
+    EXPECT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_DEPOSIT, 2));
+}
+
+}  // namespace
