@@ -48,3 +48,7 @@ std::string httpUrl(const std::string& key);
 
 // Forgets both maps (tests).
 void resetHttpUrls();
+
+// The form field of the logged-out password reset (type 5 of BING_PHONE_URL) that carries the
+// SMS code the player typed.
+inline constexpr const char* SMS_CODE_FIELD = "smscode";

@@ -1,5 +1,7 @@
 #include "sim/scripts/BankScript.h"
 
+#include <optional>
+
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
@@ -88,11 +90,38 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
             return c;
         });
         if (!change) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, refusedBody(MALFORMED));
-        // Flag 1 carries an SMS code in the old field; this server takes any code.
-        if (change->flag == 0 && change->oldPassword != st.password)
-            return s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, refusedBody(1));
+        // Flag 1 carries an SMS code in the old field.
+        const bool allowed = change->flag == 0 ? change->oldPassword == st.password
+                                               : !st.checkCode || st.checkCode(st.ledger->uidOf(q.connection),
+                                                                               change->oldPassword);
+        if (!allowed) return s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, refusedBody(1));
         st.password = change->newPassword;
         s.send(NET_CONFIG::MSG_RESP_WITHDRAW_PASSWD, resultBody(1));
+    });
+    replies.on(NET_CONFIG::MSG_REQ_UPDATE_USER, [](TestGameServer& s, State& st, const Request& q) {
+        struct Update {
+            std::int32_t uid = 0;
+            Profile profile;
+            std::optional<std::string> code;
+        };
+        auto update = parseWhole(q.body, [](QXByteArray& r) {
+            Update u;
+            u.uid = r.readInt();
+            u.profile.gender = r.readUByte();
+            for (std::string* text : {&u.profile.nickname, &u.profile.descr, &u.profile.password,
+                                      &u.profile.contact, &u.profile.address})
+                *text = r.readCString();
+            if (r.getAvailable() != 0) u.code = r.readCString();
+            return u;
+        });
+        if (!update) return s.send(NET_CONFIG::MSG_RESP_UPDATE_USER, refusedBody(MALFORMED));
+        const std::int32_t uid = st.ledger->uidOf(q.connection);
+        if (update->code && st.checkCode && !st.checkCode(uid, *update->code))
+            return s.send(NET_CONFIG::MSG_RESP_UPDATE_USER, refusedBody(1));
+        st.profiles[uid] = update->profile;
+        if (!update->profile.password.empty() && st.onAccountPassword)
+            st.onAccountPassword(uid, update->profile.password);
+        s.send(NET_CONFIG::MSG_RESP_UPDATE_USER, resultBody(1));
     });
     return state;
 }

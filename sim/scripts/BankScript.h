@@ -6,6 +6,8 @@
 //   bank->password = "abc123";                         // withdrawals need it from now on
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,9 +33,21 @@ Bytes bindRefusedBody(std::uint8_t result, std::uint8_t code);
 // 24705 accepted (gold, diamonds); refused: the result alone is the code.
 Bytes exchangeAcceptedBody(std::uint64_t gold, std::uint32_t diamonds);
 
+// The own profile as the profile update (101) last set it.
+struct Profile {
+    std::uint8_t gender = 0;
+    std::string nickname, descr, password, contact, address;
+};
+
 struct State {
     std::shared_ptr<Ledger> ledger;  // gold on hand and in the bank
     std::string password;  // the bank password; empty: none set
+    // Checks the SMS code a reset carries (279 flag 1, the sixth text of 101) for the uid;
+    // absent: every code passes. A wrong code refuses the reset with code 1.
+    std::function<bool(std::int32_t uid, const std::string& code)> checkCode;
+    std::map<std::int32_t, Profile> profiles;  // by uid
+    // Told of every account password a profile update sets (the login script's account book).
+    std::function<void(std::int32_t uid, const std::string& password)> onAccountPassword;
 };
 
 // 277 -> 24729 (refused with code 3 when short of gold), 278 -> 24832 (code 5 on a wrong

@@ -95,8 +95,11 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         if (!refusal) {
             // The gold leaves the sender and reaches the receiver in one step.
             refusal = st.ledger->with(uid, [&](Account& a) -> std::optional<std::uint8_t> {
-                if (request->gold <= 0 || gold > a.gold) return 1;
-                left = a.gold -= gold;
+                if (request->gold <= 0) return 1;
+                auto rate = st.feeRates.find(a.vipLevel);
+                const std::uint64_t fee = rate == st.feeRates.end() ? 0 : gold * rate->second / 100;
+                if (gold + fee > a.gold) return 2;
+                left = a.gold -= gold + fee;
                 return std::nullopt;
             });
             if (!refusal) st.ledger->with(request->receivingUid, [&](Account& a) { a.gold += gold; });
@@ -108,8 +111,17 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         st.records.push_back({request->receivingUid, uid, request->gold, st.clock++});
         s.send(NET_CONFIG::MSG_RSP_TRANSFER_GOLD, transferAcceptedBody(request->receivingUid, request->gold, left));
     });
-    replies.on(NET_CONFIG::MSG_REQ_TRANSFER_GOLD_RECORD, [](TestGameServer& s, State& st, const Request&) {
-        s.send(NET_CONFIG::MSG_RSP_TRANSFER_GOLD_RECORD, transferRecordsBody(st.records));
+    replies.on(NET_CONFIG::MSG_REQ_TRANSFER_GOLD_RECORD, [](TestGameServer& s, State& st, const Request& q) {
+        const std::int32_t uid = st.ledger->uidOf(q.connection);
+        std::vector<TransferRecord> own;
+        for (const TransferRecord& r : st.records) {
+            if (r.fromuserid == uid)
+                own.push_back({r.touserid, 0, r.transfergold, r.time});
+            else if (r.touserid == uid)
+                own.push_back(r);
+        }
+        if (own.size() > 255) own.erase(own.begin(), own.end() - 255);  // the count is one byte
+        s.send(NET_CONFIG::MSG_RSP_TRANSFER_GOLD_RECORD, transferRecordsBody(own));
     });
     replies.on(NET_CONFIG::MSG_REQ_UPDATE_WEALTH, [](TestGameServer& s, State& st, const Request& q) {
         const Account a = st.ledger->get(st.ledger->uidOf(q.connection));

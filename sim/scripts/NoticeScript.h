@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,10 +85,13 @@ struct State {
     std::vector<TransferRecord> records;              // accepted transfers, oldest first
     std::vector<TransferRequest> transferRequests;
     std::int32_t clock = 1'700'000'000;               // time stamp of the next record
+    // Fee in percent of the amount by the sender's VIP level (the ledger's); absent: none.
+    std::map<std::uint8_t, std::int32_t> feeRates;
 };
 
-// 328 -> 329 (gold leaves the bank; refused with refuseTransferWith, or when short of gold
-// with error 1), 337 -> 338 with the records, 341 -> 342 with the account. Without a ledger the
+// 328 -> 329 (the amount and its fee leave the sender's carried gold; refused with
+// refuseTransferWith, or when short of gold with error 2), 337 -> 338 with the asker's records
+// (fromuserid 0 for its own transfers), 341 -> 342 with the account. Without a ledger the
 // script keeps one of its own, opening with 1000000 gold.
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
 

@@ -81,7 +81,7 @@ void LayerPwdForgot::next() {
     }
     if (!game.tipLayer) return;
     game.tipLayer->addChild(
-        LayerUnLoginSettingPwd::create(kLoginPasswordKind, shared_from_this(), colorLayer_.lock(), phone_),
+        LayerUnLoginSettingPwd::create(kLoginPasswordKind, shared_from_this(), colorLayer_.lock(), phone_, code_),
         kSetPasswordDepth);
 }
 

@@ -76,6 +76,7 @@ void NetConnection::reset() {
     isConnect = false;
     belogin = false;
     loginCb = nullptr;
+    onReplyHandled = nullptr;
     hearBeatTime = 0;
     failTime = 0;
     BlackList.clear();
@@ -277,6 +278,7 @@ void NetConnection::MsgHandle(int id, QXByteArray reader) {
     if (auto it = MsgFun.find(id); it != MsgFun.end()) {
         const Handler handler = it->second;  // a handler may change the tables
         callHandler(id, handler, reader);
+        if (auto observer = onReplyHandled) observer(id);
         return;
     }
     auto it = MsgRoomFun.find(id);

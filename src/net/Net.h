@@ -156,6 +156,9 @@ public:
     bool isConnect = false;
     bool belogin = false;
     std::function<void()> loginCb;  // run on the next connection instead of the standard login
+    // Runs after the handler of every reply of MsgFun, whatever the handler did (the guards of
+    // paid requests release on it); cleared by reset.
+    std::function<void(int id)> onReplyHandled;
     int hearBeatTime = 0;
     double failTime = 0;
     std::map<std::int64_t, bool> BlackList;

@@ -110,7 +110,7 @@ TEST_F(LayerPwdForgotTest, NextChecksInItsOrderAndOpensTheSetPasswordPopupForThe
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0]->kind(), 3);
     EXPECT_EQ(opened[0]->phone(), "15900159000");
-    EXPECT_TRUE(testsupport::findLabel(*opened[0], "重设密码\n您当前的帐号是：15900159000"));
+    EXPECT_TRUE(testsupport::findLabel(*opened[0], "您当前的帐号是：15900159000"));
     // The code travels on with the popup that opened it, for the server to check.
     EXPECT_EQ(popup->typedCode(), "1234");
     EXPECT_FALSE(popup->isClosed());

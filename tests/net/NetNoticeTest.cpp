@@ -135,7 +135,7 @@ TEST_F(NetNoticeTest, TransferUpdatesGoldAndRunsItsCallbackOnceWhileARefusalKeep
     bool got = false;
     Net.rsqTransferGoldRecord([&](const json& list) { records = list, got = true; });
     ASSERT_TRUE(pumpUntil([&] { return got; }));
-    EXPECT_EQ(records, (json::array({{{"touserid", 20002}, {"fromuserid", 10001}, {"transfergold", 300'000},
+    EXPECT_EQ(records, (json::array({{{"touserid", 20002}, {"fromuserid", 0}, {"transfergold", 300'000},
                                       {"time", 1'700'000'000}}})));
     EXPECT_FALSE(Net.reqTransferGoldRecord);
 

@@ -26,9 +26,11 @@
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -40,6 +42,7 @@
 #include "sim/TestHttpServer.h"
 #include "sim/operator/OperatorHttp.h"
 #include "sim/operator/OperatorScript.h"
+#include "sim/operator/SmsEndpoint.h"
 #include "sim/scripts/StartupHttpScript.h"
 #include "sim/update/UpdateServer.h"
 #include "const.h"
@@ -211,9 +214,26 @@ int main(int argc, char** argv) {
 
         ts::TestGameServer server(options.host, options.port);
         const ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config);
-        auto smsService = ts::sms_script::install(services);
-        ts::account_script::followSmsPasswords(server, scripts.accounts, smsService);
-        std::printf("devserver: SMS codes on port %d: every code is 1234\n", kServicePort);
+        // The SMS endpoint of the password resets; each code is printed so a person can type it.
+        // A logged-out reset's password reaches the login script's account book on this thread.
+        auto sms = ts::sms_endpoint::install(services);
+        std::mutex resetMutex;
+        std::vector<std::pair<std::string, std::string>> resetPasswords;
+        sms->onCode = [](const std::string& phone, const std::string& code) {
+            std::printf("devserver: SMS code for %s: %s\n", phone.c_str(), code.c_str());
+            std::fflush(stdout);
+        };
+        sms->onPassword = [&](const std::string& phone, const std::string& password) {
+            std::lock_guard lock(resetMutex);
+            resetPasswords.emplace_back(phone, password);
+        };
+        scripts.bank->checkCode = [sms](std::int32_t uid, const std::string& code) {
+            return sms->takeCodeOfUid(uid, code);
+        };
+        scripts.bank->onAccountPassword = [accounts = scripts.accounts](std::int32_t uid, const std::string& password) {
+            for (const auto& [name, known] : accounts->uids)
+                if (static_cast<std::int32_t>(known) == uid) accounts->script.accounts[name] = password;
+        };
 
         std::printf("devserver: operator HTTP on %s ports %d, %d, %d\n", options.httpHost.c_str(), kPicturePort,
                     kServicePort, kContentPort);
@@ -233,6 +253,11 @@ int main(int argc, char** argv) {
                 consoleCommand(line, *payments, *ledger, server.connectionsAccepted());
             });
             payments->deliver(server);
+            {
+                std::lock_guard lock(resetMutex);
+                for (auto& [phone, password] : resetPasswords) scripts.accounts->script.accounts[phone] = password;
+                resetPasswords.clear();
+            }
             if (server.connectionsAccepted() != clients) {
                 clients = server.connectionsAccepted();
                 std::printf("devserver: %8.1f s client %d connected\n", uptime(), clients);
