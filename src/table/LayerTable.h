@@ -145,7 +145,17 @@ public:
     virtual void hideTurnTimers() {}
     virtual void showReadyState() {}                               // ready side
     virtual void showReadyBtn() {}
-    virtual void showTableChangeBtn() {}
+    // `inPlaying`: the button at its place while a hand runs, else its place between hands.
+    virtual void showTableChangeBtn(bool inPlaying = true) { (void)inPlaying; }
+    virtual void showReadyToNextGame(std::optional<bool> ingame = {}) { (void)ingame; }
+    virtual void readyReq() {}
+    virtual void stopStartCountdown() {}
+    // Sets the follow-all flag (and, once the action bar exists, its box).
+    virtual void setFollowVmAll(bool on) { followVmAll = on; }
+    // Takes back the own chips of the last bet and gives the gold back; removes the shown
+    // all-in chips and effect.
+    virtual void removeMyAddChips() {}
+    virtual void cleanAllInShow() {}
     virtual void addChatBtn() {}                                   // chat
     virtual void sendOnlineBounty(int getReward) { (void)getReward; }  // treasure chest
     virtual void addTreasureChest() {}
@@ -257,6 +267,7 @@ public:
     std::vector<engine::NodePtr> undispatchCards;
     std::vector<engine::NodePtr> myAddChipsTag;  // the own chips of this hand, by handle
     double lastFollowTime = 0;
+    bool compareDim = false;           // the own seat took part in a compare of this hand
 
     // --- nodes ------------------------------------------------------------------------------------
     engine::NodePtr cardStatusNode;
@@ -269,9 +280,6 @@ public:
     std::shared_ptr<engine::LabelAtlas> lbTableVm;  // pot amount
     engine::NodePtr comparePicker, compareAnimation, chatPicker;  // open during a hand
 
-protected:
-    // Sets the follow-all flag (and, once the action bar exists, its box).
-    virtual void setFollowVmAll(bool on) { followVmAll = on; }
 
 private:
     void listenOnNet();
