@@ -6,9 +6,10 @@
 //   dev_server::Scripts scripts = dev_server::install(server, ledger, config);
 //
 // Until the lobby has its room list, a login is sent back to a level-1 table where the player
-// sits with three bots in the middle of a hand; leaving it goes to the lobby.
+// sits with three bots at a dealing table that plays whole hands; leaving it goes to the lobby.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "sim/Ledger.h"
 #include "sim/scripts/BankScript.h"
 #include "sim/scripts/BankerroomScript.h"
+#include "sim/scripts/DealingTable.h"
 #include "sim/scripts/FriendScript.h"
 #include "sim/scripts/GiftScript.h"
 #include "sim/scripts/HallScript.h"
@@ -39,8 +41,8 @@ namespace dev_server {
 inline constexpr std::int32_t kTableLevel = 1;
 inline constexpr std::int32_t kTableId = 1001;
 
-// The table the login sends the player back to: the player at seat 3 in a running hand (its
-// uid and gold are filled in at the entry), bots at seats 4, 0 and 1.
+// A picture of that table in the middle of a hand: the player at seat 3 in a running hand,
+// bots at seats 4, 0 and 1.
 room_script::BotTable midHandTable();
 
 // What the installed scripts keep; the replies stop when it goes.
@@ -59,11 +61,18 @@ struct Scripts {
     std::shared_ptr<private_script::State> privateTables;
     std::shared_ptr<pullba_script::State> slotMachine;
     std::shared_ptr<hall_script::State> hall;
+    // The level-1 card table: the player with three bots, whole hands; its owner calls tick().
+    std::shared_ptr<dealing_table::Table> cardTable;
 };
+
+// The dealing table of the level-1 room: the player at seat 3, bots at seats 4, 0 and 1.
+dealing_table::Config cardTableConfig();
 
 // Installs every script on the server. `config` is the remote configuration the operator
 // publishes; its horn cost ("base"."h") is what the horn charges.
-Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nlohmann::json& config);
+// `now` is the card table's clock in seconds (default: a steady clock).
+Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nlohmann::json& config,
+                std::function<double()> now = {});
 
 }  // namespace dev_server
 }  // namespace test_support

@@ -83,7 +83,7 @@ void Table::seatPlayers() {
     allInSeat_.reset();
     Seat guest;
     guest.uid = guestUid();
-    guest.nickname = "player";
+    guest.nickname = config_.guestNickname;
     guest.vm = ledger_->get(static_cast<std::int32_t>(guest.uid)).gold;
     seats_[config_.guestSeat] = guest;
     for (const Bot& b : config_.bots) {
@@ -125,7 +125,6 @@ void Table::sendSnapshot() {
 void Table::onEnter(int connection) {
     connection_ = connection;
     seatPlayers();
-    if (seats_[config_.guestSeat]) seats_[config_.guestSeat]->nickname = "player";
     sendSnapshot();
 }
 

@@ -49,6 +49,7 @@ struct Config {
     std::int32_t level = 1;
     std::int32_t tableId = 1001;
     std::uint8_t guestSeat = 0;
+    std::string guestNickname = "player";
     std::vector<Bot> bots;
     std::uint32_t ante = 100;  // the room's guo_di
     std::array<std::uint32_t, 5> vmSteps{50, 100, 200, 300, 500};
