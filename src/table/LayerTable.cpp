@@ -20,6 +20,7 @@
 #include "net/Net.h"
 #include "table/LayerTableView.h"
 #include "table/TableControl.h"
+#include "table/TableTurn.h"
 #include "table/TableSeats.h"
 #include "table/TableUtils.h"
 #include "user/FriendScreens.h"
@@ -530,6 +531,20 @@ void LayerTable::updatePlayerVmLabel(int location, bool bRefresh) {
     TableSeats::updatePlayerVmLabel(*this, location, bRefresh);
 }
 void LayerTable::addExpireTime() { LayerTableView::addExpireTime(*this); }
+void LayerTable::onPlayerTurn(int location, std::optional<double> timeOut) {
+    TableTurn::onPlayerTurn(*this, location, timeOut);
+}
+void LayerTable::stopWaitOperate(int location) { TableTurn::stopWaitOperate(*this, location); }
+void LayerTable::showOperateTip(int location, const std::string& operate) {
+    TableTurn::showOperateTip(*this, location, operate);
+}
+void LayerTable::hideTurnTimers() { TableTurn::hideTurnTimers(*this); }
+
+void LayerTable::giveupReq() {
+    // With the connection down the request is dropped, so nothing is drawn that would stay.
+    if (Net.isConnected()) showGiveUp(kOwnLocation);
+    Net.giveupHandle();
+}
 
 void LayerTable::onBackToHall() {
     Net.leaveTableHandle();

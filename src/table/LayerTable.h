@@ -138,11 +138,17 @@ public:
     virtual void showOperateBtns(bool visible) { (void)visible; }
     virtual void setSeeCardBtnEnabled(bool enabled) { (void)enabled; }
     virtual void setGiveUpBtnEnabled(bool enabled) { (void)enabled; }
+    // --- the turn timer and operation tips (TableTurn) ---------------------------------------
     // The turn of a location starts; `timeOut` for a turn that ran before the layer was built.
-    virtual void onPlayerTurn(int location, std::optional<double> timeOut = {}) { (void)location; (void)timeOut; }
-    virtual void stopWaitOperate(int location) { (void)location; }  // turn timers
-    virtual void showOperateTip(int location, const std::string& operate) { (void)location; (void)operate; }
-    virtual void hideTurnTimers() {}
+    virtual void onPlayerTurn(int location, std::optional<double> timeOut = {});
+    virtual void stopWaitOperate(int location);
+    virtual void showOperateTip(int location, const std::string& operate);
+    virtual void hideTurnTimers();
+    engine::NodePtr otherProgress;  // the ring of the other seats; myProgress is the own one
+    // Gives up for the own seat: drawn at once (while connected), then the request.
+    virtual void giveupReq();
+    virtual void scheduleFollowAll() {}   // the automatic follow of the follow-all box
+    virtual void clearAddChipsLayer_() {}  // closes the raise picker
     virtual void showReadyState() {}                               // ready side
     virtual void showReadyBtn() {}
     // `inPlaying`: the button at its place while a hand runs, else its place between hands.

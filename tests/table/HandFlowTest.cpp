@@ -387,3 +387,24 @@ TEST_F(DealingHandsTest, TenHandsEndWithEverySeatsGoldAsTheServerHasIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DealingHandsTest, AnUntouchedOwnTurnGivesUpByItselfAfterTwentySeconds) {
+    config.guestSeat = 0;
+    config.bots = {{.pos = 1}, {.pos = 2}};
+    open();
+    LayerTable& t = *runningTable();
+    Net.readyHandle();
+    ASSERT_TRUE(pumpUntil([&] { return dealer->actor() == 0; }));
+    const double turnStart = clock.now();
+    const std::size_t before = server.count(NET_CONFIG::MSG_REQ_GIVE_UP);
+    ASSERT_TRUE(pumpUntil([&] { return server.count(NET_CONFIG::MSG_REQ_GIVE_UP) > before; }));
+    // the ring starts when the deal has ended on the client: a little after the server's turn
+    EXPECT_NEAR(clock.now() - turnStart, 20, 1.0);
+    EXPECT_EQ((*t.seat(5))["gameState"], PS::GIVE_UP) << "drawn at once";
+    // the own give-up notice counts against the activity: no automatic ready after this hand
+    EXPECT_TRUE(pumpUntil([&] { return t.operateTime == 0; }));
+}
+
+}  // namespace
