@@ -131,13 +131,15 @@ public:
     // --- not drawn yet: the later parts of the table fill these in ---------------------------
     virtual void initPlayerViews();                                // seat views
     virtual void updatePlayerVmLabel(int location, bool bRefresh = false);
-    virtual void updateOperateBtns(bool ownTurn = false) { (void)ownTurn; }  // own action bar
-    virtual void addOperateBtns() {}
-    virtual void reInitOperateBtns() {}
-    virtual void hideOperateBtns() {}
-    virtual void showOperateBtns(bool visible) { (void)visible; }
-    virtual void setSeeCardBtnEnabled(bool enabled) { (void)enabled; }
-    virtual void setGiveUpBtnEnabled(bool enabled) { (void)enabled; }
+    // --- the own action bar (TableOperate) ------------------------------------------------
+    virtual void updateOperateBtns(bool ownTurn = false);
+    virtual void addOperateBtns();
+    virtual void reInitOperateBtns();
+    virtual void hideOperateBtns();
+    virtual void showOperateBtns(bool visible);
+    virtual void setSeeCardBtnEnabled(bool enabled);
+    virtual void setGiveUpBtnEnabled(bool enabled);
+    void setOtherOperateBtnState(bool enabled) override;
     // --- the turn timer and operation tips (TableTurn) ---------------------------------------
     // The turn of a location starts; `timeOut` for a turn that ran before the layer was built.
     virtual void onPlayerTurn(int location, std::optional<double> timeOut = {});
@@ -157,11 +159,11 @@ public:
     virtual void readyReq() {}
     virtual void stopStartCountdown() {}
     // Sets the follow-all flag (and, once the action bar exists, its box).
-    virtual void setFollowVmAll(bool on) { followVmAll = on; }
+    virtual void setFollowVmAll(bool on);
     // Takes back the own chips of the last bet and gives the gold back; removes the shown
-    // all-in chips and effect.
-    virtual void removeMyAddChips() {}
-    virtual void cleanAllInShow() {}
+    // all-in effect.
+    virtual void removeMyAddChips();
+    virtual void cleanAllInShow();
     virtual void addChatBtn() {}                                   // chat
     virtual void sendOnlineBounty(int getReward) { (void)getReward; }  // treasure chest
     virtual void addTreasureChest() {}
