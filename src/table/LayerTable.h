@@ -150,7 +150,8 @@ public:
     // Gives up for the own seat: drawn at once (while connected), then the request.
     virtual void giveupReq();
     virtual void scheduleFollowAll() {}   // the automatic follow of the follow-all box
-    virtual void clearAddChipsLayer_() {}  // closes the raise picker
+    virtual void clearAddChipsLayer_();  // closes the raise picker
+    engine::NodePtr layerAddVm;          // the open raise picker
     virtual void showReadyState() {}                               // ready side
     virtual void showReadyBtn() {}
     // `inPlaying`: the button at its place while a hand runs, else its place between hands.

@@ -16,6 +16,7 @@
 #include "components/UITools.h"
 #include "game.h"
 #include "net/Net.h"
+#include "table/LayerAddVm.h"
 #include "table/LayerTable.h"
 #include "table/TableUtils.h"
 #include "utils/LogPost.h"
@@ -118,9 +119,8 @@ void addOperateBtns(LayerTable& t) {
             ++l.operateTime;
         },
         [](LayerTable& l) {
+            onAddVmClick(l);
             ++l.operateTime;
-            // the raise picker is not drawn yet; nothing is chosen
-            setOtherOperateBtnState(l, true);
         },
         [](LayerTable& l) {
             onSeeCardClick(l);
@@ -251,6 +251,39 @@ void onFollowVmClick(LayerTable& t) {
     // With the connection down the request is dropped: nothing is drawn that would stay.
     if (Net.isConnected()) t.showFollowVm(LayerTable::kOwnLocation);
     Net.addVmHandle(t.getVm(t.curVmIndex), times(t), 0);
+}
+
+void onAddVmClick(LayerTable& t) {
+    clearAddChipsLayer_(t);
+    std::weak_ptr<engine::Node> weak = t.weak_from_this();
+    auto picker = LayerAddVm::create(t.cellVm, t.curVmIndex, t.tableInfo().value("vmSteps", json()), [weak](int index) {
+        if (auto self = std::dynamic_pointer_cast<LayerTable>(weak.lock())) addVm(*self, index);
+    });
+    t.addChild(picker, kPickerZ, TAG::POP_VIEW);
+    t.layerAddVm = picker;
+}
+
+void clearAddChipsLayer_(LayerTable& t) {
+    if (t.layerAddVm) t.layerAddVm->removeFromParent();
+    t.layerAddVm = nullptr;
+}
+
+void addVm(LayerTable& t, int vmIndex) {
+    clearAddChipsLayer_(t);
+    if (vmIndex < 0) {
+        setOtherOperateBtnState(t, true);
+        return;
+    }
+    if (t.getVm(vmIndex, times(t)) > ownGold(t)) {
+        notEnough(t, Constants::PAYSOURCE::TABLE_LESS_TO_ADDVM);
+        return;
+    }
+    setOtherOperateBtnState(t, false);
+    t.lastVmIndex = t.curVmIndex;
+    t.curVmIndex = vmIndex;
+    clearFollowAllSch(t);
+    if (Net.isConnected()) t.showAddVm(LayerTable::kOwnLocation);
+    Net.addVmHandle(t.getVm(vmIndex), times(t), 1);
 }
 
 void onSeeCardClick(LayerTable&) { Net.lookHandle(); }

@@ -14,6 +14,7 @@ class LayerTable;
 namespace TableOperate {
 
 inline constexpr int kBarZ = 10;
+inline constexpr int kPickerZ = 999;
 inline constexpr float kSlot = 133;
 inline constexpr float kControlScale = 0.95f;
 inline constexpr const char* kNoTarget = "没有可以比牌的玩家";
@@ -38,6 +39,10 @@ void setFollowVmAll(LayerTable& t, bool on);
 int times(const LayerTable& t);
 
 void onFollowVmClick(LayerTable& t);
+// The raise picker on the layer; its choice goes to addVm (-1: cancelled).
+void onAddVmClick(LayerTable& t);
+void addVm(LayerTable& t, int vmIndex);
+void clearAddChipsLayer_(LayerTable& t);
 void onSeeCardClick(LayerTable& t);
 // The number of possible targets; with two in the hand the request goes at once.
 int onCompareCardClick(LayerTable& t);

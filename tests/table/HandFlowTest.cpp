@@ -408,3 +408,46 @@ TEST_F(DealingHandsTest, AnUntouchedOwnTurnGivesUpByItselfAfterTwentySeconds) {
 }
 
 }  // namespace
+
+#include "support/SceneQuery.h"
+#include "table/LayerAddVm.h"
+#include "table/TableOperate.h"
+
+namespace {
+
+TEST_F(DealingHandsTest, ARefusedRaiseIsTakenBackAndTheOwnTurnStartsAgain) {
+    config.bots = {{.pos = 1}, {.pos = 2}};
+    open();
+    LayerTable& t = *runningTable();
+    Net.readyHandle();
+    ASSERT_TRUE(pumpUntil([&] { return dealer->actor() == 0 && !game.inStarAnimal && t.actorLocation == 5; }));
+    pumpFor(0.5);
+    dealer->refusals.addScore = 64;
+    const json before = *t.seat(5);
+    const int index = t.curVmIndex;
+    const auto pot = utils::wholeField(t.tableInfo(), "tableVm");
+    const auto chips = t.chipNode->childCount();
+    const std::size_t sent = server.count(NET_CONFIG::MSG_REQ_ADD_SCORE);
+    std::vector<std::string> refusals;  // the restarted turn may put its own toast over it
+    Net.hooks.showToast = [&](const std::string& text) { refusals.push_back(text); };
+
+    testsupport::tap(*TableOperate::button(t, TableOperate::Control::Raise));
+    auto picker = std::dynamic_pointer_cast<LayerAddVm>(t.layerAddVm);
+    ASSERT_TRUE(picker);
+    testsupport::tap(*picker->step(index + 1));
+    EXPECT_GT(t.chipNode->childCount(), chips) << "drawn at once";
+    ASSERT_TRUE(pumpUntil([&] { return t.curVmIndex == index; }));
+    EXPECT_EQ(refusals, std::vector<std::string>{"筹码错误"});
+    frame();
+    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_ADD_SCORE), sent + 1);
+    EXPECT_EQ(t.curVmIndex, index);
+    EXPECT_EQ((*t.seat(5))["vm"], before["vm"]);
+    EXPECT_EQ((*t.seat(5))["gamingVm"], before["gamingVm"]);
+    EXPECT_EQ(utils::wholeField(t.tableInfo(), "tableVm"), pot);
+    EXPECT_EQ(t.chipNode->childCount(), chips);
+    EXPECT_FALSE(t.followVmAll);
+    ASSERT_TRUE(t.myProgress);
+    EXPECT_TRUE(t.myProgress->isVisible()) << "the own turn starts again";
+}
+
+}  // namespace

@@ -126,3 +126,41 @@ TEST_F(TableOperateTest, WithTheConnectionDownAnOwnOperationDrawsNothing) {
 }
 
 }  // namespace
+
+#include "support/SceneQuery.h"
+#include "table/LayerAddVm.h"
+
+namespace {
+
+TEST_F(TableOperateTest, TheRaisePickerOffersTheStepsAboveTheCurrentOne) {
+    LayerTable& t = table(1);
+    t.tableInfo()["vmSteps"] = {100, 1500, 3000, 20000, 50000};
+    (*t.seat(5))["vm"] = 100000;
+    t.curVmIndex = 2;
+    TableOperate::onAddVmClick(t);
+    frame();
+    auto picker = std::dynamic_pointer_cast<LayerAddVm>(t.layerAddVm);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(t.getChildByTag(TAG::POP_VIEW), picker);
+    EXPECT_EQ(testsupport::labelTexts(*picker), (std::vector<std::string>{"1.5千", "3千", "2万", "5万"}));
+    EXPECT_EQ(picker->step(2)->opacity(), LayerAddVm::kDimmedOpacity) << "the current step";
+    EXPECT_FALSE(std::dynamic_pointer_cast<engine::Button>(picker->step(2))) << "cannot be chosen";
+
+    testsupport::tap(*picker->step(4));
+    frame();
+    EXPECT_FALSE(t.layerAddVm);
+    EXPECT_EQ(t.curVmIndex, 4);
+    EXPECT_EQ(t.lastVmIndex, 2);
+
+    // a touch outside the steps cancels and gives the controls back
+    t.curVmIndex = 2;
+    TableOperate::onAddVmClick(t);
+    frame();
+    testsupport::tap(engine::Vec2{20, 460});
+    frame();
+    EXPECT_FALSE(t.layerAddVm);
+    EXPECT_EQ(t.curVmIndex, 2);
+    EXPECT_TRUE(TableOperate::button(t, C::Follow)->isEnabled());
+}
+
+}  // namespace
