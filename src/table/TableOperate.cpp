@@ -17,6 +17,7 @@
 #include "game.h"
 #include "net/Net.h"
 #include "table/LayerAddVm.h"
+#include "table/LayerCompareSelect.h"
 #include "table/LayerTable.h"
 #include "table/TableUtils.h"
 #include "utils/LogPost.h"
@@ -296,8 +297,25 @@ int onCompareCardClick(LayerTable& t) {
         clearFollowAllSch(t);
         return 1;
     }
-    // The target picker is not drawn yet; nothing is chosen.
-    return 0;
+    std::array<int, 4> marks{};
+    for (int location : others) marks[location - 1] = 1;
+    if (others.empty() || !game.tipLayer) return 0;
+    std::weak_ptr<engine::Node> weak = t.weak_from_this();
+    auto picker = LayerCompareSelect::create(marks, [weak](LayerCompareSelect&, int location) {
+        if (auto self = std::dynamic_pointer_cast<LayerTable>(weak.lock())) onSelectedTargetPlayer(*self, location);
+    });
+    game.tipLayer->addChild(picker, kPickerZ, TAG::POP_VIEW);
+    t.comparePicker = picker;
+    return static_cast<int>(others.size());
+}
+
+void onSelectedTargetPlayer(LayerTable& t, int location) {
+    t.comparePicker = nullptr;
+    const json* target = location >= 1 && location <= 4 ? t.seat(location) : nullptr;
+    if (target)
+        compareReq(t, static_cast<int>(utils::wholeField(*target, "pos").value_or(0)));
+    else
+        setOtherOperateBtnState(t, true);
 }
 
 void compareReq(LayerTable&, int targetPos) { Net.compareHandle(targetPos); }

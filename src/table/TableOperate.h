@@ -44,8 +44,12 @@ void onAddVmClick(LayerTable& t);
 void addVm(LayerTable& t, int vmIndex);
 void clearAddChipsLayer_(LayerTable& t);
 void onSeeCardClick(LayerTable& t);
-// The number of possible targets; with two in the hand the request goes at once.
+// The number of possible targets; with two in the hand the request goes at once, with more
+// the target picker opens on tipLayer.
 int onCompareCardClick(LayerTable& t);
+// The picker's choice; -1 (cancelled, or the picker closed without a touch) gives the
+// controls back.
+void onSelectedTargetPlayer(LayerTable& t, int location);
 void compareReq(LayerTable& t, int targetPos);
 void onGiveUpClick(LayerTable& t);
 void onAllInClick(LayerTable& t);

@@ -164,3 +164,45 @@ TEST_F(TableOperateTest, TheRaisePickerOffersTheStepsAboveTheCurrentOne) {
 }
 
 }  // namespace
+
+#include "table/LayerCompareSelect.h"
+
+namespace {
+
+TEST_F(TableOperateTest, TheComparePickerGivesTheControlsBackHoweverItCloses) {
+    LayerTable& t = table(2);
+    t.curRound = 3;
+    game.tipLayer = engine::Node::create();
+    director.runningScene()->addChild(game.tipLayer, 3);
+    auto press = [&] {
+        t.setOtherOperateBtnState(true);
+        testsupport::tap(*TableOperate::button(t, C::Compare));
+        frame();
+        return std::dynamic_pointer_cast<LayerCompareSelect>(t.comparePicker);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"a touch outside the marked spots", [] { testsupport::tap(engine::Vec2{400, 240}); }},
+        {"the overlays cleared", [&] { game.tipLayer->removeAllChildren(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picker = press();
+        ASSERT_TRUE(picker);
+        EXPECT_TRUE(picker->getChildByName("hand1"));
+        EXPECT_TRUE(picker->getChildByName("hand2"));
+        EXPECT_FALSE(picker->getChildByName("hand3")) << "nobody sits there";
+        EXPECT_FALSE(TableOperate::button(t, C::Follow)->isEnabled()) << "off while choosing";
+        c.close();
+        frame();
+        EXPECT_FALSE(picker->parent());
+        EXPECT_TRUE(TableOperate::button(t, C::Follow)->isEnabled());
+    }
+    EXPECT_EQ(LayerCompareSelect::create({1, 0, 0, 0}, nullptr)->locationAt(LayerCompareSelect::spot(1)), 1);
+    EXPECT_EQ(LayerCompareSelect::create({1, 0, 0, 0}, nullptr)->locationAt(LayerCompareSelect::spot(2)), -1);
+}
+
+}  // namespace
