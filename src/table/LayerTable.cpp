@@ -552,6 +552,7 @@ void LayerTable::setOtherOperateBtnState(bool enabled) { TableOperate::setOtherO
 void LayerTable::removeMyAddChips() { TableOperate::removeMyAddChips(*this); }
 void LayerTable::cleanAllInShow() { TableOperate::cleanAllInShow(*this); }
 void LayerTable::setFollowVmAll(bool on) { TableOperate::setFollowVmAll(*this, on); }
+void LayerTable::scheduleFollowAll() { TableOperate::scheduleFollowAll(*this); }
 void LayerTable::clearAddChipsLayer_() { TableOperate::clearAddChipsLayer_(*this); }
 
 void LayerTable::giveupReq() {

@@ -149,7 +149,7 @@ public:
     engine::NodePtr otherProgress;  // the ring of the other seats; myProgress is the own one
     // Gives up for the own seat: drawn at once (while connected), then the request.
     virtual void giveupReq();
-    virtual void scheduleFollowAll() {}   // the automatic follow of the follow-all box
+    virtual void scheduleFollowAll();     // the automatic follow of the follow-all box
     virtual void clearAddChipsLayer_();  // closes the raise picker
     engine::NodePtr layerAddVm;          // the open raise picker
     virtual void showReadyState() {}                               // ready side

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include <engine/Actions.h>
 #include <engine/Director.h>
 #include <engine/Log.h>
 
@@ -285,6 +286,20 @@ void addVm(LayerTable& t, int vmIndex) {
     clearFollowAllSch(t);
     if (Net.isConnected()) t.showAddVm(LayerTable::kOwnLocation);
     Net.addVmHandle(t.getVm(vmIndex), times(t), 1);
+}
+
+void scheduleFollowAll(LayerTable& t) {
+    auto box = followAllBox(t);
+    if (!box || !t.followVmAll || t.gameEnd || t.isEndAction || t.allInLocal) return;
+    clearFollowAllSch(t);
+    const double now = static_cast<double>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    const double delay = t.lastFollowTime > 0 && now - t.lastFollowTime > 1 ? 0.5 : 1.0;
+    std::weak_ptr<engine::Node> weak = t.weak_from_this();
+    // An action of the box: clearFollowAllSch stops it, the turn ring does not.
+    box->runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::CallFunc::create([weak] {
+        if (auto self = std::dynamic_pointer_cast<LayerTable>(weak.lock())) onFollowVmClick(*self);
+    })}));
 }
 
 void onSeeCardClick(LayerTable&) { Net.lookHandle(); }

@@ -43,6 +43,8 @@ void onFollowVmClick(LayerTable& t);
 void onAddVmClick(LayerTable& t);
 void addVm(LayerTable& t, int vmIndex);
 void clearAddChipsLayer_(LayerTable& t);
+// The automatic follow of a ticked follow-all box at the start of an own turn.
+void scheduleFollowAll(LayerTable& t);
 void onSeeCardClick(LayerTable& t);
 // The number of possible targets; with two in the hand the request goes at once, with more
 // the target picker opens on tipLayer.

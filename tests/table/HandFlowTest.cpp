@@ -451,3 +451,28 @@ TEST_F(DealingHandsTest, ARefusedRaiseIsTakenBackAndTheOwnTurnStartsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DealingHandsTest, TheTickedFollowAllBoxFollowsEachOwnTurnWithoutCountingAsActivity) {
+    config.bots = {{.pos = 1}, {.pos = 2}};
+    open();
+    LayerTable& t = *runningTable();
+    Net.readyHandle();
+    ASSERT_TRUE(pumpUntil([&] { return dealer->handsStarted() == 1; }));
+    auto box = TableOperate::followAllBox(t);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(pumpUntil([&] { return box->isVisible() && box->parent()->isVisible() && dealer->actor() != 0; }));
+    testsupport::tap(*box);
+    ASSERT_TRUE(t.followVmAll);
+    const int activity = t.operateTime;
+    const std::size_t before = server.count(NET_CONFIG::MSG_REQ_ADD_SCORE);
+    ASSERT_TRUE(pumpUntil([&] { return dealer->actor() == 0 || !dealer->handRunning(); }));
+    ASSERT_TRUE(dealer->handRunning()) << "the seeded hand reaches the own turn";
+    const double turn = clock.now();
+    ASSERT_TRUE(pumpUntil([&] { return server.count(NET_CONFIG::MSG_REQ_ADD_SCORE) > before; }));
+    EXPECT_LT(clock.now() - turn, 3.5) << "within a second of the turn on the client";
+    EXPECT_EQ(t.operateTime, activity);
+}
+
+}  // namespace
