@@ -1,5 +1,6 @@
 #include "sim/DevServerScripts.h"
 
+#include <chrono>
 #include <utility>
 
 #include "Constants.h"
@@ -28,7 +29,23 @@ room_script::BotTable midHandTable() {
     return t;
 }
 
-Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nlohmann::json& config) {
+dealing_table::Config cardTableConfig() {
+    dealing_table::Config c;
+    c.level = kTableLevel;
+    c.tableId = kTableId;
+    c.guestSeat = 3;
+    c.guestNickname = login_script::defaultLoginReply().player.nickname;
+    c.bots = {{.pos = 4, .nickname = "阿强", .vm = 186'000},
+              {.pos = 0, .nickname = "小美", .vm = 52'300},
+              {.pos = 1, .nickname = "老王", .vm = 1'234'500}};
+    c.ante = 50;  // the first stake of the room
+    c.vmSteps = {50, 100, 200, 300, 500};
+    c.seed = 20;
+    return c;
+}
+
+Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nlohmann::json& config,
+                std::function<double()> now) {
     Scripts s;
     login_script::Script login;
     login.reply.rooms = login_script::lobbyRooms();
@@ -36,19 +53,6 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     login.slotBlockedChannels = std::vector<std::int32_t>{};
     s.accounts = login_script::installReplies(server, std::move(login), ledger);
     s.tables = room_script::installReplies(server, {}, ledger);
-    s.tables->botTables[kTableId] = midHandTable();
-    // A level-1 entry for any table (the room list, quick start) goes to the bot table.
-    if (auto enter = server.responder(NET_CONFIG::MSG_REQ_ENTER_ROOM)) {
-        server.onRequest(NET_CONFIG::MSG_REQ_ENTER_ROOM, [enter](TestGameServer& srv, const TestGameServer::Request& r) {
-            TestGameServer::Request routed = r;
-            auto request = room_script::parseEnterRequest(r.body);
-            constexpr std::size_t kTableIdAt = 8;  // after the level and the session id
-            if (request && request->level == kTableLevel && request->tableId == 0 && routed.body.size() >= kTableIdAt + 4)
-                for (std::size_t i = 0; i < 4; ++i)
-                    routed.body[kTableIdAt + i] = static_cast<std::uint8_t>(kTableId >> (8 * i));
-            enter(srv, routed);
-        });
-    }
     table_script::installReplies(server);
     const auto cardTable = table_router::take(server);
     s.hundredTable = bankerroom_script::installReplies(server, ledger);
@@ -71,6 +75,12 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     if (auto cost = config.value("base", nlohmann::json::object()).value("h", nlohmann::json()); cost.is_number_unsigned())
         horn.hornCost = cost.get<std::uint64_t>();
     chat_script::installReplies(server, horn);
+    if (!now) {
+        const auto start = std::chrono::steady_clock::now();
+        now = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    }
+    // After the room script, so that the level-1 entry and change reach the dealing table.
+    s.cardTable = dealing_table::install(server, ledger, cardTableConfig(), std::move(now));
     return s;
 }
 

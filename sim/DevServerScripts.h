@@ -5,11 +5,12 @@
 //   auto ledger = std::make_shared<Ledger>();
 //   dev_server::Scripts scripts = dev_server::install(server, ledger, config);
 //
-// A login leads to the lobby with its seven rooms and the slot machine allowed; the account
-// "test01" / "pass01" is known besides the guests. A level-1 entry for any table seats the
-// player with three bots in the middle of a hand; leaving it goes back to the lobby.
+// A login leads to the lobby with its rooms and the slot machine allowed; the account
+// "test01" / "pass01" is known besides the guests. A level-1 entry seats the player with three
+// bots at a dealing table that plays whole hands; leaving it goes back to the lobby.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include "sim/scripts/AccountScript.h"
 #include "sim/scripts/BankScript.h"
 #include "sim/scripts/BankerroomScript.h"
+#include "sim/scripts/DealingTable.h"
 #include "sim/scripts/FriendScript.h"
 #include "sim/scripts/GiftScript.h"
 #include "sim/scripts/HallScript.h"
@@ -44,8 +46,8 @@ inline constexpr const char* kPassword = "pass01";
 inline constexpr std::int32_t kTableLevel = 1;
 inline constexpr std::int32_t kTableId = 1001;
 
-// That table: the player at seat 3 in a running hand (its uid and gold are filled in at the
-// entry), bots at seats 4, 0 and 1.
+// A picture of that table in the middle of a hand: the player at seat 3 in a running hand,
+// bots at seats 4, 0 and 1.
 room_script::BotTable midHandTable();
 
 // What the installed scripts keep; the replies stop when it goes.
@@ -66,11 +68,18 @@ struct Scripts {
     std::shared_ptr<hall_script::State> hall;
     std::shared_ptr<bankerroom_script::RoundRunner> hundredRounds;  // advanced by the caller
     std::shared_ptr<account_script::State> account;
+    // The level-1 card table: the player with three bots, whole hands; its owner calls tick().
+    std::shared_ptr<dealing_table::Table> cardTable;
 };
+
+// The dealing table of the level-1 room: the player at seat 3, bots at seats 4, 0 and 1.
+dealing_table::Config cardTableConfig();
 
 // Installs every script on the server. `config` is the remote configuration the operator
 // publishes; its horn cost ("base"."h") is what the horn charges.
-Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nlohmann::json& config);
+// `now` is the card table's clock in seconds (default: a steady clock).
+Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nlohmann::json& config,
+                std::function<double()> now = {});
 
 }  // namespace dev_server
 }  // namespace test_support

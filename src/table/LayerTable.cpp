@@ -20,6 +20,8 @@
 #include "net/Net.h"
 #include "table/LayerTableView.h"
 #include "table/TableControl.h"
+#include "table/TableOperate.h"
+#include "table/TableTurn.h"
 #include "table/TableSeats.h"
 #include "table/TableUtils.h"
 #include "user/FriendScreens.h"
@@ -530,6 +532,34 @@ void LayerTable::updatePlayerVmLabel(int location, bool bRefresh) {
     TableSeats::updatePlayerVmLabel(*this, location, bRefresh);
 }
 void LayerTable::addExpireTime() { LayerTableView::addExpireTime(*this); }
+void LayerTable::onPlayerTurn(int location, std::optional<double> timeOut) {
+    TableTurn::onPlayerTurn(*this, location, timeOut);
+}
+void LayerTable::stopWaitOperate(int location) { TableTurn::stopWaitOperate(*this, location); }
+void LayerTable::showOperateTip(int location, const std::string& operate) {
+    TableTurn::showOperateTip(*this, location, operate);
+}
+void LayerTable::hideTurnTimers() { TableTurn::hideTurnTimers(*this); }
+
+void LayerTable::updateOperateBtns(bool ownTurn) { TableOperate::updateOperateBtns(*this, ownTurn); }
+void LayerTable::addOperateBtns() { TableOperate::addOperateBtns(*this); }
+void LayerTable::reInitOperateBtns() { TableOperate::reInitOperateBtns(*this); }
+void LayerTable::hideOperateBtns() { TableOperate::showOperateBtns(*this, false); }
+void LayerTable::showOperateBtns(bool visible) { TableOperate::showOperateBtns(*this, visible); }
+void LayerTable::setSeeCardBtnEnabled(bool enabled) { TableOperate::setSeeCardBtnEnabled(*this, enabled); }
+void LayerTable::setGiveUpBtnEnabled(bool enabled) { TableOperate::setGiveUpBtnEnabled(*this, enabled); }
+void LayerTable::setOtherOperateBtnState(bool enabled) { TableOperate::setOtherOperateBtnState(*this, enabled); }
+void LayerTable::removeMyAddChips() { TableOperate::removeMyAddChips(*this); }
+void LayerTable::cleanAllInShow() { TableOperate::cleanAllInShow(*this); }
+void LayerTable::setFollowVmAll(bool on) { TableOperate::setFollowVmAll(*this, on); }
+void LayerTable::scheduleFollowAll() { TableOperate::scheduleFollowAll(*this); }
+void LayerTable::clearAddChipsLayer_() { TableOperate::clearAddChipsLayer_(*this); }
+
+void LayerTable::giveupReq() {
+    // With the connection down the request is dropped, so nothing is drawn that would stay.
+    if (Net.isConnected()) showGiveUp(kOwnLocation);
+    Net.giveupHandle();
+}
 
 void LayerTable::onBackToHall() {
     Net.leaveTableHandle();

@@ -131,21 +131,40 @@ public:
     // --- not drawn yet: the later parts of the table fill these in ---------------------------
     virtual void initPlayerViews();                                // seat views
     virtual void updatePlayerVmLabel(int location, bool bRefresh = false);
-    virtual void updateOperateBtns(bool ownTurn = false) { (void)ownTurn; }  // own action bar
-    virtual void addOperateBtns() {}
-    virtual void reInitOperateBtns() {}
-    virtual void hideOperateBtns() {}
-    virtual void showOperateBtns(bool visible) { (void)visible; }
-    virtual void setSeeCardBtnEnabled(bool enabled) { (void)enabled; }
-    virtual void setGiveUpBtnEnabled(bool enabled) { (void)enabled; }
+    // --- the own action bar (TableOperate) ------------------------------------------------
+    virtual void updateOperateBtns(bool ownTurn = false);
+    virtual void addOperateBtns();
+    virtual void reInitOperateBtns();
+    virtual void hideOperateBtns();
+    virtual void showOperateBtns(bool visible);
+    virtual void setSeeCardBtnEnabled(bool enabled);
+    virtual void setGiveUpBtnEnabled(bool enabled);
+    void setOtherOperateBtnState(bool enabled) override;
+    // --- the turn timer and operation tips (TableTurn) ---------------------------------------
     // The turn of a location starts; `timeOut` for a turn that ran before the layer was built.
-    virtual void onPlayerTurn(int location, std::optional<double> timeOut = {}) { (void)location; (void)timeOut; }
-    virtual void stopWaitOperate(int location) { (void)location; }  // turn timers
-    virtual void showOperateTip(int location, const std::string& operate) { (void)location; (void)operate; }
-    virtual void hideTurnTimers() {}
+    virtual void onPlayerTurn(int location, std::optional<double> timeOut = {});
+    virtual void stopWaitOperate(int location);
+    virtual void showOperateTip(int location, const std::string& operate);
+    virtual void hideTurnTimers();
+    engine::NodePtr otherProgress;  // the ring of the other seats; myProgress is the own one
+    // Gives up for the own seat: drawn at once (while connected), then the request.
+    virtual void giveupReq();
+    virtual void scheduleFollowAll();     // the automatic follow of the follow-all box
+    virtual void clearAddChipsLayer_();  // closes the raise picker
+    engine::NodePtr layerAddVm;          // the open raise picker
     virtual void showReadyState() {}                               // ready side
     virtual void showReadyBtn() {}
-    virtual void showTableChangeBtn() {}
+    // `inPlaying`: the button at its place while a hand runs, else its place between hands.
+    virtual void showTableChangeBtn(bool inPlaying = true) { (void)inPlaying; }
+    virtual void showReadyToNextGame(std::optional<bool> ingame = {}) { (void)ingame; }
+    virtual void readyReq() {}
+    virtual void stopStartCountdown() {}
+    // Sets the follow-all flag (and, once the action bar exists, its box).
+    virtual void setFollowVmAll(bool on);
+    // Takes back the own chips of the last bet and gives the gold back; removes the shown
+    // all-in effect.
+    virtual void removeMyAddChips();
+    virtual void cleanAllInShow();
     virtual void addChatBtn() {}                                   // chat
     virtual void sendOnlineBounty(int getReward) { (void)getReward; }  // treasure chest
     virtual void addTreasureChest() {}
@@ -257,6 +276,7 @@ public:
     std::vector<engine::NodePtr> undispatchCards;
     std::vector<engine::NodePtr> myAddChipsTag;  // the own chips of this hand, by handle
     double lastFollowTime = 0;
+    bool compareDim = false;           // the own seat took part in a compare of this hand
 
     // --- nodes ------------------------------------------------------------------------------------
     engine::NodePtr cardStatusNode;
@@ -269,9 +289,6 @@ public:
     std::shared_ptr<engine::LabelAtlas> lbTableVm;  // pot amount
     engine::NodePtr comparePicker, compareAnimation, chatPicker;  // open during a hand
 
-protected:
-    // Sets the follow-all flag (and, once the action bar exists, its box).
-    virtual void setFollowVmAll(bool on) { followVmAll = on; }
 
 private:
     void listenOnNet();

@@ -72,6 +72,7 @@ void stopOwnRing(LayerTable& t) {
     if (!t.myProgress) return;
     t.myProgress->setVisible(false);
     t.myProgress->stopAllActions();
+    t.myProgress->unscheduleAllCallbacks();  // the last-seconds ticks
 }
 
 // The own seat's echo of an operation already drawn: true when only the numbers are taken.

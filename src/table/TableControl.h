@@ -1,8 +1,9 @@
 #pragma once
 // The card table's round controller: the protocol client hands it every parsed table
-// notice together with the card-table layer (`curLayer` of `game`). The entries here are
-// the ones the connection relies on; until the card table's screens exist they accept the
-// notice and change nothing.
+// notice together with the card-table layer (`curLayer` of `game`), and it carries a hand
+// from its start to its settlement on that layer. It keeps no state of its own; a layer that
+// is not a card table is left alone. Seat notices, chat, gifts and tasks are still accepted
+// and change nothing.
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +14,9 @@ namespace TableControl {
 using Record = nlohmann::json;
 
 void onGameStart(MainLayer& layer, const Record& start);
+void gameStart(MainLayer& layer, const Record& start);
+// Keeps `playerCards` of the record as every seat's hand to show when the dealing ends.
+void onSendCards(MainLayer& layer, const Record& record);
 void onGameEnd(MainLayer& layer, const Record& end);
 void onFollowVm(MainLayer& layer, const Record& bet);
 void onAddVm(MainLayer& layer, const Record& bet);
@@ -28,6 +32,7 @@ void onKick(MainLayer& layer, const Record& kick);
 void onUpdatePlayer(MainLayer& layer, const Record& player);
 void onSendChat(MainLayer& layer, const Record& chat);
 void onSendExpression(MainLayer& layer, const Record& expression);
+// Undoes the own follow, raise or all-in that the server refused.
 void reverseOperate(MainLayer& layer);
 // Listeners of GIFTEVENT and TASKEVENT of Net at the card table.
 void notifySendGift(MainLayer& layer, const Record& gift);

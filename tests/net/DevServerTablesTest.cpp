@@ -60,9 +60,9 @@ TEST_F(DevServerTablesTest, TheSnapshotSeatsTheUidTheConnectionLoggedInAsWithIts
     ASSERT_TRUE(pumpUntil([&] { return !snapshot.empty(); }));
     QXByteArray r{Bytes(snapshot), QXByteArray::ENDIAN_LITTLE};
     EXPECT_EQ(r.readUByte(), 1);
-    EXPECT_EQ(r.readUShort(), 1) << "one player seated";
+    EXPECT_EQ(r.readUShort(), 1) << "the guest alone at a level-2 table";
     r.readUByte();
-    EXPECT_EQ(r.readUInt(), 10000u) << "the entering guest, not a fixed uid";
+    EXPECT_EQ(r.readUInt(), 10000u) << "the entering guest first, not a fixed uid";
     r.readUByte(), r.readUByte(), r.readUInt(), r.readUShort();
     EXPECT_EQ(r.readInt64(), 77'000) << "with the gold of its account";
 }

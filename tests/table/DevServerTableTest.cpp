@@ -1,9 +1,10 @@
 // The card table as the desktop build plays it against the development server: the guest's
-// login leads to the lobby, its level-1 room to the table with three bots in the middle of a
-// hand, and the back key leaves it for the lobby.
+// login leads to the lobby, its level-1 room to the dealing table with three bots, whose hands
+// run to their settlement, and the back key leaves it for the lobby.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,14 @@ constexpr int kLeaveChairReply = NET_CONFIG::MSG_RESP_LEAVE_CHAIR;
 
 class DevServerTableTest : public ts::NetFixture {
 protected:
-    DevServerTableTest() { registerScenes(); }
-    ~DevServerTableTest() override { display::resetScenes(); }
+    DevServerTableTest() {
+        registerScenes();
+        stepper_ = clock.attach([this] { scripts.cardTable->tick(); });
+    }
+    ~DevServerTableTest() override {
+        clock.detach(stepper_);
+        display::resetScenes();
+    }
 
     std::string sceneName() const {
         auto scene = director.runningScene();
@@ -42,10 +49,14 @@ protected:
     }
 
     std::shared_ptr<ts::Ledger> ledger = std::make_shared<ts::Ledger>(ts::Account{.gold = 345'678});
-    ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, nlohmann::json::object());
+    ts::dev_server::Scripts scripts =
+        ts::dev_server::install(server, ledger, nlohmann::json::object(), [this] { return clock.now(); });
+
+private:
+    int stepper_ = 0;
 };
 
-TEST_F(DevServerTableTest, AGuestSitsAtTheMidHandTableAndOkOnTheLeaveQuestionGoesToTheLobby) {
+TEST_F(DevServerTableTest, AGuestSitsWithThreeBotsWhoseHandsSettleAndOkOnTheLeaveQuestionGoesToTheLobby) {
     connect();
     Net.loginHandle("", "");  // the guest button's login
     ASSERT_TRUE(pumpUntil([] { return dynamic_cast<LayerHall*>(game.curLayer.get()) != nullptr; }));
@@ -57,18 +68,12 @@ TEST_F(DevServerTableTest, AGuestSitsAtTheMidHandTableAndOkOnTheLeaveQuestionGoe
 
     EXPECT_EQ(game.tableLevel, ts::dev_server::kTableLevel);
     EXPECT_EQ(game.tableInfo["tableId"], ts::dev_server::kTableId);
-    EXPECT_EQ(table.tableInfo()["gameState"], Constants::TABLE_STATE::PLAYING) << "a hand runs";
     EXPECT_EQ(table.selfPos, 3);
     EXPECT_EQ(table.seatedLocations(), (std::vector<int>{1, 2, 3, 5})) << "the guest and three bots";
     ASSERT_EQ(table.seat(5), &game.player);
     EXPECT_EQ(game.player["uid"], 10000);
     EXPECT_EQ(game.player["vm"], 345'678) << "the guest's gold is the ledger's";
-    EXPECT_EQ(game.player["gameState"], PS::LOOKCARD);
-    std::vector<std::string> ownCards;
-    for (const auto& card : table.playerCardsSp[4])
-        ownCards.push_back(std::dynamic_pointer_cast<engine::Sprite>(card)->source());
-    EXPECT_EQ(ownCards, (std::vector<std::string>{"#card_2_10.png", "#card_1_12.png", "#card_4_1.png"}))
-        << "the guest's looked hand face up";
+    EXPECT_EQ(game.player["gameState"], PS::WATCHING);
     const std::vector<std::pair<int, std::string>> bots = {{1, "阿强"}, {2, "小美"}, {3, "老王"}};
     for (const auto& [location, name] : bots) {
         ASSERT_TRUE(table.seat(location)) << location;
@@ -79,6 +84,17 @@ TEST_F(DevServerTableTest, AGuestSitsAtTheMidHandTableAndOkOnTheLeaveQuestionGoe
     // Whatever the client asked for on its way in was answered.
     pumpFor(1.0);
     EXPECT_EQ(unanswered(), std::vector<int>{});
+
+    // The bots play a hand to its settlement; the seats show the server's gold.
+    std::map<int, std::uint64_t> settled;  // by seat, at the settlement
+    ASSERT_TRUE(pumpUntil([&] {
+        if (scripts.cardTable->handsSettled() < 1) return false;
+        for (int seat : {4, 0, 1}) settled[seat] = scripts.cardTable->seats()[seat]->vm;
+        return true;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return table.gameEnd; }));
+    for (const auto& [location, seat] : std::vector<std::pair<int, int>>{{1, 4}, {2, 0}, {3, 1}})
+        EXPECT_EQ((*table.seat(location))["vm"], settled[seat]) << location;
 
     int leaveReplies = 0;
     const auto leaveReply = Net.MsgFun.at(kLeaveChairReply);

@@ -36,7 +36,7 @@ public:
     void hideOperateBtns() override { calls.push_back("bar hidden"); }
     void setSeeCardBtnEnabled(bool on) override { calls.push_back(on ? "look on" : "look off"); }
     void setGiveUpBtnEnabled(bool on) override { calls.push_back(on ? "giveup on" : "giveup off"); }
-    void showTableChangeBtn() override { calls.push_back("change shown"); }
+    void showTableChangeBtn(bool) override { calls.push_back("change shown"); }
     void showOperateTip(int location, const std::string& operate) override {
         tips.push_back(std::to_string(location) + ":" + operate);
     }

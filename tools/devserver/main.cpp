@@ -1,8 +1,8 @@
 // The local development servers for playing the desktop build: the simulated game server with
 // its scripted replies, and the operator's HTTP endpoints on the ports of the development
 // endpoint set (9101, 9102, 9103), all over one account ledger. Until the lobby has its room
-// list, every login is sent back to a level-1 table where the player sits with three bots in
-// the middle of a hand. One thread polls the game server with a short sleep between rounds;
+// list, every login is sent back to a level-1 table where the player sits with three bots that
+// play whole hands. One thread polls the game server with a short sleep between rounds;
 // the HTTP servers run on threads of their own.
 //
 //   devserver [--host 127.0.0.1] [--port 9001] [--http-host 127.0.0.1] [--config FILE]
@@ -249,6 +249,7 @@ int main(int argc, char** argv) {
             const double now = uptime();
             scripts.hundredRounds->advance(now - roundClock);
             roundClock = now;
+            scripts.cardTable->tick();
             readConsole(console, [&](const std::string& line) {
                 consoleCommand(line, *payments, *ledger, server.connectionsAccepted());
             });

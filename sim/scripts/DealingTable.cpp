@@ -1,0 +1,556 @@
+#include "sim/scripts/DealingTable.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "Constants.h"
+#include "libs/QXByteArray.h"
+#include "net/NET_CONFIG.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/BodyReader.h"
+#include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/RoomScript.h"
+#include "sim/scripts/TableScript.h"
+
+namespace test_support::dealing_table {
+
+namespace PS = Constants::PLAYER_GAME_STATE;
+namespace ID = NET_CONFIG;
+
+namespace {
+
+int rankOf(std::uint8_t card) {
+    const int v = card & 0x0F;
+    return v == 1 ? 14 : v;  // ace high
+}
+int suitOf(std::uint8_t card) { return card >> 4; }
+
+struct Shape {
+    int type;
+    std::array<int, 3> ranks;  // high to low, the deciding order
+};
+
+Shape shapeOf(const Hand& hand) {
+    std::array<int, 3> r{rankOf(hand[0]), rankOf(hand[1]), rankOf(hand[2])};
+    std::sort(r.begin(), r.end(), std::greater<>());
+    const bool flush = suitOf(hand[0]) == suitOf(hand[1]) && suitOf(hand[1]) == suitOf(hand[2]);
+    bool straight = r[0] == r[1] + 1 && r[1] == r[2] + 1;
+    if (r == std::array<int, 3>{14, 3, 2}) {  // A-2-3, the lowest straight
+        straight = true;
+        r = {3, 2, 1};
+    }
+    if (r[0] == r[2]) return {6, r};
+    if (straight && flush) return {5, r};
+    if (flush) return {4, r};
+    if (straight) return {3, r};
+    if (r[0] == r[1]) return {2, {r[0], r[0], r[2]}};
+    if (r[1] == r[2]) return {2, {r[1], r[1], r[0]}};
+    return {1, r};
+}
+
+bool inPlayState(int state) { return state == PS::PLAYING || state == PS::LOOKCARD || state == PS::ALLIN; }
+
+}  // namespace
+
+int handType(const Hand& hand) { return shapeOf(hand).type; }
+
+std::int64_t handValue(const Hand& hand) {
+    const Shape s = shapeOf(hand);
+    return ((static_cast<std::int64_t>(s.type) * 16 + s.ranks[0]) * 16 + s.ranks[1]) * 16 + s.ranks[2];
+}
+
+Table::Table(TestGameServer& server, std::shared_ptr<Ledger> ledger, Config config, std::function<double()> now)
+    : server_(server), ledger_(std::move(ledger)), config_(std::move(config)), now_(std::move(now)),
+      rng_(config_.seed), tableId_(config_.tableId) {}
+
+void Table::send(std::uint16_t id, const std::vector<std::uint8_t>& body) {
+    sent_.push_back(id);
+    server_.send(id, body);
+}
+
+std::uint32_t Table::guestUid() const { return static_cast<std::uint32_t>(ledger_->uidOf(connection_)); }
+
+void Table::syncGuest() {
+    if (!seats_[config_.guestSeat]) return;
+    const std::uint64_t vm = seats_[config_.guestSeat]->vm;
+    ledger_->with(static_cast<std::int32_t>(guestUid()), [vm](Account& a) { a.gold = vm; });
+}
+
+void Table::seatPlayers() {
+    seats_ = {};
+    running_ = false;
+    allInSeat_.reset();
+    Seat guest;
+    guest.uid = guestUid();
+    guest.nickname = config_.guestNickname;
+    guest.vm = ledger_->get(static_cast<std::int32_t>(guest.uid)).gold;
+    seats_[config_.guestSeat] = guest;
+    for (const Bot& b : config_.bots) {
+        if (b.pos > 4 || seats_[b.pos]) continue;
+        Seat s;
+        s.uid = room_script::kBotUidBase + b.pos;
+        s.nickname = b.nickname.empty() ? "机器人" + std::to_string(b.pos) : b.nickname;
+        s.vm = b.vm;
+        s.bot = true;
+        s.state = PS::READY;
+        seats_[b.pos] = s;
+    }
+    readySince_.reset();
+    botsReadyAt_.reset();
+    int ready = 0;
+    for (const auto& s : seats_) ready += s && s->state == PS::READY;
+    if (ready >= 2) readySince_ = now_();
+}
+
+void Table::sendSnapshot() {
+    room_script::TableSnapshot snap;
+    snap.level = config_.level;
+    snap.tableId = tableId_;
+    // the entering player first, as the table lists them
+    for (int pass = 0; pass < 2; ++pass)
+        for (int seat = 0; seat < 5; ++seat) {
+            if (!seats_[seat] || (pass == 0) != (seat == config_.guestSeat)) continue;
+            room_script::SeatUser u;
+            u.uid = seats_[seat]->uid;
+            u.pos = static_cast<std::uint8_t>(seat);
+            u.vm = seats_[seat]->vm;
+            u.gameState = static_cast<std::uint8_t>(seats_[seat]->state);
+            u.nickname = seats_[seat]->nickname;
+            snap.users.push_back(u);
+        }
+    send(ID::MSG_RESP_ENTER_ROOM, room_script::tableSnapshotBody(snap));
+}
+
+void Table::onEnter(int connection) {
+    connection_ = connection;
+    seatPlayers();
+    sendSnapshot();
+}
+
+void Table::onChange(int connection) {
+    connection_ = connection;
+    send(ID::MSG_RESP_CHANGE_TABLE, {});
+    ++tableId_;
+    seatPlayers();
+    sendSnapshot();
+}
+
+void Table::onReady() {
+    auto& guest = seats_[config_.guestSeat];
+    if (!guest) return;
+    if (refusals.ready) {
+        send(ID::MSG_RESP_GAME_READY, table_script::readyReplyBody(*refusals.ready, refusals.readyText));
+        return;
+    }
+    const bool inHand = running_ && inPlayState(guest->state);
+    auto status = [&] {
+        if (inHand) return;
+        guest->state = PS::READY;
+        send(ID::MSG_NOTIFY_STATUS_CHANGE, table_script::statusChangeBody(config_.guestSeat, PS::READY));
+    };
+    if (config_.statusBeforeReadyReply) status();
+    send(ID::MSG_RESP_GAME_READY, table_script::readyReplyBody(0));
+    if (!config_.statusBeforeReadyReply) status();
+    int ready = 0;
+    for (const auto& s : seats_) ready += s && s->state == PS::READY;
+    if (ready >= 2 && !readySince_) readySince_ = now_();
+}
+
+std::vector<int> Table::inPlay() const {
+    std::vector<int> seats;
+    for (int s = 0; s < 5; ++s)
+        if (seats_[s] && inPlayState(seats_[s]->state)) seats.push_back(s);
+    return seats;
+}
+
+int Table::nextInPlay(int from) const {
+    for (int i = 1; i <= 5; ++i) {
+        const int s = (from + i) % 5;
+        if (seats_[s] && inPlayState(seats_[s]->state)) return s;
+    }
+    return from;
+}
+
+void Table::startHand() {
+    readySince_.reset();
+    std::vector<std::uint8_t> chair;
+    for (int s = 0; s < 5; ++s)
+        if (seats_[s] && seats_[s]->state == PS::READY && seats_[s]->vm >= config_.ante) chair.push_back(s);
+    if (chair.size() < 2) return;
+    running_ = true;
+    ++handsStarted_;
+    pot_ = 0;
+    stepIndex_ = 0;
+    round_ = 0;
+    allInSeat_.reset();
+    for (std::uint8_t s : chair) {
+        Seat& seat = *seats_[s];
+        seat.state = PS::PLAYING;
+        seat.looked = false;
+        seat.vm -= config_.ante;
+        seat.stake = config_.ante;
+        pot_ += config_.ante;
+    }
+    // the banker moves on to the next seat of the hand
+    int banker = chair.front();
+    for (std::uint8_t s : chair)
+        if (static_cast<int>(s) > banker_) {  // else it wraps round to the first
+            banker = s;
+            break;
+        }
+    banker_ = banker;
+    actor_ = firstActor_ = nextInPlay(banker_);
+    deal();
+    syncGuest();
+    table_script::GameStart n;
+    n.tableVm = pot_;
+    n.bankerPos = static_cast<std::uint8_t>(banker_);
+    n.actorPos = static_cast<std::uint8_t>(actor_);
+    n.sysBaseGolds = config_.ante;
+    n.playerChair = chair;
+    n.tableId = tableId_;
+    send(ID::MSG_NOTIFY_GAME_START, table_script::body(n));
+    turnSince_ = now_() + config_.dealTime;
+}
+
+void Table::deal() {
+    std::vector<std::uint8_t> deck;
+    for (int suit = 0; suit < 4; ++suit)
+        for (int value = 1; value <= 13; ++value) deck.push_back(static_cast<std::uint8_t>(suit << 4 | value));
+    for (std::size_t i = deck.size() - 1; i > 0; --i)  // Fisher-Yates on the seeded engine
+        std::swap(deck[i], deck[std::uniform_int_distribution<std::size_t>(0, i)(rng_)]);
+    std::size_t next = 0;
+    for (int s : inPlay())
+        for (auto& card : seats_[s]->cards) card = deck[next++];
+}
+
+std::uint32_t Table::betUnit(int seat) const { return step() * (seats_[seat]->looked ? 2 : 1); }
+
+bool Table::mayCompare() const { return round_ + 1 >= config_.minRound; }
+
+void Table::advanceTurn() {
+    const int next = nextInPlay(actor_);
+    if (next <= actor_ || (actor_ < firstActor_ && next >= firstActor_)) ++round_;
+    actor_ = next;
+    turnSince_ = now_();
+}
+
+bool Table::follow(int seat, bool raise) {
+    if (allInSeat_) return false;
+    Seat& s = *seats_[seat];
+    if (raise) {
+        if (stepIndex_ >= 4) return false;
+        ++stepIndex_;
+    }
+    const std::uint32_t amount = betUnit(seat);
+    if (s.vm < amount) {
+        if (raise) --stepIndex_;
+        return false;
+    }
+    s.vm -= amount;
+    s.stake += amount;
+    pot_ += amount;
+    advanceTurn();
+    syncGuest();
+    table_script::AddScore n;
+    n.actorPos = static_cast<std::uint8_t>(actor_);
+    n.pos = static_cast<std::uint8_t>(seat);
+    n.addGold = amount;
+    n.totalGold = s.stake;
+    n.round = static_cast<std::uint8_t>(round_);
+    n.curGold = step();
+    n.isAdd = raise ? 1 : 0;
+    n.vm = s.vm;
+    n.tableAllVm = pot_;
+    n.tableId = tableId_;
+    send(ID::MSG_NOTIFY_ADD_SCORE, table_script::body(n));
+    if (round_ >= config_.maxRound) settleByRank();
+    return true;
+}
+
+bool Table::look(int seat) {
+    Seat& s = *seats_[seat];
+    if (s.looked || s.state != PS::PLAYING) return false;
+    s.looked = true;
+    s.state = PS::LOOKCARD;
+    table_script::LookCard n;
+    n.pos = static_cast<std::uint8_t>(seat);
+    if (seat == config_.guestSeat)  // only the looker sees the cards
+        n.cards = {s.cards[0], s.cards[1], s.cards[2], static_cast<std::uint8_t>(handType(s.cards))};
+    n.tableId = tableId_;
+    send(ID::MSG_NOTIFY_LOOK_CARD, table_script::body(n));
+    return true;
+}
+
+void Table::giveUp(int seat) {
+    Seat& s = *seats_[seat];
+    if (!inPlayState(s.state)) return;
+    const bool wasActor = seat == actor_;
+    s.state = PS::GIVE_UP;
+    if (allInSeat_ == seat) allInSeat_.reset();
+    const auto left = inPlay();
+    if (wasActor && left.size() > 1) advanceTurn();
+    table_script::GiveUp n;
+    n.actorPos = static_cast<std::uint8_t>(left.size() > 1 ? actor_ : left.empty() ? seat : left.front());
+    n.pos = static_cast<std::uint8_t>(seat);
+    n.round = static_cast<std::uint8_t>(round_);
+    n.tableId = tableId_;
+    send(ID::MSG_NOTIFY_GIVE_UP, table_script::body(n));
+    if (left.size() == 1) settle(left.front());
+}
+
+bool Table::compare(int seat, int target) {
+    if (allInSeat_ || !mayCompare() || target == seat || target < 0 || target > 4 || !seats_[target] ||
+        !inPlayState(seats_[target]->state))
+        return false;
+    Seat& s = *seats_[seat];
+    const std::uint32_t amount = betUnit(seat);
+    if (s.vm < amount) return false;
+    s.vm -= amount;
+    s.stake += amount;
+    pot_ += amount;
+    // a tie goes against the challenger
+    const int loser = handValue(s.cards) > handValue(seats_[target]->cards) ? target : seat;
+    seats_[loser]->state = PS::LOSE;
+    const auto left = inPlay();
+    if (left.size() > 1) advanceTurn();
+    syncGuest();
+    table_script::CompareCard n;
+    n.actorPos = static_cast<std::uint8_t>(left.size() > 1 ? actor_ : left.front());
+    n.pos = static_cast<std::uint8_t>(seat);
+    n.targetPos = static_cast<std::uint8_t>(target);
+    n.losePos = static_cast<std::uint8_t>(loser);
+    n.round = static_cast<std::uint8_t>(round_);
+    n.compareGold = amount;
+    n.curGold = step();
+    n.vm = s.vm;
+    n.totalGold = s.stake;
+    n.tableAllVm = pot_;
+    n.tableId = tableId_;
+    send(ID::MSG_NOTIFY_COMPARE_CARD, table_script::body(n));
+    if (left.size() == 1) settle(left.front());
+    return true;
+}
+
+bool Table::allIn(int seat) {
+    const auto left = inPlay();
+    if (left.size() != 2) return false;
+    const int other = left[0] == seat ? left[1] : left[0];
+    Seat& s = *seats_[seat];
+    const std::uint32_t amount =
+        allInSeat_ ? allInAmount_ : static_cast<std::uint32_t>(std::min(s.vm, seats_[other]->vm));
+    if (amount == 0 || s.vm < amount) return false;
+    s.vm -= amount;
+    s.stake += amount;
+    pot_ += amount;
+    s.state = PS::ALLIN;
+    const bool answered = allInSeat_.has_value();
+    allInSeat_ = seat;
+    allInAmount_ = amount;
+    advanceTurn();
+    syncGuest();
+    table_script::AllIn n;
+    n.actorPos = static_cast<std::uint8_t>(actor_);
+    n.pos = static_cast<std::uint8_t>(seat);
+    n.vm = amount;
+    n.tableVm = pot_;
+    n.round = static_cast<std::uint8_t>(round_);
+    n.curVm = step();
+    n.actorVm = s.vm;
+    n.totalGold = s.stake;
+    n.tableAllVm = pot_;
+    n.tableId = tableId_;
+    send(ID::MSG_NOTIFY_ALLIN, table_script::body(n));
+    if (answered) settleByRank();
+    return true;
+}
+
+void Table::settleByRank() {
+    const auto left = inPlay();
+    if (left.empty()) return;
+    int best = left.front();
+    for (int s : left)
+        if (handValue(seats_[s]->cards) > handValue(seats_[best]->cards)) best = s;
+    settle(best);
+}
+
+void Table::settle(int winner) {
+    table_script::GameEnd n;
+    n.tableId = tableId_;
+    seats_[winner]->vm += pot_;
+    for (int s = 0; s < 5; ++s) {
+        if (!seats_[s]) continue;
+        Seat& seat = *seats_[s];
+        n.seats[s].vm = seat.vm;
+        const bool played = seat.stake > 0;
+        if (played) {
+            n.seats[s].winVm = s == winner ? static_cast<std::int32_t>(pot_ - seat.stake)
+                                           : -static_cast<std::int32_t>(seat.stake);
+            n.seats[s].playerCards = {seat.cards[0], seat.cards[1], seat.cards[2],
+                                      static_cast<std::uint8_t>(handType(seat.cards))};
+        }
+        seat.stake = 0;
+        seat.looked = false;
+        seat.state = PS::WATCHING;
+    }
+    pot_ = 0;
+    running_ = false;
+    allInSeat_.reset();
+    ++handsSettled_;
+    syncGuest();
+    send(ID::MSG_NOTIFY_GAME_END, table_script::body(n));
+    botsReadyAt_ = now_() + config_.botReadyDelay;
+}
+
+void Table::playBot(int seat) {
+    Seat& s = *seats_[seat];
+    std::uniform_real_distribution<double> roll(0, 1);
+    const int type = handType(s.cards);
+    if (allInSeat_) {
+        if (type >= 2 && allIn(seat)) return;
+        giveUp(seat);
+        return;
+    }
+    if (!s.looked && roll(rng_) < 0.35) {
+        look(seat);
+        turnSince_ = now_() - config_.botThink / 2;  // acts again shortly
+        return;
+    }
+    const double r = roll(rng_);
+    const auto left = inPlay();
+    if (left.size() == 2 && mayCompare() && r < 0.06 && allIn(seat)) return;
+    if (mayCompare() && r < 0.3) {
+        std::vector<int> targets;
+        for (int t : left)
+            if (t != seat) targets.push_back(t);
+        const int target = targets[std::uniform_int_distribution<std::size_t>(0, targets.size() - 1)(rng_)];
+        if (compare(seat, target)) return;
+    }
+    if (r < 0.4 && type == 1 && s.looked) {
+        giveUp(seat);
+        return;
+    }
+    if (r < 0.55 && follow(seat, true)) return;
+    if (follow(seat, false)) return;
+    giveUp(seat);
+}
+
+void Table::tick() {
+    const double now = now_();
+    if (!running_) {
+        if (botsReadyAt_ && now >= *botsReadyAt_) {
+            botsReadyAt_.reset();
+            for (int s = 0; s < 5; ++s)
+                if (seats_[s] && seats_[s]->bot && seats_[s]->state == PS::WATCHING) {
+                    seats_[s]->state = PS::READY;
+                    send(ID::MSG_NOTIFY_STATUS_CHANGE, table_script::statusChangeBody(static_cast<std::uint8_t>(s), PS::READY));
+                }
+            int ready = 0;
+            for (const auto& s : seats_) ready += s && s->state == PS::READY;
+            if (ready >= 2 && !readySince_) readySince_ = now;
+        }
+        if (readySince_ && now >= *readySince_ + config_.startDelay) startHand();
+        return;
+    }
+    if (now < turnSince_) return;
+    Seat& actor = *seats_[actor_];
+    if (actor.bot) {
+        if (now >= turnSince_ + config_.botThink) playBot(actor_);
+    } else if (now >= turnSince_ + config_.turnTime + config_.timeoutGrace) {
+        giveUp(actor_);
+    }
+}
+
+void Table::onAddScore(std::uint32_t unit, int times, int isAdd) {
+    const int seat = config_.guestSeat;
+    auto refuse = [&](std::uint32_t code) {
+        send(ID::MSG_RESP_ADD_SCORE, table_script::resultReplyBody(code));
+    };
+    if (refusals.addScore) return refuse(*refusals.addScore);
+    if (!running_ || actor_ != seat || !seats_[seat]) return refuse(61);
+    const int wanted = isAdd ? stepIndex_ + 1 : stepIndex_;
+    if (wanted > 4 || unit != config_.vmSteps[wanted] || times != (seats_[seat]->looked ? 2 : 1)) return refuse(64);
+    send(ID::MSG_RESP_ADD_SCORE, table_script::resultReplyBody(std::nullopt));
+    if (!follow(seat, isAdd != 0)) return;
+}
+
+void Table::onGiveUp() {
+    if (running_ && seats_[config_.guestSeat]) giveUp(config_.guestSeat);
+}
+
+void Table::onCompare(int target) {
+    const int seat = config_.guestSeat;
+    if (refusals.compare || !running_ || actor_ != seat) {
+        send(ID::MSG_RESP_COMPARE_CARD, table_script::resultReplyBody(refusals.compare.value_or(61)));
+        return;
+    }
+    // the checks that need the table state answer before the notice goes
+    const bool ok = !allInSeat_ && mayCompare() && target >= 0 && target < 5 && target != seat && seats_[target] &&
+                    inPlayState(seats_[target]->state) && seats_[seat]->vm >= betUnit(seat);
+    send(ID::MSG_RESP_COMPARE_CARD, table_script::resultReplyBody(ok ? std::nullopt : std::optional<std::uint32_t>(62)));
+    if (ok) compare(seat, target);
+}
+
+void Table::onLook() {
+    const int seat = config_.guestSeat;
+    const bool ok = running_ && seats_[seat] && seats_[seat]->state == PS::PLAYING;
+    send(ID::MSG_RESP_LOOK_CARD, table_script::resultReplyBody(ok ? std::nullopt : std::optional<std::uint32_t>(61)));
+    if (ok) look(seat);
+}
+
+void Table::onAllIn() {
+    const int seat = config_.guestSeat;
+    const bool may = !refusals.allIn && running_ && actor_ == seat && inPlay().size() == 2;
+    if (!may) {
+        send(ID::MSG_RESP_ALLIN, BodyWriter().u8(0).take());
+        return;
+    }
+    send(ID::MSG_RESP_ALLIN, BodyWriter().u8(1).take());
+    allIn(seat);
+}
+
+std::shared_ptr<Table> install(TestGameServer& server, std::shared_ptr<Ledger> ledger, Config config,
+                               std::function<double()> now) {
+    auto table = std::make_shared<Table>(server, std::move(ledger), std::move(config), std::move(now));
+    std::weak_ptr<Table> weak = table;
+    const int level = table->config().level;
+    auto otherEnter = server.responder(ID::MSG_REQ_ENTER_ROOM);
+    auto otherChange = server.responder(ID::MSG_REQ_CHANGE_TABLE);
+    server.onRequest(ID::MSG_REQ_ENTER_ROOM, [weak, level, otherEnter](TestGameServer& s, const TestGameServer::Request& r) {
+        auto request = room_script::parseEnterRequest(r.body);
+        auto t = weak.lock();
+        if (t && request && request->level == level) return t->onEnter(r.connection);
+        if (otherEnter) otherEnter(s, r);
+    });
+    server.onRequest(ID::MSG_REQ_CHANGE_TABLE, [weak, level, otherChange](TestGameServer& s, const TestGameServer::Request& r) {
+        auto request = room_script::parseChangeRequest(r.body);
+        auto t = weak.lock();
+        if (t && request && request->level == level) return t->onChange(r.connection);
+        if (otherChange) otherChange(s, r);
+    });
+    auto on = [&server, weak](std::uint16_t id, std::function<void(Table&, const Bytes&)> f) {
+        server.onRequest(id, [weak, f](TestGameServer&, const TestGameServer::Request& r) {
+            if (auto t = weak.lock()) f(*t, r.body);
+        });
+    };
+    on(ID::MSG_REQ_GAME_READY, [](Table& t, const Bytes&) { t.onReady(); });
+    on(ID::MSG_REQ_GIVE_UP, [](Table& t, const Bytes&) { t.onGiveUp(); });
+    on(ID::MSG_REQ_LOOK_CARD, [](Table& t, const Bytes&) { t.onLook(); });
+    on(ID::MSG_REQ_ALLIN, [](Table& t, const Bytes&) { t.onAllIn(); });
+    on(ID::MSG_REQ_COMPARE_CARD, [](Table& t, const Bytes& b) {
+        if (b.size() == 1) t.onCompare(b[0]);
+    });
+    on(ID::MSG_REQ_ADD_SCORE, [](Table& t, const Bytes& b) {
+        auto req = parseWhole(b, [](QXByteArray& r) {
+            const std::uint32_t unit = r.readUInt();
+            const int times = r.readByte();
+            const int isAdd = r.readByte();
+            return std::tuple<std::uint32_t, int, int>{unit, times, isAdd};
+        });
+        if (req) t.onAddScore(std::get<0>(*req), std::get<1>(*req), std::get<2>(*req));
+    });
+    return table;
+}
+
+}  // namespace test_support::dealing_table

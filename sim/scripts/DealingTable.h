@@ -1,0 +1,173 @@
+#pragma once
+// A card table that plays whole hands: it seats the entering player with bots, starts a hand
+// once two seats are ready (a rotating banker, the ante from every player), deals seeded real
+// decks, ranks the hands itself, answers the player's follow, raise, look, compare, all-in,
+// give up, ready and change of table with the notices a real table sends, plays the bots by a
+// seeded policy, gives up a seat whose turn ran out, and settles with the game-end notice.
+//
+//   dealing_table::Config config;
+//   config.bots = {{.pos = 1}, {.pos = 3}};
+//   auto table = dealing_table::install(server, ledger, config, [&] { return clock.now(); });
+//   ... each loop step: server.poll(); table->tick();
+//
+// The table keeps no clock of its own: `now` (seconds) is its owner's (a FakeClock in tests,
+// a steady clock in the development server). Only the last client that entered is served.
+// Money is consistent: every seat's gold and stake, the pot and the guest's ledger account
+// move together, and the game-end notice carries every seat's final gold.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sim/Ledger.h"
+
+namespace test_support {
+
+class TestGameServer;
+
+namespace dealing_table {
+
+using Hand = std::array<std::uint8_t, 3>;
+
+// The hand type the client shows: 1 single .. 6 three of a kind (the fourth card byte).
+int handType(const Hand& hand);
+// Orders hands: the higher value wins; equal values are equal hands.
+std::int64_t handValue(const Hand& hand);
+
+struct Bot {
+    std::uint8_t pos = 0;
+    std::string nickname;  // "机器人<seat>" when empty
+    std::uint64_t vm = 500'000;
+};
+
+struct Config {
+    std::int32_t level = 1;
+    std::int32_t tableId = 1001;
+    std::uint8_t guestSeat = 0;
+    std::string guestNickname = "player";
+    std::vector<Bot> bots;
+    std::uint32_t ante = 100;  // the room's guo_di
+    std::array<std::uint32_t, 5> vmSteps{50, 100, 200, 300, 500};
+    int minRound = 2;   // rounds before a compare is allowed
+    int maxRound = 19;  // the hand is settled by ranking after this round
+    std::uint32_t seed = 1;
+    double turnTime = 20;        // the client's own turn time
+    double timeoutGrace = 2;     // a turn older than turnTime + grace is given up by the table
+    double botThink = 1.5;       // a bot acts this long after its turn starts
+    double startDelay = 3;       // from the second ready seat to the deal
+    double botReadyDelay = 1.0;  // bots ready this long after a settlement
+    double dealTime = 2.0;       // the client's dealing animation; no turn runs before its end
+    // The ready notice 776 of the guest goes before the ready reply 24584 (else after it).
+    bool statusBeforeReadyReply = false;
+};
+
+// Refusals the table answers on demand (a test sets them between actions).
+struct Refusals {
+    std::optional<std::uint32_t> addScore;  // 61..67
+    std::optional<std::uint32_t> compare;
+    bool allIn = false;
+    std::optional<std::uint32_t> ready;  // 1..3, 6
+    std::string readyText;               // with code 6
+};
+
+struct Seat {
+    std::uint32_t uid = 0;
+    std::string nickname;
+    std::uint64_t vm = 0;      // gold on hand
+    std::uint32_t stake = 0;   // in this hand
+    int state = 0;             // PLAYER_GAME_STATE
+    bool looked = false;
+    bool bot = false;
+    Hand cards{};
+};
+
+class Table {
+public:
+    Table(TestGameServer& server, std::shared_ptr<Ledger> ledger, Config config, std::function<double()> now);
+
+    // Starts hands, plays bots and gives up timed-out seats; call after each server poll.
+    void tick();
+
+    const Config& config() const { return config_; }
+    Refusals refusals;
+    const std::array<std::optional<Seat>, 5>& seats() const { return seats_; }
+    bool handRunning() const { return running_; }
+    std::optional<int> actor() const { return running_ ? std::optional<int>(actor_) : std::nullopt; }
+    int round() const { return round_; }
+    std::uint32_t pot() const { return pot_; }
+    std::uint32_t step() const { return config_.vmSteps[stepIndex_]; }
+    std::int32_t tableId() const { return tableId_; }
+    int handsStarted() const { return handsStarted_; }
+    int handsSettled() const { return handsSettled_; }
+    // Ids of every notice and reply sent, in order.
+    const std::vector<std::uint16_t>& sent() const { return sent_; }
+
+    // The request handlers (installed by install()).
+    void onEnter(int connection);
+    void onChange(int connection);
+    void onReady();
+    void onAddScore(std::uint32_t unit, int times, int isAdd);
+    void onGiveUp();
+    void onCompare(int target);
+    void onLook();
+    void onAllIn();
+
+private:
+    void send(std::uint16_t id, const std::vector<std::uint8_t>& body);
+    void seatPlayers();
+    void sendSnapshot();
+    void startHand();
+    void deal();
+    std::vector<int> inPlay() const;
+    int nextInPlay(int from) const;
+    void advanceTurn();
+    bool mayCompare() const;
+    std::uint32_t betUnit(int seat) const;  // the follow amount of a seat
+    // Actions of the acting seat; true when accepted.
+    bool follow(int seat, bool raise);
+    bool look(int seat);
+    void giveUp(int seat);
+    bool compare(int seat, int target);
+    bool allIn(int seat);
+    void settle(int winner);
+    void settleByRank();
+    void playBot(int seat);
+    void syncGuest();
+    std::uint32_t guestUid() const;
+
+    TestGameServer& server_;
+    std::shared_ptr<Ledger> ledger_;
+    Config config_;
+    std::function<double()> now_;
+    std::mt19937 rng_;
+    int connection_ = 0;
+    std::int32_t tableId_;
+    std::array<std::optional<Seat>, 5> seats_;
+    bool running_ = false;
+    int banker_ = -1;
+    int actor_ = 0;
+    int firstActor_ = 0;
+    int round_ = 0;
+    int stepIndex_ = 0;
+    std::uint32_t pot_ = 0;
+    std::optional<int> allInSeat_;
+    std::uint32_t allInAmount_ = 0;
+    double turnSince_ = 0;
+    std::optional<double> readySince_;
+    std::optional<double> botsReadyAt_;
+    int handsStarted_ = 0;
+    int handsSettled_ = 0;
+    std::vector<std::uint16_t> sent_;
+};
+
+// A table with its request handlers on the server (6, 9, 8, 1, 2, 3, 4, 118).
+std::shared_ptr<Table> install(TestGameServer& server, std::shared_ptr<Ledger> ledger, Config config,
+                               std::function<double()> now);
+
+}  // namespace dealing_table
+}  // namespace test_support
