@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "hall/HallFixture.h"
+#include "Http_url_config.h"
 #include "hall/LayerLoginRewards.h"
+#include "hall/LayerNotice.h"
+#include "hall/LayerRechargeActivities.h"
+#include "utils/CachedLists.h"
 #include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
@@ -95,6 +99,20 @@ TEST_F(DailyRender, TheSignInPopupInFreeAndDiamondModeAndSpinning) {
         game.tipLayer->addChild(popup, 999);
         popup->spinTo(17, LayerLoginRewards::Ending::Single);
     }, "当日免费抽奖次数:2", 1.3);
+}
+
+TEST_F(DailyRender, TheNoticeBoardWithAButtonItemAndThePromotion) {
+    const HttpUrlSet saved = HTTP_URL_CONFIG;
+    HTTP_URL_CONFIG.erase("NOTICE_URL");  // the cached notices show without asking
+    drawAndCheck("notices.png", [] {
+        utils::setNoticeTxt(json::array({{{"title", "更新公告255,200,80"}, {"contents", "新版本已上线\n新增每日签到转盘"}},
+                                         {{"title", "玩家群"}, {"contents", "欢迎加入玩家群\n领取礼包button:加入0,20"}}}),
+                            5);
+        game.tipLayer->addChild(LayerNotice::create(), 999);
+    }, "欢迎加入玩家群\n领取礼包");
+    HTTP_URL_CONFIG = saved;
+    drawAndCheck("promotion.png", [] { game.tipLayer->addChild(LayerRechargeActivities::create("source"), 998); },
+                 LayerRechargeActivities::kPeriod);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "dialog/PlainScreen.h"
 #include "hall/LayerHall.h"
 #include "hall/LayerLoginRewards.h"
+#include "hall/LayerNotice.h"
+#include "hall/LayerRechargeActivities.h"
 #include "hall/SceneHall.h"
 #include "hundredTable/SceneHundredTable.h"
 #include "libs/QXByteArray.h"
@@ -47,6 +49,14 @@ inline void setUpRooms() {
 inline bool closeDailyPopup(const engine::NodePtr& node) {
     if (auto rewards = std::dynamic_pointer_cast<LayerLoginRewards>(node)) {
         rewards->closeScreen();
+        return true;
+    }
+    if (auto promotion = std::dynamic_pointer_cast<LayerRechargeActivities>(node)) {
+        promotion->closeScreen();
+        return true;
+    }
+    if (auto board = std::dynamic_pointer_cast<LayerNotice>(node)) {
+        board->closeScreen();
         return true;
     }
     if (auto plain = std::dynamic_pointer_cast<dialog::PlainScreen>(node)) {
