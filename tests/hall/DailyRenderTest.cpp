@@ -9,6 +9,8 @@
 #include "hall/LayerLoginRewards.h"
 #include "hall/LayerNotice.h"
 #include "hall/LayerRechargeActivities.h"
+#include "hall/LayerTask.h"
+#include "utils/TableFunctions.h"
 #include "utils/CachedLists.h"
 #include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
@@ -113,6 +115,27 @@ TEST_F(DailyRender, TheNoticeBoardWithAButtonItemAndThePromotion) {
     HTTP_URL_CONFIG = saved;
     drawAndCheck("promotion.png", [] { game.tipLayer->addChild(LayerRechargeActivities::create("source"), 998); },
                  LayerRechargeActivities::kPeriod);
+}
+
+TEST_F(DailyRender, BothTaskTabs) {
+    auto tasks = [] {
+        auto t = [](int id, int type, int state, const char* name, int count) {
+            return json{{"taskid", id}, {"type", type}, {"state", state}, {"att", 7}, {"name", name},
+                        {"descr", "完成对局"}, {"count", count}, {"times", 10}, {"vm", 2000}, {"url", "texture/task/task_1.png"}};
+        };
+        game.taskList = json::array({t(1100, 2, 1, "每日对局", 10), t(1101, 2, 0, "每日胜利", 3), t(1000, 1, 2, "绑定帐号", 10),
+                                     t(1200, 3, 1, "百战百胜", 10), t(1201, 3, 0, "豹子达人", 2)});
+        game.taskTypeList = utils::getTableListType(game.taskList, "type");
+        game.taskNumTb = {{1, 0}, {2, 1}, {3, 1}};
+    };
+    drawAndCheck("tasks-daily.png", [&] {
+        tasks();
+        game.tipLayer->addChild(LayerTask::create(1), 999);
+    }, "每日对局");
+    drawAndCheck("tasks-achievements.png", [&] {
+        tasks();
+        game.tipLayer->addChild(LayerTask::create(2), 999);
+    }, "百战百胜");
 }
 
 }  // namespace
