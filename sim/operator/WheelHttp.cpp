@@ -47,14 +47,34 @@ TestHttpReply State::answer(const RecordedRequest& request, bool diamond) {
     return reply;
 }
 
-std::shared_ptr<State> install(TestHttpServer& server, const std::string& freePath, const std::string& diamondPath,
-                               std::string key) {
-    auto state = std::make_shared<State>();
-    state->with([&](Replies& r) {
+namespace {
+void defaults(State& state, std::string key) {
+    state.with([&](Replies& r) {
         r.key = std::move(key);
         r.free = freePrize(13, 500);
         r.diamond = diamondPrizes({13, 14, 15, 16, 17, 18, 19, 20, 21, 22}, 0, 0);
     });
+}
+}  // namespace
+
+std::shared_ptr<State> installOnIndex(operator_http::State& site, TestHttpServer& server, std::string key) {
+    auto state = std::make_shared<State>();
+    defaults(*state, std::move(key));
+    std::weak_ptr<State> weak = state;
+    for (const auto& [a, diamond] : {std::pair<const char*, bool>{"", false}, {"zuan", true}}) {
+        const bool isDiamond = diamond;
+        site.addIndexService(server, "POST", "Bullwheel", a, [weak, isDiamond](const RecordedRequest& request) {
+            auto s = weak.lock();
+            return s ? s->answer(request, isDiamond) : TestHttpReply{404};
+        });
+    }
+    return state;
+}
+
+std::shared_ptr<State> install(TestHttpServer& server, const std::string& freePath, const std::string& diamondPath,
+                               std::string key) {
+    auto state = std::make_shared<State>();
+    defaults(*state, std::move(key));
     std::weak_ptr<State> weak = state;
     auto route = [weak](bool diamond) {
         return [weak, diamond](const RecordedRequest& request) {

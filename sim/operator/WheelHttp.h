@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/TestHttpServer.h"
+#include "sim/operator/OperatorHttp.h"
 
 namespace test_support::wheel_http {
 
@@ -50,6 +51,10 @@ private:
     Replies replies_;
     std::vector<nlohmann::json> draws_;
 };
+
+// The wheel as the operator's "/index.php" services m=Bullwheel and m=Bullwheel&a=zuan of the
+// server (the development endpoint set).
+std::shared_ptr<State> installOnIndex(operator_http::State& site, TestHttpServer& server, std::string key);
 
 // Routes POST freePath and diamondPath of the server to the wheel.
 std::shared_ptr<State> install(TestHttpServer& server, const std::string& freePath, const std::string& diamondPath,

@@ -113,7 +113,7 @@ void LayerTask::build() {
     pages_->addPage(invitePage);
 
     tabs_ = engine::CheckBoxGroup::create(engine::CheckBoxGroup::Direction::TopToBottom);
-    tabs_->setPosition({kTabColumn / 2, screen.height - kTitleBar - 40});
+    tabs_->setPosition({kTabColumn / 2, screen.height - kTitleBar - 110});
     dailyTab_ = engine::CheckBox::create("texture/common/listBtn_off.png", "texture/common/listBtn_on.png");
     dailyTab_->setTitleText("每日任务");
     achieveTab_ = engine::CheckBox::create("texture/common/listBtn_off.png", "texture/common/listBtn_on.png");
