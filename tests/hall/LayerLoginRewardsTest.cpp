@@ -21,6 +21,8 @@
 #include "hall/LayerLoginRewards.h"
 #include "pay/LayerPay.h"
 #include "sim/TestHttpServer.h"
+#include "sim/Ledger.h"
+#include "sim/operator/OperatorHttp.h"
 #include "sim/operator/WheelHttp.h"
 #include "sim/scripts/HallScript.h"
 #include "utils/AwardView.h"
@@ -393,6 +395,28 @@ TEST_F(LayerLoginRewardsTest, ASignInAnsweredAfterClosingStillPaysTheGold) {
     deliver(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, test_support::hall_script::signInBody(300),
             [] { return game.player["vm"] == 60300; });
     EXPECT_FALSE(popup->getChildByName("goldRise"));
+}
+
+}  // namespace
+
+namespace {
+
+// The development endpoint set asks the wheel on the operator's "/index.php" (m=Bullwheel).
+TEST_F(LayerLoginRewardsTest, TheOperatorsIndexAnswersTheFreeDraw) {
+    test_support::TestHttpServer pictures, services, content;
+    auto site = test_support::operator_http::install({pictures, services, content},
+                                                     std::make_shared<test_support::Ledger>());
+    auto indexWheel = wheel_http::installOnIndex(*site, content, SIGN_KEY());
+    indexWheel->with([](wheel_http::Replies& w) { w.free = wheel_http::freePrize(17, 0); });
+    HTTP_URL_CONFIG["BULLWHEEL_URL"] = content.url("/index.php?m=Bullwheel");
+    auto popup = open(1);
+    testsupport::tap(*popup->drawButton());
+    ASSERT_TRUE(pumpUntil([&] { return popup->inRolling(); }));
+    EXPECT_EQ(indexWheel->draws().size(), 1u);
+    EXPECT_TRUE(wheel->draws().empty());
+    pictures.release();
+    services.release();
+    content.release();
 }
 
 }  // namespace
