@@ -51,6 +51,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     login.reply.rooms = login_script::lobbyRooms();
     login.accounts[kAccount] = kPassword;
     login.slotBlockedChannels = std::vector<std::int32_t>{};
+    if (login.reply.daily) login.reply.daily->lotterydrownum = 1;  // one free spin of the sign-in wheel
     s.accounts = login_script::installReplies(server, std::move(login), ledger);
     s.tables = room_script::installReplies(server, {}, ledger);
     table_script::installReplies(server);

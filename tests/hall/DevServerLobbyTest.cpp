@@ -91,9 +91,7 @@ TEST_F(DevServerLobbyTest, LoginAsGuestThenLobbyThenARoomThenBackToTheLobby) {
     // Closing each popup opens the next of the chain: the promotion, then the notices.
     for (int open = 0; open < 3; ++open) {
         ASSERT_FALSE(game.tipLayer->children().empty()) << open;
-        auto top = std::dynamic_pointer_cast<dialog::PlainScreen>(game.tipLayer->children().back());
-        ASSERT_TRUE(top);
-        top->closeScreen();
+        ASSERT_TRUE(hall_test::closeDailyPopup(game.tipLayer->children().back()));
     }
     EXPECT_TRUE(game.tipLayer->children().empty());
 

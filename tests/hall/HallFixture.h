@@ -13,7 +13,11 @@
 #include "config_extend.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "dialog/PlainScreen.h"
 #include "hall/LayerHall.h"
+#include "hall/LayerLoginRewards.h"
+#include "hall/LayerNotice.h"
+#include "hall/LayerRechargeActivities.h"
 #include "hall/SceneHall.h"
 #include "hundredTable/SceneHundredTable.h"
 #include "libs/QXByteArray.h"
@@ -39,6 +43,27 @@ inline void setUpRooms() {
         order.push_back(static_cast<int>(r.tableLevel));
     }
     game.roomsIndex = order;
+}
+
+// Closes one of the lobby's daily popups with its close button; false for anything else.
+inline bool closeDailyPopup(const engine::NodePtr& node) {
+    if (auto rewards = std::dynamic_pointer_cast<LayerLoginRewards>(node)) {
+        rewards->closeScreen();
+        return true;
+    }
+    if (auto promotion = std::dynamic_pointer_cast<LayerRechargeActivities>(node)) {
+        promotion->closeScreen();
+        return true;
+    }
+    if (auto board = std::dynamic_pointer_cast<LayerNotice>(node)) {
+        board->closeScreen();
+        return true;
+    }
+    if (auto plain = std::dynamic_pointer_cast<dialog::PlainScreen>(node)) {
+        plain->closeScreen();
+        return true;
+    }
+    return false;
 }
 
 class HallFixture : public ts::NetFixture {

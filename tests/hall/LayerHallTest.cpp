@@ -56,10 +56,9 @@ std::vector<std::string> openScreens() {
 std::vector<std::string> walkDailyChain() {
     std::vector<std::string> seen;
     for (int guard = 0; guard < 5 && game.tipLayer && !game.tipLayer->children().empty(); ++guard) {
-        auto top = std::dynamic_pointer_cast<dialog::PlainScreen>(game.tipLayer->children().back());
-        if (!top) break;
+        auto top = game.tipLayer->children().back();
         seen.push_back(screenName(top));
-        top->closeScreen();
+        if (!closeDailyPopup(top)) break;
     }
     return seen;
 }

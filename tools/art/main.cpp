@@ -848,6 +848,92 @@ void drawHundredTable() {
     saveImage(*panel(40, 200, Rgba{255, 255, 200, 70}, 8), d + "chart/light.png");
 }
 
+// The lobby's daily popups: the sign-in boxes and buttons, the sign-in wheel with its pointer
+// and lights, the gold rise's digits, the promotion and the task screen's frame and tabs.
+void drawDaily() {
+    const Rgba wood{120, 60, 30}, cream{250, 235, 200};
+    saveImage(*panel(760, 440, Rgba{90, 40, 25, 245}, 24), "texture/login/lr_dk.png");
+    saveImage(*badge(220, 50, Rgba{200, 60, 40}, "每日签到"), "texture/login/lr_title.png");
+    saveImage(*disc(44, Rgba{190, 50, 40}, "X", kWhite), "texture/login/lr_close.png");
+    saveImage(*panel(96, 96, Rgba{110, 70, 40}, 12), "texture/login/lr_bg1.png");
+    saveImage(*panel(96, 96, Rgba{220, 150, 50}, 12), "texture/login/lr_bg2.png");
+    for (int d = 1; d <= 7; ++d)
+        saveImage(*badge(70, 22, wood, "第" + std::to_string(d) + "天", cream), "texture/login/day_" + std::to_string(d) + ".png");
+    saveImage(*badge(70, 22, wood, "商城", cream), "texture/login/day_8_1.png");
+    saveImage(*button(76, 40, Rgba{60, 140, 200}, "去商城"), "texture/login/day_8_2.png");
+    saveImage(*disc(36, kGold, "金", Rgba{120, 70, 0}), "texture/login/lr_gold.png");
+    saveImage(*disc(48, Rgba{40, 160, 70}, "√", kWhite), "texture/login/lr_ok.png");
+    saveImage(*button(150, 50, Rgba{230, 140, 30}, ""), "texture/login/signin_btn.png");
+    saveImage(*button(150, 50, Rgba{130, 130, 135}, ""), "texture/login/signin_ok_btn.png");
+    saveImage(*button(150, 50, Rgba{200, 60, 120}, ""), "texture/login/free_luckdraw_btn.png");
+    saveImage(*button(100, 34, Rgba{200, 150, 30}, ""), "texture/login/add_vip_btn.png");
+    saveImage(*disc(30, Rgba{255, 200, 60}, "+", Rgba{150, 60, 0}), "texture/login/add.png");
+    saveImage(*disc(40, kGold, "金", Rgba{120, 70, 0}), "texture/login/gold.png");
+    {
+        constexpr int kW = 28, kH = 39;
+        Canvas strip(kW * 10, kH);
+        for (int d = 0; d < 10; ++d)
+            strip.text(std::string(1, static_cast<char>('0' + d)), 34, Rgba{255, 215, 60}, kW * (d + 0.5f), kH / 2.0f,
+                       true, kW - 2);
+        saveImage(strip, "texture/login/num.png");
+    }
+    {
+        Canvas plate(420, 420);
+        plate.circle(210, 210, 208, Rgba{120, 40, 20});
+        plate.circle(210, 210, 196, Rgba{240, 200, 120});
+        plate.circle(210, 210, 60, Rgba{200, 80, 40});
+        saveImage(plate, "texture/luckdraw/chassis_bg.png");
+        Canvas ring(420, 420);
+        ring.paint([](float x, float y) {
+            const float d = std::hypot(x - 210, y - 210);
+            return d > 196 && d < 208;
+        }, Rgba{255, 250, 180, 200});
+        saveImage(ring, "texture/luckdraw/chassis_aperture.png");
+        std::vector<Frame> frames;
+        for (int i = 1; i <= 3; ++i) {
+            auto light = canvas(420, 420);
+            for (int k = 0; k < 24; ++k) {
+                const float a = static_cast<float>((k * 15 + i * 5) * M_PI / 180.0);
+                light->circle(210 + 202 * std::sin(a), 210 - 202 * std::cos(a), k % 3 == i - 1 ? 6 : 3, Rgba{255, 255, 200});
+            }
+            frames.push_back({"chassis_aperture_" + std::to_string(i) + ".png", std::move(light)});
+        }
+        saveAtlas("texture/luckdraw/chassis_apertures", frames);
+        Canvas pointer(80, 120);
+        pointer.paint([](float x, float y) { return y < 60 && std::fabs(x - 40) < (60 - y) * 0.35f + 4; }, kRed);
+        pointer.circle(40, 70, 36, Rgba{200, 40, 40});
+        pointer.circle(40, 70, 28, kGold);
+        pointer.text("抽奖", 20, Rgba{120, 30, 20}, 40, 70, true, 56);
+        saveImage(pointer, "texture/luckdraw/pointer.png");
+    }
+    saveImage(*backdrop(600, 380, Rgba{200, 60, 60}, Rgba{120, 20, 40}), "texture/recharge/bg.png");
+    {
+        Canvas words(260, 140);
+        words.text("充值送豪礼", 40, kGold, 130, 45, true, 250);
+        words.text("升级VIP 每日多领金币", 20, kWhite, 130, 100, true, 250);
+        saveImage(words, "texture/recharge/wenzi.png");
+    }
+    saveImage(*button(170, 56, Rgba{230, 140, 30}, "立即充值"), "texture/recharge/payBtn.png");
+    saveImage(*button(150, 50, Rgba{60, 140, 200}, "加入玩家群"), "texture/recharge/addqqun_btn.png");
+    {
+        Canvas frame(400, 300);
+        frame.roundRect(0, 0, 400, 300, 0, Rgba{60, 25, 15, 235});
+        frame.roundRect(150, 80, 250, 220, 0, Rgba{250, 240, 220, 40});
+        saveImage(frame, "texture/common/list_bg.png");
+    }
+    saveImage(*disc(56, Rgba{190, 50, 40}, "返回", kWhite), "texture/common/list_close.png");
+    saveImage(*button(130, 56, Rgba{110, 70, 40}, ""), "texture/common/listBtn_off.png");
+    saveImage(*button(130, 56, Rgba{230, 150, 40}, ""), "texture/common/listBtn_on.png");
+    {
+        Canvas line(16, 1);
+        line.roundRect(0, 0, 16, 1, 0, Rgba{200, 160, 100, 160});
+        saveImage(line, "texture/hall/list_line.png");
+    }
+    saveImage(*badge(80, 34, Rgba{120, 120, 125}, "已领取"), "texture/hall/task_received.png");
+    saveImage(*badge(80, 34, Rgba{40, 160, 70}, "已领取"), "texture/task/task_received.png");
+    saveImage(*disc(56, Rgba{60, 120, 180}, "任务", kWhite), "texture/task/task_1.png");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -875,6 +961,7 @@ int main(int argc, char** argv) {
     drawLobby();
     drawHundredTable();
     drawAccountPopups();
+    drawDaily();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

@@ -43,6 +43,7 @@
 #include "sim/operator/OperatorHttp.h"
 #include "sim/operator/OperatorScript.h"
 #include "sim/operator/SmsEndpoint.h"
+#include "sim/operator/WheelHttp.h"
 #include "sim/scripts/StartupHttpScript.h"
 #include "sim/update/UpdateServer.h"
 #include "const.h"
@@ -211,6 +212,19 @@ int main(int argc, char** argv) {
                         options.updateDir.c_str());
         }
         auto payments = ts::operator_script::install(*operatorSite, {pictures, services, content}, config);
+        // The sign-in wheel's free draw (a prize without gold, so the ledger stays as it is) and notices.
+        auto wheel = ts::wheel_http::installOnIndex(*operatorSite, content, SIGN_KEY());
+        wheel->with([](ts::wheel_http::Replies& r) {
+            r.free = ts::wheel_http::freePrize(17, 0);
+            // Its reply would set the totals beside the ledger: refused here.
+            r.diamond = ts::wheel_http::refusal("钻石抽奖暂未开放");
+        });
+        operatorSite->with([](ts::operator_http::Published& p) {
+            if (p.notices.empty())
+                p.notices = nlohmann::json::array(
+                    {{{"title", "欢迎来到开发服务器255,200,80"}, {"contents", "每日签到可领金币\n转盘免费抽奖"}},
+                     {{"title", "玩家群"}, {"contents", "欢迎加入玩家群button:加入0,20"}}});
+        });
 
         ts::TestGameServer server(options.host, options.port);
         const ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config);
