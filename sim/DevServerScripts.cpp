@@ -62,6 +62,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     s.gifts = gift_script::installReplies(server);
     s.bank = bank_script::installReplies(server, ledger);
     s.privateTables = private_script::installReplies(server, ledger);
+    s.privateTables->tables = private_script::showcaseTables(Ledger::kUnsignedUid);
     s.slotMachine = pullba_script::installReplies(server, ledger);
     s.hall = hall_script::installReplies(server, ledger);
     chat_script::Replies horn;
@@ -69,6 +70,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     if (auto cost = config.value("base", nlohmann::json::object()).value("h", nlohmann::json()); cost.is_number_unsigned())
         horn.hornCost = cost.get<std::uint64_t>();
     chat_script::installReplies(server, horn);
+    private_script::guardEntries(server, s.privateTables);
     return s;
 }
 

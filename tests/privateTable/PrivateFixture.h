@@ -76,6 +76,7 @@ protected:
         return testsupport::findAll<T>(*tipLayer);
     }
 
+    test_support::ScopedWritableFolder folder;
     std::int64_t now = kNow;
     std::shared_ptr<engine::Scene> scene;
     engine::NodePtr tipLayer, toastLayer;
