@@ -75,6 +75,7 @@ namespace {
 constexpr float kColumnLeft = -150, kColumnRight = 150;  // column centres from the box centre
 constexpr float kRowTop = 110, kRowStep = 62;
 constexpr engine::Size kFieldSize{150, 42};
+constexpr engine::Color3B kInk{90, 50, 25};  // text on the light box
 
 std::string withoutBreaks(std::string text) {
     std::erase_if(text, [](char c) { return c == '\n' || c == '\r' || c == '\t'; });
@@ -96,9 +97,10 @@ std::shared_ptr<LayerCreatePrivateTable> LayerCreatePrivateTable::create() {
 LayerCreatePrivateTable::LayerCreatePrivateTable() : DialogFrame(kDim, kBoxSize), values_(privateTable::defaultValues()) {
     const engine::Vec2 c = centre();
     const float top = c.y + kBoxSize.height / 2;
-    addText(Language_private::CREATE_TITLE, 26, {200, 34}, {c.x - 150, top - 28});
+    addText(Language_private::CREATE_TITLE, 26, {200, 34}, {c.x - 150, top - 28})->setColor(kInk);
     addText("ID: " + std::to_string(game.uid.value_or(0)), 18, {200, 30}, {c.x + 180, top - 28},
-            engine::TextStyle::HAlign::Right);
+            engine::TextStyle::HAlign::Right)
+        ->setColor(kInk);
 
     // Labels: positions 1 to 8; 1 and 5 are typed, the rest picked.
     const std::vector<std::pair<int, std::string>> labels{
@@ -109,7 +111,7 @@ LayerCreatePrivateTable::LayerCreatePrivateTable() : DialogFrame(kDim, kBoxSize)
     };
     for (const auto& [position, text] : labels) {
         const engine::Vec2 at = slot(c, position);
-        addText(text, 18, {100, 30}, {at.x - 130, at.y}, engine::TextStyle::HAlign::Right);
+        addText(text, 18, {100, 30}, {at.x - 130, at.y}, engine::TextStyle::HAlign::Right)->setColor(kInk);
     }
 
     nameBox_ = addInput(slot(c, 1), &values_.name);

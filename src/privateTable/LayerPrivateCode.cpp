@@ -79,7 +79,7 @@ LayerPrivateCode::LayerPrivateCode(json record) : DialogFrame(kDim, kBoxSize), r
         break;
     }
     const engine::Vec2 c = centre();
-    addText("房间密码", 26, {300, 34}, {c.x, c.y + kBoxSize.height / 2 - 32});
+    addText("房间密码", 26, {300, 34}, {c.x, c.y + kBoxSize.height / 2 - 32})->setColor({90, 50, 25});
     box_ = utils::newEditBox({300, 46}, dialog::kTextBackground);
     box_->setMaxLength(kInputMax);
     box_->setFontSize(20);

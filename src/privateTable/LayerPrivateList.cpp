@@ -28,6 +28,7 @@ constexpr engine::Size kListSize{770, 300};
 constexpr engine::Vec2 kListOrigin{15, 20};
 constexpr float kHeadingY = 345;
 constexpr engine::Color3B kFull{255, 0, 0}, kFree{0, 229, 38};
+constexpr engine::Color3B kInk{90, 50, 25};  // text on the light background
 
 // The columns: heading and centre x.
 struct Column {
@@ -105,7 +106,7 @@ LayerPrivateList::LayerPrivateList() : DialogFrame(kDim, kScreen) {
 
 void LayerPrivateList::buildHeader() {
     const float top = kScreen.height;
-    addText("私人房间", 30, {300, 40}, {kScreen.width / 2, top - 30});
+    addText("私人房间", 30, {300, 40}, {kScreen.width / 2, top - 30})->setColor(kInk);
     close_ = addButton(dialog::kOrangeButton, "关  闭", BTN_YELLOW_LAB, {kScreen.width - 70, top - 30},
                        [this] { close(); }, 20);
     close_->setContentSize({110, 44});
@@ -126,7 +127,7 @@ void LayerPrivateList::buildHeader() {
     for (auto* button : {search_.get(), refresh_.get(), create_.get()}) button->setContentSize({130, 46});
 
     for (const Column& column : kColumns)
-        if (*column.heading) addText(column.heading, 20, {130, 30}, {column.x, kHeadingY});
+        if (*column.heading) addText(column.heading, 20, {130, 30}, {column.x, kHeadingY})->setColor(kInk);
 }
 
 void LayerPrivateList::onEnter() {
@@ -263,7 +264,9 @@ void LayerPrivateList::fillRow(engine::ListItem& item, std::size_t index) {
         });
         row->addChild(remove, 1);
     }
-    auto lock = engine::Sprite::create(field(entry, "needpwd") == 0 ? kLockImage : kUnlockImage, {28, 28});
+    auto lock = engine::Sprite::create(field(entry, "needpwd") == 0 ? kLockImage : kUnlockImage);
+    const float side = std::max(lock->contentSize().width, lock->contentSize().height);
+    if (side > 36) lock->setScale(36 / side);
     lock->setPosition({kColumns[6].x - kListOrigin.x, kRowHeight / 2});
     row->addChild(lock);
     item.setContent(row);
