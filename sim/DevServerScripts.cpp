@@ -1,5 +1,7 @@
 #include "sim/DevServerScripts.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "Constants.h"
@@ -34,6 +36,9 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     login.reply.rooms = login_script::lobbyRooms();
     login.accounts[kAccount] = kPassword;
     login.slotBlockedChannels = std::vector<std::int32_t>{};
+    // Played enough hands, and VIP 1 on the first account, for the private-table gate.
+    login.reply.player.wonCount = 60;
+    ledger->with(Ledger::kUnsignedUid, [](Account& a) { a.vipLevel = std::max<std::uint8_t>(a.vipLevel, 1); });
     s.accounts = login_script::installReplies(server, std::move(login), ledger);
     s.tables = room_script::installReplies(server, {}, ledger);
     s.tables->botTables[kTableId] = midHandTable();

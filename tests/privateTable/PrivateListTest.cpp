@@ -220,14 +220,17 @@ TEST_F(PrivateListTest, TappingARowChecksGoldAndTimeThenEntersOrAsksForThePasswo
 
     tapRow(*list, 100);
     EXPECT_EQ(lastShown(), Language::get("NO_VM_TO_ENTER_ROOM_END"));
-    settle();
+    // The touch on page 1 also brought page 2.
+    ASSERT_TRUE(pumpUntil([&] { return list->rows().size() == 20; }));
     EXPECT_EQ(server.count(kEnter), 0u);
 
     now += 61;
     tapRow(*list, 103);
     EXPECT_EQ(lastShown(), Language::get("PRIVATE_ROOM_END"));
-    EXPECT_EQ(list->rows().size(), 9u);
+    EXPECT_EQ(list->rows().size(), 10u) << "page 1 of the 19 left";
     EXPECT_EQ(list->page(), 1);
+    const auto ids = shownTables(*list);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), 103), 0);
     for (const json& e : game.privateList) EXPECT_NE(e["tableId"], 103);
     settle();
     EXPECT_EQ(server.count(kEnter), 0u);
