@@ -1,5 +1,6 @@
 #include "sim/DevServerScripts.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -52,6 +53,9 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     login.accounts[kAccount] = kPassword;
     login.slotBlockedChannels = std::vector<std::int32_t>{};
     if (login.reply.daily) login.reply.daily->lotterydrownum = 1;  // one free spin of the sign-in wheel
+    // Played enough hands, and VIP 1 on the first account, for the private-table gate.
+    login.reply.player.wonCount = 60;
+    ledger->with(Ledger::kUnsignedUid, [](Account& a) { a.vipLevel = std::max<std::uint8_t>(a.vipLevel, 1); });
     s.accounts = login_script::installReplies(server, std::move(login), ledger);
     s.tables = room_script::installReplies(server, {}, ledger);
     table_script::installReplies(server);
@@ -68,6 +72,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     s.gifts = gift_script::installReplies(server);
     s.bank = bank_script::installReplies(server, ledger);
     s.privateTables = private_script::installReplies(server, ledger);
+    s.privateTables->tables = private_script::showcaseTables(Ledger::kUnsignedUid);
     s.slotMachine = pullba_script::installReplies(server, ledger);
     s.hall = hall_script::installReplies(server, ledger);
     s.account = account_script::installReplies(server, s.accounts);
@@ -82,6 +87,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     }
     // After the room script, so that the level-1 entry and change reach the dealing table.
     s.cardTable = dealing_table::install(server, ledger, cardTableConfig(), std::move(now));
+    private_script::guardEntries(server, s.privateTables);
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
+#include "sim/scripts/RoomScript.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/BodyWriter.h"
 #include "sim/scripts/StateReplies.h"
@@ -98,7 +99,7 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         if (!c) return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(2));
         const std::int32_t uid = st.ledger->uidOf(q.connection);
         const auto refusal = st.ledger->with(uid, [&](Account& a) -> std::optional<std::uint32_t> {
-            if (c->payType == 2) {
+            if (c->payType == 1) {
                 const std::int64_t price = std::int64_t{st.diamondsPerHour} * c->payHour;
                 if (price > a.diamonds) return DIAMONDS_SHORT;
                 a.diamonds -= price;
@@ -133,6 +134,50 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         s.send(NET_CONFIG::MSG_RESP_DELETE_PRI_TABLE, removed ? resultBody(1) : refusedBody(NO_OWN_TABLE));
     });
     return state;
+}
+
+void guardEntries(TestGameServer& server, std::shared_ptr<State> state) {
+    auto next = server.responder(NET_CONFIG::MSG_REQ_ENTER_ROOM);
+    server.onRequest(NET_CONFIG::MSG_REQ_ENTER_ROOM, [state, next](TestGameServer& s, const TestGameServer::Request& q) {
+        const auto request = room_script::parseEnterRequest(q.body);
+        if (request && request->level == 4) {
+            const std::int32_t uid = state->ledger->uidOf(q.connection);
+            const auto table = std::find_if(state->tables.begin(), state->tables.end(),
+                                            [&](const Entry& e) { return e.tableId == request->tableId; });
+            if (table != state->tables.end() && table->needpwd != 0 && table->owner != uid &&
+                table->password != request->password)
+                return s.send(NET_CONFIG::MSG_RESP_ENTER_ROOM, room_script::enterRefusalBody(WRONG_PASSWORD));
+        }
+        if (next) next(s, q);
+    });
+}
+
+std::vector<Entry> showcaseTables(std::int32_t ownUid) {
+    static const char* const names[] = {"好友局", "周末局", "欢乐场", "高手过招", "夜猫子"};
+    std::vector<Entry> tables;
+    for (std::int32_t i = 0; i < 25; ++i) {
+        Entry e;
+        e.owner = 20100 + i;
+        e.tableId = 5001 + i;
+        e.playerCount = static_cast<std::uint8_t>(1 + i % 4);
+        e.cellVm = 100 * (1 + i % 5);
+        e.minVm = 1000 * (1 + i % 3);
+        e.expireTime = 3600 * (1 + i % 6);
+        e.tableName = std::string(names[i % 5]) + std::to_string(i + 1);
+        if (i % 3 == 1) {
+            e.needpwd = 1;
+            e.password = "abc123";
+        }
+        tables.push_back(e);
+    }
+    tables[4].playerCount = 5;
+    tables[7].expireTime = 50;
+    tables[7].tableName = "快到期";
+    tables[2].owner = ownUid;
+    tables[2].needpwd = 1;
+    tables[2].password = "own777";
+    tables[2].tableName = "我的房间";
+    return tables;
 }
 
 }  // namespace test_support::private_script

@@ -68,7 +68,7 @@ struct State {
     std::vector<Entry> tables;  // open tables, listed in this order
     std::uint8_t perPage = 10;
     std::shared_ptr<Ledger> ledger;  // the owner pays from it
-    std::int32_t diamondsPerHour = 2;  // pay type 2 pays diamonds, pay type 1 gold
+    std::int32_t diamondsPerHour = 2;  // pay type 1 pays diamonds, pay type 2 gold
     std::int32_t goldPerHour = 10'000;
     std::int32_t nextTableId = 900;
 };
@@ -79,6 +79,16 @@ struct State {
 // there is none). Without a ledger the script keeps one of its own, opening with 100000 gold and
 // 50 diamonds.
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
+
+// Entries (6) at level 4 for a listed table: a table with a password that is not the sender's
+// own is refused with code 17 unless the password matches; every other entry goes on to the
+// responder installed before (room_script's), which seats the player.
+inline constexpr std::uint32_t WRONG_PASSWORD = 17;
+void guardEntries(TestGameServer& server, std::shared_ptr<State> state);
+
+// 25 tables for the development server: open and passworded ones (password "abc123"), a full
+// one, one that runs out within a minute and one of `ownUid`.
+std::vector<Entry> showcaseTables(std::int32_t ownUid);
 
 }  // namespace private_script
 }  // namespace test_support

@@ -343,7 +343,7 @@ TEST_F(NetPrivateTest, ScriptedServerCreatesListsAndDeletesTheOwnTable) {
     room.pwd = kTablePassword;
     room.dizhu = 200;
     room.zuixiaoxiedai = 8000;
-    room.payType = 2;
+    room.payType = 1;
     room.payHour = 5;
     ASSERT_TRUE(Net.onCreatePrivateRoom([&](int r, const json& t) { created.emplace_back(r, t); }, room));
     ASSERT_TRUE(pumpUntil([&] { return created.size() == 1; }));

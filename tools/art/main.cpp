@@ -934,6 +934,24 @@ void drawDaily() {
     saveImage(*disc(56, Rgba{60, 120, 180}, "任务", kWhite), "texture/task/task_1.png");
 }
 
+// Private tables: the list's rows and password marks, the payment step's radio faces. The
+// list shows "lock.png" for a table open to all and "unlock.png" for one with a password, so
+// the first reads "open" and the second carries the padlock.
+void drawPrivateTables() {
+    auto row = [](Rgba fill, Rgba rim) {
+        auto c = canvas(40, 30);
+        c->roundRect(0, 0, 40, 30, 6, rim);
+        c->roundRect(1.5f, 1.5f, 37, 27, 5, fill);
+        return c;
+    };
+    saveImage(*row(Rgba{60, 40, 30}, Rgba{110, 80, 50}), "texture/private/row_bg.png");
+    saveImage(*row(Rgba{120, 85, 45}, Rgba{200, 150, 70}), "texture/private/row_pressed.png");
+    saveImage(*badge(56, 56, Rgba{40, 150, 70}, "开"), "texture/private/lock.png");
+    saveImage(*badge(56, 56, Rgba{190, 60, 40}, "锁"), "texture/private/unlock.png");
+    saveImage(*disc(36, Rgba{230, 230, 230}, "", kWhite), "texture/private/radio_off.png");
+    saveImage(*disc(36, Rgba{60, 170, 240}, "", kWhite), "texture/private/radio_on.png");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -962,6 +980,7 @@ int main(int argc, char** argv) {
     drawHundredTable();
     drawAccountPopups();
     drawDaily();
+    drawPrivateTables();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;
