@@ -854,7 +854,6 @@ void drawDaily() {
     const Rgba wood{120, 60, 30}, cream{250, 235, 200};
     saveImage(*panel(760, 440, Rgba{90, 40, 25, 245}, 24), "texture/login/lr_dk.png");
     saveImage(*badge(220, 50, Rgba{200, 60, 40}, "每日签到"), "texture/login/lr_title.png");
-    saveImage(*disc(44, Rgba{190, 50, 40}, "X", kWhite), "texture/login/lr_close.png");
     saveImage(*panel(96, 96, Rgba{110, 70, 40}, 12), "texture/login/lr_bg1.png");
     saveImage(*panel(96, 96, Rgba{220, 150, 50}, 12), "texture/login/lr_bg2.png");
     for (int d = 1; d <= 7; ++d)
