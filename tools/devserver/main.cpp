@@ -63,6 +63,7 @@ constexpr const char* kUsage =
     "                 [--force-update]\n";
 // The host version the forced update of --force-update offers (above any installed one as text).
 constexpr const char* kForcedHostVersion = "9.9";
+constexpr std::uint64_t kOpeningGold = 180'000;
 // The operator's ports of the development endpoint set.
 constexpr int kPicturePort = 9101, kServicePort = 9102, kContentPort = 9103;
 // The update server the packaged resource index names.
@@ -183,7 +184,11 @@ int main(int argc, char** argv) {
 
     try {
         namespace ts = test_support;
-        auto ledger = std::make_shared<ts::Ledger>();
+        // A new player opens with gold the first room takes (the packaged rooms cap it at 200,000),
+        // so the window reaches the dealing table from the lobby.
+        ts::Account opening = ts::Ledger::defaultOpening();
+        opening.gold = kOpeningGold;
+        auto ledger = std::make_shared<ts::Ledger>(opening);
         const nlohmann::json config = readConfig(options.config);
 
         ts::TestHttpServer pictures(options.httpHost, kPicturePort);
