@@ -26,17 +26,21 @@ using Mode = engine::EditBox::InputMode;
 
 void toastKey(std::string_view key) { utils::showToast(std::string(Language::get(key))); }
 
-// Runs `step` on the popup when it is still open (replies may come after it closed).
+// Runs `step` on the popup when it is still open (replies may come after it closed); a step
+// that takes only the popup ignores the reply's arguments.
+template <class F, class P, class... A>
+void callStep(const F& step, P& popup, A&... args) {
+    if constexpr (std::is_invocable_v<const F&, P&, A&...>)
+        step(popup, args...);
+    else
+        step(popup);
+}
+
 template <class P, class F>
 auto whileOpen(P* popup, F step) {
     std::weak_ptr<engine::Node> weak = popup->shared_from_this();
-    return [weak, step](auto&&... args) {
-        auto self = std::static_pointer_cast<P>(weak.lock());
-        if (!self || !self->parent()) return;
-        if constexpr (std::is_invocable_v<F, P&, decltype(args)...>)
-            step(*self, args...);
-        else
-            step(*self);
+    return [weak, step](auto&&... args) -> void {
+        if (auto self = std::static_pointer_cast<P>(weak.lock()); self && self->parent()) callStep(step, *self, args...);
     };
 }
 
