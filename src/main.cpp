@@ -97,6 +97,10 @@ int main(int argc, char** argv) {
         }
     });
     loader.reset();
+    // The screens go now, while the protocol client whose listeners they drop still lives (the
+    // process's statics end in an order of their own).
+    engine::Director::instance().reset();
+    resetGame();
     game.nativeHost = nullptr;
     if (code == 0 && !started) code = 1;
     return code;

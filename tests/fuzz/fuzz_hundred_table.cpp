@@ -76,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(chips <= 200'000);
     }
     engine::Director::instance().reset();
+    resetGame();  // the layer goes while Net, whose listeners it drops, still lives
     return 0;
 }
