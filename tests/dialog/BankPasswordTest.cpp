@@ -183,8 +183,12 @@ TEST_F(BankPassword, ResendCountsDownAndOnlyOnePostGoesOut) {
     pumpFor(1);
     EXPECT_EQ(resend->titleText(), "重发");
     EXPECT_TRUE(resend->isEnabled());
-    EXPECT_EQ(services.requestCount(), 1u);
-    const auto sent = services.requests().front().formFields();
+    // Only SMS posts count: the services port answers other requests of the client too.
+    std::vector<test_support::RecordedRequest> posts;
+    for (const auto& r : services.requests())
+        if (r.path == test_support::sms_endpoint::kPath) posts.push_back(r);
+    ASSERT_EQ(posts.size(), 1u);
+    const auto sent = posts.front().formFields();
     EXPECT_EQ(sent, (std::vector<std::pair<std::string, std::string>>{
                         {"tel", kPhone}, {"type", "3"}, {"uid", std::to_string(kUid)}}));
 }
