@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "hall/HallFixture.h"
+#include "hall/LabelShades.h"
 #include "Http_url_config.h"
 #include "hall/LayerLoginRewards.h"
 #include "hall/LayerNotice.h"
@@ -20,15 +21,6 @@ namespace {
 
 using namespace hall_test;
 using nlohmann::json;
-
-int shadesInLabel(const test_support::PngImage& png, const engine::Label& label) {
-    const engine::Vec2 c = testsupport::centreOf(label);
-    const engine::Size s = label.contentSize();
-    const float w = s.width * label.scaleX(), h = s.height * label.scaleY();
-    const int x0 = static_cast<int>(c.x - w / 2), x1 = static_cast<int>(c.x + w / 2);
-    const int y0 = static_cast<int>(480 - c.y - h / 2), y1 = static_cast<int>(480 - c.y + h / 2);
-    return png.distinctColours(x0, y0, x1, y1);
-}
 
 class DailyRender : public ::testing::Test {
 protected:

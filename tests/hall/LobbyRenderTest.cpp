@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <tuple>
 
 #include "Tag.h"
 #include "dialog/DialogControlBack.h"
 #include "dialog/LayerBackStay.h"
 #include "hall/HallFixture.h"
+#include "hall/LabelShades.h"
 #include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
@@ -21,15 +20,6 @@ namespace {
 using namespace hall_test;
 
 // Antialiased glyphs give many shades inside the label's box (the design frame is the PNG's).
-int shadesInLabel(const test_support::PngImage& png, const engine::Label& label) {
-    const engine::Vec2 c = testsupport::centreOf(label);
-    const engine::Size s = label.contentSize();
-    const float w = s.width * label.scaleX(), h = s.height * label.scaleY();
-    const int x0 = static_cast<int>(c.x - w / 2), x1 = static_cast<int>(c.x + w / 2);
-    const int y0 = static_cast<int>(480 - c.y - h / 2), y1 = static_cast<int>(480 - c.y + h / 2);
-    return png.distinctColours(x0, y0, x1, y1);
-}
-
 class LobbyRender : public ::testing::Test {
 protected:
     void SetUp() override {
