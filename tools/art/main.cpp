@@ -951,6 +951,15 @@ void drawPrivateTables() {
     saveImage(*disc(36, Rgba{60, 170, 240}, "", kWhite), "texture/private/radio_on.png");
 }
 
+// The shop: the balance strip of its pages, the ground of a gold-page row, the strip's plus
+// buttons and the ticket mark.
+void drawShop() {
+    saveImage(*panel(200, 56, Rgba{40, 25, 15, 230}, 12), "texture/shop/header_bg.png");
+    saveImage(*panel(200, 72, Rgba{70, 40, 25, 220}, 12), "texture/shop/row_bg.png");
+    saveImage(*disc(36, Rgba{60, 170, 70}, "+", kWhite), "texture/shop/plus.png");
+    saveImage(*disc(36, Rgba{230, 90, 60}, "券", kWhite), "texture/shop/ticket.png");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -980,6 +989,7 @@ int main(int argc, char** argv) {
     drawAccountPopups();
     drawDaily();
     drawPrivateTables();
+    drawShop();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

@@ -1,0 +1,85 @@
+// The shop's gold tab and its notice and confirmation dialogs drawn off screen by the SDL2
+// backend with the drawn art set; the PNGs stay under build/test-output/shop/ for people to
+// look at. Each is checked for being drawn at all and for Chinese text inside one label.
+
+#include <gtest/gtest.h>
+
+#include "dialog/LayerShopDialog.h"
+#include "hall/HallFixture.h"
+#include "hall/LabelShades.h"
+#include "hall/LayerShop.h"
+#include "support/ArtSet.h"
+#include "support/OffscreenScreen.h"
+#include "support/PngImage.h"
+
+namespace {
+
+using namespace hall_test;
+using nlohmann::json;
+
+class ShopRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(test_support::artSetFolder().empty());
+        out = test_support::testOutputDir("shop");
+    }
+
+    void drawAndCheck(const std::string& name, const std::function<void()>& build, const std::string& label) {
+        test_support::ScopedArtSet images(test_support::artSetFolder());
+        testsupport::ScopedDirector env(false);
+        test_support::ScopedWritableFolder folder;
+        test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
+        ASSERT_TRUE(screen.ready());
+        resetGame();
+        Net.reset();
+        Net.create();
+        display::resetScenes();
+        SceneHall::registerModule();
+        savedSwitches = CHANNEL_CONFIGS;
+        CHANNEL_CONFIGS = {{"GOLD_MARKET", true}, {"TICKET_MARKET", true}, {"TOOLS_MARKET", true}};
+        game.uid = kOwnUid;
+        game.player = {{"uid", kOwnUid}, {"vm", 1'234'567}, {"rm", 88},  {"ticket", 35}, {"nickname", "玩家一"},
+                       {"vipType", 2},   {"checkin", 1},   {"firstGoods", 1}};
+        game.quicknewConfig = json::array(
+            {{{"goodsId", "6001"}, {"price", 200}, {"goodsValue", 20}, {"remark", "2万金币"}},
+             {{"goodsId", "6002"}, {"price", 600}, {"goodsValue", 60}, {"remark", "6万金币"}},
+             {{"goodsId", "6003"}, {"price", 3000}, {"goodsValue", 300}, {"remark", "33万金币（多送3万）"}}});
+        setUpRooms();
+        display::switchScene(display::kSceneHall);
+        env.director.frame();
+        game.tipLayer->removeAllChildren();
+        build();
+        if (game.toastLayer) game.toastLayer->removeAllChildren();
+        env.director.frame();
+        env.clock.advance(0.5);
+        const std::string path = out + "/" + name;
+        ASSERT_TRUE(screen.drawAndSave(path)) << path;
+        const test_support::PngImage png = test_support::loadPng(path);
+        ASSERT_TRUE(png.loaded());
+        EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << name << ": not blank";
+        auto shown = testsupport::findLabel(*env.director.runningScene(), label, true);
+        ASSERT_TRUE(shown) << label;
+        EXPECT_GT(shadesInLabel(png, *shown), 8) << name << ": the glyphs of " << label;
+        CHANNEL_CONFIGS = savedSwitches;
+        Net.reset();
+        display::resetScenes();
+        resetGame();
+    }
+
+    std::string out;
+    json savedSwitches;
+};
+
+TEST_F(ShopRender, TheGoldTabAndBothDialogs) {
+    drawAndCheck("gold-tab.png", [] { game.tipLayer->addChild(LayerShop::create(), 999); }, "33万金币（多送3万）");
+    drawAndCheck("dialog-notice.png", [] {
+        game.tipLayer->addChild(LayerShop::create(), 999);
+        game.tipLayer->addChild(LayerShopDialog::create("您的钻石不足，请先充值钻石", LayerShopDialog::kNotice), 1999);
+    }, "您的钻石不足，请先充值钻石");
+    drawAndCheck("dialog-confirm.png", [] {
+        game.tipLayer->addChild(LayerShop::create(), 999);
+        game.tipLayer->addChild(LayerShopDialog::create("确定花费20钻石购买2万金币吗？", LayerShopDialog::kConfirm), 1999);
+    }, "确定花费20钻石购买2万金币吗？");
+}
+
+}  // namespace
