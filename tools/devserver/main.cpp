@@ -64,6 +64,8 @@ constexpr const char* kUsage =
 // The host version the forced update of --force-update offers (above any installed one as text).
 constexpr const char* kForcedHostVersion = "9.9";
 constexpr std::uint64_t kOpeningGold = 180'000;
+// Diamonds enough for a few of the shop's gold goods, so the window shows the exchange.
+constexpr std::int64_t kOpeningDiamonds = 200;
 // The operator's ports of the development endpoint set.
 constexpr int kPicturePort = 9101, kServicePort = 9102, kContentPort = 9103;
 // The update server the packaged resource index names.
@@ -188,6 +190,7 @@ int main(int argc, char** argv) {
         // so the window reaches the dealing table from the lobby.
         ts::Account opening = ts::Ledger::defaultOpening();
         opening.gold = kOpeningGold;
+        opening.diamonds = kOpeningDiamonds;
         auto ledger = std::make_shared<ts::Ledger>(opening);
         const nlohmann::json config = readConfig(options.config);
 
