@@ -393,7 +393,9 @@ TEST_F(ShopTest, OnePurchaseInFlightAndALateReplyStillSetsThePlayerRecord) {
     buy(1);
     buy(2);
     // The shop closes before the reply; a new one cannot send a second exchange meanwhile.
-    shop->removeFromParent();
+    press(shop, "close");
+    EXPECT_FALSE(game.curLayer->layerview);
+    shop.reset();
     auto second = LayerShop::create();
     game.tipLayer->addChild(second, 999);
     second->buyGold(game.quicknewConfig[0]);
