@@ -362,12 +362,16 @@ TEST_F(ShopTest, RepliesOfTheExchangeByStatusAndForm) {
         ASSERT_TRUE(pumpUntil([&] { return !LayerShop::exchangeInFlight(); }));
         EXPECT_FALSE(shop->getChildByTag(TAG::WAITING));
         EXPECT_EQ(op->seen().exchanges.size(), sent + 1);
-        if (c.asks) EXPECT_TRUE(pumpUntil([&] { return wealthAsks() == asked + 1; }));
+        if (c.asks) {
+            EXPECT_TRUE(pumpUntil([&] { return wealthAsks() == asked + 1; }));
+        }
         pumpFor(0.5);
         EXPECT_EQ(wealthAsks(), asked + (c.asks ? 1 : 0));
         EXPECT_EQ(game.player["rm"], c.rm.value_or(500));
         EXPECT_EQ(game.player["vm"], c.vm.value_or(1'000));
-        if (!c.toast.empty()) EXPECT_TRUE(toasted(c.toast));
+        if (!c.toast.empty()) {
+            EXPECT_TRUE(toasted(c.toast));
+        }
         if (c.reported) {
             ASSERT_TRUE(pumpUntil([&] { return errorReports().size() == reports + 1; }));
             const std::string posted = op->seen().exchanges.back().formFields().at(0).second;
