@@ -407,10 +407,7 @@ engine::NodePtr LayerShop::makeGoldRow(const json& goods, std::size_t position, 
     auto icon = engine::Sprite::create(kGoldIcon, {56, 56});
     icon->setPosition({50, kRowHeight / 2});
     row->addChild(icon, 1);
-    // An empty remark shows the goods' name, so no row is left without a line.
-    std::string line = textOf(goods, "remark");
-    if (line.empty()) line = textOf(goods, "goodsName");
-    auto remark = label(line, 22, {90, kRowHeight / 2}, {0, 0.5f});
+    auto remark = label(textOf(goods, "remark"), 22, {90, kRowHeight / 2}, {0, 0.5f});
     remark->setName("remark");
     row->addChild(remark, 1);
     auto diamond = engine::Sprite::create(kDiamondIcon, {32, 32});
