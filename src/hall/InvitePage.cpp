@@ -59,6 +59,7 @@ void InvitePage::build(engine::Size content) {
     auto self = [weak] { return std::static_pointer_cast<InvitePage>(weak.lock()); };
     if (GAME_CHANNEL_ID == kMainChannel && game.isFillIncode == 0) {
         codeButton_ = engine::Button::create("texture/login/signin_btn.png");
+        codeButton_->setScale9Enabled(true);
         codeButton_->setContentSize({140, 50});
         codeButton_->setTitleText("填写邀请码");
         codeButton_->setTitleFontSize(20);
@@ -92,6 +93,7 @@ void InvitePage::build(engine::Size content) {
         box->addChild(label(step.number, 30, {30, y}, {0.5f, 0.5f}, {230, 120, 20}));
         box->addChild(label(step.text, 22, {60, y}, {0, 0.5f}, kInk));
         auto button = engine::Button::create(dialog::kOrangeButton);
+        button->setScale9Enabled(true);
         button->setContentSize({140, 50});
         button->setTitleText(step.button);
         button->setTitleFontSize(22);

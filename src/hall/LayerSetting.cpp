@@ -97,7 +97,7 @@ void LayerSetting::build() {
         box->setTitleText(caption);
         modes_->addCheckBox(box);
     }
-    modes_->setPosition({kPanel.width / 2, 50});
+    modes_->setPosition({kPanel.width / 2 - 180, 50});
     panel()->addChild(modes_, 3);
     modes_->setSelectionCallback([](engine::CheckBoxGroup&, int selected, int) {
         utils::setSetting("tuoguanIndex", selected + 1);
