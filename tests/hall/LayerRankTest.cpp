@@ -153,6 +153,7 @@ TEST_F(LayerRankTest, ACachedListShowsAtOnceAndAFreshAnswerRebuildsIt) {
 TEST_F(LayerRankTest, AnEmptyAnswerEmptiesTheListAndAMissingListOrAFailureLeavesIt) {
     enterLobby();
     auto screen = open();
+    answered(1);  // the charm list's own answer first
     screen->dataLoading(1, json::array({row(1, 5), row(2, 4)}), "魅力");
     ASSERT_EQ(screen->rows(1).size(), 2u);
     screen->dataLoading(1, nullptr, "魅力");
@@ -174,6 +175,7 @@ TEST_F(LayerRankTest, AnEmptyAnswerEmptiesTheListAndAMissingListOrAFailureLeaves
 TEST_F(LayerRankTest, RowsWithBadFieldsStillBuild) {
     enterLobby();
     auto screen = open();
+    answered(1);
     struct Case {
         const char* what;
         json record;
