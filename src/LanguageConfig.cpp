@@ -241,6 +241,9 @@ constexpr Entry kTexts[] = {
     {"RAND_VM_TIP31", "您是钻石榜第%s名，%s"},
     {"RAND_VM_TIP32", "您在钻石榜排第%s名，%s"},
     {"BANKER.UNCLICK_TO_XZ", "点击下注"},
+    {"RAND_TIP4", "昨日钻石榜每日更新一次"},
+    {"RAND_VM_TIP41", "您是昨日钻石榜第%s名，%s"},
+    {"RAND_VM_TIP42", "您在昨日钻石榜排第%s名，%s"},
 };
 
 struct ListEntry {
@@ -255,6 +258,7 @@ const std::vector<ListEntry>& lists() {
         {"RAND_VM_DESCR_LIST1", {"土豪就是您！", "继续保持！", "再接再厉！"}},
         {"RAND_VM_DESCR_LIST2", {"人气爆棚！", "魅力无限！", "继续加油！"}},
         {"RAND_VM_DESCR_LIST3", {"出手不凡！", "继续保持！", "再接再厉！"}},
+        {"RAND_VM_DESCR_LIST4", {"出手不凡！", "继续保持！", "再接再厉！"}},
     };
     return all;
 }

@@ -14,6 +14,7 @@
 #include "dialog/DialogFrame.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hall/InvitePage.h"
 #include "net/Net.h"
 #include "user/FriendScreens.h"
 #include "utils/PlayerValues.h"
@@ -107,10 +108,7 @@ void LayerTask::build() {
     list_ = engine::ScrollView::create(content);
     taskPage->addChild(list_);
     pages_->addPage(taskPage);
-    auto invitePage = engine::Node::create();
-    invitePage->setContentSize(content);
-    invitePage->setName("invitePage");
-    pages_->addPage(invitePage);
+    pages_->addPage(InvitePage::create(content, weak_from_this()));
 
     tabs_ = engine::CheckBoxGroup::create(engine::CheckBoxGroup::Direction::TopToBottom);
     tabs_->setPosition({kTabColumn / 2, screen.height - kTitleBar - 110});

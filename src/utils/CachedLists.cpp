@@ -494,7 +494,7 @@ void getRank(int kind, const json& values, RankCallback callback) {
 
 void cleanRank() {
     game.rank = json::object();
-    for (int kind : {1, 2, 3}) engine::FileUtils::shared().removeFile(device::writablePath() + rankFile(kind));
+    for (int kind : {1, 2, 4}) engine::FileUtils::shared().removeFile(device::writablePath() + rankFile(kind));
 }
 
 bool saveFriendChat(bool force) {

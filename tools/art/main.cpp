@@ -958,6 +958,48 @@ void drawShop() {
     saveImage(*panel(200, 72, Rgba{70, 40, 25, 220}, 12), "texture/shop/row_bg.png");
     saveImage(*disc(36, Rgba{60, 170, 70}, "+", kWhite), "texture/shop/plus.png");
     saveImage(*disc(36, Rgba{230, 90, 60}, "券", kWhite), "texture/shop/ticket.png");
+// Invite and share, rank lists, settings, help, mail, activity and the new-version popup.
+void drawLobbyMore() {
+    saveImage(*backdrop(800, 480, Rgba{90, 35, 25}, Rgba{35, 12, 10}), "texture/common/bg.jpg");
+    saveImage(*badge(300, 50, Rgba{200, 90, 40}, "邀请好友 一起赢金币"), "texture/task/share/title.png");
+    saveImage(*panel(120, 120, Rgba{250, 235, 205, 235}, 12), "texture/task/share/bg_3.png");
+    saveImage(*panel(800, 218, Rgba{240, 240, 240, 250}, 6), "texture/task/share/share_bg1.png");
+    saveImage(*button(800, 44, Rgba{200, 200, 205}, ""), "texture/task/share/share_bg2.png");
+    const struct {
+        const char* file;
+        Rgba colour;
+        const char* mark;
+    } logos[] = {
+        {"logo_sinaweibo", Rgba{220, 60, 50}, "微博"}, {"logo_qzone", Rgba{240, 180, 30}, "空间"},
+        {"logo_wechatmoments", Rgba{90, 180, 60}, "朋友圈"}, {"logo_wechat", Rgba{60, 170, 60}, "微信"},
+        {"logo_qq", Rgba{40, 140, 220}, "QQ"}, {"logo_shortmessage", Rgba{120, 200, 80}, "短信"},
+    };
+    for (const auto& l : logos) saveImage(*disc(80, l.colour, l.mark, kWhite), std::string("texture/task/share/") + l.file + ".png");
+
+    saveImage(*panel(600, 46, Rgba{40, 20, 12, 220}, 10), "texture/common/randTipBg.png");
+    const Rgba medals[] = {kGold, Rgba{200, 205, 215}, Rgba{205, 130, 60}};
+    for (int place = 1; place <= 3; ++place)
+        saveImage(*disc(50, medals[place - 1], std::to_string(place), Rgba{90, 40, 10}),
+                  "texture/hall/rank_" + std::to_string(place) + ".png");
+    saveImage(*panel(50, 40, Rgba{90, 60, 40}, 8), "texture/hall/rankNumBg.png");
+
+    saveImage(*button(70, 34, Rgba{60, 170, 70}, "开"), "texture/hall/setting_1.png");
+    saveImage(*button(70, 34, Rgba{130, 130, 135}, "关"), "texture/hall/setting_2.png");
+    saveImage(*button(120, 36, Rgba{150, 120, 90}, ""), "texture/hall/setting_3.png");
+    saveImage(*button(120, 36, Rgba{230, 150, 40}, ""), "texture/hall/setting_4.png");
+
+    for (const char* file : {"texture/hall/helpLine.png", "texture/hall/notice_line.png", "texture/hall/line.png"}) {
+        Canvas line(16, 2);
+        line.roundRect(0, 0, 16, 2, 0, Rgba{220, 180, 120, 200});
+        saveImage(line, file);
+    }
+    saveImage(*disc(44, Rgba{190, 50, 40}, "×", kWhite), "texture/common/windowClose.png");
+    saveImage(*badge(160, 40, Rgba{40, 130, 200}, "发现新版本"), "version.png");
+    {
+        auto picture = backdrop(460, 110, Rgba{200, 60, 60}, Rgba{120, 20, 40});
+        picture->text("元旦大奖赛", 36, kGold, 230, 55, true, 440);
+        saveImage(*picture, "texture/activity/activity_03.jpg");
+    }
 }
 
 int main(int argc, char** argv) {
@@ -990,6 +1032,7 @@ int main(int argc, char** argv) {
     drawDaily();
     drawPrivateTables();
     drawShop();
+    drawLobbyMore();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

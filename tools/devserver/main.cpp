@@ -44,6 +44,7 @@
 #include "sim/operator/OperatorScript.h"
 #include "sim/operator/SmsEndpoint.h"
 #include "sim/operator/WheelHttp.h"
+#include "sim/operator/LobbyHttp.h"
 #include "sim/scripts/StartupHttpScript.h"
 #include "sim/update/UpdateServer.h"
 #include "const.h"
@@ -66,6 +67,10 @@ constexpr const char* kForcedHostVersion = "9.9";
 constexpr std::uint64_t kOpeningGold = 180'000;
 // Diamonds enough for a few of the shop's gold goods, so the window shows the exchange.
 constexpr std::int64_t kOpeningDiamonds = 200;
+// The development invite code and the rows of each rank list.
+constexpr const char* kDevInviteCode = "12345678";
+constexpr long long kDevInviteGold = 50'000;
+constexpr int kDevRankRows = 30;
 // The operator's ports of the development endpoint set.
 constexpr int kPicturePort = 9101, kServicePort = 9102, kContentPort = 9103;
 // The update server the packaged resource index names.
@@ -227,6 +232,14 @@ int main(int argc, char** argv) {
             // Its reply would set the totals beside the ledger: refused here.
             r.diamond = ts::wheel_http::refusal("钻石抽奖暂未开放");
         });
+        // The invite code, the three rank lists and the saved login broadcast.
+        auto lobbySite = ts::lobby_http::install(*operatorSite, services, content, SIGN_KEY());
+        lobbySite->with([](ts::lobby_http::Published& p) {
+            p.codes[kDevInviteCode] = kDevInviteGold;
+            for (int kind : {1, 2, 4}) p.ranks[kind] = ts::lobby_http::sampleRows(kind, kDevRankRows);
+        });
+        std::printf("devserver: invite code %s pays %lld gold once per player\n", kDevInviteCode,
+                    static_cast<long long>(kDevInviteGold));
         operatorSite->with([](ts::operator_http::Published& p) {
             if (p.notices.empty())
                 p.notices = nlohmann::json::array(
