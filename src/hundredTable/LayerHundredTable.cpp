@@ -19,6 +19,7 @@
 #include "hundredTable/LayerHundredChat.h"
 #include "hundredTable/LayerHundredHelp1.h"
 #include "hundredTable/LayerHundredPanels.h"
+#include "hundredTable/HundredRound.h"
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/Net.h"
 #include "pay/LayerQuickPay.h"
@@ -52,9 +53,10 @@ const std::array<StateRule, 6> kStates{{
      [](LayerHundredTable& t) {
          t.addCardStatus = true;
          t.clearTable();
+         t.sendCards();
      }},
-    {"下注时间:", nullptr},
-    {"亮牌时间:", nullptr},
+    {"下注时间:", [](LayerHundredTable& t) { t.addBankerCards(); }},
+    {"亮牌时间:", [](LayerHundredTable& t) { t.addBankerCards(); }},
     {"结算时间:", nullptr},
 }};
 
@@ -123,6 +125,12 @@ void LayerHundredTable::build() {
     addChild(avatar, 2);
     updatePlayerInfo();
 
+    // Every card of the table is drawn from the card atlas under this one node.
+    engine::SpriteFrameCache::instance().addSpriteFramesWithFile(std::string(utils::kCardAtlas),
+                                                                 std::string(utils::kCardAtlasImage));
+    cardLayer = engine::Node::create();
+    cardLayer->setName("cardLayer");
+    addChild(cardLayer, 3);
     chipLayer = engine::Node::create();
     chipLayer->setName("chipLayer");
     addChild(chipLayer, 4);
@@ -189,8 +197,14 @@ void LayerHundredTable::addButtons() {
               with([](LayerHundredTable& t) { t.toggleOffsitPlayers(); }));
     addButton("repeatBtn", "texture/hundredTable/btn_repeat.png", {s.width / 2 + 170, 30},
               with([](LayerHundredTable& t) { t.repeatBet(); }));
-    addButton("poolBtn", "texture/hundredTable/btn_pool.png", {s.width / 2 - 150, s.height - 60},
-              with([](LayerHundredTable& t) { t.openPool(); }));
+    auto pool = addButton("poolBtn", "texture/hundredTable/btn_pool.png", {s.width / 2 - 150, s.height - 60},
+                          with([](LayerHundredTable& t) { t.openPool(); }));
+    auto counter = engine::LabelAtlas::create("0", kPoolDigits, 14, 16, '0');
+    counter->setName("poolLb");
+    counter->setScale(0.95f);
+    counter->setAnchorPoint({0.5f, 0.5f});
+    counter->setPosition(pool->contentSize().width / 2, pool->contentSize().height / 2 - 8);
+    pool->addChild(counter, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,6 +234,9 @@ void LayerHundredTable::listenOnNet() {
         if (auto list = std::dynamic_pointer_cast<LayerHundredList>(t.bankerlist)) list->addSendBtn(*list->listBg());
     });
     on(ID::JS_EVNET, [](LayerHundredTable& t, const json& e) { t.onSettlement(e); });
+    on(ID::BANKER_XZ_STAR, [](LayerHundredTable& t, const json&) { t.onDealStart(); });
+    on(ID::GAME_SEECARD_EVENT, [](LayerHundredTable& t, const json& e) { HundredRound::showSeeCards(t, e); });
+    on(ID::GAME_REWARDPOOL_EVENT, [](LayerHundredTable& t, const json& e) { t.onPoolCounter(e); });
     on(ID::GAME_LOTTERY_EVENT, [](LayerHundredTable& t, const json& e) { t.onPoolWin(e); });
     on(ID::GAME_CHART_EVENT, [](LayerHundredTable& t, const json& e) { t.onChart(e); });
     on(ID::GAME_GUESTLIST_EVENT, [](LayerHundredTable& t, const json& e) {
@@ -325,6 +342,7 @@ int randomBetween(int low, int high) { return std::uniform_int_distribution<int>
 
 void LayerHundredTable::clearTable() {
     onSelfXZClick = false;
+    HundredRound::clearCards(*this);
     // The settlement of the round before goes with it.
     if (balance) balance->removeFromParent();
     balance = nullptr;
@@ -481,7 +499,7 @@ void LayerHundredTable::openPool() {
     if (!game.tipLayer) return;
     if (poolview && poolview->parent()) poolview->removeFromParent();
     poolview = LayerHundredPool::create(self());
-    game.tipLayer->addChild(poolview, kPopupZ);
+    game.tipLayer->addChild(poolview, kPoolZ);
 }
 
 void LayerHundredTable::toggleOffsitPlayers() {
@@ -515,10 +533,61 @@ void LayerHundredTable::onBankerQueue(const json& event) {
     if (auto dialog = std::dynamic_pointer_cast<LayerHundredList>(bankerlist)) dialog->showRecord();
 }
 
+namespace {
+
+// A wait on the global scheduler that does nothing once the layer is gone or has left.
+void later(LayerHundredTable& t, double delay, std::function<void(LayerHundredTable&)> step) {
+    std::weak_ptr<engine::Node> weak = t.weak_from_this();
+    engine::Director::instance().scheduler().scheduleOnce(
+        [weak, step] {
+            auto self = std::dynamic_pointer_cast<LayerHundredTable>(weak.lock());
+            if (self && self->isInRoom && self->isRunning()) step(*self);
+        },
+        delay);
+}
+
+}  // namespace
+
 void LayerHundredTable::onSettlement(const json& event) {
-    jsData = event;
+    later(*this, kSettlementWait, [event](LayerHundredTable& t) {
+        t.jsData = event;
+        t.showSettlement();
+    });
+}
+
+void LayerHundredTable::showSettlement() {
     if (balance && balance->parent()) balance->removeFromParent();
     balance = LayerHundredJS::create(self());
+    std::weak_ptr<engine::Node> shown = balance;
+    later(*this, kSettlementShown, [shown](LayerHundredTable& t) {
+        if (auto popup = shown.lock(); popup && popup == t.balance && popup->parent()) popup->removeFromParent();
+        if (t.balance == shown.lock()) t.balance = nullptr;
+    });
+}
+
+void LayerHundredTable::onDealStart() {
+    clearTable();
+    sendCards();
+}
+
+void LayerHundredTable::sendCards() { HundredRound::sendCards(*this); }
+
+void LayerHundredTable::addBankerCards() {
+    if (!addCardStatus) HundredRound::addBankerCards(*this);
+}
+
+std::string LayerHundredTable::poolDigits(std::int64_t vm) {
+    std::string digits = std::to_string(std::max<std::int64_t>(0, vm));
+    if (digits.size() < 11) digits.insert(0, 11 - digits.size(), '0');
+    return digits;
+}
+
+void LayerHundredTable::onPoolCounter(const json& event) {
+    const auto vm = utils::wholeField(event, "vm");
+    if (!vm) return;
+    auto button = getChildByName("poolBtn");
+    auto label = button ? std::dynamic_pointer_cast<engine::LabelAtlas>(button->getChildByName("poolLb")) : nullptr;
+    if (label) label->setString(poolDigits(*vm));
 }
 
 void LayerHundredTable::onPoolWin(const json& event) {
@@ -529,6 +598,8 @@ void LayerHundredTable::onPoolWin(const json& event) {
                 {"nickname", event.value("nickname", std::string())},
                 {"avatar", event.value("avatar", std::string())},
                 {"per1", "30%"}, {"per2", "40%"}, {"per3", "50%"}};
+    if (utils::wholeField(event, "cbType") == 1) return;
+    later(*this, kPoolWait, [](LayerHundredTable& t) { t.openPool(); });
 }
 
 void LayerHundredTable::onChart(const json& rows) {
@@ -647,23 +718,36 @@ engine::Vec2 LayerHundredTable::bettorPoint(int location) const {
     return at == game.BankerPlayerPositions.end() ? engine::Vec2{} : at->second;
 }
 
+void LayerHundredTable::countBet(int location, int area, std::int64_t value) {
+    if (!isArea(area)) return;
+    auto bettor = std::find_if(xzVmByPlayers.begin(), xzVmByPlayers.end(),
+                               [location](const PlayerBets& p) { return p.pos == location; });
+    if (bettor == xzVmByPlayers.end()) bettor = xzVmByPlayers.insert(xzVmByPlayers.end(), PlayerBets{location, {}});
+    bettor->vmRects[static_cast<std::size_t>(area - 1)] += value;
+}
+
+engine::Vec2 LayerHundredTable::areaTarget(int area) {
+    auto areaNode = getChildByName("bankerinfo" + std::to_string(area));
+    const engine::Vec2 centre = areaNode ? areaNode->position() : engine::Vec2{};
+    return {centre.x + static_cast<float>(randomBetween(-45, 45)), centre.y + static_cast<float>(randomBetween(-30, 30))};
+}
+
+engine::Vec2 LayerHundredTable::bankerPoint() const {
+    const engine::Size s = engine::Director::instance().visibleSize();
+    return {s.width / 2 - 40, s.height - 62};
+}
+
 engine::NodePtr LayerHundredTable::addChipVms(int location, std::int64_t amount, int area) {
     if (location < 1 || location > kOffSeatLocation || !isArea(area) || amount <= 0) return nullptr;
     const std::int64_t value = std::min(amount, HundredBets::kChipCap);
     if (value == HundredBets::kChipCap) utils::playSound(kChipSound);
 
-    auto bettor = std::find_if(xzVmByPlayers.begin(), xzVmByPlayers.end(),
-                               [location](const PlayerBets& p) { return p.pos == location; });
-    if (bettor == xzVmByPlayers.end()) bettor = xzVmByPlayers.insert(xzVmByPlayers.end(), PlayerBets{location, {}});
-    bettor->vmRects[static_cast<std::size_t>(area - 1)] += value;
+    countBet(location, area, value);
 
     auto coin = engine::Sprite::create(kCoinImage, {40, 40});
     coin->setScale(0.6f);
     coin->setRotation(static_cast<float>(randomBetween(0, 360)));
-    auto areaNode = getChildByName("bankerinfo" + std::to_string(area));
-    const engine::Vec2 centre = areaNode ? areaNode->position() : engine::Vec2{};
-    const engine::Vec2 target{centre.x + static_cast<float>(randomBetween(-45, 45)),
-                              centre.y + static_cast<float>(randomBetween(-30, 30))};
+    const engine::Vec2 target = areaTarget(area);
     const engine::Vec2 start = bettorPoint(location);
     const float h = static_cast<float>(randomBetween(50, 70));
     const engine::Vec2 mid{(start.x + target.x) / 2, (start.y + target.y) / 2 + 2 * h};

@@ -75,6 +75,28 @@ public:
     nlohmann::json guestDataInfo;  // the seat list of the last seat notice
     engine::NodePtr chipLayer;
 
+    // --- cards and the end of a round (HundredRound)
+    std::array<std::vector<engine::NodePtr>, 5> playerCardsSp;  // hands 1..4 the areas, 5 the banker
+    std::vector<engine::NodePtr> undispatchCards;
+    nlohmann::json showSeeCardCards;
+    engine::ActionPtr sendCardsaction;
+    engine::NodePtr cardLayer;
+    int roundSerial = 0;  // moved on by each clear: a wait of an earlier round then does nothing
+    static constexpr double kSettlementWait = 4.0, kSettlementShown = 2.0, kPoolWait = 2.0;
+    static constexpr int kPoolZ = 1999;
+    static constexpr const char* kPoolDigits = "texture/hundredTable/rewardFnt.png";
+    void sendCards();
+    void addBankerCards();
+    // Where the banker is shown, where a bettor location's chips start and end, and a random
+    // point of an area's chip rectangle.
+    engine::Vec2 bankerPoint() const;
+    engine::Vec2 bettorPoint(int location) const;
+    engine::Vec2 areaTarget(int area);
+    // Adds a chip's value to the bettor's sum for the area.
+    void countBet(int location, int area, std::int64_t value);
+    // The pool counter's text: the digits padded to 11 with zeros.
+    static std::string poolDigits(std::int64_t vm);
+
     // A release on betting area 1..4.
     void onAreaReleased(int area);
     void repeatBet();
@@ -146,7 +168,9 @@ private:
     void onSeatBets(const nlohmann::json& event);
     void onSeatBet(const nlohmann::json& event);
     void setTotals(const nlohmann::json& tableVm);
-    engine::Vec2 bettorPoint(int location) const;
+    void showSettlement();
+    void onPoolCounter(const nlohmann::json& event);
+    void onDealStart();
 
     engine::Node* parent_ = nullptr;
     engine::TimerHandle countdownTimer_ = 0;
