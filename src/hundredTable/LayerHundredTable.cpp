@@ -20,6 +20,7 @@
 #include "hundredTable/LayerHundredHelp1.h"
 #include "hundredTable/LayerHundredPanels.h"
 #include "hundredTable/HundredRound.h"
+#include "hundredTable/HundredSeats.h"
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/Net.h"
 #include "pay/LayerQuickPay.h"
@@ -38,7 +39,6 @@ namespace {
 constexpr std::uint8_t kPressedOpacity = 180;
 constexpr const char* kBackground = "texture/hundredTable/bg.jpg";
 constexpr const char* kDesk = "texture/hundredTable/desk.png";
-constexpr const char* kMusic = "audio/hundredTable/bg.mp3";
 constexpr const char* kLobbyMusic = "audio/game_back.mp3";
 
 // What each round state shows before its countdown, and what entering it does.
@@ -65,10 +65,6 @@ bool musicOn() {
     return it == game.setting.end() || !(it->is_boolean() && !it->get<bool>());
 }
 
-std::string textOf(const json& record, const char* field) {
-    const auto it = record.is_object() ? record.find(field) : record.end();
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 bool seated() {
     const auto it = game.player.is_object() ? game.player.find("isGuest") : game.player.end();
@@ -88,6 +84,8 @@ LayerHundredTable::LayerHundredTable(engine::Node* parent) : parent_(parent) { s
 void LayerHundredTable::build() {
     engine::Audio::shared().stopAllEffects();
     game.onPopup = nullptr;
+    // A seat flag left from an earlier visit would hide the seats' chips and offer "站起".
+    game.player["isGuest"] = false;
     listenOnNet();
     game.myInplaying = false;
     if (game.changeTableTime == 0) game.changeTableTime = 1;
@@ -111,18 +109,7 @@ void LayerHundredTable::build() {
     addChild(playerNode);
     addButtons();
 
-    auto myName = display::newTTFLabel(textOf(game.player, "nickname"), 16);
-    myName->setName("myNameLb");
-    myName->setPosition(95, 40);
-    addChild(myName, 2);
-    auto myGold = display::newTTFLabel("", 16, {.color = {255, 212, 173}});
-    myGold->setName("myGoldLb");
-    myGold->setPosition(95, 15);
-    addChild(myGold, 2);
-    auto avatar = engine::Sprite::create("texture/hundredTable/myHead.png", {50, 50});
-    avatar->setName("myAvatar");
-    avatar->setPosition(55, 30);
-    addChild(avatar, 2);
+    HundredSeats::buildOwnPlayer(*this);
     updatePlayerInfo();
 
     // Every card of the table is drawn from the card atlas under this one node.
@@ -239,9 +226,11 @@ void LayerHundredTable::listenOnNet() {
     on(ID::GAME_REWARDPOOL_EVENT, [](LayerHundredTable& t, const json& e) { t.onPoolCounter(e); });
     on(ID::GAME_LOTTERY_EVENT, [](LayerHundredTable& t, const json& e) { t.onPoolWin(e); });
     on(ID::GAME_CHART_EVENT, [](LayerHundredTable& t, const json& e) { t.onChart(e); });
-    on(ID::GAME_GUESTLIST_EVENT, [](LayerHundredTable& t, const json& e) {
-        if (e.is_array()) t.guestDataInfo = e;
-    });
+    on(ID::GAME_GUESTLIST_EVENT, [](LayerHundredTable& t, const json& e) { HundredSeats::onGuestList(t, e); });
+    on(ID::APPLY_SITDOWN_EVENT, [](LayerHundredTable& t, const json& e) { HundredSeats::onSitDown(t, e); });
+    on(ID::APPLY_UNSITDOWN_EVENT, [](LayerHundredTable& t, const json& e) { HundredSeats::onStandUp(t, e); });
+    on(ID::NOTIFY_BANKER_EVENT, [](LayerHundredTable& t, const json& e) { HundredSeats::onBankerNotice(t, e); });
+    on(ID::GAME_SANJIA_NUMUPDATE_EVENT, [](LayerHundredTable& t, const json& e) { HundredSeats::onOffSeatCount(t, e); });
 }
 
 void LayerHundredTable::stopListening() {
@@ -259,8 +248,9 @@ void LayerHundredTable::onExit() {
 
 void LayerHundredTable::onSnapshot(const json& event) {
     hasSnapshot = true;
-    setTotals(event.is_object() ? event.value("tableVm", json()) : json());
-    if (musicOn()) engine::Audio::shared().playMusic(kMusic, true);
+    if (!event.is_object()) return;
+    HundredSeats::onBankerSnapshot(*this, event);
+    setTotals(event.value("tableVm", json()));
 }
 
 void LayerHundredTable::onGameStatus(const json& event) {
@@ -518,6 +508,7 @@ void LayerHundredTable::onChatLine(const json& line) {
     chatData.push_back({utils::wholeField(line, "uid").value_or(0),
                         static_cast<std::int64_t>(engine::Director::instance().scheduler().now()), content, line});
     if (chatData.size() > kChatKept) chatData.erase(chatData.begin());
+    HundredSeats::showChatLine(*this, content);
     if (auto panel = std::dynamic_pointer_cast<LayerHundredChat>(chat); panel && panel->parent()) panel->showRecord();
 }
 
@@ -530,7 +521,11 @@ void LayerHundredTable::onBankerQueue(const json& event) {
         entry["isbanker"] = onBankerData.empty();
         onBankerData.push_back(std::move(entry));
     }
-    if (auto dialog = std::dynamic_pointer_cast<LayerHundredList>(bankerlist)) dialog->showRecord();
+    auto dialog = std::dynamic_pointer_cast<LayerHundredList>(bankerlist);
+    if (!dialog) return;
+    dialog->showRecord();
+    // The answer to the own application: the dialog offers to leave the queue, whatever rows came.
+    if (event.is_object() && event.contains("result") && dialog->listBg()) dialog->addSend2Btn(*dialog->listBg());
 }
 
 namespace {

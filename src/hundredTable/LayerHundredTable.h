@@ -112,7 +112,11 @@ public:
     nlohmann::json jsData, poolData, chartData, chatData = nlohmann::json::array(), onBankerData = nlohmann::json::array();
     engine::NodePtr balance, poolview, chartview, chat, bankerlist, offsitPlayerLayer;
     std::shared_ptr<engine::Label> chatLb;
-    static constexpr std::size_t kChatKept = 500;
+    static constexpr std::size_t kChatKept = 200;  // chat lines kept for the chat panel
+
+    // --- seats, banker and players (HundredSeats)
+    std::int64_t bankerUid = 0;
+    engine::NodePtr offsitPlayerNums;
 
     // A state notice {status, time}.
     void onGameStatus(const nlohmann::json& event);
