@@ -500,7 +500,7 @@ void RoundRunner::changeBanker() {
 void RoundRunner::reveal() {
     auto wire = [this](std::size_t h) {
         const Card3& c = hands_[h];
-        return Hand{c[0], c[1], c[2], static_cast<std::uint8_t>(handType(c)),
+        return Hand{c[0], c[1], c[2], static_cast<std::uint8_t>(handType(c) + 1),
                     static_cast<std::uint8_t>(h < 4 && areaWins_[h] ? 1 : 0)};
     };
     server_.send(ID::MSG_RESP_GAME_SEECARD_DOWN, cardsBody(wire(4), {wire(0), wire(1), wire(2), wire(3)}));

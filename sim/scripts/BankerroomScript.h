@@ -181,8 +181,9 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
 // (0x1062), the banker queue (0x1037), the trend (0x1053) and the running state with its
 // seconds left; any other level goes to the entry answer installed before.
 //
-// Hands are dealt from a seeded deck. Hand types, lowest first (the type byte of 0x1035):
-// 0 high card, 1 pair, 2 straight, 3 flush, 4 straight flush, 5 three of a kind; within a
+// Hands are dealt from a seeded deck. Hand types, lowest first (handType; the type byte of
+// 0x1035 is one more, the card table's numbering 1..6): 0 high card, 1 pair, 2 straight,
+// 3 flush, 4 straight flush, 5 three of a kind; within a
 // type the higher cards win, ace high (A-2-3 is the lowest straight); a tie goes to the
 // banker. A card byte is the suit 0..3 in its high four bits and the face 1..13 below.
 

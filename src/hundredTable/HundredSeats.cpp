@@ -97,7 +97,7 @@ void buildOwnPlayer(LayerHundredTable& t) {
         offsit->addChild(count, 1);
         t.offsitPlayerNums = count;
     }
-    auto chat = label("", 18, {s.width - 230, 30}, {255, 255, 255});
+    auto chat = label("", 18, {s.width - 170, 85}, {255, 255, 255});
     chat->setName("chatLb");
     chat->setDimensions({300, 50});
     t.addChild(chat, 3);

@@ -174,7 +174,7 @@ void LayerHundredTable::addButtons() {
               with([](LayerHundredTable& t) { LayerHundredHelp1::create(t.shared_from_this(), std::nullopt, false); }));
     addButton("payBtn", "texture/hundredTable/btn_pay.png", {s.width - 40, s.height - 35},
               with([](LayerHundredTable& t) { t.openQuickPay(); }));
-    addButton("bankerBtn", "texture/hundredTable/btn_banker.png", {s.width / 2 + 150, s.height - 60},
+    addButton("bankerBtn", "texture/hundredTable/btn_banker.png", {s.width / 2 + 265, s.height - 100},
               with([](LayerHundredTable& t) { t.openBankerList(); }));
     addButton("chatBtn", "texture/hundredTable/btn_chat.png", {s.width - 40, 30},
               with([](LayerHundredTable& t) { t.openChat(); }), true);
@@ -190,7 +190,7 @@ void LayerHundredTable::addButtons() {
     counter->setName("poolLb");
     counter->setScale(0.95f);
     counter->setAnchorPoint({0.5f, 0.5f});
-    counter->setPosition(pool->contentSize().width / 2, pool->contentSize().height / 2 - 8);
+    counter->setPosition(pool->contentSize().width / 2, -8);  // under the button
     pool->addChild(counter, 1);
 }
 

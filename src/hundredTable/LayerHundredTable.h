@@ -135,6 +135,9 @@ public:
 
     // Empties the table for a new round.
     void clearTable();
+    // Opens the settlement popup from `jsData` (the settlement notice does so 4 s after it
+    // came); it closes itself 2 s later.
+    void showSettlement();
 
     void updatePlayerNetState(int location, bool add = false) override;
     engine::Node* scene() const { return parent_; }
@@ -172,7 +175,6 @@ private:
     void onSeatBets(const nlohmann::json& event);
     void onSeatBet(const nlohmann::json& event);
     void setTotals(const nlohmann::json& tableVm);
-    void showSettlement();
     void onPoolCounter(const nlohmann::json& event);
     void onDealStart();
 
