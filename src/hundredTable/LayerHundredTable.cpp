@@ -333,9 +333,6 @@ int randomBetween(int low, int high) { return std::uniform_int_distribution<int>
 void LayerHundredTable::clearTable() {
     onSelfXZClick = false;
     HundredRound::clearCards(*this);
-    // The settlement of the round before goes with it.
-    if (balance) balance->removeFromParent();
-    balance = nullptr;
     for (auto& area : rectChip_) {
         for (ChipSprite& chip : area)
             if (chip.sp) chip.sp->removeFromParent();

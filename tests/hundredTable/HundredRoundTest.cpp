@@ -261,6 +261,7 @@ TEST_F(HundredRoundTest, SettlementPopupWaitsFourSecondsStaysTwoAndNeverOpensAft
     pumpFor(0.2);
     ASSERT_TRUE(popup());
     EXPECT_EQ(layer().balance, popup());
+    status(0, 5);  // the next round's clear keeps the popup its 2 s
     pumpFor(1.8);
     EXPECT_TRUE(popup());
     pumpFor(0.3);
