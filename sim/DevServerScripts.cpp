@@ -14,6 +14,19 @@ namespace test_support::dev_server {
 
 namespace PS = Constants::PLAYER_GAME_STATE;
 
+// Whole rounds for the window: a pool win every third round (kinds 1 and 2 in turn), a bot
+// banker changing every four rounds and two bots queued behind the banker.
+static bankerroom_script::RoundSettings hundredRoundSettings() {
+    bankerroom_script::RoundSettings r;
+    r.poolWinEvery = 3;
+    r.bankerEvery = 4;
+    r.bankerBots = {{30001, 900'000'000, "庄家小王", "2.png", 3},
+                    {30002, 650'000'000, "庄家老李", "0", 2},
+                    {30003, 720'000'000, "庄家阿强", "0", 4}};
+    r.queueBots = {{30002, 650'000'000, 2, "庄家老李", "0"}, {30003, 720'000'000, 4, "庄家阿强", "0"}};
+    return r;
+}
+
 room_script::BotTable midHandTable() {
     room_script::BotTable t;
     t.level = kTableLevel;
@@ -61,7 +74,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     table_script::installReplies(server);
     const auto cardTable = table_router::take(server);
     s.hundredTable = bankerroom_script::installReplies(server, ledger);
-    s.hundredRounds = bankerroom_script::installRounds(server, s.hundredTable);
+    s.hundredRounds = bankerroom_script::installRounds(server, s.hundredTable, hundredRoundSettings());
     const auto hundredPlayers = table_router::take(server);
     s.router = table_router::install(server, cardTable, hundredPlayers);
     s.mail = mail_script::installReplies(server);

@@ -27,6 +27,12 @@ struct Audio::State {
     std::unordered_map<std::string, Mix_Chunk*> effects;  // full path -> decoded sound (null headless)
     int nextEffectId = 1;
     std::unordered_set<std::string> reported;  // files already logged as missing or unreadable
+    std::deque<Played> playedEffects, playedMusic;
+
+    static void record(std::deque<Played>& list, const std::string& file, bool loop) {
+        list.push_back({file, loop});
+        if (list.size() > kPlayedKept) list.pop_front();
+    }
 
     bool headless() const { return headlessSetting || deviceFailed; }
 
@@ -144,6 +150,7 @@ bool Audio::isHeadless() const { return state_->headless(); }
 
 void Audio::playMusic(const std::string& file, bool loop) {
     State& s = *state_;
+    State::record(s.playedMusic, file, loop);
     std::string path = s.locate(file);
     if (path.empty()) return;
     s.freeMusic();
@@ -195,6 +202,7 @@ float Audio::musicVolume() const { return state_->musicVolume; }
 
 int Audio::playEffect(const std::string& file, bool loop) {
     State& s = *state_;
+    State::record(s.playedEffects, file, loop);
     std::string path = s.locate(file);
     if (path.empty()) return 0;
     bool ok = false;
@@ -231,6 +239,20 @@ void Audio::unloadEffect(const std::string& file) {
     if (it == state_->effects.end()) return;
     if (it->second) Mix_FreeChunk(it->second);  // halts the channels that play it
     state_->effects.erase(it);
+}
+
+const std::deque<Audio::Played>& Audio::playedEffects() const { return state_->playedEffects; }
+
+const std::deque<Audio::Played>& Audio::playedMusic() const { return state_->playedMusic; }
+
+std::size_t Audio::effectCount(const std::string& file) const {
+    return static_cast<std::size_t>(std::count_if(state_->playedEffects.begin(), state_->playedEffects.end(),
+                                                  [&](const Played& p) { return p.file == file; }));
+}
+
+void Audio::clearPlayed() {
+    state_->playedEffects.clear();
+    state_->playedMusic.clear();
 }
 
 }  // namespace engine

@@ -431,30 +431,76 @@ void RoundRunner::enter(int state) {
         table_->ownBets = {};
         table_->totals = {};
     }
+    if (state == 0 && settings_.bankerEvery > 0 && rounds_ > 0 && rounds_ % settings_.bankerEvery == 0) changeBanker();
     if (!entered_) return;
+    if (state == 2) server_.send(ID::MSG_NOTIFY_BRC_START, bettingStartsBody(static_cast<std::uint8_t>(secondsLeft())));
     server_.send(ID::MSG_RESP_GAME_STATUS_DOWN, statusBody(state, static_cast<std::uint8_t>(secondsLeft())));
     if (state == 0) {
         server_.send(ID::MSG_NOTIFY_BANKER_DATA, bankerBody(settings_.banker));
         server_.send(ID::MSG_RESP_GAME_BANKLIST_DOWN, bankListBody(table_->queue));
     }
-    if (state == 2) server_.send(ID::MSG_NOTIFY_BRC_START, bettingStartsBody(static_cast<std::uint8_t>(secondsLeft())));
     if (state == kRevealState) reveal();
     if (state == kSettleState) settle();
 }
 
 void RoundRunner::deal() {
+    shuffle();
+    for (std::size_t a = 0; a < 4; ++a) areaWins_[a] = compareHands(hands_[a], hands_[4]) > 0;
+    if (!settings_.results.empty()) forceResult();
+}
+
+void RoundRunner::shuffle() {
     std::array<std::uint8_t, 52> deck{};
     for (int i = 0; i < 52; ++i) deck[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i / 13) << 4 | (i % 13 + 1));
     for (std::size_t i = deck.size() - 1; i > 0; --i) std::swap(deck[i], deck[random() % (i + 1)]);
     for (std::size_t h = 0; h < hands_.size(); ++h)
         for (std::size_t c = 0; c < 3; ++c) hands_[h][c] = deck[h * 3 + c];
+}
+
+void RoundRunner::forceResult() {
+    const std::array<bool, 4>& wish = settings_.results[static_cast<std::size_t>(rounds_) % settings_.results.size()];
+    for (int tries = 0; tries < 50; ++tries) {
+        // The best hands go to the winning areas, the next one to the banker, the rest to the losers.
+        std::array<Card3, 5> sorted = hands_;
+        std::sort(sorted.begin(), sorted.end(), [](const Card3& a, const Card3& b) { return compareHands(a, b) > 0; });
+        std::size_t next = 0;
+        for (std::size_t a = 0; a < 4; ++a)
+            if (wish[a]) hands_[a] = sorted[next++];
+        hands_[4] = sorted[next++];
+        for (std::size_t a = 0; a < 4; ++a)
+            if (!wish[a]) hands_[a] = sorted[next++];
+        bool fits = true;
+        for (std::size_t a = 0; a < 4; ++a) fits = fits && (compareHands(hands_[a], hands_[4]) > 0) == wish[a];
+        if (fits) break;
+        shuffle();  // a tie next to the banker's hand: deal again
+    }
     for (std::size_t a = 0; a < 4; ++a) areaWins_[a] = compareHands(hands_[a], hands_[4]) > 0;
+}
+
+void RoundRunner::sendPoolWin() {
+    const SeatedPlayer& winner = settings_.bots[random() % settings_.bots.size()];
+    const std::uint8_t kind = static_cast<std::uint8_t>((rounds_ / settings_.poolWinEvery) % 2 == 1 ? 2 : 1);
+    const std::uint64_t win = pool_ / 10;
+    pool_ -= win;
+    server_.send(ID::MSG_RESP_GAME_LOTTERY_DOWN,
+                 lotteryBody({kind, win, 5, winner.uid, winner.nickname, winner.avatar, static_cast<std::int32_t>(pool_)}));
+}
+
+void RoundRunner::changeBanker() {
+    if (settings_.bankerBots.empty()) return;
+    settings_.banker = settings_.bankerBots[nextBanker_++ % settings_.bankerBots.size()];
+    const Banker& b = settings_.banker;
+    auto& queue = table_->queue;
+    queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const QueueEntry& e) { return e.uid == b.uid; }),
+                queue.end());
+    if (!queue.empty()) queue.erase(queue.begin());  // the banker before steps down
+    queue.insert(queue.begin(), {b.uid, b.vm, b.vip, b.nickname, b.avatar});
 }
 
 void RoundRunner::reveal() {
     auto wire = [this](std::size_t h) {
         const Card3& c = hands_[h];
-        return Hand{c[0], c[1], c[2], static_cast<std::uint8_t>(handType(c)),
+        return Hand{c[0], c[1], c[2], static_cast<std::uint8_t>(handType(c) + 1),
                     static_cast<std::uint8_t>(h < 4 && areaWins_[h] ? 1 : 0)};
     };
     server_.send(ID::MSG_RESP_GAME_SEECARD_DOWN, cardsBody(wire(4), {wire(0), wire(1), wire(2), wire(3)}));
@@ -485,6 +531,7 @@ void RoundRunner::settle() {
     for (std::size_t a = 0; a < 4; ++a) chart_[0][a] = areaWins_[a] ? 1 : 0;
     server_.send(ID::MSG_RESP_GAME_CHART_DOWN, chartBody(chart_));
     pool_ += 10'000 + random() % 90'000;
+    if (settings_.poolWinEvery > 0 && rounds_ % settings_.poolWinEvery == 0) sendPoolWin();
     server_.send(ID::MSG_RESP_GAME_REWARDPOOL_DOWN, rewardPoolBody(pool_));
     server_.send(ID::MSG_RESP_GAME_SANJIANUM,
                  offSeatCountBody(settings_.offSeatPlayers + static_cast<std::int32_t>(random() % 5)));
@@ -526,6 +573,7 @@ std::shared_ptr<RoundRunner> installRounds(TestGameServer& server, std::shared_p
     if (table->queue.empty()) {
         const Banker& b = runner->settings().banker;
         table->queue.push_back({b.uid, b.vm, b.vip, b.nickname, b.avatar});
+        for (const QueueEntry& bot : runner->settings().queueBots) table->queue.push_back(bot);
     }
     if (table->offSeat.empty())
         for (int i = 0; i < 5; ++i)

@@ -176,13 +176,14 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
 //   rounds->advance(dt);                                             // each frame
 //
 // States 0 banker change, 1 banker confirm, 2 deal, 3 bet, 4 reveal, 5 settle, each sent as
-// 0x1034 with its whole seconds. A table entry (6) at level 6 is answered with the banker
+// 0x1034 with its whole seconds; the deal's start (0x1011) goes just before state 2. A table entry (6) at level 6 is answered with the banker
 // (0x1015), the chip values (0x1036), the seats (0x1039), the count of players without a seat
 // (0x1062), the banker queue (0x1037), the trend (0x1053) and the running state with its
 // seconds left; any other level goes to the entry answer installed before.
 //
-// Hands are dealt from a seeded deck. Hand types, lowest first (the type byte of 0x1035):
-// 0 high card, 1 pair, 2 straight, 3 flush, 4 straight flush, 5 three of a kind; within a
+// Hands are dealt from a seeded deck. Hand types, lowest first (handType; the type byte of
+// 0x1035 is one more, the card table's numbering 1..6): 0 high card, 1 pair, 2 straight,
+// 3 flush, 4 straight flush, 5 three of a kind; within a
 // type the higher cards win, ace high (A-2-3 is the lowest straight); a tie goes to the
 // banker. A card byte is the suit 0..3 in its high four bits and the face 1..13 below.
 
@@ -199,6 +200,17 @@ struct RoundSettings {
     std::int32_t offSeatPlayers = 36;
     std::uint64_t pool = 8'888'888;
     Banker banker{.uid = 30001, .vm = 900'000'000, .nickname = "庄家小王", .avatar = "2.png", .vip = 3};
+    // Forced win flags of areas 1..4, one entry a round in turn; empty: as the cards fall.
+    // The hands are then dealt to fit (the best hands to the winning areas).
+    std::vector<std::array<bool, 4>> results;
+    // Every that many settled rounds a pool win (0x1038), kinds 1 and 2 in turn; 0: none.
+    int poolWinEvery = 0;
+    // Every that many settled rounds the next bot of bankerBots becomes banker at state 0 and
+    // the queue follows; 0 or no bots: the banker stays.
+    int bankerEvery = 0;
+    std::vector<Banker> bankerBots;
+    // Bots queued behind the banker from the start.
+    std::vector<QueueEntry> queueBots;
 };
 
 class RoundRunner {
@@ -242,6 +254,12 @@ private:
     std::array<bool, 4> areaWins_{};
     std::array<std::array<std::uint8_t, 4>, 10> chart_{};
     std::uint64_t pool_;
+    std::size_t nextBanker_ = 0;
+
+    void shuffle();
+    void forceResult();
+    void sendPoolWin();
+    void changeBanker();
 };
 
 // Installs the runner over a table of installReplies: the level-6 entry, own bets only in

@@ -19,6 +19,8 @@
 #include "hundredTable/LayerHundredChat.h"
 #include "hundredTable/LayerHundredHelp1.h"
 #include "hundredTable/LayerHundredPanels.h"
+#include "hundredTable/HundredRound.h"
+#include "hundredTable/HundredSeats.h"
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/Net.h"
 #include "pay/LayerQuickPay.h"
@@ -37,7 +39,6 @@ namespace {
 constexpr std::uint8_t kPressedOpacity = 180;
 constexpr const char* kBackground = "texture/hundredTable/bg.jpg";
 constexpr const char* kDesk = "texture/hundredTable/desk.png";
-constexpr const char* kMusic = "audio/hundredTable/bg.mp3";
 constexpr const char* kLobbyMusic = "audio/game_back.mp3";
 
 // What each round state shows before its countdown, and what entering it does.
@@ -52,9 +53,10 @@ const std::array<StateRule, 6> kStates{{
      [](LayerHundredTable& t) {
          t.addCardStatus = true;
          t.clearTable();
+         t.sendCards();
      }},
-    {"下注时间:", nullptr},
-    {"亮牌时间:", nullptr},
+    {"下注时间:", [](LayerHundredTable& t) { t.addBankerCards(); }},
+    {"亮牌时间:", [](LayerHundredTable& t) { t.addBankerCards(); }},
     {"结算时间:", nullptr},
 }};
 
@@ -63,10 +65,6 @@ bool musicOn() {
     return it == game.setting.end() || !(it->is_boolean() && !it->get<bool>());
 }
 
-std::string textOf(const json& record, const char* field) {
-    const auto it = record.is_object() ? record.find(field) : record.end();
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 bool seated() {
     const auto it = game.player.is_object() ? game.player.find("isGuest") : game.player.end();
@@ -86,6 +84,8 @@ LayerHundredTable::LayerHundredTable(engine::Node* parent) : parent_(parent) { s
 void LayerHundredTable::build() {
     engine::Audio::shared().stopAllEffects();
     game.onPopup = nullptr;
+    // A seat flag left from an earlier visit would hide the seats' chips and offer "站起".
+    game.player["isGuest"] = false;
     listenOnNet();
     game.myInplaying = false;
     if (game.changeTableTime == 0) game.changeTableTime = 1;
@@ -109,20 +109,15 @@ void LayerHundredTable::build() {
     addChild(playerNode);
     addButtons();
 
-    auto myName = display::newTTFLabel(textOf(game.player, "nickname"), 16);
-    myName->setName("myNameLb");
-    myName->setPosition(95, 40);
-    addChild(myName, 2);
-    auto myGold = display::newTTFLabel("", 16, {.color = {255, 212, 173}});
-    myGold->setName("myGoldLb");
-    myGold->setPosition(95, 15);
-    addChild(myGold, 2);
-    auto avatar = engine::Sprite::create("texture/hundredTable/myHead.png", {50, 50});
-    avatar->setName("myAvatar");
-    avatar->setPosition(55, 30);
-    addChild(avatar, 2);
+    HundredSeats::buildOwnPlayer(*this);
     updatePlayerInfo();
 
+    // Every card of the table is drawn from the card atlas under this one node.
+    engine::SpriteFrameCache::instance().addSpriteFramesWithFile(std::string(utils::kCardAtlas),
+                                                                 std::string(utils::kCardAtlasImage));
+    cardLayer = engine::Node::create();
+    cardLayer->setName("cardLayer");
+    addChild(cardLayer, 3);
     chipLayer = engine::Node::create();
     chipLayer->setName("chipLayer");
     addChild(chipLayer, 4);
@@ -179,7 +174,7 @@ void LayerHundredTable::addButtons() {
               with([](LayerHundredTable& t) { LayerHundredHelp1::create(t.shared_from_this(), std::nullopt, false); }));
     addButton("payBtn", "texture/hundredTable/btn_pay.png", {s.width - 40, s.height - 35},
               with([](LayerHundredTable& t) { t.openQuickPay(); }));
-    addButton("bankerBtn", "texture/hundredTable/btn_banker.png", {s.width / 2 + 150, s.height - 60},
+    addButton("bankerBtn", "texture/hundredTable/btn_banker.png", {s.width / 2 + 265, s.height - 100},
               with([](LayerHundredTable& t) { t.openBankerList(); }));
     addButton("chatBtn", "texture/hundredTable/btn_chat.png", {s.width - 40, 30},
               with([](LayerHundredTable& t) { t.openChat(); }), true);
@@ -189,8 +184,14 @@ void LayerHundredTable::addButtons() {
               with([](LayerHundredTable& t) { t.toggleOffsitPlayers(); }));
     addButton("repeatBtn", "texture/hundredTable/btn_repeat.png", {s.width / 2 + 170, 30},
               with([](LayerHundredTable& t) { t.repeatBet(); }));
-    addButton("poolBtn", "texture/hundredTable/btn_pool.png", {s.width / 2 - 150, s.height - 60},
-              with([](LayerHundredTable& t) { t.openPool(); }));
+    auto pool = addButton("poolBtn", "texture/hundredTable/btn_pool.png", {s.width / 2 - 150, s.height - 60},
+                          with([](LayerHundredTable& t) { t.openPool(); }));
+    auto counter = engine::LabelAtlas::create("0", kPoolDigits, 14, 16, '0');
+    counter->setName("poolLb");
+    counter->setScale(0.95f);
+    counter->setAnchorPoint({0.5f, 0.5f});
+    counter->setPosition(pool->contentSize().width / 2, -8);  // under the button
+    pool->addChild(counter, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -220,11 +221,16 @@ void LayerHundredTable::listenOnNet() {
         if (auto list = std::dynamic_pointer_cast<LayerHundredList>(t.bankerlist)) list->addSendBtn(*list->listBg());
     });
     on(ID::JS_EVNET, [](LayerHundredTable& t, const json& e) { t.onSettlement(e); });
+    on(ID::BANKER_XZ_STAR, [](LayerHundredTable& t, const json&) { t.onDealStart(); });
+    on(ID::GAME_SEECARD_EVENT, [](LayerHundredTable& t, const json& e) { HundredRound::showSeeCards(t, e); });
+    on(ID::GAME_REWARDPOOL_EVENT, [](LayerHundredTable& t, const json& e) { t.onPoolCounter(e); });
     on(ID::GAME_LOTTERY_EVENT, [](LayerHundredTable& t, const json& e) { t.onPoolWin(e); });
     on(ID::GAME_CHART_EVENT, [](LayerHundredTable& t, const json& e) { t.onChart(e); });
-    on(ID::GAME_GUESTLIST_EVENT, [](LayerHundredTable& t, const json& e) {
-        if (e.is_array()) t.guestDataInfo = e;
-    });
+    on(ID::GAME_GUESTLIST_EVENT, [](LayerHundredTable& t, const json& e) { HundredSeats::onGuestList(t, e); });
+    on(ID::APPLY_SITDOWN_EVENT, [](LayerHundredTable& t, const json& e) { HundredSeats::onSitDown(t, e); });
+    on(ID::APPLY_UNSITDOWN_EVENT, [](LayerHundredTable& t, const json& e) { HundredSeats::onStandUp(t, e); });
+    on(ID::NOTIFY_BANKER_EVENT, [](LayerHundredTable& t, const json& e) { HundredSeats::onBankerNotice(t, e); });
+    on(ID::GAME_SANJIA_NUMUPDATE_EVENT, [](LayerHundredTable& t, const json& e) { HundredSeats::onOffSeatCount(t, e); });
 }
 
 void LayerHundredTable::stopListening() {
@@ -242,8 +248,9 @@ void LayerHundredTable::onExit() {
 
 void LayerHundredTable::onSnapshot(const json& event) {
     hasSnapshot = true;
-    setTotals(event.is_object() ? event.value("tableVm", json()) : json());
-    if (musicOn()) engine::Audio::shared().playMusic(kMusic, true);
+    if (!event.is_object()) return;
+    HundredSeats::onBankerSnapshot(*this, event);
+    setTotals(event.value("tableVm", json()));
 }
 
 void LayerHundredTable::onGameStatus(const json& event) {
@@ -325,9 +332,7 @@ int randomBetween(int low, int high) { return std::uniform_int_distribution<int>
 
 void LayerHundredTable::clearTable() {
     onSelfXZClick = false;
-    // The settlement of the round before goes with it.
-    if (balance) balance->removeFromParent();
-    balance = nullptr;
+    HundredRound::clearCards(*this);
     for (auto& area : rectChip_) {
         for (ChipSprite& chip : area)
             if (chip.sp) chip.sp->removeFromParent();
@@ -481,7 +486,7 @@ void LayerHundredTable::openPool() {
     if (!game.tipLayer) return;
     if (poolview && poolview->parent()) poolview->removeFromParent();
     poolview = LayerHundredPool::create(self());
-    game.tipLayer->addChild(poolview, kPopupZ);
+    game.tipLayer->addChild(poolview, kPoolZ);
 }
 
 void LayerHundredTable::toggleOffsitPlayers() {
@@ -500,6 +505,7 @@ void LayerHundredTable::onChatLine(const json& line) {
     chatData.push_back({utils::wholeField(line, "uid").value_or(0),
                         static_cast<std::int64_t>(engine::Director::instance().scheduler().now()), content, line});
     if (chatData.size() > kChatKept) chatData.erase(chatData.begin());
+    HundredSeats::showChatLine(*this, content);
     if (auto panel = std::dynamic_pointer_cast<LayerHundredChat>(chat); panel && panel->parent()) panel->showRecord();
 }
 
@@ -512,13 +518,68 @@ void LayerHundredTable::onBankerQueue(const json& event) {
         entry["isbanker"] = onBankerData.empty();
         onBankerData.push_back(std::move(entry));
     }
-    if (auto dialog = std::dynamic_pointer_cast<LayerHundredList>(bankerlist)) dialog->showRecord();
+    auto dialog = std::dynamic_pointer_cast<LayerHundredList>(bankerlist);
+    if (!dialog) return;
+    dialog->showRecord();
+    // The answer to the own application: the dialog offers to leave the queue, whatever rows came.
+    if (event.is_object() && event.contains("result") && dialog->listBg()) dialog->addSend2Btn(*dialog->listBg());
 }
 
+namespace {
+
+// A wait on the global scheduler that does nothing once the layer is gone or has left.
+void later(LayerHundredTable& t, double delay, std::function<void(LayerHundredTable&)> step) {
+    std::weak_ptr<engine::Node> weak = t.weak_from_this();
+    engine::Director::instance().scheduler().scheduleOnce(
+        [weak, step] {
+            auto self = std::dynamic_pointer_cast<LayerHundredTable>(weak.lock());
+            if (self && self->isInRoom && self->isRunning()) step(*self);
+        },
+        delay);
+}
+
+}  // namespace
+
 void LayerHundredTable::onSettlement(const json& event) {
-    jsData = event;
+    later(*this, kSettlementWait, [event](LayerHundredTable& t) {
+        t.jsData = event;
+        t.showSettlement();
+    });
+}
+
+void LayerHundredTable::showSettlement() {
     if (balance && balance->parent()) balance->removeFromParent();
     balance = LayerHundredJS::create(self());
+    std::weak_ptr<engine::Node> shown = balance;
+    later(*this, kSettlementShown, [shown](LayerHundredTable& t) {
+        if (auto popup = shown.lock(); popup && popup == t.balance && popup->parent()) popup->removeFromParent();
+        if (t.balance == shown.lock()) t.balance = nullptr;
+    });
+}
+
+void LayerHundredTable::onDealStart() {
+    clearTable();
+    sendCards();
+}
+
+void LayerHundredTable::sendCards() { HundredRound::sendCards(*this); }
+
+void LayerHundredTable::addBankerCards() {
+    if (!addCardStatus) HundredRound::addBankerCards(*this);
+}
+
+std::string LayerHundredTable::poolDigits(std::int64_t vm) {
+    std::string digits = std::to_string(std::max<std::int64_t>(0, vm));
+    if (digits.size() < 11) digits.insert(0, 11 - digits.size(), '0');
+    return digits;
+}
+
+void LayerHundredTable::onPoolCounter(const json& event) {
+    const auto vm = utils::wholeField(event, "vm");
+    if (!vm) return;
+    auto button = getChildByName("poolBtn");
+    auto label = button ? std::dynamic_pointer_cast<engine::LabelAtlas>(button->getChildByName("poolLb")) : nullptr;
+    if (label) label->setString(poolDigits(*vm));
 }
 
 void LayerHundredTable::onPoolWin(const json& event) {
@@ -529,6 +590,8 @@ void LayerHundredTable::onPoolWin(const json& event) {
                 {"nickname", event.value("nickname", std::string())},
                 {"avatar", event.value("avatar", std::string())},
                 {"per1", "30%"}, {"per2", "40%"}, {"per3", "50%"}};
+    if (utils::wholeField(event, "cbType") == 1) return;
+    later(*this, kPoolWait, [](LayerHundredTable& t) { t.openPool(); });
 }
 
 void LayerHundredTable::onChart(const json& rows) {
@@ -647,23 +710,36 @@ engine::Vec2 LayerHundredTable::bettorPoint(int location) const {
     return at == game.BankerPlayerPositions.end() ? engine::Vec2{} : at->second;
 }
 
+void LayerHundredTable::countBet(int location, int area, std::int64_t value) {
+    if (!isArea(area)) return;
+    auto bettor = std::find_if(xzVmByPlayers.begin(), xzVmByPlayers.end(),
+                               [location](const PlayerBets& p) { return p.pos == location; });
+    if (bettor == xzVmByPlayers.end()) bettor = xzVmByPlayers.insert(xzVmByPlayers.end(), PlayerBets{location, {}});
+    bettor->vmRects[static_cast<std::size_t>(area - 1)] += value;
+}
+
+engine::Vec2 LayerHundredTable::areaTarget(int area) {
+    auto areaNode = getChildByName("bankerinfo" + std::to_string(area));
+    const engine::Vec2 centre = areaNode ? areaNode->position() : engine::Vec2{};
+    return {centre.x + static_cast<float>(randomBetween(-45, 45)), centre.y + static_cast<float>(randomBetween(-30, 30))};
+}
+
+engine::Vec2 LayerHundredTable::bankerPoint() const {
+    const engine::Size s = engine::Director::instance().visibleSize();
+    return {s.width / 2 - 40, s.height - 62};
+}
+
 engine::NodePtr LayerHundredTable::addChipVms(int location, std::int64_t amount, int area) {
     if (location < 1 || location > kOffSeatLocation || !isArea(area) || amount <= 0) return nullptr;
     const std::int64_t value = std::min(amount, HundredBets::kChipCap);
     if (value == HundredBets::kChipCap) utils::playSound(kChipSound);
 
-    auto bettor = std::find_if(xzVmByPlayers.begin(), xzVmByPlayers.end(),
-                               [location](const PlayerBets& p) { return p.pos == location; });
-    if (bettor == xzVmByPlayers.end()) bettor = xzVmByPlayers.insert(xzVmByPlayers.end(), PlayerBets{location, {}});
-    bettor->vmRects[static_cast<std::size_t>(area - 1)] += value;
+    countBet(location, area, value);
 
     auto coin = engine::Sprite::create(kCoinImage, {40, 40});
     coin->setScale(0.6f);
     coin->setRotation(static_cast<float>(randomBetween(0, 360)));
-    auto areaNode = getChildByName("bankerinfo" + std::to_string(area));
-    const engine::Vec2 centre = areaNode ? areaNode->position() : engine::Vec2{};
-    const engine::Vec2 target{centre.x + static_cast<float>(randomBetween(-45, 45)),
-                              centre.y + static_cast<float>(randomBetween(-30, 30))};
+    const engine::Vec2 target = areaTarget(area);
     const engine::Vec2 start = bettorPoint(location);
     const float h = static_cast<float>(randomBetween(50, 70));
     const engine::Vec2 mid{(start.x + target.x) / 2, (start.y + target.y) / 2 + 2 * h};

@@ -75,6 +75,28 @@ public:
     nlohmann::json guestDataInfo;  // the seat list of the last seat notice
     engine::NodePtr chipLayer;
 
+    // --- cards and the end of a round (HundredRound)
+    std::array<std::vector<engine::NodePtr>, 5> playerCardsSp;  // hands 1..4 the areas, 5 the banker
+    std::vector<engine::NodePtr> undispatchCards;
+    nlohmann::json showSeeCardCards;
+    engine::ActionPtr sendCardsaction;
+    engine::NodePtr cardLayer;
+    int roundSerial = 0;  // moved on by each clear: a wait of an earlier round then does nothing
+    static constexpr double kSettlementWait = 4.0, kSettlementShown = 2.0, kPoolWait = 2.0;
+    static constexpr int kPoolZ = 1999;
+    static constexpr const char* kPoolDigits = "texture/hundredTable/rewardFnt.png";
+    void sendCards();
+    void addBankerCards();
+    // Where the banker is shown, where a bettor location's chips start and end, and a random
+    // point of an area's chip rectangle.
+    engine::Vec2 bankerPoint() const;
+    engine::Vec2 bettorPoint(int location) const;
+    engine::Vec2 areaTarget(int area);
+    // Adds a chip's value to the bettor's sum for the area.
+    void countBet(int location, int area, std::int64_t value);
+    // The pool counter's text: the digits padded to 11 with zeros.
+    static std::string poolDigits(std::int64_t vm);
+
     // A release on betting area 1..4.
     void onAreaReleased(int area);
     void repeatBet();
@@ -90,7 +112,11 @@ public:
     nlohmann::json jsData, poolData, chartData, chatData = nlohmann::json::array(), onBankerData = nlohmann::json::array();
     engine::NodePtr balance, poolview, chartview, chat, bankerlist, offsitPlayerLayer;
     std::shared_ptr<engine::Label> chatLb;
-    static constexpr std::size_t kChatKept = 500;
+    static constexpr std::size_t kChatKept = 200;  // chat lines kept for the chat panel
+
+    // --- seats, banker and players (HundredSeats)
+    std::int64_t bankerUid = 0;
+    engine::NodePtr offsitPlayerNums;
 
     // A state notice {status, time}.
     void onGameStatus(const nlohmann::json& event);
@@ -109,6 +135,9 @@ public:
 
     // Empties the table for a new round.
     void clearTable();
+    // Opens the settlement popup from `jsData` (the settlement notice does so 4 s after it
+    // came); it closes itself 2 s later.
+    void showSettlement();
 
     void updatePlayerNetState(int location, bool add = false) override;
     engine::Node* scene() const { return parent_; }
@@ -146,7 +175,8 @@ private:
     void onSeatBets(const nlohmann::json& event);
     void onSeatBet(const nlohmann::json& event);
     void setTotals(const nlohmann::json& tableVm);
-    engine::Vec2 bettorPoint(int location) const;
+    void onPoolCounter(const nlohmann::json& event);
+    void onDealStart();
 
     engine::Node* parent_ = nullptr;
     engine::TimerHandle countdownTimer_ = 0;

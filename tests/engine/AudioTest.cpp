@@ -156,3 +156,32 @@ TEST_F(AudioTest, DeviceThatCannotOpenMakesAudioHeadless) {
     EXPECT_GT(audio.playEffect("audio/click.wav"), 0);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
+
+TEST_F(AudioTest, RecordsEverySoundAskedForInOrderAndKeepsTheNewest) {
+    Audio& audio = Audio::shared();
+    audio.setHeadless(true);
+    audio.playEffect("audio/click.wav");
+    audio.playEffect("audio/missing.wav");  // not found: nothing plays, the ask is still recorded
+    audio.playEffect("audio/click.wav", true);
+    audio.playMusic("audio/bg.wav", true);
+    ASSERT_EQ(audio.playedEffects().size(), 3u);
+    EXPECT_EQ(audio.playedEffects()[1].file, "audio/missing.wav");
+    EXPECT_TRUE(audio.playedEffects()[2].loop);
+    EXPECT_EQ(audio.effectCount("audio/click.wav"), 2u);
+    ASSERT_EQ(audio.playedMusic().size(), 1u);
+    EXPECT_EQ(audio.playedMusic()[0].file, "audio/bg.wav");
+    EXPECT_TRUE(audio.playedMusic()[0].loop);
+
+    audio.setHeadless(false);  // a change of mode keeps the record
+    EXPECT_EQ(audio.playedEffects().size(), 3u);
+    audio.clearPlayed();
+    EXPECT_TRUE(audio.playedEffects().empty());
+    EXPECT_TRUE(audio.playedMusic().empty());
+
+    audio.setHeadless(true);
+    for (std::size_t i = 0; i < Audio::kPlayedKept + 5; ++i) audio.playEffect("audio/n" + std::to_string(i) + ".wav");
+    EXPECT_EQ(audio.playedEffects().size(), Audio::kPlayedKept);
+    EXPECT_EQ(audio.playedEffects().front().file, "audio/n5.wav");
+    audio.reset();
+    EXPECT_TRUE(audio.playedEffects().empty());
+}

@@ -184,6 +184,7 @@ TEST_F(HundredPanelsTest, SettlementShowsTheOwnResultTheBankerAndEachPlayer) {
     for (const Case& c : cases) {
         deliverAndSettle(ID::MSG_NOTIFY_PLAYER_JS,
                          banker::settlementBody(c.own, 1'230'000, {{-20'000, "甲", 30101}, {880'000, "乙\0x", 30102}}));
+        pumpFor(LayerHundredTable::kSettlementWait + 0.05);  // the popup waits for the chips
         auto js = onTip<LayerHundredJS>();
         ASSERT_TRUE(js);
         EXPECT_EQ(js->localZOrder(), 1000);

@@ -100,10 +100,12 @@ TEST_F(HundredRender, EachPopup) {
         {"rules.png", [](LayerHundredTable& t) { LayerHundredHelp1::create(t.self(), std::nullopt, false); }},
         {"leave.png", [](LayerHundredTable& t) { t.openLeaveNotice(true); }},
         {"settlement.png",
-         [](LayerHundredTable&) {
-             Net.dispatchEvent(ID::JS_EVNET, {{"changeVm", 150000}, {"bankerChangeVm", -2'300'000},
-                                              {"playJSList", {{{"changeVm", -20000}, {"nickname", "甲"}, {"uid", 1}},
-                                                              {{"changeVm", 880000}, {"nickname", "乙"}, {"uid", 2}}}}});
+         [](LayerHundredTable& t) {
+             // The popup itself, without the 4 s the notice waits for the chips.
+             t.jsData = {{"changeVm", 150000}, {"bankerChangeVm", -2'300'000},
+                         {"playJSList", {{{"changeVm", -20000}, {"nickname", "甲"}, {"uid", 1}},
+                                         {{"changeVm", 880000}, {"nickname", "乙"}, {"uid", 2}}}}};
+             t.showSettlement();
          }},
         {"banker-queue.png",
          [](LayerHundredTable& t) {

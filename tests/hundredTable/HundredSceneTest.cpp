@@ -140,15 +140,14 @@ TEST_F(HundredSceneTest, StateNoticesOutOfRangeOrBeforeTheSnapshotShowAClearLabe
 
 TEST_F(HundredSceneTest, RoundsRunThroughEveryStateWithTheirTexts) {
     enterByRoom();
+    // Each state shows its seconds less one as soon as its notice is in (the deal's end
+    // restarts the 1 s timer, so later ticks keep their own phase).
     const std::vector<std::pair<int, std::string>> seen = {
         {1, "庄家确认时间:0秒"}, {2, "发牌时间:3秒"}, {3, "下注时间:14秒"}, {4, "亮牌时间:7秒"}, {5, "结算时间:4秒"}};
-    double at = 0;
-    const double starts[] = {2, 3, 7, 22, 30};
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        play(starts[i] - at + 0.05);
-        at = starts[i] + 0.05;
-        EXPECT_EQ(layer().gameStatus, seen[i].first);
-        EXPECT_EQ(countdown(), seen[i].second);
+    for (const auto& [state, text] : seen) {
+        for (int i = 0; i < 2000 && layer().gameStatus != state; ++i) play(0.02, 0.02);
+        EXPECT_EQ(layer().gameStatus, state);
+        EXPECT_EQ(countdown(), text);
     }
     EXPECT_TRUE(layer().addCardStatus);
     EXPECT_EQ(rounds->rounds(), 1);

@@ -848,6 +848,23 @@ void drawHundredTable() {
     saveImage(*panel(40, 200, Rgba{255, 255, 200, 70}, 8), d + "chart/light.png");
 }
 
+// The hundred-player round: the pool counter's digits, the banker's head frame and flash
+// border, the seven frames of the banker's light.
+void drawHundredRound() {
+    const std::string d = "texture/hundredTable/";
+    Canvas digits(14 * 10, 16);
+    for (int i = 0; i < 10; ++i) digits.text(std::to_string(i), 15, Rgba{255, 215, 60}, 14 * (i + 0.5f), 8, true, 14);
+    saveImage(digits, d + "rewardFnt.png");
+    saveImage(*seatFrame(80, 80), d + "banker_head.png");
+    saveImage(*border(96, 96, Rgba{255, 230, 120}, 6), d + "banker_flash.png");
+    std::vector<Frame> light;
+    for (int i = 1; i <= 7; ++i) {
+        const std::uint8_t a = static_cast<std::uint8_t>(60 + 25 * (i <= 4 ? i : 8 - i));
+        light.push_back({"button_light" + std::to_string(i) + ".png", disc(120, Rgba{255, 240, 160, a}, "", kGold)});
+    }
+    saveAtlas(d + "bankerLight", light);
+}
+
 // The lobby's daily popups: the sign-in boxes and buttons, the sign-in wheel with its pointer
 // and lights, the gold rise's digits, the promotion and the task screen's frame and tabs.
 void drawDaily() {
@@ -1033,6 +1050,7 @@ int main(int argc, char** argv) {
     drawPrivateTables();
     drawShop();
     drawLobbyMore();
+    drawHundredRound();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

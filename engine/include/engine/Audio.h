@@ -9,6 +9,8 @@
 // Sound files are found through FileUtils (search paths and mounted packages). A file that
 // cannot be found makes the call do nothing and logs one debug line the first time.
 
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -48,6 +50,20 @@ public:
     float effectsVolume() const;
     void preloadEffect(const std::string& file);
     void unloadEffect(const std::string& file);
+
+    // --- the record of sounds asked for, so tests (and headless runs) can see what was heard.
+    // Every playEffect and playMusic adds the file as it was asked for, found or not; the
+    // newest kPlayedKept of each kind are kept. reset() and clearPlayed() empty it.
+    static constexpr std::size_t kPlayedKept = 500;
+    struct Played {
+        std::string file;
+        bool loop = false;
+    };
+    const std::deque<Played>& playedEffects() const;
+    const std::deque<Played>& playedMusic() const;
+    // How many effects of that file the record holds.
+    std::size_t effectCount(const std::string& file) const;
+    void clearPlayed();
 
 private:
     struct State;
