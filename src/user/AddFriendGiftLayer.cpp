@@ -58,7 +58,7 @@ AddFriendGiftLayer::AddFriendGiftLayer(const nlohmann::json& data, std::function
         const float x = kPanel.width / 2 + (i - 1) * 110;
         auto picture = engine::Sprite::create(LayerInteractive::giftPicture(kPacks[i].giftId), {60, 60});
         picture->setScale(0.8f);
-        picture->setPosition({x, 140});
+        picture->setPosition({x, 146});
         panel()->addChild(picture, 2);
         auto radio = engine::CheckBox::create(kRadioOff, kRadioOn);
         radio->setContentSize({30, 30});

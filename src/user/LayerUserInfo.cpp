@@ -246,7 +246,7 @@ void LayerUserInfo::drawBaseInfo(const json& record) {
     };
     // Avatar with its frame; the VIP badge sits on the frame.
     avatarFrame_ = engine::Node::create();
-    avatarFrame_->setPosition({30, 200});
+    avatarFrame_->setPosition({28, 176});
     frame_->panel()->addChild(avatarFrame_, 2);
     std::weak_ptr<LayerUserInfo> weak = std::static_pointer_cast<LayerUserInfo>(shared_from_this());
     const int seat = static_cast<int>(whole(record, "location"));
@@ -258,24 +258,30 @@ void LayerUserInfo::drawBaseInfo(const json& record) {
             scene->updatePlayerBtnImg(seat);
     });
     avatar->setAnchorPoint({0, 0});
-    avatar->setContentSize({100, 100});
+    if (avatar->contentSize().width > 0) avatar->setScale(100 / avatar->contentSize().width);
     avatarFrame_->addChild(avatar, 1);
     auto border = engine::Sprite::create("texture/common/player_icon_border.png", {104, 104});
-    border->setAnchorPoint({0, 0});
-    border->setPosition({-2, -2});
+    border->setAnchorPoint({0.5f, 0.5f});
+    border->setPosition({50, 50});
+    if (border->contentSize().width > 0) border->setScale(108 / border->contentSize().width);
     avatarFrame_->addChild(border, 2);
 
     const std::string nickname = textField(record, "nickname");
-    add("nickname", stringex::getShortName(nickname, 12, 10), {150, 300}, 20);
+    add("nickname", stringex::getShortName(nickname, 12, 10), {175, 300}, 20);
     auto gender = engine::Sprite::create(whole(record, "gender") == 0 ? utils::ICON_FEMALE : utils::ICON_MALE, {24, 24});
     gender->setName("gender");
-    gender->setPosition({135, 300});
+    if (gender->contentSize().width > 0) gender->setScale(24 / gender->contentSize().width);
+    gender->setPosition({158, 300});
     frame_->panel()->addChild(gender, 2);
     add("uid", "UID:" + std::to_string(whole(record, "uid")), {300, 300});
-    add("gold", std::to_string(whole(record, "vm")), {150, 268});
-    add("diamond", record.contains("rm") ? textField(record, "rm") : std::string(), {300, 268});
-    if (channelSwitchOn("TICKET_MARKET"))
-        add("ticket", record.contains("ticket") ? textField(record, "ticket") : std::string(), {420, 268});
+    frame_->addLabel("金币:", 17, {150, 268}, {0, 0.5f});
+    add("gold", std::to_string(whole(record, "vm")), {195, 268});
+    frame_->addLabel("钻石:", 17, {300, 268}, {0, 0.5f});
+    add("diamond", record.contains("rm") ? textField(record, "rm") : std::string(), {345, 268});
+    if (channelSwitchOn("TICKET_MARKET")) {
+        frame_->addLabel("奖券:", 17, {420, 268}, {0, 0.5f});
+        add("ticket", record.contains("ticket") ? textField(record, "ticket") : std::string(), {465, 268});
+    }
     const auto& fortune = utils::getPlayerFortuneLevel(utils::wholeField(record, "vm"));
     add("fortune", std::string(fortune.title), {150, 236});
     add("charm", "魅力: " + utils::transNumber3(whole(record, "charm"), 2), {300, 236});
