@@ -14,6 +14,7 @@
 #include "user/LayerGift.h"
 #include "user/LayerSalesGift.h"
 #include "user/LayerUserInfo.h"
+#include "sim/scripts/BankScript.h"
 #include "utils/Account.h"
 
 namespace user_test {
@@ -340,6 +341,21 @@ TEST_F(PlayerCard, WithdrawingNeedsABoundAccount) {
     ASSERT_EQ(withdraw.size(), 1u);
     EXPECT_EQ(withdraw[0]->localZOrder(), LayerUserInfo::kWithdrawZ);
     EXPECT_TRUE(card->parent());
+}
+
+TEST_F(PlayerCard, AWithdrawalAtTheTableClosesTheCardWithItsNotice) {
+    test_support::ScopedWritableFolder folder;
+    auto ledger = std::make_shared<test_support::Ledger>(test_support::Account{.gold = 1'000, .bank = 50'000});
+    auto bank = test_support::bank_script::installReplies(server, ledger);
+    game.player["depositGold"] = 50'000;
+    utils::setAccount("13800138000", "secret1");
+    open(true, game.player, 0, 5);
+    press("取 钱");
+    ASSERT_TRUE(press("confirm"));
+    ASSERT_TRUE(pumpUntil([&] { return !card->parent(); }));
+    EXPECT_TRUE(toasted(std::string(Language::get("SAFE_BOX_NOTICE18"))));
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(ledger->get(ledger->uidOf(1)).bank, 40'000u);
 }
 
 TEST_F(PlayerCard, OddRecordsAreShownWithoutACrash) {
