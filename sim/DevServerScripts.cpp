@@ -58,6 +58,88 @@ dealing_table::Config cardTableConfig() {
     return c;
 }
 
+// The players of the development card table get cards: each bot has a detail record, and a
+// signed-in player's own record comes from the ledger. Gifts, gift packs of friend requests
+// and paid expressions are charged to the ledger at the configured prices, and a gift shows
+// on its target's record.
+void installPlayerCards(TestGameServer& server, const Scripts& s, const std::shared_ptr<Ledger>& ledger,
+                        const nlohmann::json& config) {
+    auto players = s.players;
+    for (const auto& bot : cardTableConfig().bots) {
+        user_detail_script::UserDetail d;
+        d.uid = room_script::kBotUidBase + bot.pos;
+        d.nickname = bot.nickname;
+        d.gender = bot.pos % 2;
+        d.vm = bot.vm;
+        d.rm = 10 + bot.pos;
+        d.charm = 5;
+        d.flower = 2;
+        d.address = "开发服务器的第" + std::to_string(bot.pos) + "号座位";
+        d.descr = "机器人陪你玩牌，欢迎送花加好友";
+        (*players)[static_cast<std::int32_t>(d.uid)] = d;
+    }
+    const nlohmann::json gifts = config.value("gift", nlohmann::json::array());
+    auto price = [gifts](std::int64_t id) -> std::uint64_t {
+        if (!gifts.is_array() || id < 1 || static_cast<std::size_t>(id) > gifts.size()) return 0;
+        const auto& row = gifts[static_cast<std::size_t>(id - 1)];
+        return row.is_object() && row.value("buygold", nlohmann::json()).is_number_unsigned()
+                   ? row["buygold"].get<std::uint64_t>()
+                   : 0;
+    };
+    auto charge = [ledger](int connection, std::uint64_t amount) {
+        return ledger->with(ledger->uidOf(connection), [amount](Account& a) {
+            a.gold -= std::min(a.gold, amount);
+            return a.gold;
+        });
+    };
+    auto i32 = [](const Bytes& b, std::size_t at) {
+        return static_cast<std::int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24));
+    };
+
+    auto detail = server.responder(NET_CONFIG::MSG_REQ_USER_DETAIL);
+    server.onRequest(NET_CONFIG::MSG_REQ_USER_DETAIL, [=](TestGameServer& srv, const TestGameServer::Request& r) {
+        const auto uid = user_detail_script::parseUserDetailRequest(r.body);
+        if (uid && !players->count(*uid) && *uid == ledger->uidOf(r.connection)) {
+            const Account a = ledger->get(*uid);
+            (*players)[*uid] = {.uid = static_cast<std::uint32_t>(*uid), .vipType = a.vipLevel, .vm = a.gold,
+                                .rm = static_cast<std::uint32_t>(std::max<std::int64_t>(0, a.diamonds)),
+                                .ticket = static_cast<std::uint32_t>(std::max<std::int64_t>(0, a.tickets)),
+                                .nickname = login_script::defaultLoginReply().player.nickname,
+                                .address = "本机", .descr = "开发服务器上的玩家"};
+        }
+        if (detail) detail(srv, r);
+    });
+    auto gift = server.responder(NET_CONFIG::MSG_REQ_GIVE_PLAYER_GIFT);
+    auto desk = s.gifts;
+    server.onRequest(NET_CONFIG::MSG_REQ_GIVE_PLAYER_GIFT, [=](TestGameServer& srv, const TestGameServer::Request& r) {
+        if (r.body.size() != 8) return;
+        const std::int32_t id = i32(r.body, 0), target = i32(r.body, 4);
+        desk->goldAfterGift = charge(r.connection, price(id));
+        if (auto it = players->find(target); it != players->end()) {
+            std::uint32_t* counts[] = {&it->second.flower, &it->second.aggs, &it->second.car, &it->second.villa,
+                                       &it->second.yacht};
+            if (id >= 1 && id <= 5) ++*counts[id - 1];
+        }
+        if (gift) gift(srv, r);
+    });
+    auto add = server.responder(NET_CONFIG::MSG_REQ_ADD_FRIEND);
+    auto friends = s.friends;
+    server.onRequest(NET_CONFIG::MSG_REQ_ADD_FRIEND, [=](TestGameServer& srv, const TestGameServer::Request& r) {
+        if (r.body.size() != 10) return;
+        const bool pack = r.body[0] == 0;
+        friends->goldAfterAdd = charge(r.connection, pack ? price(i32(r.body, 5)) * r.body[9] : 0);
+        if (add) add(srv, r);
+    });
+    const nlohmann::json base = config.value("base", nlohmann::json::object());
+    const std::uint64_t expressGold = base.value("d", nlohmann::json()).is_number_unsigned() ? base["d"].get<std::uint64_t>() : 0;
+    auto expression = server.responder(NET_CONFIG::MSG_REQ_PAY_EXPRESSION);
+    server.onRequest(NET_CONFIG::MSG_REQ_PAY_EXPRESSION, [=](TestGameServer& srv, const TestGameServer::Request& r) {
+        if (r.body.size() != 10) return;
+        charge(r.connection, expressGold * (r.body[9] == 1 ? 10 : 1));
+        if (expression) expression(srv, r);
+    });
+}
+
 Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nlohmann::json& config,
                 std::function<double()> now) {
     Scripts s;
@@ -101,6 +183,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     // After the room script, so that the level-1 entry and change reach the dealing table.
     s.cardTable = dealing_table::install(server, ledger, cardTableConfig(), std::move(now));
     private_script::guardEntries(server, s.privateTables);
+    installPlayerCards(server, s, ledger, config);
     return s;
 }
 

@@ -21,6 +21,7 @@
 #include "utils/CachedLists.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
+#include "utils/UnixClock.h"
 #include "utils/WaitTip.h"
 
 using nlohmann::json;
@@ -336,7 +337,7 @@ void NetFriend::answerFriendResp(QXByteArray& reader) {
         return;
     }
     toast("【" + nickname + "】拒绝添加你为好友");
-    ::Net.refuseFriendList[uid] = static_cast<std::int64_t>(std::time(nullptr));
+    ::Net.refuseFriendList[uid] = utils::unixSeconds();  // on the scheduler, like the wait it starts
 }
 
 void NetFriend::notifyFriendInfo(QXByteArray& reader) {

@@ -42,33 +42,8 @@ private:
     int source_;
 };
 
-// A big screen that shows a player record: the player card and the own info centre.
-class PlayerInfoScreen : public engine::Layer {
-public:
-    virtual void updateInfo(const nlohmann::json& record) { record_ = record; }
-    const nlohmann::json& record() const { return record_; }
+#include "user/LayerUserInfo.h"
 
-private:
-    nlohmann::json record_;
-};
-
-// The player card of a seated player: the own card (`isSelf`) refreshes the table's own
-// figures through `refresh`; another player's card carries {"pos","targetPos"} in `extra`.
-class LayerUserInfo : public PlayerInfoScreen {
-public:
-    LayerUserInfo() = default;
-    LayerUserInfo(bool self, const nlohmann::json& player, int seatLocation, std::int64_t own, std::string extraText,
-                  std::function<void()> refreshCallback)
-        : isSelf(self), location(seatLocation), ownUid(own), extra(std::move(extraText)),
-          refresh(std::move(refreshCallback)) {
-        updateInfo(player);
-    }
-    bool isSelf = false;
-    int location = 0;
-    std::int64_t ownUid = 0;
-    std::string extra;
-    std::function<void()> refresh;
-};
 // The own info centre. Its pages come with their screen; the account popups call these two.
 class LayerMyInfo : public PlayerInfoScreen {
 public:

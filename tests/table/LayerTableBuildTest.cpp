@@ -8,6 +8,7 @@
 #include "Tag.h"
 #include "support/SceneQuery.h"
 #include "table/TableFixture.h"
+#include "table/TableUtils.h"
 #include "user/FriendScreens.h"
 
 namespace {
@@ -184,14 +185,16 @@ TEST_F(LayerTableBuildTest, SellGiftEventsUpdateTheSeatOfTheirServerSeat) {
 
 TEST_F(LayerTableBuildTest, AnOpenPlayerCardGetsTheRecordOfTheUidThatChanged) {
     LayerTable& table = sit(json::array({user(kOwnUid, 0), user(3, 1)}), 0);
-    auto card = std::make_shared<LayerUserInfo>();
+    auto card = std::make_shared<LayerUserInfo>(false, json{{"uid", 3}, {"descr", "旧的"}, {"rm", 0}});
+    game.tipLayer->addChild(card);
     table.layerview = card;
+    (*TableUtils::getPlayerByUid(table, 3))["descr"] = "新的签名";
     table.updateMyInfo(3);
-    EXPECT_EQ(card->record()["uid"], 3);
+    EXPECT_EQ(card->record()["descr"], "新的签名");
+    (*TableUtils::getPlayerByUid(table, 3))["descr"] = "又一个";
     table.updateMyInfo(kOwnUid);
-    EXPECT_EQ(card->record()["uid"], kOwnUid);
     table.updateMyInfo(555);
-    EXPECT_TRUE(card->record().is_null()) << "nobody at the table has that uid";
+    EXPECT_EQ(card->record()["descr"], "新的签名") << "another uid, or nobody at the table, changes nothing";
 }
 
 TEST_F(LayerTableBuildTest, ResetAndClearingRemoveWhatAHandLeftBehind) {

@@ -176,6 +176,7 @@ TEST_F(TableSeatsTest, TapsOpenThePlayerCardOrTheGiftPickerOnThePopupOverlay) {
     EXPECT_EQ(json::parse(card->extra), json({{"pos", 2}, {"targetPos", 4}}));
     EXPECT_EQ(t.layerview, card);
 
+    card->close();  // the card is modal: it takes every touch while it is open
     ts::tap(*seatButton(t, 5));
     card = std::dynamic_pointer_cast<LayerUserInfo>(game.tipLayer->getChildByTag(TableSeats::kUserInfoTag));
     ASSERT_TRUE(card);

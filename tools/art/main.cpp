@@ -1019,6 +1019,54 @@ void drawLobbyMore() {
     }
 }
 
+// The gifts and paid expressions: the five gift pictures, the expression icons, the frames
+// the expressions play (the interactive atlas) and the egg's splash (the egg atlas).
+void drawGiftsAndExpressions() {
+    const struct {
+        const char* name;
+        Rgba fill;
+    } gifts[] = {{"鲜花", Rgba{220, 80, 140}}, {"鸡蛋", Rgba{235, 225, 200}}, {"跑车", Rgba{200, 40, 40}},
+                 {"房子", Rgba{90, 140, 200}}, {"飞机", Rgba{110, 110, 130}}};
+    for (int id = 1; id <= 5; ++id) {
+        const auto& g = gifts[id - 1];
+        auto c = canvas(80, 80);
+        c->roundRect(2, 2, 76, 76, 16, darker(g.fill, 0.6f));
+        c->roundRect(5, 5, 70, 70, 13, g.fill);
+        c->text(g.name, 24, id == 2 ? kInk : kWhite, 40, 40, true, 70);
+        saveImage(*c, "texture/gift/gift_" + std::to_string(id) + ".png");
+    }
+    const struct {
+        const char* prefix;
+        int frames;
+        const char* label;
+        Rgba fill;
+    } expressions[] = {{"feiwen", 14, "吻", Rgba{230, 70, 110}}, {"gou", 9, "狗", Rgba{170, 120, 60}},
+                       {"shouqiang", 10, "枪", Rgba{80, 80, 90}},  {"zadan", 10, "蛋", Rgba{235, 215, 150}},
+                       {"zhuka", 10, "猪", Rgba{240, 160, 170}}};
+    std::vector<Frame> frames;
+    for (int id = 1; id <= 5; ++id) {
+        const auto& e = expressions[id - 1];
+        saveImage(*disc(60, e.fill, e.label, kInk), "texture/gift/express_" + std::to_string(id) + ".png");
+        for (int n = 1; n <= e.frames; ++n) {
+            // Each frame a little larger than the one before, so the playing is seen.
+            const int size = 50 + n * 30 / e.frames;
+            frames.push_back({std::string(e.prefix) + "_" + std::to_string(n) + ".png", disc(size, e.fill, e.label, kInk)});
+        }
+    }
+    for (int n = 1; n <= 9; ++n)
+        frames.push_back({"sqdankong_" + std::to_string(n) + ".png",
+                          disc(20 + n * 3, Rgba{40, 40, 40, static_cast<std::uint8_t>(255 - n * 12)}, "", kWhite)});
+    saveAtlas("texture/gift/interactive", frames);
+    std::vector<Frame> splash;
+    for (int n = 1; n <= 5; ++n) {
+        auto c = canvas(90, 90);
+        c->ellipse(45, 45, 14.0f + n * 7, 10.0f + n * 5, Rgba{250, 215, 60, static_cast<std::uint8_t>(255 - n * 25)});
+        c->ellipse(45, 45, 8.0f + n * 2, 6.0f + n * 2, Rgba{255, 240, 200});
+        splash.push_back({"egg_" + std::to_string(n) + ".png", std::move(c)});
+    }
+    saveAtlas("texture/gift/egg", splash);
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1051,6 +1099,7 @@ int main(int argc, char** argv) {
     drawShop();
     drawLobbyMore();
     drawHundredRound();
+    drawGiftsAndExpressions();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;
