@@ -313,7 +313,13 @@ protected:
         ASSERT_TRUE(pumpUntil([] { return runningTable() && game.currentScene == Constants::GAME_STATE::IN_TABLE; }));
     }
 
-    std::shared_ptr<test_support::Ledger> ledger = std::make_shared<test_support::Ledger>();
+    // Within the first room's limits, so the table's own ready goes out.
+    static test_support::Account opening() {
+        test_support::Account a;
+        a.gold = 200'000;
+        return a;
+    }
+    std::shared_ptr<test_support::Ledger> ledger = std::make_shared<test_support::Ledger>(opening());
     dt::Config config;
     std::shared_ptr<dt::Table> dealer;
 
