@@ -41,6 +41,11 @@ std::optional<int> ownState() {
 }
 bool ownInHand() { return TableUtils::isInPlayingStatus(ownState()).value_or(false); }
 
+bool ownMarkShown(LayerTable& t) {
+    const auto button = t.playerNode ? t.playerNode->getChildByTag(LayerTable::kOwnLocation) : nullptr;
+    return button && button->getChildByTag(TAG::READY_STATUS);
+}
+
 void noEnoughVm() { utils::showToast(std::string(Language::get("NO_ENOUGH_VM"))); }
 
 template <class F>
@@ -83,7 +88,8 @@ void showTableChangeBtn(LayerTable& t, bool inPlaying) {
 }
 
 void onChangeClick(LayerTable& t) {
-    if (nowSeconds() - game.changeTime < kChangeLimit) {
+    // changeTime 0: no change yet this run.
+    if (game.changeTime > 0 && nowSeconds() - game.changeTime < kChangeLimit) {
         utils::showToast(kChangeTooOften);
         return;
     }
@@ -169,7 +175,9 @@ void playerReady(LayerTable& t, int location) {
     const json* record = TableUtils::isSeatLocation(location) ? t.seat(location) : nullptr;
     if (!record) return;
     const bool own = location == LayerTable::kOwnLocation;
-    if (own && t.readyBtn && !t.readyBtn->isVisible()) return;
+    // The own mark is drawn whichever comes first, the ready reply (which hides the button)
+    // or the ready notice; only a mark already there is not drawn again.
+    if (own && ownMarkShown(t)) return;
     utils::playSound("audio/" + TableUtils::getGenderStr(record->value("gender", json())) + "_ready.mp3");
     t.isClean = false;
     t.removeWinBorder();
