@@ -26,49 +26,18 @@ namespace {
 using nlohmann::json;
 using namespace table_test;
 namespace ts = testsupport;
-namespace dt = test_support::dealing_table;
+
 namespace PS = Constants::PLAYER_GAME_STATE;
 
 std::vector<std::string> toastTexts() { return game.toastLayer ? ts::labelTexts(*game.toastLayer) : std::vector<std::string>{}; }
 
-class ReadyWireTest : public test_support::NetFixture {
+class ReadyWireTest : public DealingTableFixture {
 protected:
-    ReadyWireTest() {
-        registerScenes();
-        setUpPlayerAndRooms();
-        game.rooms[1]["guo_di"] = 100;
-        config.guestSeat = 0;
-        config.bots = {{.pos = 2, .nickname = "阿强"}, {.pos = 3, .nickname = "小美"}};
-        config.startDelay = 5;
-    }
-    ~ReadyWireTest() override {
-        if (stepper_) clock.detach(stepper_);
-        display::resetScenes();
-    }
-    void open() {
-        dealer = dt::install(server, ledger, config, [this] { return clock.now(); });
-        stepper_ = clock.attach([this] { dealer->tick(); });
-        connect();
-        Net.enterTableHandle(1, 0, 0, "");
-        ASSERT_TRUE(pumpUntil([] { return runningTable() && game.currentScene == Constants::GAME_STATE::IN_TABLE; }));
-    }
     void readiesByItself(bool statusFirst);
     std::size_t readies() const { return server.count(NET_CONFIG::MSG_REQ_GAME_READY); }
     static bool ownMark(LayerTable& t) {
         return static_cast<bool>(ts::findByTagPath(*t.playerNode, {5, TAG::READY_STATUS}));
     }
-    static test_support::Account opening() {
-        test_support::Account a;
-        a.gold = 200'000;  // within the first room's limits
-        return a;
-    }
-
-    std::shared_ptr<test_support::Ledger> ledger = std::make_shared<test_support::Ledger>(opening());
-    dt::Config config;
-    std::shared_ptr<dt::Table> dealer;
-
-private:
-    int stepper_ = 0;
 };
 
 void ReadyWireTest::readiesByItself(bool statusFirst) {

@@ -19,6 +19,8 @@
 #include "table/TableFixture.h"
 #include "utils/Sound.h"
 #include "utils/TableFunctions.h"
+#include "framework_extend/StringHelpers.h"
+#include <algorithm>
 
 namespace {
 
@@ -289,6 +291,45 @@ TEST_F(SeatEventsTest, NoticesThatNameNobodyChangeNothing) {
         EXPECT_TRUE(named(t, "chatFace").empty());
         EXPECT_EQ(game.chatRecord.size(), 0u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Chat against the dealing table: the own message comes back from the server and is not
+// drawn again; a bot says a phrase now and then.
+class DealingChatTest : public DealingTableFixture {};
+
+TEST_F(DealingChatTest, TheOwnEchoIsNotRedrawnAndABotsPhraseShowsAtItsSeat) {
+    config.botChatEvery = 5;
+    config.startDelay = 60;
+    open();
+    LayerTable& t = *runningTable();
+    const std::size_t echoes = dealer->sent().size();
+    TC::onSendChat(t, {{"pos", 0}, {"type", 0}, {"index", 0}, {"content", "hi"}, {"isMeShow", true}});
+    Net.sendNotifyChat("0&0*hi");
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto& sent = dealer->sent();
+        return std::count(sent.begin() + static_cast<std::ptrdiff_t>(echoes), sent.end(),
+                          NET_CONFIG::MSG_NOTIFY_CHAT) > 0;
+    }));
+    pumpFor(0.2);
+    EXPECT_EQ(ts::findAllByName(t, "chatBubble").size(), 1u) << "the echo draws nothing";
+
+    utils::clearSoundRequests();
+    pumpFor(5.5);
+    auto bubbles = ts::findAllByName(t, "chatBubble");
+    ASSERT_EQ(bubbles.size(), 1u) << "the own bubble is gone, the bot's stands";
+    const auto texts = ts::labelTexts(*bubbles[0]);
+    ASSERT_EQ(texts.size(), 1u);
+    const auto& words = Constants::CHAT_WORDS;
+    EXPECT_TRUE(std::any_of(words.begin(), words.end(), [&](const auto& w) {
+        return stringex::getShortName(std::string(w.content), 40, 38) == texts[0];
+    })) << texts[0];
+    bool voiced = false;
+    for (const auto& r : utils::soundRequests()) voiced = voiced || r.file.rfind("audio/chat/g", 0) == 0 || r.file.rfind("audio/chat/m", 0) == 0;
+    EXPECT_TRUE(voiced);
 }
 
 }  // namespace
