@@ -118,6 +118,8 @@ void showReadyToNextGame(LayerTable& t, bool ingame) {
 void showReadyState(LayerTable& t) {
     const bool handRuns = utils::wholeField(t.tableInfo(), "gameState") == Constants::TABLE_STATE::PLAYING;
     if (handRuns) showTableChangeBtn(t, true);
+    // a player dealt into the running hand does not change tables from it
+    if (handRuns && t.changeBtn) t.changeBtn->setVisible(!ownInHand());
     if (!handRuns) {
         showReadyBtn(t);
         return;
