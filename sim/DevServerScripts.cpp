@@ -55,6 +55,7 @@ dealing_table::Config cardTableConfig() {
     c.ante = 50;  // the first stake of the room
     c.vmSteps = {50, 100, 200, 300, 500};
     c.seed = 20;
+    c.botChatEvery = 25;
     return c;
 }
 

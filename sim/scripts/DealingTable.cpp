@@ -10,6 +10,7 @@
 #include "sim/TestGameServer.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/BodyWriter.h"
+#include "sim/scripts/ChatScript.h"
 #include "sim/scripts/RoomScript.h"
 #include "sim/scripts/TableScript.h"
 
@@ -62,7 +63,7 @@ std::int64_t handValue(const Hand& hand) {
 
 Table::Table(TestGameServer& server, std::shared_ptr<Ledger> ledger, Config config, std::function<double()> now)
     : server_(server), ledger_(std::move(ledger)), config_(std::move(config)), now_(std::move(now)),
-      rng_(config_.seed), tableId_(config_.tableId) {}
+      rng_(config_.seed), tableId_(config_.tableId), chatRng_(config_.seed + 1) {}
 
 void Table::send(std::uint16_t id, const std::vector<std::uint8_t>& body) {
     sent_.push_back(id);
@@ -438,6 +439,23 @@ void Table::playBot(int seat) {
 
 void Table::tick() {
     const double now = now_();
+    if (config_.botChatEvery > 0) {
+        if (!nextBotChat_) nextBotChat_ = now + config_.botChatEvery;
+        if (now >= *nextBotChat_) {
+            nextBotChat_ = now + config_.botChatEvery;
+            std::vector<int> bots;
+            for (int s = 0; s < 5; ++s)
+                if (seats_[s] && seats_[s]->bot) bots.push_back(s);
+            if (!bots.empty()) {
+                const int seat = bots[chatRng_() % bots.size()];
+                const int phrase = static_cast<int>(chatRng_() % 10) + 1;
+                send(ID::MSG_NOTIFY_CHAT, chat_script::body(chat_script::Chat{
+                                              .lead = static_cast<std::int32_t>(seats_[seat]->uid),
+                                              .seat = static_cast<std::uint8_t>(seat),
+                                              .text = "1&" + std::to_string(phrase) + "*"}));
+            }
+        }
+    }
     if (!running_) {
         if (botsReadyAt_ && now >= *botsReadyAt_) {
             botsReadyAt_.reset();
@@ -473,6 +491,15 @@ void Table::onAddScore(std::uint32_t unit, int times, int isAdd) {
     if (wanted > 4 || unit != config_.vmSteps[wanted] || times != (seats_[seat]->looked ? 2 : 1)) return refuse(64);
     send(ID::MSG_RESP_ADD_SCORE, table_script::resultReplyBody(std::nullopt));
     if (!follow(seat, isAdd != 0)) return;
+}
+
+void Table::onChat(const std::string& text) {
+    const int seat = config_.guestSeat;
+    if (!seats_[seat]) return;
+    send(ID::MSG_NOTIFY_CHAT, chat_script::body(chat_script::Chat{
+                                  .lead = static_cast<std::int32_t>(seats_[seat]->uid),
+                                  .seat = static_cast<std::uint8_t>(seat),
+                                  .text = text}));
 }
 
 void Table::onGiveUp() {
@@ -538,6 +565,7 @@ std::shared_ptr<Table> install(TestGameServer& server, std::shared_ptr<Ledger> l
     on(ID::MSG_REQ_GIVE_UP, [](Table& t, const Bytes&) { t.onGiveUp(); });
     on(ID::MSG_REQ_LOOK_CARD, [](Table& t, const Bytes&) { t.onLook(); });
     on(ID::MSG_REQ_ALLIN, [](Table& t, const Bytes&) { t.onAllIn(); });
+    on(ID::MSG_REQ_CHAT, [](Table& t, const Bytes& b) { t.onChat(chat_script::requestText(b)); });
     on(ID::MSG_REQ_COMPARE_CARD, [](Table& t, const Bytes& b) {
         if (b.size() == 1) t.onCompare(b[0]);
     });

@@ -64,6 +64,8 @@ struct Config {
     double dealTime = 2.0;       // the client's dealing animation; no turn runs before its end
     // The ready notice 776 of the guest goes before the ready reply 24584 (else after it).
     bool statusBeforeReadyReply = false;
+    // A bot says a quick phrase (786) this often, in seconds; 0: bots keep quiet.
+    double botChatEvery = 0;
 };
 
 // Refusals the table answers on demand (a test sets them between actions).
@@ -116,6 +118,8 @@ public:
     void onCompare(int target);
     void onLook();
     void onAllIn();
+    // Chat 16: the text goes back to the table as 786 from the guest's seat.
+    void onChat(const std::string& text);
 
 private:
     void send(std::uint16_t id, const std::vector<std::uint8_t>& body);
@@ -163,9 +167,11 @@ private:
     int handsStarted_ = 0;
     int handsSettled_ = 0;
     std::vector<std::uint16_t> sent_;
+    std::mt19937 chatRng_;  // apart from the game's, so chat leaves the seeded hands alone
+    std::optional<double> nextBotChat_;
 };
 
-// A table with its request handlers on the server (6, 9, 8, 1, 2, 3, 4, 118).
+// A table with its request handlers on the server (6, 9, 8, 1, 2, 3, 4, 16, 118).
 std::shared_ptr<Table> install(TestGameServer& server, std::shared_ptr<Ledger> ledger, Config config,
                                std::function<double()> now);
 

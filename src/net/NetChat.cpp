@@ -130,6 +130,7 @@ void NetChat::onNotifyChat(QXByteArray& reader) {
     if (hash == std::string_view::npos || star == std::string_view::npos || star < hash) return;
     nlohmann::json expression = {{"pos", wholeNumber(view.substr(0, hash))},
                                  {"targetPos", wholeNumber(view.substr(star + 1))},
-                                 {"index", wholeNumber(view.substr(hash + 1, star - hash - 1))}};
+                                 {"index", wholeNumber(view.substr(hash + 1, star - hash - 1))},
+                                 {"seat", seat}};  // the seat the notice came from
     if (chatHooks.onSendExpression) chatHooks.onSendExpression(layer, expression);
 }

@@ -20,7 +20,9 @@
 #include "net/Net.h"
 #include "table/LayerTableView.h"
 #include "table/TableControl.h"
+#include "table/TableChatBubbles.h"
 #include "table/TableOperate.h"
+#include "table/TableReady.h"
 #include "table/TableTurn.h"
 #include "table/TableSeats.h"
 #include "table/TableUtils.h"
@@ -341,10 +343,7 @@ void LayerTable::clearAnimlLayer() {
     removeChildren(game.animalLayer);
 }
 
-void LayerTable::stopGameStartTimeout() {
-    if (game.gameStartTimeout) engine::Director::instance().scheduler().unschedule(game.gameStartTimeout);
-    game.gameStartTimeout = 0;
-}
+void LayerTable::stopGameStartTimeout() { TableReady::stopStartCountdown(); }
 
 // ---------------------------------------------------------------------------------------------
 // Seats and the table record
@@ -523,8 +522,8 @@ void LayerTable::insertPlayer(int location, json player) { TableSeats::insertPla
 void LayerTable::addPlayerView(int location) { TableSeats::addPlayerView(*this, location); }
 void LayerTable::initPlayerView(int location) { TableSeats::initPlayerView(*this, location); }
 void LayerTable::initPlayerViews() { TableSeats::initPlayerViews(*this); }
-void LayerTable::playerReady(int location) { TableSeats::playerReady(*this, location); }
-void LayerTable::cleanPlayerReady(int location) { TableSeats::cleanPlayerReady(*this, location); }
+void LayerTable::playerReady(int location) { TableReady::playerReady(*this, location); }
+void LayerTable::cleanPlayerReady(int location) { TableReady::cleanPlayerReady(*this, location); }
 void LayerTable::cleanAllPlayerReady() {
     for (int location = 1; location <= kSeats; ++location) cleanPlayerReady(location);
 }
@@ -554,6 +553,23 @@ void LayerTable::cleanAllInShow() { TableOperate::cleanAllInShow(*this); }
 void LayerTable::setFollowVmAll(bool on) { TableOperate::setFollowVmAll(*this, on); }
 void LayerTable::scheduleFollowAll() { TableOperate::scheduleFollowAll(*this); }
 void LayerTable::clearAddChipsLayer_() { TableOperate::clearAddChipsLayer_(*this); }
+
+void LayerTable::showReadyState() { TableReady::showReadyState(*this); }
+void LayerTable::showReadyBtn() { TableReady::showReadyBtn(*this); }
+void LayerTable::showTableChangeBtn(bool inPlaying) { TableReady::showTableChangeBtn(*this, inPlaying); }
+void LayerTable::showReadyToNextGame(std::optional<bool> ingame) {
+    TableReady::showReadyToNextGame(*this, ingame.value_or(false));
+}
+void LayerTable::onReadyClick() { TableReady::onReadyClick(*this); }
+void LayerTable::readyReq() { TableReady::readyReq(*this); }
+void LayerTable::readyRespHandler(std::int64_t code) { TableReady::readyRespHandler(*this, code); }
+void LayerTable::changeTable() { TableReady::changeTable(*this); }
+void LayerTable::startStartCountdown() { TableReady::startStartCountdown(); }
+void LayerTable::stopStartCountdown() { TableReady::stopStartCountdown(); }
+void LayerTable::showChatWords(int location, int index, const std::string& content) {
+    TableChatBubbles::showChatWords(*this, location, index, content);
+}
+void LayerTable::showChatEmoji(int location, int index) { TableChatBubbles::showChatEmoji(*this, location, index); }
 
 void LayerTable::giveupReq() {
     // With the connection down the request is dropped, so nothing is drawn that would stay.

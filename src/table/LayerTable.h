@@ -10,9 +10,10 @@
 //
 // create() builds the layer (the constructor alone leaves a bare layer without a view, for
 // callers that only need the type). Seats, chips and cards are drawn by TableSeats,
-// TableChips and TableCards. The later parts of the table (action bar, turn timer, ready
-// side, chat, chest, menu buttons, battery) hang in the members marked "not drawn yet": they
-// are called at their place in the build order and do nothing.
+// TableChips and TableCards, the action bar by TableOperate, the turn by TableTurn, the ready
+// side by TableReady and the chat at the seats by TableChatBubbles. The parts still to come
+// (chest, menu buttons, battery) hang in the members marked "not drawn yet": they are called
+// at their place in the build order and do nothing.
 
 #include <array>
 #include <cstdint>
@@ -24,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <engine/Button.h>
 #include <engine/EventDispatcher.h>
 #include <engine/Geometry.h>
 #include <engine/InputEvent.h>
@@ -152,13 +154,22 @@ public:
     virtual void scheduleFollowAll();     // the automatic follow of the follow-all box
     virtual void clearAddChipsLayer_();  // closes the raise picker
     engine::NodePtr layerAddVm;          // the open raise picker
-    virtual void showReadyState() {}                               // ready side
-    virtual void showReadyBtn() {}
+    // --- the ready side (TableReady) ---------------------------------------------------------
+    virtual void showReadyState();
+    virtual void showReadyBtn();
     // `inPlaying`: the button at its place while a hand runs, else its place between hands.
-    virtual void showTableChangeBtn(bool inPlaying = true) { (void)inPlaying; }
-    virtual void showReadyToNextGame(std::optional<bool> ingame = {}) { (void)ingame; }
-    virtual void readyReq() {}
-    virtual void stopStartCountdown() {}
+    virtual void showTableChangeBtn(bool inPlaying = true);
+    virtual void showReadyToNextGame(std::optional<bool> ingame = {});
+    void onReadyClick() override;
+    virtual void readyReq();
+    void readyRespHandler(std::int64_t code);
+    void changeTable();
+    virtual void startStartCountdown();
+    virtual void stopStartCountdown();
+    std::shared_ptr<engine::Button> readyBtn, changeBtn;
+    // --- chat at the seats (TableChatBubbles) -------------------------------------------------
+    virtual void showChatWords(int location, int index, const std::string& content);
+    virtual void showChatEmoji(int location, int index);
     // Sets the follow-all flag (and, once the action bar exists, its box).
     virtual void setFollowVmAll(bool on);
     // Takes back the own chips of the last bet and gives the gold back; removes the shown

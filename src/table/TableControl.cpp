@@ -454,17 +454,4 @@ void onSendCards(MainLayer& layer, const Record& r) {
     if (LayerTable* t = tableOf(layer)) t->allCards = r.value("playerCards", json());
 }
 
-// ---------------------------------------------------------------------------------------------
-// Seats and table events: not drawn yet.
-
-void onReady(MainLayer&, const Record&) {}
-void onLeave(MainLayer&, const Record&, bool) {}
-void onEntry(MainLayer&, const Record&) {}
-void onKick(MainLayer&, const Record&) {}
-void onUpdatePlayer(MainLayer&, const Record&) {}
-void onSendChat(MainLayer&, const Record&) {}
-void onSendExpression(MainLayer&, const Record&) {}
-void notifySendGift(MainLayer&, const Record&) {}
-void onTaskEvent_(MainLayer&, const Record&) {}
-
 }  // namespace TableControl

@@ -2,8 +2,8 @@
 // The card table's round controller: the protocol client hands it every parsed table
 // notice together with the card-table layer (`curLayer` of `game`), and it carries a hand
 // from its start to its settlement on that layer. It keeps no state of its own; a layer that
-// is not a card table is left alone. Seat notices, chat, gifts and tasks are still accepted
-// and change nothing.
+// is not a card table is left alone. The hand flow is in TableControl.cpp, the seats, chat,
+// gifts and tasks in TableControlSeats.cpp.
 
 #include <nlohmann/json.hpp>
 

@@ -212,7 +212,7 @@ TEST_F(NetChatTest, ChatNoticeTextsReachTheRoundController) {
         {"0&0*a&b", "chat", {{"pos", 2}, {"type", 0}, {"index", 0}, {"content", "a&b"}}},
         {"x&y*text", "chat", {{"pos", 2}, {"type", 0}, {"index", 0}, {"content", "text"}}},
         {"1&3", "", nullptr},
-        {"101#3*202", "expression", {{"pos", 101}, {"targetPos", 202}, {"index", 3}}},
+        {"101#3*202", "expression", {{"pos", 101}, {"targetPos", 202}, {"index", 3}, {"seat", 2}}},
         {"abcdef&1*x", "", nullptr},
         {"101#3", "", nullptr},
         {"plain words", "", nullptr},

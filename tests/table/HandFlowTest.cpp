@@ -313,7 +313,13 @@ protected:
         ASSERT_TRUE(pumpUntil([] { return runningTable() && game.currentScene == Constants::GAME_STATE::IN_TABLE; }));
     }
 
-    std::shared_ptr<test_support::Ledger> ledger = std::make_shared<test_support::Ledger>();
+    // Within the first room's limits, so the table's own ready goes out.
+    static test_support::Account opening() {
+        test_support::Account a;
+        a.gold = 200'000;
+        return a;
+    }
+    std::shared_ptr<test_support::Ledger> ledger = std::make_shared<test_support::Ledger>(opening());
     dt::Config config;
     std::shared_ptr<dt::Table> dealer;
 
@@ -376,7 +382,9 @@ TEST_F(DealingHandsTest, TenHandsEndWithEverySeatsGoldAsTheServerHasIt) {
             EXPECT_EQ(utils::wholeField(*t.seat(location), "vm"), static_cast<std::int64_t>(settled[seat])) << seat;
         }
         EXPECT_EQ(utils::wholeField(game.player, "vm"), static_cast<std::int64_t>(ownGold));
-        EXPECT_EQ(game.player["gameState"], LayerTable::WAITTING);
+        // settled; the table's own ready 3.5 s after the end may already have made it READY
+        EXPECT_TRUE(game.player["gameState"] == LayerTable::WAITTING || game.player["gameState"] == PS::READY)
+            << game.player["gameState"];
     }
     EXPECT_GT(acted, 10);
     EXPECT_EQ(dealer->handsSettled(), 10);

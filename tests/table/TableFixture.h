@@ -19,6 +19,8 @@
 #include "net/NetRoom.h"
 #include "support/EngineTest.h"
 #include "support/NetFixture.h"
+#include "sim/Ledger.h"
+#include "sim/scripts/DealingTable.h"
 #include "sim/scripts/RoomScript.h"
 #include "table/LayerTable.h"
 #include "table/SceneTable.h"
@@ -26,6 +28,7 @@
 namespace table_test {
 
 namespace room = test_support::room_script;
+namespace dt = test_support::dealing_table;
 inline constexpr std::uint32_t kOwnUid = 10001;
 
 inline void setUpPlayerAndRooms() {
@@ -108,6 +111,43 @@ protected:
 
     room::BotTable setup;
     std::shared_ptr<room::State> state;
+};
+
+// The table entry over the wire against the dealing table, which plays with two bots at
+// seats 2 and 3; the guest's account is within the first room's limits.
+class DealingTableFixture : public test_support::NetFixture {
+protected:
+    DealingTableFixture() {
+        registerScenes();
+        setUpPlayerAndRooms();
+        game.rooms[1]["guo_di"] = 100;
+        config.guestSeat = 0;
+        config.bots = {{.pos = 2, .nickname = "阿强"}, {.pos = 3, .nickname = "小美"}};
+        config.startDelay = 5;
+    }
+    ~DealingTableFixture() override {
+        if (stepper_) clock.detach(stepper_);
+        display::resetScenes();
+    }
+    void open() {
+        dealer = dt::install(server, ledger, config, [this] { return clock.now(); });
+        stepper_ = clock.attach([this] { dealer->tick(); });
+        connect();
+        Net.enterTableHandle(1, 0, 0, "");
+        ASSERT_TRUE(pumpUntil([] { return runningTable() && game.currentScene == Constants::GAME_STATE::IN_TABLE; }));
+    }
+    static test_support::Account opening() {
+        test_support::Account a;
+        a.gold = 200'000;  // within the first room's limits
+        return a;
+    }
+
+    std::shared_ptr<test_support::Ledger> ledger = std::make_shared<test_support::Ledger>(opening());
+    dt::Config config;
+    std::shared_ptr<dt::Table> dealer;
+
+private:
+    int stepper_ = 0;
 };
 
 }  // namespace table_test
