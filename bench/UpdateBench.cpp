@@ -2,11 +2,14 @@
 // as fast as the work allows: the time measured is the updater's own (HTTP, digests, files).
 //   BM_StartToLoginScene  headless start of an Android phone up to the login scene's first frame
 //                         (nothing newer on the server; logged out elsewhere before)
-//   BM_UpdateBytes        a whole update of N files of K KiB; "s_per_MiB" should stay level
+//   BM_UpdateBytes        a whole update of N files of K KiB; "s_per_MiB" should stay level;
+//                         "cpu_s_per_MiB" is the frame loop's own processor time, without the
+//                         waits for the server, the scheduler and the one file-system flush
 //   BM_AllPackaged        an index of 5000 files that all equal the packaged ones
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,6 +106,12 @@ struct Bench {
     std::unique_ptr<LoadApp> app;
 };
 
+double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 Files filesOf(int count, std::size_t size) {
     Files files;
     for (int i = 0; i < count; ++i) {
@@ -119,14 +128,16 @@ void BM_UpdateBytes(benchmark::State& state) {
     Bench b;
     b.install({{"res/keep.txt", "packaged"}});
     b.server.publish(2, filesOf(count, size));
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         b.fresh();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuSeconds();
         const std::string outcome = b.update();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += threadCpuSeconds() - cpuStart;
         if (outcome != "updateSuccess") {
             state.SkipWithError(outcome.c_str());
             break;
@@ -134,6 +145,7 @@ void BM_UpdateBytes(benchmark::State& state) {
     }
     const double mib = static_cast<double>(count) * static_cast<double>(size) / (1024.0 * 1024.0);
     state.counters["s_per_MiB"] = seconds / static_cast<double>(state.iterations()) / mib;
+    state.counters["cpu_s_per_MiB"] = cpuSeconds / static_cast<double>(state.iterations()) / mib;
 }
 BENCHMARK(BM_UpdateBytes)->Args({100, 64})->Args({1000, 64})->Args({100, 640})->Unit(benchmark::kMillisecond)
     ->Iterations(3);

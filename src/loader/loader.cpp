@@ -21,6 +21,7 @@
 #include "loader/LoadDevice.h"
 #include "loader/LoaderFile.h"
 #include "loader/LoaderHttp.h"
+#include "Settings.h"
 
 namespace loader {
 namespace {
@@ -433,7 +434,9 @@ void downVersion(const std::string& redirectUrl) {
     progress(0);
     std::string url = redirectUrl;
     if (url.empty()) url = text(S().currIndex, "versionURL");
-    if (url.empty()) url = text(S().rawIndex, "versionURL");
+    // The packaged index is written when the client is built; a run against an update server
+    // on another host names that server's version file in this setting instead.
+    if (url.empty()) url = Settings::get("UPDATE_VERSION_URL", text(S().rawIndex, "versionURL"));
     if (url.empty()) return fail("get Version URL fail");
     const std::uint64_t generation = S().generation;
     S().request = loader_http::get(

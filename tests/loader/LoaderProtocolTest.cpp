@@ -331,6 +331,33 @@ TEST_F(LoaderProtocolTest, BadInputFromTheServerEndsTheUpdateAndInstallsNothing)
     }
 }
 
+TEST_F(LoaderProtocolTest, TheVersionFileSettingStandsInForThePackagedAddressButNotForADownloadedOne) {
+    // The packaged index names a server that is not there; the setting names the real one.
+    install(kPackaged, 1, {{"versionURL", "http://127.0.0.1:1/version.txt"}});
+    server.publish(2, kNew);
+    struct Setting {
+        ~Setting() { unsetenv("CLIENT_UPDATE_VERSION_URL"); }
+    } unsetAtEnd;
+    auto versionRequests = [&] {
+        std::size_t n = 0;
+        for (const auto& r : server.http().requests()) n += r.path == "/version.txt";
+        return n;
+    };
+    setenv("CLIENT_UPDATE_VERSION_URL", server.versionURL().c_str(), 1);
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(outcome(), "success: updateSuccess");
+    EXPECT_EQ(versionRequests(), 1u);
+
+    // Once updated, the current index's own address is asked, whatever the setting says.
+    setenv("CLIENT_UPDATE_VERSION_URL", "http://127.0.0.1:1/version.txt", 1);
+    server.clearCounts();
+    updaterApp.reset();
+    loader::reset();
+    ASSERT_TRUE(runUpdate());
+    EXPECT_EQ(outcome(), "success: noNewVersion");
+    EXPECT_EQ(versionRequests(), 1u);
+}
+
 TEST_F(LoaderProtocolTest, AddressesWithAQueryGetTheTimeAfterAnAmpersandAndFilesGoWithoutOne) {
     install(kPackaged, 1, {{"versionURL", server.versionURL() + "?channel=4"}});
     server.publish(2, kNew);

@@ -20,6 +20,9 @@ struct RenderSettings {
     std::string title = "client";
     bool offscreen = false;         // SDL2: draw into a surface, no window shown
     std::vector<std::string> searchRoots;  // folders tried for relative image and font paths
+    // SDL2: keep the finished frame and draw again only the areas whose draw calls differ
+    // from the last frame's (the picture is the same as when everything is drawn).
+    bool drawChangesOnly = true;
 };
 
 std::unique_ptr<Renderer> makeHeadlessRenderer(const RenderSettings& settings);

@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
+#include <string_view>
 
 #include "engine/Backend.h"
 #include "engine/Log.h"
 #include "sdl/BackendRenderer.h"
+#include "sdl/FrameDiff.h"
 #include "sdl/SdlSupport.h"
 #include "sdl/TextureCache.h"
 #include "sdl/TtfText.h"
@@ -32,13 +35,16 @@ public:
     explicit SdlRenderer(const RenderSettings& settings)
         : text_(settings.fontPath, settings.searchRoots),
           textures_(settings.searchRoots,
-                    [this](const std::string& path, SDL_Surface& image) { return upload(path, image); }) {
+                    [this](const std::string& path, SDL_Surface& image) { return upload(path, image); }),
+          changesOnly_(settings.drawChangesOnly) {
         text_.setUpload([this](sdl::SurfacePtr surface) { return upload("", *surface); });
     }
 
     ~SdlRenderer() override {
-        for (SDL_Texture* t : targets_)
-            if (t) SDL_DestroyTexture(t);
+        previous_.clear();
+        commands_.clear();
+        for (auto& [key, entry] : scaled_) SDL_DestroyTexture(entry.texture);
+        if (frame_) SDL_DestroyTexture(frame_);
         device_.reset();
         if (window_) SDL_DestroyWindow(window_);
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -58,9 +64,19 @@ public:
                                        settings.width, settings.height, SDL_WINDOW_SHOWN);
             if (!window_) return fail("cannot open a window");
             device_.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED), SDL_DestroyRenderer);
-            if (!device_) device_.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE), SDL_DestroyRenderer);
+            // OpenGL drawn on the processor sends the whole frame every time; SDL's own
+            // software renderer sends only the changed areas of a kept frame, which costs far
+            // less while a few small things move.
+            if (device_ && changesOnly_ && rasterisedInSoftware(device_.get())) device_.reset();
+            if (!device_) {
+                // The window's pixels straight to the display, not through an OpenGL texture.
+                SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+                device_.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE), SDL_DestroyRenderer);
+            }
         }
         if (!device_) return fail("cannot make a renderer");
+        SDL_RendererInfo info;
+        software_ = SDL_GetRendererInfo(device_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(device_.get(), &w, &h);
         width_ = w;
@@ -69,53 +85,244 @@ public:
         originX_ = (kDesignWidth - width_ / scale_) / 2;
         SDL_SetRenderDrawBlendMode(device_.get(), SDL_BLENDMODE_BLEND);
         if (window_ && SDL_RenderTargetSupported(device_.get())) {
-            // Two frame targets in turn: the one not being drawn holds the last finished frame.
-            for (auto& t : targets_) {
-                t = SDL_CreateTexture(device_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
-                if (!t) return fail("cannot make a frame target");
-            }
+            // The frame is drawn into a texture that keeps it: a window's own buffer is not
+            // kept between presents.
+            frame_ = SDL_CreateTexture(device_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+            if (!frame_) return fail("cannot make a frame target");
         }
+        if (window_ && !frame_) changesOnly_ = false;
         return true;
     }
 
     void beginFrame(Color4B clear) override {
-        if (targets_[drawing_]) SDL_SetRenderTarget(device_.get(), targets_[drawing_]);
+        if (!(clear == clear_)) fullRedraw_ = true;
+        clear_ = clear;
         clips_.clear();
-        SDL_RenderSetClipRect(device_.get(), nullptr);
-        SDL_SetRenderDrawColor(device_.get(), clear.r, clear.g, clear.b, clear.a);
-        SDL_RenderClear(device_.get());
+        commands_.clear();
     }
 
     void endFrame() override {
+        const SDL_Rect whole{0, 0, width_, height_};
+        std::vector<SDL_Rect> areas;
+        if (!changesOnly_ || fullRedraw_ || !haveFrame_) areas.push_back(whole);
+        else areas = sdl::changedAreas(previous_, commands_);
+        fullRedraw_ = false;
+
+        if (frame_) SDL_SetRenderTarget(device_.get(), frame_);
+        if (!changesOnly_) drawAll();
+        else
+            for (const SDL_Rect& area : areas) drawArea(area);
         SDL_RenderSetClipRect(device_.get(), nullptr);
         if (surface_) {
             SDL_RenderFlush(device_.get());
-            SDL_BlitSurface(surface_.get(), nullptr, lastFrame_.get(), nullptr);
+            for (SDL_Rect area : areas) SDL_BlitSurface(surface_.get(), &area, lastFrame_.get(), &area);
+        } else if (software_ && frame_ && shown_ && changesOnly_) {
+            // The window's pixels stay as they were sent: send only what changed.
+            SDL_SetRenderTarget(device_.get(), nullptr);
+            for (const SDL_Rect& area : areas) SDL_RenderCopy(device_.get(), frame_, &area, &area);
+            SDL_RenderFlush(device_.get());
+            if (!areas.empty()) SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size()));
         } else {
-            if (targets_[drawing_]) {
+            if (frame_) {
                 SDL_SetRenderTarget(device_.get(), nullptr);
-                SDL_RenderCopy(device_.get(), targets_[drawing_], nullptr, nullptr);
-                drawing_ ^= 1;
+                SDL_RenderCopy(device_.get(), frame_, nullptr, nullptr);
             }
             SDL_RenderPresent(device_.get());
+            shown_ = true;
         }
         haveFrame_ = true;
+        std::swap(previous_, commands_);
+        commands_.clear();
+        trimScaled();
     }
 
     void drawTexture(const Texture& texture, const Rect& source, const AffineTransform& toWorld, Size quad,
                      Color4B tint, bool flipX, bool flipY) override {
         auto* own = dynamic_cast<const sdl::BackendTexture*>(&texture);
         if (!own || clippedAway()) return;
-        if (own->isPlaceholder()) {
-            drawPlaceholder(*const_cast<sdl::BackendTexture*>(own), toWorld, quad, tint);
-            return;
+        if (!own->isPlaceholder() && !own->madeBy(device_)) return;  // another renderer's texture
+        sdl::DrawCommand c;
+        c.kind = own->isPlaceholder() ? sdl::DrawCommand::Kind::Placeholder : sdl::DrawCommand::Kind::Texture;
+        c.texture = own->shared_from_this();
+        c.source = source;
+        c.toWorld = toWorld;
+        c.quad = quad;
+        c.tint = tint;
+        c.flipX = flipX;
+        c.flipY = flipY;
+        record(std::move(c));
+    }
+
+    void fillRect(const AffineTransform& toWorld, Size quad, Color4B color) override {
+        if (clippedAway()) return;
+        sdl::DrawCommand c;
+        c.kind = sdl::DrawCommand::Kind::Fill;
+        c.toWorld = toWorld;
+        c.quad = quad;
+        c.tint = color;
+        record(std::move(c));
+    }
+
+    void pushClip(const Rect& world) override {
+        SDL_Point a = toPixel({world.minX(), world.maxY()}), b = toPixel({world.maxX(), world.minY()});
+        SDL_Rect r{a.x, a.y, std::max(0, b.x - a.x), std::max(0, b.y - a.y)};
+        if (!clips_.empty()) {
+            SDL_Rect both;
+            if (!SDL_IntersectRect(&clips_.back(), &r, &both)) both = {0, 0, 0, 0};
+            r = both;
         }
-        if (!own->madeBy(device_)) return;  // another renderer's texture
-        Size px = own->pixelSize();
+        clips_.push_back(r);
+    }
+
+    void popClip() override {
+        if (!clips_.empty()) clips_.pop_back();
+    }
+
+    TexturePtr loadTexture(const std::string& path, Size wanted) override { return textures_.load(path, wanted); }
+    TextEngine& text() override { return text_; }
+
+    void windowUncovered() override { shown_ = false; }
+
+    Size frameSize() const override { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+
+    bool saveFrame(const std::string& path) override {
+        if (!haveFrame_) return false;
+        sdl::SurfacePtr shot;
+        if (surface_) {
+            shot.reset(SDL_DuplicateSurface(lastFrame_.get()));
+        } else {
+            SDL_Texture* finished = frame_;
+            if (!finished) return false;  // the window's own buffer is not kept between frames
+            shot = sdl::makeRgbaSurface(width_, height_);
+            SDL_Texture* current = SDL_GetRenderTarget(device_.get());
+            SDL_SetRenderTarget(device_.get(), finished);
+            int rc = SDL_RenderReadPixels(device_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
+            SDL_SetRenderTarget(device_.get(), current);
+            if (rc != 0) return false;
+        }
+        if (!shot || IMG_SavePNG(shot.get(), path.c_str()) != 0) {
+            ENGINE_LOG(Warn) << "render: cannot write " << path << ": " << IMG_GetError();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    struct UV {
+        float u0, v0, u1, v1;
+    };
+
+    // An OpenGL renderer whose driver draws on the processor (Mesa's llvmpipe and the like).
+    static bool rasterisedInSoftware(SDL_Renderer* device) {
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(device, &info) != 0 || std::string_view(info.name).substr(0, 6) != "opengl") return false;
+        using GetString = const unsigned char* (*)(unsigned);
+        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+        if (!name) return false;
+        const std::string_view text(reinterpret_cast<const char*>(name));
+        for (std::string_view soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+            if (text.find(soft) != std::string_view::npos) return true;
+        return false;
+    }
+
+    bool fail(const char* what) {
+        ENGINE_LOG(Error) << "render: " << what << ": " << SDL_GetError();
+        return false;
+    }
+
+    SDL_FPoint toPixelF(Vec2 design) const {
+        return {(design.x - originX_) * scale_, height_ - design.y * scale_};
+    }
+    SDL_Point toPixel(Vec2 design) const {
+        SDL_FPoint p = toPixelF(design);
+        return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
+    }
+
+    bool clippedAway() const { return !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0); }
+
+    // Keeps a draw call of this frame with the pixels it may touch; a call that can touch
+    // none is dropped.
+    void record(sdl::DrawCommand c) {
+        const std::array<Vec2, 4> corners{Vec2{0, 0}, Vec2{c.quad.width, 0}, Vec2{c.quad.width, c.quad.height},
+                                          Vec2{0, c.quad.height}};
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (Vec2 corner : corners) {
+            SDL_FPoint p = toPixelF(c.toWorld.apply(corner));
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (!(x0 <= x1 && y0 <= y1)) return;  // not a number
+        // A margin for filtering, whole-pixel placement of copies and the rotated copy's edge.
+        constexpr float kMargin = 3;
+        const float limit = 1e6f;
+        SDL_Rect box{static_cast<int>(std::floor(std::max(x0 - kMargin, -limit))),
+                     static_cast<int>(std::floor(std::max(y0 - kMargin, -limit))), 0, 0};
+        box.w = static_cast<int>(std::ceil(std::min(x1 + kMargin, limit))) - box.x;
+        box.h = static_cast<int>(std::ceil(std::min(y1 + kMargin, limit))) - box.y;
+        const SDL_Rect whole{0, 0, width_, height_};
+        if (!SDL_IntersectRect(&box, &whole, &c.bounds)) return;
+        if (!clips_.empty()) {
+            c.clipped = true;
+            c.clip = clips_.back();
+            SDL_Rect inClip;
+            if (!SDL_IntersectRect(&c.bounds, &c.clip, &inClip)) return;
+            c.bounds = inClip;
+        }
+        commands_.push_back(std::move(c));
+    }
+
+    // Everything, as a frame is drawn without keeping the last one.
+    void drawAll() {
+        SDL_RenderSetClipRect(device_.get(), nullptr);
+        SDL_SetRenderDrawColor(device_.get(), clear_.r, clear_.g, clear_.b, clear_.a);
+        SDL_RenderClear(device_.get());
+        for (const sdl::DrawCommand& c : commands_) {
+            if (!c.clipped) SDL_RenderSetClipRect(device_.get(), nullptr);
+            execute(c, c.clipped ? &c.clip : nullptr);
+        }
+    }
+
+    // One changed area of the kept frame: cleared, then every call that reaches into it.
+    void drawArea(const SDL_Rect& area) {
+        SDL_RenderSetClipRect(device_.get(), &area);
+        SDL_SetRenderDrawBlendMode(device_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(device_.get(), clear_.r, clear_.g, clear_.b, clear_.a);
+        SDL_RenderFillRect(device_.get(), &area);
+        SDL_SetRenderDrawBlendMode(device_.get(), SDL_BLENDMODE_BLEND);
+        for (const sdl::DrawCommand& c : commands_) {
+            SDL_Rect clip;
+            if (!SDL_IntersectRect(&c.bounds, &area, &clip)) continue;
+            if (c.clipped && !SDL_IntersectRect(&c.clip, &area, &clip)) continue;
+            if (!c.clipped) clip = area;
+            execute(c, &clip);
+        }
+    }
+
+    void execute(const sdl::DrawCommand& c, const SDL_Rect* clip) {
+        if (clip) SDL_RenderSetClipRect(device_.get(), clip);
+        switch (c.kind) {
+        case sdl::DrawCommand::Kind::Fill:
+            drawQuad(nullptr, c.toWorld, c.quad, {c.tint.r, c.tint.g, c.tint.b, c.tint.a}, {0, 0, 0, 0});
+            break;
+        case sdl::DrawCommand::Kind::Placeholder:
+            drawPlaceholder(const_cast<sdl::BackendTexture&>(*c.texture), c.toWorld, c.quad, c.tint, clip);
+            break;
+        case sdl::DrawCommand::Kind::Texture:
+            drawImage(*c.texture, c.source, c.toWorld, c.quad, c.tint, c.flipX, c.flipY, clip);
+            break;
+        }
+    }
+
+    // `clip`: the clip in force, if any (set again after anything that moves the render
+    // target).
+    void drawImage(const sdl::BackendTexture& own, const Rect& source, const AffineTransform& toWorld, Size quad,
+                   Color4B tint, bool flipX, bool flipY, const SDL_Rect* clip) {
+        Size px = own.pixelSize();
         Rect src = source.size.width > 0 && source.size.height > 0 ? source : Rect(0, 0, px.width, px.height);
         float u0 = src.minX() / px.width, u1 = src.maxX() / px.width;
         float v0 = src.minY() / px.height, v1 = src.maxY() / px.height;
-        SDL_Texture* t = own->sdlTexture();
+        SDL_Texture* t = own.sdlTexture();
+        if (!t) return;
 
         // The quad's edges in pixels; degenerate quads draw nothing.
         SDL_FPoint p0 = toPixelF(toWorld.apply({0, 0}));
@@ -142,84 +349,94 @@ public:
         SDL_Rect from{static_cast<int>(std::lround(src.minX())), static_cast<int>(std::lround(src.minY())),
                       static_cast<int>(std::lround(src.size.width)), static_cast<int>(std::lround(src.size.height))};
         double angle = std::atan2(ex.y, ex.x) * 180.0 / 3.14159265358979323846;
+        if (clip && software_ && flags == 0 && angle == 0) {
+            // The software renderer scales an upright copy after clipping it, so where the clip
+            // edge lies shifts how the image is sampled. Scaled to its whole size first (as SDL
+            // does unclipped, at the whole pixels below), the image is the same pixels however
+            // it is clipped: by a clipping node, or by the changed area of a kept frame.
+            SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                        static_cast<int>(dst.h)};
+            if (at.w != from.w || at.h != from.h) {
+                SDL_Texture* scaled = scaledCopy(own, from, at.w, at.h);
+                SDL_RenderSetClipRect(device_.get(), clip);
+                if (!scaled) return;
+                SDL_SetTextureColorMod(scaled, tint.r, tint.g, tint.b);
+                SDL_SetTextureAlphaMod(scaled, tint.a);
+                SDL_RenderCopy(device_.get(), scaled, nullptr, &at);
+                return;
+            }
+        }
         SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(t, tint.a);
         SDL_RenderCopyExF(device_.get(), t, &from, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flags));
     }
 
-    void fillRect(const AffineTransform& toWorld, Size quad, Color4B color) override {
-        if (clippedAway()) return;
-        drawQuad(nullptr, toWorld, quad, {color.r, color.g, color.b, color.a}, {0, 0, 0, 0});
-    }
-
-    void pushClip(const Rect& world) override {
-        SDL_Point a = toPixel({world.minX(), world.maxY()}), b = toPixel({world.maxX(), world.minY()});
-        SDL_Rect r{a.x, a.y, std::max(0, b.x - a.x), std::max(0, b.y - a.y)};
-        if (!clips_.empty()) {
-            SDL_Rect both;
-            if (!SDL_IntersectRect(&clips_.back(), &r, &both)) both = {0, 0, 0, 0};
-            r = both;
+    // The part `from` of a texture scaled to w x h, kept while it is drawn.
+    SDL_Texture* scaledCopy(const sdl::BackendTexture& own, const SDL_Rect& from, int w, int h) {
+        if (w <= 0 || h <= 0) return nullptr;
+        ScaledKey key{&own, from.x, from.y, from.w, from.h, w, h};
+        if (auto it = scaled_.find(key); it != scaled_.end() && !it->second.source.expired()) {
+            it->second.used = frames_;
+            return it->second.texture;
+        } else if (it != scaled_.end()) {
+            dropScaled(it);
         }
-        clips_.push_back(r);
-        applyClip();
+        // In the image's own format, as SDL's own scaled copy is: the blend that follows rounds
+        // by the formats it joins.
+        SDL_Texture* t = own.sdlTexture();
+        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+        SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
+        SDL_Texture* copy = SDL_CreateTexture(device_.get(), format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!copy) return nullptr;
+        SDL_Texture* target = SDL_GetRenderTarget(device_.get());
+        SDL_SetRenderTarget(device_.get(), copy);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        SDL_RenderCopy(device_.get(), t, &from, nullptr);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderTarget(device_.get(), target);
+        SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+        const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+        scaled_[key] = {copy, own.weak_from_this(), frames_, bytes};
+        scaledBytes_ += bytes;
+        return copy;
     }
 
-    void popClip() override {
-        if (clips_.empty()) return;
-        clips_.pop_back();
-        applyClip();
-    }
-
-    TexturePtr loadTexture(const std::string& path, Size wanted) override { return textures_.load(path, wanted); }
-    TextEngine& text() override { return text_; }
-
-    Size frameSize() const override { return {static_cast<float>(width_), static_cast<float>(height_)}; }
-
-    bool saveFrame(const std::string& path) override {
-        if (!haveFrame_) return false;
-        sdl::SurfacePtr shot;
-        if (surface_) {
-            shot.reset(SDL_DuplicateSurface(lastFrame_.get()));
-        } else {
-            SDL_Texture* finished = targets_[drawing_ ^ 1];
-            if (!finished) return false;  // the window's own buffer is not kept between frames
-            shot = sdl::makeRgbaSurface(width_, height_);
-            SDL_Texture* current = SDL_GetRenderTarget(device_.get());
-            SDL_SetRenderTarget(device_.get(), finished);
-            int rc = SDL_RenderReadPixels(device_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
-            SDL_SetRenderTarget(device_.get(), current);
-            if (rc != 0) return false;
-        }
-        if (!shot || IMG_SavePNG(shot.get(), path.c_str()) != 0) {
-            ENGINE_LOG(Warn) << "render: cannot write " << path << ": " << IMG_GetError();
-            return false;
-        }
-        return true;
-    }
-
-private:
-    struct UV {
-        float u0, v0, u1, v1;
+    struct ScaledKey {
+        const sdl::BackendTexture* texture;  // its weak handle in the entry keeps the address unique
+        int x, y, w, h, width, height;
+        auto operator<=>(const ScaledKey&) const = default;
+    };
+    struct Scaled {
+        SDL_Texture* texture;
+        std::weak_ptr<const sdl::BackendTexture> source;
+        long long used;
+        std::size_t bytes;
     };
 
-    bool fail(const char* what) {
-        ENGINE_LOG(Error) << "render: " << what << ": " << SDL_GetError();
-        return false;
+    void dropScaled(std::map<ScaledKey, Scaled>::iterator it) {
+        SDL_DestroyTexture(it->second.texture);
+        scaledBytes_ -= it->second.bytes;
+        scaled_.erase(it);
     }
 
-    SDL_FPoint toPixelF(Vec2 design) const {
-        return {(design.x - originX_) * scale_, height_ - design.y * scale_};
-    }
-    SDL_Point toPixel(Vec2 design) const {
-        SDL_FPoint p = toPixelF(design);
-        return {static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))};
-    }
-
-    bool clippedAway() const { return !clips_.empty() && (clips_.back().w <= 0 || clips_.back().h <= 0); }
-
-    void applyClip() {
-        if (clips_.empty()) SDL_RenderSetClipRect(device_.get(), nullptr);
-        else if (!clippedAway()) SDL_RenderSetClipRect(device_.get(), &clips_.back());
+    // Scaled copies of images gone or not drawn for a while go; the oldest first past a cap.
+    void trimScaled() {
+        ++frames_;
+        constexpr std::size_t kCapBytes = 64u << 20;
+        constexpr long long kUnusedFrames = 300;
+        if (frames_ % 30 != 0 && scaledBytes_ <= kCapBytes) return;
+        for (auto it = scaled_.begin(); it != scaled_.end();) {
+            auto next = std::next(it);
+            if (it->second.source.expired() || frames_ - it->second.used > kUnusedFrames) dropScaled(it);
+            it = next;
+        }
+        while (scaledBytes_ > kCapBytes && !scaled_.empty()) {
+            auto oldest = std::min_element(scaled_.begin(), scaled_.end(),
+                                           [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+            dropScaled(oldest);
+        }
     }
 
     // The local quad (0,0)-(w,h), y up, through `toWorld` to pixels; texture v runs down.
@@ -235,7 +452,8 @@ private:
     }
 
     // A missing image: a faint box with an outline and the file's name, over the quad.
-    void drawPlaceholder(sdl::BackendTexture& texture, const AffineTransform& toWorld, Size quad, Color4B tint) {
+    void drawPlaceholder(sdl::BackendTexture& texture, const AffineTransform& toWorld, Size quad, Color4B tint,
+                         const SDL_Rect* clip) {
         SDL_Color line = modulate(tint, {220, 220, 220, 255});
         drawQuad(nullptr, toWorld, quad, modulate(tint, {128, 128, 128, 64}), {0, 0, 0, 0});
 
@@ -270,7 +488,7 @@ private:
         if (px.height * k * pixelsPerUnit < 4) return;  // too small to read
         Size local{px.width * k, px.height * k};
         AffineTransform at{1, 0, 0, 1, (quad.width - local.width) / 2, (quad.height - local.height) / 2};
-        drawTexture(*caption, {}, toWorld * at, local, {line.r, line.g, line.b, line.a}, false, false);
+        drawImage(*caption, {}, toWorld * at, local, {line.r, line.g, line.b, line.a}, false, false, clip);
     }
 
     TexturePtr upload(const std::string& path, SDL_Surface& image) {
@@ -295,8 +513,17 @@ private:
     sdl::SurfacePtr surface_;    // off screen: what is drawn into
     sdl::SurfacePtr lastFrame_;  // off screen: a copy of the last finished frame
     std::shared_ptr<SDL_Renderer> device_;
-    std::array<SDL_Texture*, 2> targets_{nullptr, nullptr};
-    int drawing_ = 0;
+    SDL_Texture* frame_ = nullptr;  // window: the kept frame
+    bool software_ = false;
+    bool changesOnly_ = true;
+    bool fullRedraw_ = true;
+    bool shown_ = false;  // window: its pixels are the kept frame's
+    Color4B clear_{0, 0, 0, 255};
+    std::vector<sdl::DrawCommand> commands_;  // this frame's draw calls
+    std::vector<sdl::DrawCommand> previous_;  // the last finished frame's
+    std::map<ScaledKey, Scaled> scaled_;
+    std::size_t scaledBytes_ = 0;
+    long long frames_ = 0;
     int width_ = 0, height_ = 0;
     float scale_ = 1, originX_ = 0;
     std::vector<SDL_Rect> clips_;

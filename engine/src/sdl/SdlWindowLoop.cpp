@@ -9,6 +9,7 @@
 #include "engine/Director.h"
 #include "engine/Redraw.h"
 #include "engine/TextInput.h"
+#include "sdl/BackendRenderer.h"
 
 namespace engine {
 
@@ -21,7 +22,7 @@ struct InputState {
     bool quit = false;
 };
 
-void handleEvent(const SDL_Event& e, Director& director, InputState& state) {
+void handleEvent(const SDL_Event& e, Director& director, sdl::BackendRenderer* renderer, InputState& state) {
     redraw::request();  // input, or the window shown, moved or uncovered
     auto touch = [&](TouchEvent::Phase phase, int x, int y) {
         director.handleTouch({phase, 0, {static_cast<float>(x), static_cast<float>(y)}});
@@ -59,6 +60,13 @@ void handleEvent(const SDL_Event& e, Director& director, InputState& state) {
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (renderer) renderer->windowUncovered();
+            break;
         case SDL_WINDOWEVENT_CLOSE:
             state.quit = true;
             break;
@@ -92,6 +100,7 @@ void handleEvent(const SDL_Event& e, Director& director, InputState& state) {
 int runWindowLoop(Director& director, Renderer& renderer, int maxFrames) {
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) return 0;
     Renderer* previous = director.renderer();
+    auto* backend = dynamic_cast<sdl::BackendRenderer*>(&renderer);
     director.setRenderer(&renderer);
     if (Size frame = framePixelSize(renderer); frame.width > 0 && frame.height > 0) director.setFrameSize(frame);
 
@@ -107,7 +116,7 @@ int runWindowLoop(Director& director, Renderer& renderer, int maxFrames) {
     else SDL_StopTextInput();
     while (!director.isEnding()) {
         SDL_Event e;
-        while (!state.quit && SDL_PollEvent(&e)) handleEvent(e, director, state);
+        while (!state.quit && SDL_PollEvent(&e)) handleEvent(e, director, backend, state);
         if (state.quit || director.isEnding()) break;
         director.frame();
         if (++frames == maxFrames) break;

@@ -22,7 +22,7 @@ namespace engine::sdl {
 
 inline constexpr Size kDefaultPlaceholderSize{64, 64};
 
-class BackendTexture final : public Texture {
+class BackendTexture final : public Texture, public std::enable_shared_from_this<BackendTexture> {
 public:
     BackendTexture(std::string path, Size pixels, bool placeholder)
         : path_(std::move(path)), pixels_(pixels), placeholder_(placeholder) {}
