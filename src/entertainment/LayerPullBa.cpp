@@ -13,6 +13,7 @@
 #include "entertainment/PullBaHelp.h"
 #include "framework_extend/NodeEx.h"
 #include "game.h"
+#include "hall/LayerHall.h"
 #include "net/Net.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
@@ -265,7 +266,7 @@ void LayerPullBa::payOther(int tier, int source) {
 // --- start ----------------------------------------------------------------------------------
 
 void LayerPullBa::onStart() {
-    if (startPending_) return;
+    if (startPending_ || playOpen()) return;
     const std::int64_t g = gold();
     if (slotValue > g || g < startPullbaMinVm) {
         const int tier = difference(slotValue, g);
@@ -341,6 +342,7 @@ void LayerPullBa::onStartReply(int result, const json& record) {
     colorBadge->removeAllChildren();
     colorBadge->addChild(engine::Sprite::create(image("texture/pullba/pullba_color_%d.png", slotLuckColor)));
     for (int n = 1; n <= 3; ++n) reel(n)->rollToTargetPosition();
+    isStop = false;
     replaceTime = 3;
     showSwapBadge();
     endBtn->setVisible(true);
@@ -556,6 +558,7 @@ void LayerPullBa::onSwapReply(int before, int result, const json& record) {
 // --- collect --------------------------------------------------------------------------------
 
 void LayerPullBa::endReq(bool force) {
+    if (!force && !playOpen()) return;
     if (!force && !isStop) {
         utils::showToast(kWaitRollText);
         return;
@@ -647,6 +650,8 @@ void LayerPullBa::exitLayer() {
     removeReels();
     stopCheck();
     stopLights();
+    if (auto lobby = std::dynamic_pointer_cast<LayerHall>(game.curLayer); lobby && lobby->pullBa.lock().get() == this)
+        lobby->pullBa.reset();
     auto keep = shared_from_this();
     removeFromParent();
     utils::updateMyInfo();

@@ -119,4 +119,25 @@ TEST_F(SlotRender, EachTicker) {
     }, "玩家二：摇摇乐豹子！赢得二十万金币，快来一起玩摇摇乐吧，好运连连", 3);
 }
 
+TEST_F(SlotRender, ATenKilobyteBroadcastIsDrawnWithoutHarm) {
+    test_support::ScopedArtSet images(test_support::artSetFolder());
+    testsupport::ScopedDirector env(false);
+    test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
+    ASSERT_TRUE(screen.ready());
+    auto scene = engine::Scene::create();
+    env.director.runWithScene(scene);
+    env.director.frame();
+    auto t = WidgetBroadCast::create(WidgetBroadCast::Kind::Lobby);
+    t->setPosition({400, 400});
+    scene->addChild(t);
+    std::string text;
+    while (text.size() < 10 * 1024) text += "长广播";
+    t->update({{"type", 1}, {"msg", text}});
+    env.director.frame();
+    env.clock.advance(3);
+    ASSERT_TRUE(screen.drawAndSave(out + "/ticker-10kb.png"));
+    EXPECT_TRUE(test_support::loadPng(out + "/ticker-10kb.png").loaded());
+    GlobalFunction::reset();
+}
+
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(NetPullbaTest, AGameOfBeginSwapAndEndHandsTheRecordsToTheScreen) {
 
     Net.reqPullbaEnd(recorder());
     ASSERT_TRUE(pumpUntil([&] { return calls.size() == 3; }));
-    EXPECT_EQ(calls[2].second, (json{{"cardType", 10}, {"winVm", 12000}, {"vm", 100000 - 5000 - 1000 + 12000}}));
+    EXPECT_EQ(calls[2].second, (json{{"cardType", 10}, {"winVm", 12000}, {"vm", 100000 - 5000 - 7500 + 12000}}));  // the first swap costs 1.5 stakes
     EXPECT_FALSE(Net.pullbaEndCb);
     EXPECT_TRUE(toasts().empty());
 }
