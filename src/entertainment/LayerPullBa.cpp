@@ -623,9 +623,11 @@ void LayerPullBa::waitForReply(int kind) {
             auto self = weak.lock();
             if (!self) return;
             self->replyTimer_ = 0;
-            const bool waiting = kind == 1 ? self->startPending_ : self->swapPending_;
+            bool& waiting = kind == 1 ? self->startPending_ : self->swapPending_;
             if (!waiting) return;
-            // No reply: the screen can be left again, and the server tells what the gold is.
+            // No reply: the request is no longer in flight, the screen can be left again (with
+            // a collect, as a play may be open on the server) and the server tells the gold.
+            waiting = false;
             setOn(self->closeBtn, true);
             Net.updateUserGold();
         },

@@ -365,7 +365,10 @@ TEST_F(LayerPullBaTest, WithoutAStartOrSwapReplyCloseWorksAgainAfterTenSeconds) 
     server.setSilent(true);
     auto m = open();
     testsupport::tap(*m->startBtn);
-    pumpFor(9.9);
+    pumpFor(5);
+    testsupport::tap(*m->startBtn);  // pressable again after 2 s, but the start is in flight
+    pumpFor(4.9);
+    EXPECT_EQ(server.count(BEGIN), 1u);
     EXPECT_FALSE(m->closeBtn->isEnabled());
     pumpFor(0.2);
     EXPECT_TRUE(m->closeBtn->isEnabled());
