@@ -170,6 +170,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     s.privateTables = private_script::installReplies(server, ledger);
     s.privateTables->tables = private_script::showcaseTables(Ledger::kUnsignedUid);
     s.slotMachine = pullba_script::installReplies(server, ledger);
+    s.slotMachine->shuffleSeed = 31;  // deals, ranks and pays real hands
     s.hall = hall_script::installReplies(server, ledger);
     s.account = account_script::installReplies(server, s.accounts);
     chat_script::Replies horn;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "libs/Bytes.h"
@@ -35,15 +37,25 @@ struct State {
     std::uint8_t type = 1;          // hand type every reply reports
     std::int32_t winVm = 0;         // paid at the end
     std::shared_ptr<Ledger> ledger;  // stakes leave and wins reach the gold on hand
-    std::uint32_t swapCost = 1'000;
     bool playing = false;
     std::vector<std::uint8_t> hand;
+    std::int64_t stake = 0;  // of the open game
+    int swapsLeft = 0;       // 3 at each begin
+    // Dealt from a shuffled 52-card deck once `deck` runs short, the hand type ranked and the
+    // win `stake` x (the client's display type of that hand) -- the development server's machine.
+    std::optional<std::uint32_t> shuffleSeed;
+    std::mt19937 shuffler;
+    bool seeded = false;
 };
 
+// The swap cost of a game at `stake` with `swapsLeft` swaps: 1.5, 1 and 0.5 stakes.
+std::int64_t swapCost(std::int64_t stake, int swapsLeft);
+
 // 256 -> 24712 (stake taken; refused with 8 when short of gold, 60 when a game is running or
-// the deck is short), 257 -> 24713 (the card at the index from the deck, swapCost taken;
-// refused with 60 outside a game or for an index outside 1..3), 258 -> 24720 (win paid;
-// refused with 60 outside a game). Without a ledger the script keeps one of its own, opening
+// the deck is short), 257 -> 24713 (the card at the index from the deck, the swap cost taken;
+// refused with 8 when short of gold, 60 outside a game, after three swaps or for an index
+// outside 1..3), 258 -> 24720 (win paid; refused with 60 outside a game). A game left open
+// when the client goes stays open, its stake taken. Without a ledger the script keeps one of its own, opening
 // with 100000 gold on hand.
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
 

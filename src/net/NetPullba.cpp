@@ -75,8 +75,9 @@ void NetPullba::respPullbaBegin(QXByteArray& reader) {
 void NetPullba::respPullbaSwap(QXByteArray& reader) {
     const int result = reader.readUByte();
     if (result != 1) {
-        net::takeSlot(pullbaSwapCb);
         showErrorToast(ERROR_MSG, result, SWAP_FAILED_TEXT);
+        // The slot machine gives its controls back on a refusal.
+        if (auto callback = net::takeSlot(pullbaSwapCb)) callback(result, json::object());
         return;
     }
     const int card = reader.readUByte();

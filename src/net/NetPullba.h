@@ -10,8 +10,8 @@
 //   swap   card, value [rank, suit], index (the swapped card as the server names it, 1..3),
 //          type, cardtype, winVm
 //   end    cardType (server hand type), winVm, vm (own gold after collecting)
-// Each request sets its slot and each reply clears it. A refused begin still reaches its
-// callback (with an empty record); a refused swap or end reaches none. Every refusal toasts
+// Each request sets its slot and each reply clears it. A refused begin or swap still reaches
+// its callback (with an empty record); a refused end reaches none. Every refusal toasts
 // the text of its result code, else the reply's fallback.
 
 #include <cstdint>

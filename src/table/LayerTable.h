@@ -33,6 +33,7 @@
 #include <engine/Sprite.h>
 
 #include "MainLayer.h"
+#include "broadcast/WidgetBroadCast.h"
 #include "TableGlobalFun.h"
 #include "framework_extend/NodeEx.h"
 #include "table/TableCards.h"
@@ -180,7 +181,7 @@ public:
     virtual void sendOnlineBounty(int getReward) { (void)getReward; }  // treasure chest
     virtual void addTreasureChest() {}
     virtual void addHeaderBtns() {}                                // header buttons
-    virtual void addBroadcast() {}                                 // broadcast ticker
+    virtual void addBroadcast() { TableBroadCast::addToTable(); }  // broadcast ticker
     virtual void powerTime() {}                                    // battery and clock
     virtual void addExpireTime();                                  // private-table expiry
     virtual void loadPlayRecord() {}                               // private-table play record

@@ -101,7 +101,7 @@ TEST_F(NetPullbaTest, AGameOfBeginSwapAndEndHandsTheRecordsToTheScreen) {
 
     Net.reqPullbaEnd(recorder());
     ASSERT_TRUE(pumpUntil([&] { return calls.size() == 3; }));
-    EXPECT_EQ(calls[2].second, (json{{"cardType", 10}, {"winVm", 12000}, {"vm", 100000 - 5000 - 1000 + 12000}}));
+    EXPECT_EQ(calls[2].second, (json{{"cardType", 10}, {"winVm", 12000}, {"vm", 100000 - 5000 - 7500 + 12000}}));  // the first swap costs 1.5 stakes
     EXPECT_FALSE(Net.pullbaEndCb);
     EXPECT_TRUE(toasts().empty());
 }
@@ -126,7 +126,7 @@ TEST_F(NetPullbaTest, TheSwapRecordNamesTheIndexTheServerSentAndEveryHandTypeMap
     EXPECT_TRUE(calls.back().second["cardtype"].is_null());
 }
 
-TEST_F(NetPullbaTest, RefusalsToastAndOnlyARefusedBeginReachesItsCallback) {
+TEST_F(NetPullbaTest, RefusalsToastAndARefusedBeginOrSwapReachesItsCallback) {
     connect();
     const std::string shortOfGold(*ERROR_MSG.find(8));
     ASSERT_EQ(shortOfGold, "金币不足");
@@ -139,8 +139,8 @@ TEST_F(NetPullbaTest, RefusalsToastAndOnlyARefusedBeginReachesItsCallback) {
     } cases[] = {
         {"begin 0", NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, 0, NetPullba::BEGIN_FAILED_TEXT, true},
         {"begin 8", NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, 8, shortOfGold, true},
-        {"swap 0", NET_CONFIG::MSG_RESP_LOTTERY_SWAP, 0, NetPullba::SWAP_FAILED_TEXT, false},
-        {"swap 8", NET_CONFIG::MSG_RESP_LOTTERY_SWAP, 8, shortOfGold, false},
+        {"swap 0", NET_CONFIG::MSG_RESP_LOTTERY_SWAP, 0, NetPullba::SWAP_FAILED_TEXT, true},
+        {"swap 8", NET_CONFIG::MSG_RESP_LOTTERY_SWAP, 8, shortOfGold, true},
         {"end 60", NET_CONFIG::MSG_RESP_LOTTERY_END, 60, NetPullba::END_FAILED_TEXT, false},
         {"end 8", NET_CONFIG::MSG_RESP_LOTTERY_END, 8, shortOfGold, false},
     };

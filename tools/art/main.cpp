@@ -1067,6 +1067,84 @@ void drawGiftsAndExpressions() {
     saveAtlas("texture/gift/egg", splash);
 }
 
+// The card slot machine: the machine with its reel windows and pay table, its buttons,
+// badges, lights, result images and win effect, its help; the broadcast tickers' bar and horn.
+void drawSlotMachine() {
+    const std::string d = "texture/pullba/";
+    const Rgba body{110, 30, 60}, trim{60, 15, 35}, cream{250, 235, 200};
+    auto machine = canvas(800, 480);
+    machine->roundRect(10, 60, 780, 410, 30, trim);
+    machine->roundRect(16, 66, 768, 398, 26, body);
+    for (int n = 0; n < 3; ++n) {
+        const float x = 400 + 120.0f * static_cast<float>(n - 1) - 60;
+        machine->roundRect(x - 4, 118, 128, 164, 10, kGold);
+        machine->roundRect(x, 122, 120, 156, 8, Rgba{245, 245, 240});
+    }
+    machine->roundRect(640, 118, 140, 236, 10, trim);
+    const char* rows[] = {"一花", "二花", "对子", "金花", "顺子", "地龙", "顺金", "豹子", "王牌"};
+    for (int t = 1; t <= 9; ++t) {
+        const float row = 340 - 25.0f * static_cast<float>(t - 1);
+        machine->text(rows[t - 1], 16, cream, 690, row, true, 80);
+        machine->text("x" + std::to_string(t), 14, kGold, 752, row, false, 40);
+    }
+    machine->roundRect(56, 66, 190, 30, 14, trim);
+    machine->text("金币", 16, kGold, 44, 80, true, 40);
+    machine->roundRect(330, 336, 140, 30, 14, trim);
+    saveImage(*machine, d + "pullba_bg.png");
+
+    const std::pair<const char*, const char*> buttons[] = {
+        {"pullba_shop", "商城"}, {"pullba_help_btn", "帮助"}, {"pullba_sub", "-"},   {"pullba_add", "+"},
+        {"pullba_max", "最大"}, {"pullba_start", "开始"},    {"pullba_end", "收分"}, {"pullba_swap", "换牌"}};
+    for (const auto& [name, label] : buttons) {
+        const bool big = std::string(name) == "pullba_start" || std::string(name) == "pullba_end";
+        saveImage(*button(big ? 140 : 64, big ? 50 : 36, Rgba{200, 90, 30}, label), d + name + ".png");
+    }
+    saveImage(*disc(44, Rgba{150, 40, 40}, "X", kWhite), d + "pullba_close.png");
+    const Rgba colours[] = {kRed, kInk, kRed, kInk};
+    const char* suits[] = {"方块", "梅花", "红桃", "黑桃"};
+    for (int c = 1; c <= 4; ++c)
+        saveImage(*badge(90, 30, Rgba{240, 230, 210}, std::string("幸运") + suits[c - 1], colours[c - 1]),
+                  d + "pullba_color_" + std::to_string(c) + ".png");
+    saveImage(*badge(90, 30, Rgba{240, 230, 210}, "幸运", kInk), d + "pullba_color_0.png");
+    for (int n = 0; n <= 3; ++n)
+        saveImage(*badge(80, 28, Rgba{40, 90, 150}, "换牌" + std::to_string(n) + "次"), d + "pullba_times_" + std::to_string(n) + ".png");
+    for (int f = 1; f <= 4; ++f) {
+        auto lights = canvas(400, 180);
+        lights->roundFrame(0, 0, 400, 180, 16, 6, Rgba{255, 210, 80, 140});
+        for (int i = 0; i < 20; ++i) {
+            const bool lit = (i + f) % 4 == 0;
+            const float x = 10 + 19.0f * static_cast<float>(i);
+            lights->circle(x, 5, 4, lit ? kGold : Rgba{120, 80, 40});
+            lights->circle(390 - (x - 10), 175, 4, lit ? kGold : Rgba{120, 80, 40});
+        }
+        saveImage(*lights, d + "pullba_light_" + std::to_string(f) + ".png");
+    }
+    for (int t = 1; t <= 9; ++t) {
+        char name[32];
+        std::snprintf(name, sizeof name, "pullba_result_%02d.png", 10 - t);
+        saveImage(*badge(220, 70, Rgba{200, 50, 40}, rows[t - 1], kGold), d + name);
+    }
+    auto ring = canvas(240, 240);
+    for (int i = 0; i < 12; ++i) {
+        const float a = static_cast<float>(i) * 3.14159f / 6;
+        ring->circle(120 + 100 * std::cos(a), 120 + 100 * std::sin(a), 14, Rgba{255, 230, 120, 160});
+    }
+    saveImage(*ring, d + "pullba_ring.png");
+    saveImage(*badge(110, 50, Rgba{200, 50, 40}, "赢得", kGold), d + "pullba_winmoney.png");
+    saveImage(*badge(16, 20, kGold, ">", kRed), d + "pullba_marker.png");
+    auto help = panel(560, 360, Rgba{250, 240, 220}, 20);
+    help->text("摇摇乐玩法", 26, Rgba{150, 40, 40}, 280, 36, true);
+    const char* lines[] = {"选择下注金额，点击开始，三张牌滚动后停下。", "每局可换牌三次，分别花费1.5倍、1倍、0.5倍下注额。",
+                           "按牌型获得奖励，点击收分结束本局。", "资产超过4万金币才可下注。"};
+    for (int i = 0; i < 4; ++i) help->text(lines[i], 18, kInk, 280, 100 + 50.0f * static_cast<float>(i), false, 520);
+    saveImage(*help, d + "pullba_help.png");
+
+    auto bar = panel(200, 36, Rgba{240, 200, 80}, 18);
+    bar->roundRect(2, 2, 196, 32, 16, Rgba{40, 30, 70, 235});
+    saveImage(*bar, "texture/broadcast/broadcast_bg.png");
+    saveImage(*disc(30, kGold, "喇", Rgba{150, 40, 40}), "texture/broadcast/broadcast_horn.png");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1100,6 +1178,7 @@ int main(int argc, char** argv) {
     drawLobbyMore();
     drawHundredRound();
     drawGiftsAndExpressions();
+    drawSlotMachine();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

@@ -45,6 +45,7 @@
 #include "sim/operator/SmsEndpoint.h"
 #include "sim/operator/WheelHttp.h"
 #include "sim/operator/LobbyHttp.h"
+#include "sim/scripts/ChatScript.h"
 #include "sim/scripts/StartupHttpScript.h"
 #include "sim/update/UpdateServer.h"
 #include "const.h"
@@ -130,6 +131,31 @@ nlohmann::json readConfig(const std::string& path) {
 }
 
 // Seconds since the start, in front of every line about traffic.
+// The system broadcasts the content port publishes: an urgent one (type 1) and one that holds
+// the queue for three ticks after it is shown, each again every minute.
+void publishBroadcasts(test_support::operator_http::Published& p) {
+    if (!p.broadcasts.empty()) return;
+    p.broadcasts = nlohmann::json::array(
+        {{{"content", "欢迎来到开发服务器，摇摇乐已开放"}, {"type", 1}, {"RGB", "FFD700"}, {"intervaltime", 60},
+          {"displaytime", 0}, {"displaycount", 100}},
+         {{"content", "系统公告：每日签到可领金币，转盘免费抽奖，快去大厅看看吧，祝您游戏愉快，好运连连"}, {"type", 3},
+          {"RGB", "FF6040"}, {"intervaltime", 60}, {"displaytime", 3}, {"displaycount", 100}}});
+    p.broadcastsTs = 2;
+}
+
+// A bot's horn every kHornEvery seconds to the connected client.
+constexpr double kHornEvery = 20;
+void hornTick(test_support::TestGameServer& server, double now, double& last, int& count) {
+    if (now - last < kHornEvery || !server.hasClient()) return;
+    last = now;
+    static const char* texts[] = {"有人一起玩摇摇乐吗", "刚摇出一个豹子！", "今晚八点比赛，大家一起来"};
+    test_support::chat_script::pushBroadcast(server, {.type = static_cast<std::uint8_t>(2 + count % 3),
+                                            .nickname = "机器人" + std::to_string(count % 3 + 1),
+                                            .msg = texts[count % 3],
+                                            .uid = 90001 + count % 3});
+    ++count;
+}
+
 double uptime() {
     static const auto start = std::chrono::steady_clock::now();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -246,6 +272,7 @@ int main(int argc, char** argv) {
                     {{{"title", "欢迎来到开发服务器255,200,80"}, {"contents", "每日签到可领金币\n转盘免费抽奖"}},
                      {{"title", "玩家群"}, {"contents", "欢迎加入玩家群button:加入0,20"}}});
         });
+        operatorSite->with(publishBroadcasts);
 
         ts::TestGameServer server(options.host, options.port);
         const ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config);
@@ -279,12 +306,15 @@ int main(int argc, char** argv) {
         int clients = 0;
         std::string console;
         double roundClock = uptime();
+        double lastHorn = uptime();
+        int horns = 0;
         while (!stopRequested) {
             server.poll();
             const double now = uptime();
             scripts.hundredRounds->advance(now - roundClock);
             roundClock = now;
             scripts.cardTable->tick();
+            hornTick(server, now, lastHorn, horns);
             readConsole(console, [&](const std::string& line) {
                 consoleCommand(line, *payments, *ledger, server.connectionsAccepted());
             });
