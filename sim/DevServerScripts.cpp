@@ -182,6 +182,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
         const auto start = std::chrono::steady_clock::now();
         now = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     }
+    s.onlineReward = online_reward_script::installReplies(server, ledger, {}, now);
     // After the room script, so that the level-1 entry and change reach the dealing table.
     s.cardTable = dealing_table::install(server, ledger, cardTableConfig(), std::move(now));
     private_script::guardEntries(server, s.privateTables);

@@ -26,6 +26,7 @@
 #include "sim/scripts/LoginScript.h"
 #include "sim/scripts/MailScript.h"
 #include "sim/scripts/NoticeScript.h"
+#include "sim/scripts/OnlineRewardScript.h"
 #include "sim/scripts/PrivateScript.h"
 #include "sim/scripts/PullbaScript.h"
 #include "sim/scripts/RoomScript.h"
@@ -70,6 +71,8 @@ struct Scripts {
     std::shared_ptr<account_script::State> account;
     // The level-1 card table: the player with three bots, whole hands; its owner calls tick().
     std::shared_ptr<dealing_table::Table> cardTable;
+    // The online reward: 500 gold every 10 minutes, three times.
+    std::shared_ptr<online_reward_script::State> onlineReward;
 };
 
 // The dealing table of the level-1 room: the player at seat 3, bots at seats 4, 0 and 1.

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -104,6 +106,12 @@ void TcpSocket::connect(const std::string& host, int port) {
     family_ = address->ai_family;
 
     fd_ = ::socket(address->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd_ >= 0) {
+        // Requests are small frames sent one after another; without this the second one
+        // waits for the peer's delayed acknowledgement of the first.
+        const int on = 1;
+        ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
     if (fd_ < 0) {
         pendingError_ = "socket: " + errnoText(errno);
     } else if (::connect(fd_, address->ai_addr, address->ai_addrlen) != 0 && errno != EINPROGRESS) {

@@ -19,6 +19,8 @@
 #include "game.h"
 #include "net/Net.h"
 #include "table/LayerTableView.h"
+#include "table/TableChat.h"
+#include "table/TableTreasure.h"
 #include "table/TableControl.h"
 #include "table/TableChatBubbles.h"
 #include "table/TableOperate.h"
@@ -678,3 +680,10 @@ void LayerTable::onExit() {
     }
     MainLayer::onExit();
 }
+
+// ---------------------------------------------------------------------------------------------
+// Chat and the online-reward chest
+
+void LayerTable::addChatBtn() { TableChat::addChatBtn(*this); }
+void LayerTable::sendOnlineBounty(int getReward) { TableTreasure::sendOnlineBounty(*this, getReward); }
+void LayerTable::addTreasureChest() { TableTreasure::addTreasureBtn(*this); }

@@ -177,9 +177,9 @@ public:
     // all-in effect.
     virtual void removeMyAddChips();
     virtual void cleanAllInShow();
-    virtual void addChatBtn() {}                                   // chat
-    virtual void sendOnlineBounty(int getReward) { (void)getReward; }  // treasure chest
-    virtual void addTreasureChest() {}
+    virtual void addChatBtn();                                     // chat (TableChat)
+    virtual void sendOnlineBounty(int getReward);                  // treasure chest (TableTreasure)
+    virtual void addTreasureChest();
     virtual void addHeaderBtns() {}                                // header buttons
     virtual void addBroadcast() { TableBroadCast::addToTable(); }  // broadcast ticker
     virtual void powerTime() {}                                    // battery and clock
@@ -289,6 +289,7 @@ public:
     std::vector<engine::NodePtr> myAddChipsTag;  // the own chips of this hand, by handle
     double lastFollowTime = 0;
     bool compareDim = false;           // the own seat took part in a compare of this hand
+    std::optional<std::int64_t> tableQuickTime;  // clock second of the last chat message sent here
 
     // --- nodes ------------------------------------------------------------------------------------
     engine::NodePtr cardStatusNode;

@@ -118,7 +118,11 @@ TEST_F(RoomListTest, ATapEntersOnceAndRoomsOfTheLoginReplyShowTheirBaseBet) {
     ASSERT_TRUE(sent(kEnter, before));
     pumpFor(0.5);
     EXPECT_EQ(server.count(kEnter), before + 1);
-    auto request = room::parseEnterRequest(server.requests().back().body);
+    // The table the entry leads to sends requests of its own (the online-reward query).
+    const auto entry = std::find_if(server.requests().rbegin(), server.requests().rend(),
+                                    [](const auto& r) { return r.id == kEnter; });
+    ASSERT_NE(entry, server.requests().rend());
+    auto request = room::parseEnterRequest(entry->body);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->level, 2);
     EXPECT_EQ(request->sessionId, 7001u);

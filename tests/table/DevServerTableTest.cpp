@@ -10,6 +10,7 @@
 
 #include "Tag.h"
 #include "dialog/DialogControlBack.h"
+#include "dialog/LayerBackStay.h"
 #include "net/NET_CONFIG.h"
 #include "sim/DevServerScripts.h"
 #include "support/SceneQuery.h"
@@ -103,13 +104,16 @@ TEST_F(DevServerTableTest, AGuestSitsWithThreeBotsWhoseHandsSettleAndOkOnTheLeav
         leaveReply(r);
     };
 
+    // The chest counts down from the server's 10 minutes, so the back key offers to stay for
+    // the next online reward.
+    ASSERT_TRUE(game.onLineTime);
+    EXPECT_LT(*game.onLineTime, 600);
     testsupport::pressBack();
-    auto dialog = std::dynamic_pointer_cast<DialogControlBack>(question());
+    auto dialog = std::dynamic_pointer_cast<LayerBackStay>(question());
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->textLabel()->string(), "确定要退出桌子，返回大厅？");
     EXPECT_EQ(sceneName(), SceneTable::kName);
 
-    testsupport::tap(*dialog->okButton());
+    testsupport::tap(*dialog->leaveButton());
     ASSERT_TRUE(pumpUntil([&] { return leaveReplies == 1 && sceneName() == SceneHall::kName; }));
     EXPECT_EQ(server.count(kLeaveChair), 1u);
     EXPECT_EQ(game.currentScene, Constants::GAME_STATE::IN_HALL);
