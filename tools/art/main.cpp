@@ -975,6 +975,8 @@ void drawShop() {
     saveImage(*panel(200, 72, Rgba{70, 40, 25, 220}, 12), "texture/shop/row_bg.png");
     saveImage(*disc(36, Rgba{60, 170, 70}, "+", kWhite), "texture/shop/plus.png");
     saveImage(*disc(36, Rgba{230, 90, 60}, "券", kWhite), "texture/shop/ticket.png");
+}
+
 // Invite and share, rank lists, settings, help, mail, activity and the new-version popup.
 void drawLobbyMore() {
     saveImage(*backdrop(800, 480, Rgba{90, 35, 25}, Rgba{35, 12, 10}), "texture/common/bg.jpg");
