@@ -1,6 +1,7 @@
 #include "entertainment/LayerPullBa.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include <engine/Actions.h>

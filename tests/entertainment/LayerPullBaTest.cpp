@@ -518,6 +518,9 @@ TEST_F(LayerPullBaTest, TheShuffledMachinePaysWhatTheHandIsWorth) {
 // Three reels rolling and the slot machine's ticker scrolling: the headless frame stays far
 // under the frame budget.
 TEST_F(LayerPullBaTest, BenchmarkRollingReelsAndAScrollingTicker) {
+#ifdef CLIENT_SANITIZED
+    GTEST_SKIP() << "timings are not measured in a sanitizer build";
+#endif
     auto m = open();
     start(*m);
     m->pullBaBroad->update({{"type", 1}, {"msg", std::string(300, 'x')}});

@@ -178,6 +178,9 @@ TEST_F(ReelTest, HelpClosesOnATouchAnywhere) {
 }
 
 TEST_F(ReelTest, AFullStripIsBuiltQuickly) {
+#ifdef CLIENT_SANITIZED
+    GTEST_SKIP() << "timings are not measured in a sanitizer build";
+#endif
     SpritePullSlots::create(1, 1, 3);  // the card atlas is loaded once
     double best = 1e9;
     for (int i = 0; i < 20; ++i) {
