@@ -108,6 +108,15 @@ public:
     void notifyKick(QXByteArray& reader);            // 803
     void respPayExpressionRet(QXByteArray& reader);  // 273
 
+    // --- the table's card-type lottery (NetLottery.cpp): no screen opens its panel, and the
+    // reply is registered in no handler table; the panel's tests call it.
+    using LotteryBetCallback = std::function<void(int result)>;
+    void betLotteryReq(int type, LotteryBetCallback callback = nullptr);  // 323, u8 card type
+    // 324: u8 result; 1: the own gold (64-bit) follows, mybet rises by 1; otherwise a u32 code
+    // and its toast. The callback hears either result once, so the panel can free its button.
+    void betLotteryResp(QXByteArray& reader);
+    LotteryBetCallback lotteryBetCb;
+
     // --- slots ---
     ReadyCallback readyCb;     // set by every ready request, never cleared
     OnLineCallback onLineCb;   // cleared by the reply that runs it

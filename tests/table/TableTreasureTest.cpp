@@ -192,3 +192,42 @@ TEST_F(TableTreasureTest, OddRepliesChangeOnlyWhatTheyCarry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Against the development server's online reward: 500 gold every 10 minutes, three times.
+class OnlineRewardScriptTest : public TableWireFixture {
+protected:
+    std::shared_ptr<test_support::Ledger> ledger = std::make_shared<test_support::Ledger>(test_support::Account{.gold = 1000});
+    double serverNow = 0;
+    std::shared_ptr<reward::State> script =
+        reward::installReplies(server, ledger, {}, [this] { return serverNow; });
+};
+
+TEST_F(OnlineRewardScriptTest, ThreeClaimsTenMinutesApartPayAndTheLastEndsTheChest) {
+    sitAt(room::BotTable{});
+    ASSERT_TRUE(pumpUntil([] { return game.onLineTime.has_value(); }));
+    EXPECT_NEAR(*game.onLineTime, 600, 2);
+
+    // A claim before the time is up pays nothing and tells the seconds left.
+    serverNow = 100;
+    game.onLineTime = 0;
+    TT::onTap(table());
+    ASSERT_TRUE(pumpUntil([] { return game.onLineTime > 400; }));
+    EXPECT_NEAR(*game.onLineTime, 500, 2);
+    EXPECT_EQ(ledger->get(test_support::Ledger::kUnsignedUid).gold, 1000u);
+
+    for (int reward = 1; reward <= 3; ++reward) {
+        SCOPED_TRACE(reward);
+        serverNow = 600.0 * reward;
+        game.onLineTime = 0;
+        const std::int64_t before = game.player.value("vm", std::int64_t{0});
+        TT::onTap(table());
+        ASSERT_TRUE(pumpUntil([&] { return game.player.value("vm", std::int64_t{0}) == before + 500; }));
+        EXPECT_EQ(ledger->get(test_support::Ledger::kUnsignedUid).gold, 1000u + 500u * reward);
+        EXPECT_EQ(static_cast<bool>(TT::treasureBtn(table())), reward < 3);
+    }
+    EXPECT_TRUE(game.finishTreasure);
+}
+
+}  // namespace

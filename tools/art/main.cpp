@@ -1147,6 +1147,83 @@ void drawSlotMachine() {
     saveImage(*disc(30, kGold, "喇", Rgba{150, 40, 40}), "texture/broadcast/broadcast_horn.png");
 }
 
+// The card table's chat picker and faces, the online chest and recharge badge, and the
+// card-type lottery's panel, buttons, cards tray, highlight and fireworks.
+void drawTableChatAndSideGames() {
+    auto framed = [](int w, int h, float radius, float edge, Rgba rim, Rgba fill) {
+        auto c = canvas(w, h);
+        c->roundRect(0, 0, w, h, radius, rim);
+        c->roundRect(edge, edge, w - 2 * edge, h - 2 * edge, radius - edge, fill);
+        return c;
+    };
+    std::vector<Frame> chat;
+    chat.push_back({"chat_bg.png", framed(400, 440, 16, 4, Rgba{90, 60, 30}, Rgba{40, 30, 25, 235})});
+    chat.push_back({"chat_btn_send.png", button(90, 44, Rgba{230, 140, 30}, "发送")});
+    const char* tabs[] = {"表情", "短语", "记录"};
+    for (int i = 0; i < 3; ++i) {
+        chat.push_back({"chat_btn" + std::to_string(i + 1) + ".png", button(40, 96, Rgba{90, 70, 50}, tabs[i])});
+        chat.push_back({"chat_btn" + std::to_string(i + 1) + "_on.png", button(40, 96, Rgba{230, 140, 30}, tabs[i])});
+    }
+    chat.push_back({"chat_word_bg1.png", framed(60, 38, 12, 2, Rgba{120, 120, 120}, kWhite)});
+    chat.push_back({"chat_word_bg2.png", framed(40, 32, 12, 2, Rgba{120, 120, 120}, kWhite)});
+    chat.push_back({"chat_word_bg3.png", framed(40, 32, 12, 2, Rgba{120, 120, 120}, kWhite)});
+    saveAtlas("texture/chat/chats", chat);
+
+    // Faces: a yellow face with its number, so each one can be told apart.
+    std::vector<Frame> faces;
+    for (int i = 1; i <= 16; ++i) {
+        auto c = canvas(60, 60);
+        c->circle(30, 30, 29, Rgba{170, 110, 10});
+        c->circle(30, 30, 27, Rgba{250, 205, 60});
+        c->circle(21, 24, 4, kInk);
+        c->circle(39, 24, 4, kInk);
+        c->text(std::to_string(i), 20, Rgba{150, 40, 20}, 30, 42, true, 40);
+        faces.push_back({"game_face" + std::to_string(i) + ".png", std::move(c)});
+    }
+    saveAtlas("texture/chat_face_icon", faces);
+
+    std::vector<Frame> side;
+    {
+        auto c = canvas(70, 60);
+        c->roundRect(6, 22, 58, 36, 6, Rgba{130, 65, 25});
+        c->roundFrame(6, 22, 58, 36, 6, 2, kGold);
+        c->roundRect(4, 10, 62, 16, 6, Rgba{150, 80, 30});
+        c->roundFrame(4, 10, 62, 16, 6, 2, kGold);
+        c->roundRect(30, 24, 10, 12, 2, kGold);
+        side.push_back({"table_treasure.png", std::move(c)});
+    }
+    side.push_back({"pay1.png", disc(60, Rgba{220, 60, 40}, "充值", kWhite)});
+    side.push_back({"pay2.png", flash(96, 12, 0.55f, Rgba{255, 200, 60, 200})});
+    saveAtlas("texture/table/tabless", side);
+    saveImage(*panel(320, 40, Rgba{255, 200, 80, 110}, 8), "texture/common/jialiangbg.png");
+
+    // The lottery.
+    saveImage(*disc(80, Rgba{200, 40, 120}, "彩", kGold), "texture/lottery/lotterybtn1.png");
+    saveImage(*framed(640, 400, 20, 5, Rgba{150, 95, 40}, Rgba{60, 25, 60, 245}), "texture/lottery/lottery_bg.png");
+    saveImage(*framed(260, 120, 14, 3, Rgba{110, 80, 40}, Rgba{30, 90, 50}), "texture/lottery/bottom_ui.png");
+    saveImage(*button(86, 56, Rgba{190, 60, 40}, "", 1), "texture/lottery/btn_0.png");
+    saveImage(*button(86, 56, Rgba{190, 60, 40}, "", 2), "texture/lottery/btn_1.png");
+    saveImage(*button(86, 56, Rgba{190, 60, 40}, "", 3), "texture/lottery/btn_2.png");
+    saveImage(*badge(44, 24, Rgba{40, 120, 200}, ""), "texture/lottery/bet_times.png");
+    saveImage(*framed(400, 160, 20, 5, kGold, Rgba{150, 30, 40}), "texture/lottery/lotteryWinning.png");
+    saveImage(*disc(60, Rgba{180, 60, 40}, "×", kWhite), "texture/common/windowClose.png");
+    {
+        constexpr int kW = 30, kH = 56;
+        Canvas strip(kW * 10, kH);
+        for (int i = 0; i < 10; ++i) strip.text(std::to_string(i), 48, kGold, kW * (i + 0.5f), kH / 2.0f, true, kW - 2);
+        saveImage(strip, "texture/lottery/lotteryCoin.png");
+    }
+    std::vector<Frame> glow;
+    for (int i = 0; i < 3; ++i) glow.push_back({"anim_" + std::to_string(i) + ".png", border(100, 70, Rgba{255, 230, 80, static_cast<std::uint8_t>(140 + 50 * i)}, 3.0f + 2 * i)});
+    saveAtlas("texture/lottery/animlotterys", glow);
+    std::vector<Frame> fire;
+    const Rgba fireColours[] = {{255, 90, 60}, {255, 200, 60}, {120, 220, 255}, {255, 120, 220}};
+    for (int i = 1; i <= 8; ++i)
+        fire.push_back({"fire_two_" + std::to_string(i) + ".png",
+                        flash(80, 10, std::min(0.9f, 0.15f + 0.1f * i), fireColours[i % 4])});
+    saveAtlas("texture/lottery/fireTwos", fire);
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1181,6 +1258,7 @@ int main(int argc, char** argv) {
     drawHundredRound();
     drawGiftsAndExpressions();
     drawSlotMachine();
+    drawTableChatAndSideGames();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;
