@@ -261,12 +261,20 @@ TEST_F(HundredRoundTest, SettlementPopupWaitsFourSecondsStaysTwoAndNeverOpensAft
     pumpFor(0.2);
     ASSERT_TRUE(popup());
     EXPECT_EQ(layer().balance, popup());
-    status(0, 5);  // the next round's clear keeps the popup its 2 s
     pumpFor(1.8);
     EXPECT_TRUE(popup());
     pumpFor(0.3);
     EXPECT_FALSE(popup());
     EXPECT_FALSE(layer().balance);
+
+    // The next round's clear keeps an open popup.
+    deliverAndSettle(ID::MSG_NOTIFY_PLAYER_JS, js);
+    pumpFor(4.1);
+    ASSERT_TRUE(popup());
+    status(0, 5);
+    EXPECT_TRUE(popup());
+    pumpFor(2.1);
+    EXPECT_FALSE(popup());
 
     // The own exit in between: no popup in the lobby.
     deliverAndSettle(ID::MSG_NOTIFY_PLAYER_JS, js);
