@@ -59,6 +59,8 @@ dealing_table::Config cardTableConfig() {
     return c;
 }
 
+namespace {
+
 // The players of the development card table get cards: each bot has a detail record, and a
 // signed-in player's own record comes from the ledger. Gifts, gift packs of friend requests
 // and paid expressions are charged to the ledger at the configured prices, and a gift shows
@@ -132,7 +134,8 @@ void installPlayerCards(TestGameServer& server, const Scripts& s, const std::sha
         if (add) add(srv, r);
     });
     const nlohmann::json base = config.value("base", nlohmann::json::object());
-    const std::uint64_t expressGold = base.value("d", nlohmann::json()).is_number_unsigned() ? base["d"].get<std::uint64_t>() : 0;
+    const std::uint64_t expressGold =
+        base.value("d", nlohmann::json()).is_number_unsigned() ? base["d"].get<std::uint64_t>() : 0;
     auto expression = server.responder(NET_CONFIG::MSG_REQ_PAY_EXPRESSION);
     server.onRequest(NET_CONFIG::MSG_REQ_PAY_EXPRESSION, [=](TestGameServer& srv, const TestGameServer::Request& r) {
         if (r.body.size() != 10) return;
@@ -140,6 +143,8 @@ void installPlayerCards(TestGameServer& server, const Scripts& s, const std::sha
         if (expression) expression(srv, r);
     });
 }
+
+}  // namespace
 
 Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nlohmann::json& config,
                 std::function<double()> now) {

@@ -38,7 +38,8 @@ LayerChooseItem::LayerChooseItem(std::vector<int> itemIds, Action action, Comple
         const float x = 5 + kColumnWidth * (static_cast<float>(c) + 0.5f);
         const std::string n = std::to_string(c + 1);
         auto picture = engine::Sprite::create(LayerInteractive::giftPicture(column.id), {60, 60});
-        picture->setPosition({x, 165});
+        picture->setScale(0.75f);
+        picture->setPosition({x, 160});
         panel()->addChild(picture, 2);
         addButton("-", {x - 45, 112}, {36, 36}, [this, c] { minus(c); }, "minus" + n);
         addButton("+", {x + 45, 112}, {36, 36}, [this, c] { plus(c); }, "plus" + n);

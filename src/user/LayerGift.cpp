@@ -83,6 +83,11 @@ void LayerGift::buildGifts() {
             pressGift(id);
         });
         panel()->addChild(tile, 3);
+        // A dark plate under each price, so the yellow reads on the light box.
+        auto plate = engine::LayerColor::create(engine::Color4B{60, 35, 20, 200});
+        plate->setContentSize({98, 26});
+        plate->setPosition({x - 49, 27});
+        panel()->addChild(plate, 1);
         const auto price = giftPrice(id);
         auto label = addLabel(price ? utils::numConversion(*price) : "--", 18, {x, 40});
         label->setColor(kPriceColour);

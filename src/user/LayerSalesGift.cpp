@@ -42,7 +42,8 @@ LayerSalesGift::LayerSalesGift(const nlohmann::json& counts, Callback cb)
         const int id = kGifts[c];
         const float x = kPanel.width / 2 + (c - 1) * kColumnGap;
         auto picture = engine::Sprite::create(LayerInteractive::giftPicture(id), {60, 60});
-        picture->setPosition({x, 165});
+        picture->setScale(0.75f);
+        picture->setPosition({x, 160});
         panel()->addChild(picture, 2);
         addButton("-", {x - 45, 112}, {36, 36}, [this, id] { minus(id); }, "minus" + std::to_string(id));
         addButton("+", {x + 45, 112}, {36, 36}, [this, id] { plus(id); }, "plus" + std::to_string(id));
