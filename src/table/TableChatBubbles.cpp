@@ -23,15 +23,15 @@ struct BubbleLook {
     engine::Vec2 offset;  // from the seat position
     const char* image;
     float height;
-    engine::Rect insets;  // left, top, right, bottom given as x, y, width, height of the cap rect
     float labelY;
     engine::Vec2 anchor;
 };
 
 // By side: the own seat, the right side (1, 2: grows to the left), the left side (3, 4).
-const BubbleLook kOwn{{0, 60}, "#chat_word_bg1.png", 38, {30, 10, 10, 10}, 24, {0.5f, 0.5f}};
-const BubbleLook kRight{{-35, 15}, "#chat_word_bg2.png", 32, {15, 15, 15, 15}, 18, {1, 0}};
-const BubbleLook kLeft{{35, 15}, "#chat_word_bg3.png", 32, {15, 15, 15, 15}, 18, {0, 0}};
+// The bubbles stretch their middle third each way, which keeps a corner tail whole.
+const BubbleLook kOwn{{0, 60}, "#chat_word_bg1.png", 38, 24, {0.5f, 0.5f}};
+const BubbleLook kRight{{-35, 15}, "#chat_word_bg2.png", 32, 18, {1, 0}};
+const BubbleLook kLeft{{35, 15}, "#chat_word_bg3.png", 32, 18, {0, 0}};
 
 const BubbleLook& lookFor(int location) {
     if (location == LayerTable::kOwnLocation) return kOwn;
@@ -69,7 +69,7 @@ void showChatWords(LayerTable& t, int location, int index, const std::string& co
     label->setColor({0, 0, 0});
     label->setAnchorPoint({0.5f, 0.5f});
     const float width = std::max(kMinWidth, label->width() + kPadding);
-    auto bubble = engine::Scale9Sprite::create(look.image, look.insets, {width, look.height});
+    auto bubble = engine::Scale9Sprite::create(look.image, {}, {width, look.height});
     bubble->setName("chatBubble");
     bubble->setAnchorPoint(look.anchor);
     bubble->setPosition(at->x + look.offset.x, at->y + look.offset.y);

@@ -86,7 +86,12 @@ TEST_F(DevServerTableTest, AGuestSitsWithThreeBotsWhoseHandsSettleAndOkOnTheLeav
     pumpFor(1.0);
     EXPECT_EQ(unanswered(), std::vector<int>{});
 
-    // The bots play a hand to its settlement; the seats show the server's gold.
+    // The table readies the guest by itself, so the guest is dealt into the first hand.
+    ASSERT_TRUE(pumpUntil([&] { return scripts.cardTable->handsStarted() >= 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return game.player["gameState"] == PS::PLAYING; }));
+    EXPECT_GE(server.count(NET_CONFIG::MSG_REQ_GAME_READY), 1u);
+
+    // The hand is played to its settlement; the seats show the server's gold.
     std::map<int, std::uint64_t> settled;  // by seat, at the settlement
     ASSERT_TRUE(pumpUntil([&] {
         if (scripts.cardTable->handsSettled() < 1) return false;

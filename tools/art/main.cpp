@@ -1224,6 +1224,53 @@ void drawTableChatAndSideGames() {
     saveAtlas("texture/lottery/fireTwos", fire);
 }
 
+// ---- the card table in play: chat bubbles and faces, operation tips, the pickers' images ----
+
+// A white speech bubble whose tail points down at `tailX` (0..1 of the width).
+std::unique_ptr<Canvas> speechBubble(int w, int h, float tailX, Rgba fill) {
+    auto c = canvas(w, h);
+    const float body = h - 8.0f;
+    c->roundRect(0, 0, w, body, 9, darker(fill, 0.7f));
+    c->roundRect(1.5f, 1.5f, w - 3, body - 3, 8, fill);
+    const float tx = tailX * w;
+    c->paint(
+        [tx, body, h](float x, float y) {
+            if (y < body - 2 || y > h) return false;
+            const float half = 7 * (1 - (y - (body - 2)) / (h - body + 2));
+            return std::abs(x - tx) <= half;
+        },
+        fill);
+    return c;
+}
+
+std::unique_ptr<Canvas> face(int size, int index) {
+    static const Rgba colours[] = {{250, 210, 60}, {250, 170, 60}, {240, 120, 90}, {120, 200, 250}};
+    auto c = canvas(size, size);
+    const float r = size / 2.0f;
+    c->circle(r, r, r - 1, darker(colours[index % 4], 0.6f));
+    c->circle(r, r, r - 3, colours[index % 4]);
+    c->circle(r * 0.65f, r * 0.75f, size / 14.0f, kInk);
+    c->circle(r * 1.35f, r * 0.75f, size / 14.0f, kInk);
+    // the mouth differs from face to face: its width and its height
+    const float rx = r * (0.25f + 0.05f * (index % 5)), ry = r * (0.08f + 0.04f * (index % 4));
+    c->ellipse(r, r * 1.35f, rx, ry, Rgba{150, 40, 40});
+    c->text(std::to_string(index), size / 5, kInk, r, r * 0.35f, true);
+    return c;
+}
+
+void drawTablePlay() {
+    std::vector<Frame> frames;
+    frames.push_back({"chat_word_bg1.png", speechBubble(72, 38, 0.5f, kWhite)});
+    frames.push_back({"chat_word_bg2.png", speechBubble(60, 32, 0.85f, kWhite)});
+    frames.push_back({"chat_word_bg3.png", speechBubble(60, 32, 0.15f, kWhite)});
+    for (int i = 1; i <= 16; ++i) frames.push_back({"game_face" + std::to_string(i) + ".png", face(60, i)});
+    const Rgba tips[] = {{60, 160, 90}, {230, 140, 30}, {40, 140, 210}, {120, 120, 130}, {160, 70, 180}};
+    for (int i = 1; i <= 5; ++i) frames.push_back({"msg" + std::to_string(i) + ".png", speechBubble(80, 44, 0.3f, tips[i - 1])});
+    frames.push_back({"table_add_vm_bg.png", panel(120, 72, Rgba{0, 0, 0, 170}, 14)});
+    frames.push_back({"icon_hand.png", disc(60, kGold, "比", kRed)});
+    saveAtlas("texture/table/tablemsg", frames);
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1259,6 +1306,7 @@ int main(int argc, char** argv) {
     drawGiftsAndExpressions();
     drawSlotMachine();
     drawTableChatAndSideGames();
+    drawTablePlay();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;
