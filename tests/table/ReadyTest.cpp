@@ -19,6 +19,7 @@
 #include "support/SceneQuery.h"
 #include "table/TableControl.h"
 #include "table/TableFixture.h"
+#include "table/TableOperate.h"
 #include "table/TableReady.h"
 
 namespace {
@@ -196,6 +197,27 @@ TEST_F(ReadyPlacesTest, TheButtonsSitByTableKindFirstVisitAndHand) {
         game.rooms[c.level]["gameState"] = 0;
         game.gameState = 0;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// After a hand in which the guest touched a control, the table readies it 3.5 s after the end.
+TEST_F(ReadyWireTest, AGuestWhoActedIsReadiedThreeAndAHalfSecondsAfterTheEnd) {
+    config.bots = {{.pos = 1}, {.pos = 2}};
+    config.startDelay = 30;  // the next hand does not start first (an end behind a compare comes 3.3 s late)
+    open();
+    LayerTable& t = *runningTable();
+    ASSERT_TRUE(pumpUntil([&] { return dealer->actor() == 0 && !game.inStarAnimal && t.actorLocation == 5; }));
+    pumpFor(0.5);
+    ts::tap(*TableOperate::button(t, TableOperate::Control::GiveUp));
+    ASSERT_TRUE(pumpUntil([&] { return t.gameEnd && dealer->handsSettled() == 1; }));
+    const std::size_t before = readies();
+    pumpFor(3.3);
+    EXPECT_EQ(readies(), before);
+    pumpFor(0.4);
+    EXPECT_EQ(readies(), before + 1);
 }
 
 }  // namespace
