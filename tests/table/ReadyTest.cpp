@@ -141,9 +141,11 @@ TEST_F(ReadyWireTest, ChangeOfTableSendsLevelAndSessionAndLeadsToAFreshTableButN
     ts::tap(*first->changeBtn);
     EXPECT_EQ(toastTexts(), std::vector<std::string>{"您换桌过于频繁！"}) << "the second press within 2 s";
     ASSERT_TRUE(pumpUntil([&] { return server.count(NET_CONFIG::MSG_REQ_CHANGE_TABLE) == 1; }));
-    for (const auto& r : server.requests())
-        if (r.id == NET_CONFIG::MSG_REQ_CHANGE_TABLE)
+    for (const auto& r : server.requests()) {
+        if (r.id == NET_CONFIG::MSG_REQ_CHANGE_TABLE) {
             EXPECT_EQ(r.body, (Bytes{1, 0, 0, 0, 4, 3, 2, 1})) << "u32 level, u32 session, low byte first";
+        }
+    }
     // The change reply and the new snapshot each rebuild the layer; the last one stays.
     auto freshReady = [&] {
         LayerTable* t = runningTable();
@@ -190,10 +192,14 @@ TEST_F(ReadyPlacesTest, TheButtonsSitByTableKindFirstVisitAndHand) {
         if (!c.handRuns) t.showReadyToNextGame();  // between hands, as after a game end
         const bool readyShown = t.readyBtn && t.readyBtn->isVisible();
         ASSERT_EQ(readyShown, c.ready.has_value());
-        if (c.ready) EXPECT_EQ(t.readyBtn->position(), *c.ready);
+        if (c.ready) {
+            EXPECT_EQ(t.readyBtn->position(), *c.ready);
+        }
         const bool changeShown = t.changeBtn && t.changeBtn->isVisible();
         ASSERT_EQ(changeShown, c.change.has_value());
-        if (c.change) EXPECT_EQ(t.changeBtn->position(), *c.change);
+        if (c.change) {
+            EXPECT_EQ(t.changeBtn->position(), *c.change);
+        }
         game.rooms[c.level]["gameState"] = 0;
         game.gameState = 0;
     }
