@@ -19,6 +19,7 @@
 #include "support/SceneQuery.h"
 #include "table/TableControl.h"
 #include "table/TableFixture.h"
+#include "table/TableOperate.h"
 #include "table/TableReady.h"
 
 namespace {
@@ -140,9 +141,11 @@ TEST_F(ReadyWireTest, ChangeOfTableSendsLevelAndSessionAndLeadsToAFreshTableButN
     ts::tap(*first->changeBtn);
     EXPECT_EQ(toastTexts(), std::vector<std::string>{"您换桌过于频繁！"}) << "the second press within 2 s";
     ASSERT_TRUE(pumpUntil([&] { return server.count(NET_CONFIG::MSG_REQ_CHANGE_TABLE) == 1; }));
-    for (const auto& r : server.requests())
-        if (r.id == NET_CONFIG::MSG_REQ_CHANGE_TABLE)
+    for (const auto& r : server.requests()) {
+        if (r.id == NET_CONFIG::MSG_REQ_CHANGE_TABLE) {
             EXPECT_EQ(r.body, (Bytes{1, 0, 0, 0, 4, 3, 2, 1})) << "u32 level, u32 session, low byte first";
+        }
+    }
     // The change reply and the new snapshot each rebuild the layer; the last one stays.
     auto freshReady = [&] {
         LayerTable* t = runningTable();
@@ -189,13 +192,38 @@ TEST_F(ReadyPlacesTest, TheButtonsSitByTableKindFirstVisitAndHand) {
         if (!c.handRuns) t.showReadyToNextGame();  // between hands, as after a game end
         const bool readyShown = t.readyBtn && t.readyBtn->isVisible();
         ASSERT_EQ(readyShown, c.ready.has_value());
-        if (c.ready) EXPECT_EQ(t.readyBtn->position(), *c.ready);
+        if (c.ready) {
+            EXPECT_EQ(t.readyBtn->position(), *c.ready);
+        }
         const bool changeShown = t.changeBtn && t.changeBtn->isVisible();
         ASSERT_EQ(changeShown, c.change.has_value());
-        if (c.change) EXPECT_EQ(t.changeBtn->position(), *c.change);
+        if (c.change) {
+            EXPECT_EQ(t.changeBtn->position(), *c.change);
+        }
         game.rooms[c.level]["gameState"] = 0;
         game.gameState = 0;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// After a hand in which the guest touched a control, the table readies it 3.5 s after the end.
+TEST_F(ReadyWireTest, AGuestWhoActedIsReadiedThreeAndAHalfSecondsAfterTheEnd) {
+    config.bots = {{.pos = 1}, {.pos = 2}};
+    config.startDelay = 30;  // the next hand does not start first (an end behind a compare comes 3.3 s late)
+    open();
+    LayerTable& t = *runningTable();
+    ASSERT_TRUE(pumpUntil([&] { return dealer->actor() == 0 && !game.inStarAnimal && t.actorLocation == 5; }));
+    pumpFor(0.5);
+    ts::tap(*TableOperate::button(t, TableOperate::Control::GiveUp));
+    ASSERT_TRUE(pumpUntil([&] { return t.gameEnd && dealer->handsSettled() == 1; }));
+    const std::size_t before = readies();
+    pumpFor(3.3);
+    EXPECT_EQ(readies(), before);
+    pumpFor(0.4);
+    EXPECT_EQ(readies(), before + 1);
 }
 
 }  // namespace
