@@ -691,7 +691,7 @@ void LayerHundredTable::onSeatBet(const json& event) {
         for (json& entry : guestDataInfo) {
             if (utils::wholeField(entry, "chairid") != chair) continue;
             entry["vm"] = utils::wholeField(entry, "vm").value_or(0) - chip;
-            LayerTableView::addBankerPlayer(entry, *this, static_cast<int>(*chair), nullptr, true);
+            HundredSeats::drawSeat(*this, entry, static_cast<int>(*chair), true);
         }
     }
     utils::playSound(kChipSound);

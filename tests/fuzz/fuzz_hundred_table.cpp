@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at = stop + 1;
         (void)end;
     }
-    clock.advance(1.2);
+    // Long enough for a deal, a reveal with both settlement phases and the popups' waits.
+    for (int second = 0; second < 10; ++second) clock.advance(1.0);
     engine::Director::instance().frame();
     if (auto* live = dynamic_cast<LayerHundredTable*>(game.curLayer.get())) {
         fuzz::check(live->gameStatus >= 0 && live->gameStatus <= 5);
