@@ -84,6 +84,8 @@ TestHttpServer::TestHttpServer(const std::string& address, int port)
         serve(std::move(r), &res);
     };
     server_->set_tcp_nodelay(true);
+    // A client keeps its connection open; stopping waits for an idle one to time out.
+    server_->set_keep_alive_timeout(1);
     server_->Get(".*", plain);
     server_->Post(".*", withReader);
     if (port == 0) {

@@ -285,9 +285,12 @@ void LayerRank::openCard(const json& record) {
     const json uid = record.is_object() ? record.value("uid", json()) : json();
     const std::int64_t own = utils::ownUid().value_or(0);
     const bool self = NetUserDetail::uidOf(uid) == own;
-    Net.reqUserDetail(uid, [own, self](int result, const json& list) {
+    const std::int64_t wanted = NetUserDetail::uidOf(uid);
+    // The detail slot is shared: a reply to another screen's request must not open this card.
+    Net.reqUserDetail(uid, [own, self, wanted](int result, const json& list) {
         if (result != 1 || !list.is_array() || list.empty() || !game.tipLayer) return;
         const json& detail = list[0];
+        if (!detail.is_object() || NetUserDetail::uidOf(detail.value("uid", json())) != wanted) return;
         auto card = std::make_shared<LayerUserInfo>(self, detail, 0, own, "", nullptr);
         card->setName("rankCard");
         game.tipLayer->addChild(card, kCardDepth);

@@ -53,7 +53,7 @@ protected:
         WordsFilters::reset();
     }
     void sitAndRecord() {
-        sitAt(room::BotTable{});
+        sitAt(room::BotTable{.ownVm = 200000});
         Net.chatHooks.onSendChat = [this](MainLayer&, const json& chat) { shown.push_back(chat); };
     }
     std::shared_ptr<LayerChat> open() {

@@ -42,7 +42,7 @@ protected:
     }
     ~TableLotteryTest() override { utils::resetPurchaseEntrySteps(); }
     void sit(json info) {
-        sitAt(room::BotTable{});
+        sitAt(room::BotTable{.ownVm = 200000});
         game.lotteryInfo = std::move(info);
         game.lottery = {{"mybet", 0}, {"mybets", json::array({0, 0, 0, 0, 0, 0, 0})}};
     }

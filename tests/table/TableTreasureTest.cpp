@@ -35,7 +35,7 @@ protected:
     }
     // Connecting forgets the countdown, so a stored one is put in between connect and entry.
     void sit(std::optional<double> stored = std::nullopt) {
-        setup = room::BotTable{};
+        setup = room::BotTable{.ownVm = 200000};
         if (!Net.isConnected()) connect();
         game.onLineTime = stored;
         const MainLayerPtr before = game.curLayer;
@@ -205,7 +205,7 @@ protected:
 };
 
 TEST_F(OnlineRewardScriptTest, ThreeClaimsTenMinutesApartPayAndTheLastEndsTheChest) {
-    sitAt(room::BotTable{});
+    sitAt(room::BotTable{.ownVm = 200000});
     ASSERT_TRUE(pumpUntil([] { return game.onLineTime.has_value(); }));
     EXPECT_NEAR(*game.onLineTime, 600, 2);
 
