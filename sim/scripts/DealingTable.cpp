@@ -66,6 +66,7 @@ Table::Table(TestGameServer& server, std::shared_ptr<Ledger> ledger, Config conf
       rng_(config_.seed), tableId_(config_.tableId), chatRng_(config_.seed + 1) {}
 
 void Table::send(std::uint16_t id, const std::vector<std::uint8_t>& body) {
+    if (connection_ == 0) return;  // nobody sits here
     sent_.push_back(id);
     server_.send(id, body);
 }
@@ -127,6 +128,18 @@ void Table::onEnter(int connection) {
     connection_ = connection;
     seatPlayers();
     sendSnapshot();
+}
+
+void Table::onLeave(int connection) {
+    if (!guestSeated() || connection != connection_) return;
+    syncGuest();  // what it staked in a running hand stays lost
+    seats_ = {};
+    running_ = false;
+    allInSeat_.reset();
+    readySince_.reset();
+    botsReadyAt_.reset();
+    nextBotChat_.reset();
+    connection_ = 0;
 }
 
 void Table::onChange(int connection) {
@@ -556,6 +569,13 @@ std::shared_ptr<Table> install(TestGameServer& server, std::shared_ptr<Ledger> l
         if (t && request && request->level == level) return t->onChange(r.connection);
         if (otherChange) otherChange(s, r);
     });
+    for (std::uint16_t id : {ID::MSG_REQ_LEAVE_CHAIR, ID::MSG_REQ_LEAVE_ROOM}) {
+        auto other = server.responder(id);
+        server.onRequest(id, [weak, other](TestGameServer& s, const TestGameServer::Request& r) {
+            if (auto t = weak.lock()) t->onLeave(r.connection);
+            if (other) other(s, r);
+        });
+    }
     auto on = [&server, weak](std::uint16_t id, std::function<void(Table&, const Bytes&)> f) {
         server.onRequest(id, [weak, f](TestGameServer&, const TestGameServer::Request& r) {
             if (auto t = weak.lock()) f(*t, r.body);

@@ -120,6 +120,10 @@ public:
     void onAllIn();
     // Chat 16: the text goes back to the table as 786 from the guest's seat.
     void onChat(const std::string& text);
+    // The guest left its chair or the room (18, 7): its gold goes to the ledger and the table
+    // stops, sending nothing more, until the next entry.
+    void onLeave(int connection);
+    bool guestSeated() const { return connection_ != 0 && seats_[config_.guestSeat].has_value(); }
 
 private:
     void send(std::uint16_t id, const std::vector<std::uint8_t>& body);
@@ -171,7 +175,8 @@ private:
     std::optional<double> nextBotChat_;
 };
 
-// A table with its request handlers on the server (6, 9, 8, 1, 2, 3, 4, 16, 118).
+// A table with its request handlers on the server (6, 9, 8, 1, 2, 3, 4, 16, 118; 18 and 7 are
+// passed on to what answered them before).
 std::shared_ptr<Table> install(TestGameServer& server, std::shared_ptr<Ledger> ledger, Config config,
                                std::function<double()> now);
 

@@ -94,4 +94,39 @@ TEST(DealingTableMoney, ASeedReplaysTheSameTable) {
     EXPECT_NE(run(3).second, run(4).second);
 }
 
+// A guest that leaves its chair mid-hand is sent nothing more; its gold is in the ledger and the
+// next entry seats it afresh.
+TEST(DealingTableMoney, AGuestThatLeavesIsSentNothingUntilItEntersAgain) {
+    test_support::TestGameServer server;
+    auto ledger = std::make_shared<test_support::Ledger>();
+    double now = 0;
+    dt::Config config;
+    config.bots = {{.pos = 1}, {.pos = 2}};
+    auto table = dt::install(server, ledger, config, [&] { return now; });
+    table->onEnter(1);
+    table->onReady();
+    while (!table->handRunning() && now < 60) {
+        now += 0.1;
+        table->tick();
+    }
+    ASSERT_TRUE(table->handRunning());
+    const std::uint64_t gold = table->seats()[0]->vm;
+    table->onLeave(2);  // another connection: nothing happens
+    EXPECT_TRUE(table->guestSeated());
+    table->onLeave(1);
+    EXPECT_FALSE(table->guestSeated());
+    EXPECT_FALSE(table->handRunning());
+    EXPECT_EQ(ledger->get(static_cast<std::int32_t>(ledger->uidOf(1))).gold, gold);
+    const auto sent = table->sent().size();
+    for (int step = 0; step < 600; ++step) {
+        now += 0.1;
+        table->tick();
+    }
+    EXPECT_EQ(table->sent().size(), sent);
+
+    table->onEnter(1);
+    EXPECT_TRUE(table->guestSeated());
+    EXPECT_GT(table->sent().size(), sent);
+}
+
 }  // namespace

@@ -65,7 +65,9 @@ constexpr const char* kUsage =
     "                 [--force-update]\n";
 // The host version the forced update of --force-update offers (above any installed one as text).
 constexpr const char* kForcedHostVersion = "9.9";
-constexpr std::uint64_t kOpeningGold = 180'000;
+// Within the level-1 room's 1,000 to 200,000 even after the shop's gold goods and the invite
+// code, above the slot machine's 40,000 floor.
+constexpr std::uint64_t kOpeningGold = 100'000;
 // Diamonds enough for a few of the shop's gold goods, so the window shows the exchange.
 constexpr std::int64_t kOpeningDiamonds = 200;
 // The development invite code and the rows of each rank list.
