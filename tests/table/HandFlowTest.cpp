@@ -272,6 +272,43 @@ TEST_F(HandFlowTest, BetsTakeTheServersAmountsRoundAndNextActor) {
     EXPECT_EQ(game.player["vm"], 4600);
 }
 
+TEST_F(HandFlowTest, HandNoticesWithPartsMissingOrOutOfRangeDrawNothingWrong) {
+    const struct {
+        const char* name;
+        std::function<void(RecordingTable&)> send;
+    } cases[] = {
+        {"start naming no next actor", [](RecordingTable& t) { TC::onGameStart(t, {{"bankerPos", 0}, {"player_chair", {0, 1}}}); }},
+        {"start with seats 5 and 255", [](RecordingTable& t) { TC::onGameStart(t, start({0, 5, 255}, 255, 5)); }},
+        {"end without a winner", [](RecordingTable& t) {
+             json r = end({{1, 0}, {0, 0}}, -1);
+             r.erase("winPos");
+             TC::onGameEnd(t, r);
+         }},
+        {"end with card type 9", [](RecordingTable& t) {
+             json r = end({{1, 500}, {0, -500}}, 1);
+             for (auto& p : r["players"]) p["playerCards"] = json::array({1, 2, 3, 9});
+             TC::onGameEnd(t, r);
+         }},
+        {"end with players not a list", [](RecordingTable& t) { TC::onGameEnd(t, {{"players", 7}, {"winPos", 1}}); }},
+        {"look with card type 9", [](RecordingTable& t) {
+             TC::onSeeCard(t, {{"pos", 0}, {"actorPos", 1}, {"cards", json::array({1, 2, 3, 9})}});
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingTable& t = table(2);
+        dealt(t, {0, 1, 2});
+        c.send(t);
+        clock.advance(6);
+        frame();
+        for (int location : t.turns)  // a turn of nobody only stops the rings
+            EXPECT_TRUE(location == LayerTable::INVALID || (location >= 1 && location <= 5)) << location;
+        for (int seat = 0; seat < 5; ++seat)
+            if (auto p = t.seat(seat); p && p->contains("vm") && (*p)["vm"].is_number_integer())
+                EXPECT_GE((*p)["vm"].get<std::int64_t>(), 0) << "seat " << seat;
+    }
+}
+
 TEST_F(HandFlowTest, UndoingARefusedOwnOperationRestartsTheOwnTurn) {
     RecordingTable& t = table(1);
     dealt(t, {0, 1}, 0);
