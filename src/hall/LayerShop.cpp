@@ -18,9 +18,10 @@
 #include "const.h"
 #include "components/UILoading.h"
 #include "dialog/DialogFrame.h"
-#include "dialog/PlainScreen.h"
+#include "dialog/LayerVIPHelp.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hall/ShopVipPage.h"
 #include "net/Net.h"
 #include "pay/LayerPay.h"
 #include "pay/LayerQuickPay.h"
@@ -427,8 +428,15 @@ engine::NodePtr LayerShop::makeGoldRow(const json& goods, std::size_t position, 
 }
 
 void LayerShop::buildVipPage() {
-    // The VIP levels and progress come with the VIP tab; until then its page stays empty.
-    if (auto vip = page(Tab::Vip)) vip->removeAllChildren();
+    auto vip = page(Tab::Vip);
+    if (!vip) return;
+    vip->removeAllChildren();
+    vip->addChild(ShopVipPage::create(vip->contentSize(), weak_from_this()));
+}
+
+std::shared_ptr<ShopVipPage> LayerShop::vipPage() const {
+    auto vip = page(Tab::Vip);
+    return vip ? std::dynamic_pointer_cast<ShopVipPage>(vip->getChildByName("vipContent")) : nullptr;
 }
 
 void LayerShop::buildGoldMarket() {
@@ -449,7 +457,7 @@ void LayerShop::drawItemPage() {
     addHeader(Tab::ItemMall, item);
 }
 
-void LayerShop::openVipHelp() { addChild(std::make_shared<dialog::PlainScreen>("VIP说明"), kHelpDepth); }
+void LayerShop::openVipHelp() { addChild(LayerVIPHelp::create(), kHelpDepth); }
 
 void LayerShop::updateInfo(const json&) { updateInfo(); }
 

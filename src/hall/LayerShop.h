@@ -32,6 +32,8 @@
 
 #include "user/FriendScreens.h"
 
+class ShopVipPage;
+
 class LayerShop : public PlayerInfoScreen {
 public:
     enum class Tab { Gold, Vip, GoldMarket, TicketMall, ItemMall };
@@ -79,6 +81,7 @@ public:
     std::shared_ptr<engine::Button> diamondButton() const { return diamondBtn_; }
     std::shared_ptr<engine::Button> vipHelpButton() const { return vipHelpBtn_; }
     std::shared_ptr<engine::ScrollView> goldList() const { return goldList_; }
+    std::shared_ptr<ShopVipPage> vipPage() const;
 
     static bool exchangeInFlight();
     static void reset();  // forgets an exchange in flight (tests)
