@@ -18,6 +18,7 @@
 #include "const.h"
 #include "components/UILoading.h"
 #include "dialog/DialogFrame.h"
+#include "dialog/LayerGoldSell.h"
 #include "dialog/LayerVIPHelp.h"
 #include "framework_extend/display.h"
 #include "game.h"
@@ -257,7 +258,32 @@ void LayerShop::addPages() {
         addGoldList(gold);
     }
     buildVipPage();
-    if (auto market = page(Tab::GoldMarket)) addHeader(Tab::GoldMarket, market);
+    if (auto market = page(Tab::GoldMarket)) {
+        addHeader(Tab::GoldMarket, market);
+        addSellButton(market);
+    }
+}
+
+void LayerShop::addSellButton(const engine::NodePtr& market) {
+    auto sell = pushButton(dialog::kOrangeButton, "出售", {120, 48}, "sell");
+    sell->setPosition({market->contentSize().width - 80, market->contentSize().height - kHeaderHeight - 34});
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    sell->setClickCallback([weak](engine::Widget&) {
+        if (auto s = std::dynamic_pointer_cast<LayerShop>(weak.lock())) s->openGoldSell();
+    });
+    market->addChild(sell, 6);
+}
+
+void LayerShop::openGoldSell() {
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    addChild(LayerGoldSell::create([weak](std::int64_t goldneed) {
+                 auto s = std::dynamic_pointer_cast<LayerShop>(weak.lock());
+                 if (!s) return;
+                 utils::showToast(Language::format("JBJY_GOLDSELL_NOTICE7", utils::transNumber(goldneed, 2)));
+                 s->refurbishVm();
+                 // The offer list, once the market shows one, starts again at page 1 here.
+             }),
+             kSellDepth);
 }
 
 engine::NodePtr LayerShop::makePage(Tab) { return engine::Node::create(); }

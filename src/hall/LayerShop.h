@@ -41,6 +41,7 @@ public:
     static constexpr int kWaitingDepth = 990;
     static constexpr int kWindowDepth = 999;  // pay windows, on the shop or on tipLayer
     static constexpr int kHelpDepth = 20;
+    static constexpr int kSellDepth = 99;
     static constexpr float kTabColumn = 150, kTitleBar = 70, kHeaderHeight = 56, kRowHeight = 80;
     static constexpr const char* kNoDiamondGoodsText = "无匹配的支付方式";
     static constexpr const char* kBuyText = "购买";
@@ -113,6 +114,8 @@ private:
     void drawTicketPage();
     void drawItemPage();
     void openVipHelp();
+    void addSellButton(const engine::NodePtr& market);
+    void openGoldSell();
     void exchange(const nlohmann::json& goods);
     void closeShop();
 

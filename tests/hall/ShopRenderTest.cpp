@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog/LayerGoldSell.h"
 #include "dialog/LayerShopDialog.h"
 #include "dialog/LayerVIPHelp.h"
 #include "hall/HallFixture.h"
@@ -116,6 +117,23 @@ TEST_F(ShopRender, TheVipTabAtLevelsZeroAndEighteenAndTheHelp) {
         game.tipLayer->addChild(shop, 999);
         shop->addChild(LayerVIPHelp::create(), LayerShop::kHelpDepth);
     }, "2.如何获得VIP？");
+}
+
+TEST_F(ShopRender, TheSellDialogFoldedAndOpen) {
+    out = test_support::testOutputDir("shop-more");
+    const auto sell = [](bool open) {
+        game.vip = json::array();
+        for (int level = 0; level <= 8; ++level)
+            game.vip.push_back({{"maxsellflag", level == 0 ? 0 : 1}, {"maxsellgold", level * 1'000'000}});
+        game.configBase = {{"goldmall_tax", 5}};
+        auto shop = LayerShop::create(3);
+        game.tipLayer->addChild(shop, 999);
+        auto dialog = LayerGoldSell::create(nullptr);
+        shop->addChild(dialog, 99);
+        if (open) dialog->openOptions();
+    };
+    drawAndCheck("sell-folded.png", [&] { sell(false); }, "每次出售系统将收取5%的手续费");
+    drawAndCheck("sell-open.png", [&] { sell(true); }, "出售金币");
 }
 
 }  // namespace

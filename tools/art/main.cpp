@@ -974,6 +974,14 @@ void drawShopVip() {
     }
 }
 
+// The sell dialog: the drop and fold buttons of its amount box and the option radios.
+void drawGoldSell() {
+    saveImage(*disc(40, Rgba{60, 130, 200}, "▼", kWhite), "texture/shop/drop.png");
+    saveImage(*disc(40, Rgba{60, 130, 200}, "▲", kWhite), "texture/shop/fold.png");
+    saveImage(*disc(28, Rgba{90, 90, 90}, "", kWhite), "texture/shop/radio_off.png");
+    saveImage(*disc(28, Rgba{240, 170, 40}, "●", kWhite), "texture/shop/radio_on.png");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1005,6 +1013,7 @@ int main(int argc, char** argv) {
     drawPrivateTables();
     drawShop();
     drawShopVip();
+    drawGoldSell();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;
