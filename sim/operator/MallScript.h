@@ -1,0 +1,43 @@
+#pragma once
+// The operator's ticket-mall records on the content server's "/index.php":
+//
+//   JIANGQUAN_HISTORY  (GET m=Show&a=jiangquan_record&user_id=UID)  the uid's exchanges as a
+//                      JSON list of {addtime, meno}, or "-1" when there are none
+//
+//   auto mall = mall_script::install(*site, content);
+//   mall->addRecord(uid, "2026-12-01 10:00", "话费10元");
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/TestHttpServer.h"
+#include "sim/operator/OperatorHttp.h"
+
+namespace test_support::mall_script {
+
+class State {
+public:
+    void addRecord(std::int32_t uid, const std::string& addtime, const std::string& meno);
+    // Replies that take the place of the next computed ones (after the request is recorded).
+    void scriptRecordReply(TestHttpReply reply);
+    std::vector<RecordedRequest> recordRequests() const;
+
+    TestHttpReply onRecords(const RecordedRequest& r);
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::int32_t, nlohmann::json> records_;
+    std::deque<TestHttpReply> recordReplies_;
+    std::vector<RecordedRequest> seen_;
+};
+
+std::shared_ptr<State> install(operator_http::State& site, TestHttpServer& content);
+
+}  // namespace test_support::mall_script
