@@ -41,6 +41,7 @@
 #include "sim/TestGameServer.h"
 #include "sim/TestHttpServer.h"
 #include "sim/operator/OperatorHttp.h"
+#include "sim/operator/MallScript.h"
 #include "sim/operator/MarketScript.h"
 #include "sim/operator/OperatorScript.h"
 #include "sim/operator/SmsEndpoint.h"
@@ -225,6 +226,8 @@ int main(int argc, char** argv) {
         const nlohmann::json marketTax = config.value("base", nlohmann::json::object()).value("g", nlohmann::json(5));
         auto market = ts::market_script::install(*operatorSite, content,
                                                  {.tax = marketTax.is_number_integer() ? marketTax.get<std::int64_t>() : 5});
+        // The ticket mall's exchanges and their records, for the published ticket goods.
+        auto mall = ts::mall_script::install(*operatorSite, content, config.value("jiangquan", nlohmann::json::array()));
         // The sign-in wheel's free draw (a prize without gold, so the ledger stays as it is) and notices.
         auto wheel = ts::wheel_http::installOnIndex(*operatorSite, content, SIGN_KEY());
         wheel->with([](ts::wheel_http::Replies& r) {
