@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog/LayerGoldSell.h"
+#include "dialog/LayerJJMarketHistory.h"
 #include "dialog/LayerShopDialog.h"
 #include "dialog/LayerVIPHelp.h"
 #include "hall/HallFixture.h"
@@ -134,6 +135,20 @@ TEST_F(ShopRender, TheSellDialogFoldedAndOpen) {
     };
     drawAndCheck("sell-folded.png", [&] { sell(false); }, "每次出售系统将收取5%的手续费");
     drawAndCheck("sell-open.png", [&] { sell(true); }, "出售金币");
+}
+
+TEST_F(ShopRender, TheTicketMallAndTheRecords) {
+    out = test_support::testOutputDir("shop-more");
+    drawAndCheck("ticket-mall.png", [] {
+        game.jiangquan = json::array();
+        for (int i = 1; i <= 8; ++i)
+            game.jiangquan.push_back({{"id", i}, {"names", std::to_string(i * 10) + "元话费"}, {"nums", i * 1000}, {"pic", ""}});
+        game.tipLayer->addChild(LayerShop::create(4), 999);
+    }, "80元话费");
+    drawAndCheck("records.png", [] {
+        game.tipLayer->addChild(LayerShop::create(4), 999);
+        game.tipLayer->addChild(LayerJJMarketHistory::create(), 1999);
+    }, "兑奖记录");
 }
 
 }  // namespace

@@ -980,6 +980,8 @@ void drawGoldSell() {
     saveImage(*disc(40, Rgba{60, 130, 200}, "▲", kWhite), "texture/shop/fold.png");
     saveImage(*disc(28, Rgba{90, 90, 90}, "", kWhite), "texture/shop/radio_off.png");
     saveImage(*disc(28, Rgba{240, 170, 40}, "●", kWhite), "texture/shop/radio_on.png");
+    // The mall pictures' stand-in while a picture is downloaded: nothing to see.
+    saveImage(*panel(8, 8, Rgba{0, 0, 0, 0}, 0), "texture/common/transparent.png");
 }
 
 int main(int argc, char** argv) {
