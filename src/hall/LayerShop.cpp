@@ -18,9 +18,14 @@
 #include "const.h"
 #include "components/UILoading.h"
 #include "dialog/DialogFrame.h"
-#include "dialog/PlainScreen.h"
+#include "dialog/LayerGoldSell.h"
+#include "dialog/LayerJJMarketHistory.h"
+#include "dialog/LayerShopDialog.h"
+#include "entertainment/LayerLuckdraw.h"
+#include "dialog/LayerVIPHelp.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hall/ShopVipPage.h"
 #include "net/Net.h"
 #include "pay/LayerPay.h"
 #include "pay/LayerQuickPay.h"
@@ -28,6 +33,7 @@
 #include "utils/Format.h"
 #include "utils/LogPost.h"
 #include "utils/PlayerValues.h"
+#include "utils/Avatar.h"
 #include "utils/PurchaseEntry.h"
 #include "utils/Toast.h"
 
@@ -138,6 +144,7 @@ std::shared_ptr<engine::Button> pushButton(const std::string& image, const std::
 }
 
 bool exchanging = false;
+bool ticketExchanging = false;
 
 // Asks the game server for the wealth instead of guessing what the exchange did.
 void askWealth() { Net.updateUserGold(); }
@@ -154,7 +161,10 @@ LayerShop::LayerShop(std::optional<int> itemIndex) : itemIndex_(itemIndex) {}
 
 bool LayerShop::exchangeInFlight() { return exchanging; }
 
-void LayerShop::reset() { exchanging = false; }
+void LayerShop::reset() {
+    exchanging = false;
+    ticketExchanging = false;
+}
 
 std::optional<int> LayerShop::positionOf(Tab tab) const {
     const auto it = std::find(tabs_.begin(), tabs_.end(), tab);
@@ -256,7 +266,32 @@ void LayerShop::addPages() {
         addGoldList(gold);
     }
     buildVipPage();
-    if (auto market = page(Tab::GoldMarket)) addHeader(Tab::GoldMarket, market);
+    if (auto market = page(Tab::GoldMarket)) {
+        addHeader(Tab::GoldMarket, market);
+        addSellButton(market);
+    }
+}
+
+void LayerShop::addSellButton(const engine::NodePtr& market) {
+    auto sell = pushButton(dialog::kOrangeButton, "出售", {120, 48}, "sell");
+    sell->setPosition({market->contentSize().width - 80, market->contentSize().height - kHeaderHeight - 34});
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    sell->setClickCallback([weak](engine::Widget&) {
+        if (auto s = std::dynamic_pointer_cast<LayerShop>(weak.lock())) s->openGoldSell();
+    });
+    market->addChild(sell, 6);
+}
+
+void LayerShop::openGoldSell() {
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    addChild(LayerGoldSell::create([weak](std::int64_t goldneed) {
+                 auto s = std::dynamic_pointer_cast<LayerShop>(weak.lock());
+                 if (!s) return;
+                 utils::showToast(Language::format("JBJY_GOLDSELL_NOTICE7", utils::transNumber(goldneed, 2)));
+                 s->refurbishVm();
+                 // The offer list, once the market shows one, starts again at page 1 here.
+             }),
+             kSellDepth);
 }
 
 engine::NodePtr LayerShop::makePage(Tab) { return engine::Node::create(); }
@@ -427,8 +462,15 @@ engine::NodePtr LayerShop::makeGoldRow(const json& goods, std::size_t position, 
 }
 
 void LayerShop::buildVipPage() {
-    // The VIP levels and progress come with the VIP tab; until then its page stays empty.
-    if (auto vip = page(Tab::Vip)) vip->removeAllChildren();
+    auto vip = page(Tab::Vip);
+    if (!vip) return;
+    vip->removeAllChildren();
+    vip->addChild(ShopVipPage::create(vip->contentSize(), weak_from_this()));
+}
+
+std::shared_ptr<ShopVipPage> LayerShop::vipPage() const {
+    auto vip = page(Tab::Vip);
+    return vip ? std::dynamic_pointer_cast<ShopVipPage>(vip->getChildByName("vipContent")) : nullptr;
 }
 
 void LayerShop::buildGoldMarket() {
@@ -439,7 +481,132 @@ void LayerShop::drawTicketPage() {
     auto ticket = page(Tab::TicketMall);
     if (!ticket) return;
     ticket->removeAllChildren();
+    // Without ticket goods in the configuration the page stays empty: no strip, no cards.
+    if (!game.jiangquan.is_array()) return;
     addHeader(Tab::TicketMall, ticket);
+    const engine::Size size = ticket->contentSize();
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    auto records = pushButton(dialog::kBlueButton, "兑奖记录", {120, 40}, "records");
+    records->setPosition({size.width - 70, kHeaderHeight / 2});
+    records->setClickCallback([weak](engine::Widget&) {
+        if (auto s = weak.lock()) s->addChild(LayerJJMarketHistory::create(), kWindowDepth);
+    });
+    ticket->getChildByName("header")->addChild(records, 3);
+
+    std::vector<json> goods;
+    for (const json& g : game.jiangquan)
+        if (g.is_object()) goods.push_back(g);
+    const float width = size.width / static_cast<float>(kTicketsPerRow);
+    const float height = (size.height - kHeaderHeight - 10) / 2;
+    for (std::size_t i = 0; i < goods.size(); ++i) {
+        // The first five on the first row, all further ones on the second.
+        const std::size_t column = i < kTicketsPerRow ? i : i - kTicketsPerRow;
+        const float rowTop = size.height - kHeaderHeight - 5 - (i < kTicketsPerRow ? 0 : height);
+        auto card = makeTicketCard(goods[i], i + 1, {width - 8, height - 8});
+        card->setPosition({width * (static_cast<float>(column) + 0.5f), rowTop - height / 2});
+        ticket->addChild(card, 4);
+    }
+}
+
+engine::NodePtr LayerShop::makeTicketCard(const json& goods, std::size_t position, engine::Size size) {
+    auto card = engine::Button::create(kRowBackground);
+    card->setScale9Enabled(true);
+    card->setContentSize(size);
+    card->setName("ticketCard" + std::to_string(position));
+    auto name = label(textOf(goods, "names"), 16, {size.width / 2, size.height - 16}, {0.5f, 0.5f});
+    name->setName("names");
+    card->addChild(name, 2);
+    auto picture = utils::getJJMarketImage(textOf(goods, "pic"));
+    picture->setName("picture");
+    picture->setPosition({size.width / 2, size.height / 2});
+    card->addChild(picture, 1);
+    auto mark = engine::Sprite::create(kTicketIcon, {24, 24});
+    mark->setPosition({size.width / 2 - 24, 16});
+    card->addChild(mark, 2);
+    auto price = label(textOf(goods, "nums"), 16, {size.width / 2 - 8, 16}, {0, 0.5f}, kGoldInk);
+    price->setName("nums");
+    card->addChild(price, 2);
+    std::weak_ptr<engine::Node> weakPicture = picture;
+    card->setTouchCallback([weakPicture](engine::Widget&, engine::Widget::TouchEventType type) {
+        const bool held =
+            type == engine::Widget::TouchEventType::Began || type == engine::Widget::TouchEventType::Moved;
+        if (auto p = weakPicture.lock()) p->setOpacity(held ? 180 : 255);
+    });
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    card->setClickCallback([weak, goods](engine::Widget&) {
+        if (auto s = std::dynamic_pointer_cast<LayerShop>(weak.lock())) s->pressTicketGoods(goods);
+    });
+    return card;
+}
+
+void LayerShop::pressTicketGoods(const json& goods) {
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    if (whole(game.player, "ticket") < whole(goods, "nums")) {
+        addChild(LayerShopDialog::create(std::string(Language::get("JJMARKET_NOTICE1")), LayerShopDialog::kNotice,
+                                         [weak] {
+                                             auto s = std::dynamic_pointer_cast<LayerShop>(weak.lock());
+                                             if (!s || !game.tipLayer) return;
+                                             auto wheel = LayerLuckdraw::create();
+                                             wheel->setTag(kLuckdrawTag);
+                                             game.tipLayer->addChild(wheel, kLuckdrawDepth);
+                                             s->closeShop();
+                                         }),
+                 kWindowDepth);
+        return;
+    }
+    addChild(LayerShopDialog::create(Language::format("JJMARKET_NOTICE2", textOf(goods, "nums"), textOf(goods, "names")),
+                                     LayerShopDialog::kConfirm,
+                                     [weak, goods] {
+                                         if (auto s = std::dynamic_pointer_cast<LayerShop>(weak.lock()))
+                                             s->exchangeTickets(goods);
+                                     }),
+             kWindowDepth);
+}
+
+bool LayerShop::ticketExchangeInFlight() { return ticketExchanging; }
+
+void LayerShop::exchangeTickets(const json& goods) {
+    if (ticketExchanging) {
+        ENGINE_LOG(Info) << "a ticket exchange is still on its way; not sent again";
+        return;
+    }
+    ticketExchanging = true;
+    UILoading::create(*this, UILoading::Params{std::string(Language::get("JJMARKET_NOTICE3"))}, TAG::WAITING,
+                      kWaitingDepth);
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    utils::post(
+        httpUrl("JIANGQUAN_DUIHUAN_URL"), json{{"user_id", game.uid.value_or(0)}, {"id", goods.value("id", json())}},
+        [weak](const engine::HttpResponse& event) {
+            ticketExchanging = false;
+            auto self = std::dynamic_pointer_cast<LayerShop>(weak.lock());
+            if (self) self->removeChildByTag(TAG::WAITING);
+            if (event.outcome != engine::HttpResponse::Outcome::Completed) {
+                utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
+                askWealth();
+                return;
+            }
+            const json reply = json::parse(event.body, nullptr, false);
+            if (!reply.is_object()) {
+                askWealth();
+                return;
+            }
+            const bool done = utils::wholeField(reply, "status") != -1;
+            if (done) {
+                if (!game.player.is_object()) game.player = json::object();
+                const auto gold = utils::wholeField(reply, "gold_after");
+                const auto tickets = utils::wholeField(reply, "ticket_after");
+                if (gold) game.player["vm"] = *gold;
+                if (tickets) game.player["ticket"] = *tickets;
+                if (!gold || !tickets) askWealth();
+            }
+            if (!self || !self->parent()) {
+                if (done) utils::updateMyInfo();
+                return;
+            }
+            self->addChild(LayerShopDialog::create(textOf(reply, "desc"), LayerShopDialog::kNotice), kWindowDepth);
+            if (done) self->refurbishVm();
+        },
+        utils::HTTP_POST_TIMEOUT);
 }
 
 void LayerShop::drawItemPage() {
@@ -449,7 +616,7 @@ void LayerShop::drawItemPage() {
     addHeader(Tab::ItemMall, item);
 }
 
-void LayerShop::openVipHelp() { addChild(std::make_shared<dialog::PlainScreen>("VIP说明"), kHelpDepth); }
+void LayerShop::openVipHelp() { addChild(LayerVIPHelp::create(), kHelpDepth); }
 
 void LayerShop::updateInfo(const json&) { updateInfo(); }
 

@@ -32,6 +32,8 @@
 
 #include "user/FriendScreens.h"
 
+class ShopVipPage;
+
 class LayerShop : public PlayerInfoScreen {
 public:
     enum class Tab { Gold, Vip, GoldMarket, TicketMall, ItemMall };
@@ -39,6 +41,9 @@ public:
     static constexpr int kWaitingDepth = 990;
     static constexpr int kWindowDepth = 999;  // pay windows, on the shop or on tipLayer
     static constexpr int kHelpDepth = 20;
+    static constexpr int kSellDepth = 99;
+    static constexpr int kLuckdrawDepth = 1999, kLuckdrawTag = 1011;
+    static constexpr std::size_t kTicketsPerRow = 5;
     static constexpr float kTabColumn = 150, kTitleBar = 70, kHeaderHeight = 56, kRowHeight = 80;
     static constexpr const char* kNoDiamondGoodsText = "无匹配的支付方式";
     static constexpr const char* kBuyText = "购买";
@@ -79,8 +84,13 @@ public:
     std::shared_ptr<engine::Button> diamondButton() const { return diamondBtn_; }
     std::shared_ptr<engine::Button> vipHelpButton() const { return vipHelpBtn_; }
     std::shared_ptr<engine::ScrollView> goldList() const { return goldList_; }
+    std::shared_ptr<ShopVipPage> vipPage() const;
 
     static bool exchangeInFlight();
+    static bool ticketExchangeInFlight();
+    // A ticket card pressed: the lucky-wheel offer when tickets are short, else the
+    // confirmation of the exchange.
+    void pressTicketGoods(const nlohmann::json& goods);
     static void reset();  // forgets an exchange in flight (tests)
 
     // Fields of the shop; the gold market's (choiceIndex, index, jbjyDataIsSelect, failTime)
@@ -110,6 +120,10 @@ private:
     void drawTicketPage();
     void drawItemPage();
     void openVipHelp();
+    void addSellButton(const engine::NodePtr& market);
+    void openGoldSell();
+    engine::NodePtr makeTicketCard(const nlohmann::json& goods, std::size_t position, engine::Size size);
+    void exchangeTickets(const nlohmann::json& goods);
     void exchange(const nlohmann::json& goods);
     void closeShop();
 

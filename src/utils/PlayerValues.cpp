@@ -304,7 +304,8 @@ std::int64_t vipTargetPrice(std::int64_t missing) {
 }
 
 void vipPay(engine::NodePtr parent, std::string_view source) {
-    const std::int64_t vipLevel = std::min<std::int64_t>(fieldOr0(game.player, "vipType"), 11);
+    // Aimed at the real next level, whatever the level (the top level has no next row).
+    const std::int64_t vipLevel = fieldOr0(game.player, "vipType");
     // Row n of the VIP table describes level n - 1, so the next level's row is at index level + 1.
     const std::size_t nextRow = static_cast<std::size_t>(std::max<std::int64_t>(vipLevel, 0)) + 1;
     const auto paycount = game.vip.is_array() && nextRow < game.vip.size()

@@ -310,12 +310,14 @@ TEST_F(ShopTest, RefurbishVmAndUpdateInfoNeverCallEachOtherInALoop) {
     openShop(2);
     auto vipPage = shop->page(Tab::Vip);
     ASSERT_TRUE(vipPage);
-    vipPage->addChild(engine::Node::create());
+    auto stale = engine::Node::create();
+    vipPage->addChild(stale);
     // The lobby forwards an account change with data to the shop: one 341, and its answer
     // reaches the player bar only.
     lobby.updateMyInfo(game.player);
     ASSERT_TRUE(pumpUntil([&] { return wealthAsks() == 1; }));
-    EXPECT_TRUE(vipPage->children().empty());  // the VIP page is built again
+    EXPECT_FALSE(stale->parent());  // the VIP page is built again
+    EXPECT_TRUE(shop->vipPage());
     pumpFor(2);
     EXPECT_EQ(wealthAsks(), 1u);
     shop->refurbishVm(1);  // with a state: the labels alone

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "dialog/LayerGoldSell.h"
+#include "dialog/LayerJJMarketHistory.h"
 #include "dialog/LayerShopDialog.h"
+#include "dialog/LayerVIPHelp.h"
 #include "hall/HallFixture.h"
 #include "hall/LabelShades.h"
 #include "hall/LayerShop.h"
@@ -80,6 +83,72 @@ TEST_F(ShopRender, TheGoldTabAndBothDialogs) {
         game.tipLayer->addChild(LayerShop::create(), 999);
         game.tipLayer->addChild(LayerShopDialog::create("确定花费20钻石购买2万金币吗？", LayerShopDialog::kConfirm), 1999);
     }, "确定花费20钻石购买2万金币吗？");
+}
+
+// The VIP table of the drawings: level L needs L x 100 yuan.
+void vipRecords() {
+    game.vip = json::array();
+    for (int level = 0; level <= 18; ++level)
+        game.vip.push_back({{"paycount", level * 10000}, {"maxsavegold", level < 5 ? 5'000'000 * (level + 1) : -1},
+                            {"logingivegold", 2000 * (level + 1)}, {"maxfriendnum", 50 + 10 * level},
+                            {"raffleticketnum", level}});
+    game.configBase = {{"privetableviplevel", 1}};
+    CHANNEL_CONFIGS["PRIVATE_FLAG"] = true;
+    CHANNEL_CONFIGS["FRIENDS_FLAG"] = true;
+    CHANNEL_CONFIGS["LOGIN_BONUS"] = true;
+}
+
+TEST_F(ShopRender, TheVipTabAtLevelsZeroAndEighteenAndTheHelp) {
+    out = test_support::testOutputDir("shop-more");
+    drawAndCheck("vip-level0.png", [] {
+        vipRecords();
+        game.player["vipType"] = 0;
+        game.player["totalPay"] = 3550;
+        game.tipLayer->addChild(LayerShop::create(2), 999);
+    }, "即可升级为VIP1");
+    drawAndCheck("vip-level18.png", [] {
+        vipRecords();
+        game.player["vipType"] = 18;
+        game.player["totalPay"] = 190000;
+        game.tipLayer->addChild(LayerShop::create(2), 999);
+    }, "VIP18");
+    drawAndCheck("vip-help.png", [] {
+        vipRecords();
+        auto shop = LayerShop::create(2);
+        game.tipLayer->addChild(shop, 999);
+        shop->addChild(LayerVIPHelp::create(), LayerShop::kHelpDepth);
+    }, "2.如何获得VIP？");
+}
+
+TEST_F(ShopRender, TheSellDialogFoldedAndOpen) {
+    out = test_support::testOutputDir("shop-more");
+    const auto sell = [](bool open) {
+        game.vip = json::array();
+        for (int level = 0; level <= 8; ++level)
+            game.vip.push_back({{"maxsellflag", level == 0 ? 0 : 1}, {"maxsellgold", level * 1'000'000}});
+        game.configBase = {{"goldmall_tax", 5}};
+        auto shop = LayerShop::create(3);
+        game.tipLayer->addChild(shop, 999);
+        auto dialog = LayerGoldSell::create(nullptr);
+        shop->addChild(dialog, 99);
+        if (open) dialog->openOptions();
+    };
+    drawAndCheck("sell-folded.png", [&] { sell(false); }, "每次出售系统将收取5%的手续费");
+    drawAndCheck("sell-open.png", [&] { sell(true); }, "出售金币");
+}
+
+TEST_F(ShopRender, TheTicketMallAndTheRecords) {
+    out = test_support::testOutputDir("shop-more");
+    drawAndCheck("ticket-mall.png", [] {
+        game.jiangquan = json::array();
+        for (int i = 1; i <= 8; ++i)
+            game.jiangquan.push_back({{"id", i}, {"names", std::to_string(i * 10) + "元话费"}, {"nums", i * 1000}, {"pic", ""}});
+        game.tipLayer->addChild(LayerShop::create(4), 999);
+    }, "80元话费");
+    drawAndCheck("records.png", [] {
+        game.tipLayer->addChild(LayerShop::create(4), 999);
+        game.tipLayer->addChild(LayerJJMarketHistory::create(), 1999);
+    }, "兑奖记录");
 }
 
 }  // namespace

@@ -259,10 +259,22 @@ TEST_F(VipPayTest, WithoutMatchingGoodsOnlyAToast) {
     // At the top VIP level the next row is missing: nothing to aim at either.
     game.tgoodsConfig = json::array({goods(11, 1000)});
     game.vip.erase(game.vip.size() - 1);
-    game.player["vipType"] = 15;  // counts as 11: row 13 is the target
+    game.player["vipType"] = 12;
     utils::vipPay(nullptr, Constants::PAYSOURCE::SHOP_ADD_VIP);
     EXPECT_TRUE(testsupport::findAll<LayerPay>(*game.tipLayer).empty());
     EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(VipPayTest, LevelsAboveTwelveAimAtTheirOwnNextLevel) {
+    VERSION_HOST = "2.2";
+    for (int level = 13; level <= 18; ++level) game.vip.push_back({{"viplevel", level}, {"paycount", level * 10000}});
+    game.tgoodsConfig = json::array({goods(11, 1000), goods(12, 3000), goods(13, 5000), goods(14, 10000)});
+    game.player["vipType"] = 14;
+    game.player["totalPay"] = 145000;  // 5000 short of level 15, far beyond level 13's 130000
+    utils::vipPay(nullptr, Constants::PAYSOURCE::SHOP_ADD_VIP);
+    auto windows = testsupport::findAll<LayerPay>(*game.tipLayer);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->args().selectedPos, 3);  // the 5000 goods, not the 10-yuan one
 }
 
 TEST_F(ValuesTest, SuperVipCardById) {

@@ -1271,6 +1271,30 @@ void drawTablePlay() {
     saveAtlas("texture/table/tablemsg", frames);
 }
 
+// The VIP tab: the progress bar and its ground, the level strip's entries (plain and
+// selected) and one picture per level.
+void drawShopVip() {
+    saveImage(*panel(200, 28, Rgba{30, 15, 10, 230}, 13), "texture/shop/vip_bar_bg.png");
+    saveImage(*panel(200, 22, Rgba{240, 170, 40}, 10), "texture/shop/vip_bar.png");
+    saveImage(*panel(128, 100, Rgba{70, 40, 25, 220}, 12), "texture/shop/vip_entry.png");
+    saveImage(*panel(128, 100, Rgba{200, 120, 30, 240}, 12), "texture/shop/vip_entry_on.png");
+    for (int level = 1; level <= 18; ++level) {
+        auto c = panel(96, 60, Rgba{static_cast<std::uint8_t>(120 + level * 7), 40, 30}, 14);
+        c->text("VIP" + std::to_string(level), 26, kGold, 48, 30, true, 88);
+        saveImage(*c, "texture/shop/vip" + std::to_string(level) + ".png");
+    }
+}
+
+// The sell dialog: the drop and fold buttons of its amount box and the option radios.
+void drawGoldSell() {
+    saveImage(*disc(40, Rgba{60, 130, 200}, "▼", kWhite), "texture/shop/drop.png");
+    saveImage(*disc(40, Rgba{60, 130, 200}, "▲", kWhite), "texture/shop/fold.png");
+    saveImage(*disc(28, Rgba{90, 90, 90}, "", kWhite), "texture/shop/radio_off.png");
+    saveImage(*disc(28, Rgba{240, 170, 40}, "●", kWhite), "texture/shop/radio_on.png");
+    // The mall pictures' stand-in while a picture is downloaded: nothing to see.
+    saveImage(*panel(8, 8, Rgba{0, 0, 0, 0}, 0), "texture/common/transparent.png");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1307,6 +1331,8 @@ int main(int argc, char** argv) {
     drawSlotMachine();
     drawTableChatAndSideGames();
     drawTablePlay();
+    drawShopVip();
+    drawGoldSell();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

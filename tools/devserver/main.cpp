@@ -41,6 +41,8 @@
 #include "sim/TestGameServer.h"
 #include "sim/TestHttpServer.h"
 #include "sim/operator/OperatorHttp.h"
+#include "sim/operator/MallScript.h"
+#include "sim/operator/MarketScript.h"
 #include "sim/operator/OperatorScript.h"
 #include "sim/operator/SmsEndpoint.h"
 #include "sim/operator/WheelHttp.h"
@@ -253,6 +255,12 @@ int main(int argc, char** argv) {
                         options.updateDir.c_str());
         }
         auto payments = ts::operator_script::install(*operatorSite, {pictures, services, content}, config);
+        // The gold market's sell offers, with the fee of the published configuration.
+        const nlohmann::json marketTax = config.value("base", nlohmann::json::object()).value("g", nlohmann::json(5));
+        auto market = ts::market_script::install(*operatorSite, content,
+                                                 {.tax = marketTax.is_number_integer() ? marketTax.get<std::int64_t>() : 5});
+        // The ticket mall's exchanges and their records, for the published ticket goods.
+        auto mall = ts::mall_script::install(*operatorSite, content, config.value("jiangquan", nlohmann::json::array()));
         // The sign-in wheel's free draw (a prize without gold, so the ledger stays as it is) and notices.
         auto wheel = ts::wheel_http::installOnIndex(*operatorSite, content, SIGN_KEY());
         wheel->with([](ts::wheel_http::Replies& r) {
