@@ -75,8 +75,15 @@ std::uint32_t Table::guestUid() const { return static_cast<std::uint32_t>(ledger
 
 void Table::syncGuest() {
     if (!seats_[config_.guestSeat]) return;
+    // The table's change since the last sync goes to the ledger, so what the ledger was charged
+    // meanwhile (gifts, expressions, the bank) stays charged.
     const std::uint64_t vm = seats_[config_.guestSeat]->vm;
-    ledger_->with(static_cast<std::int32_t>(guestUid()), [vm](Account& a) { a.gold = vm; });
+    const std::int64_t change = static_cast<std::int64_t>(vm) - static_cast<std::int64_t>(syncedVm_);
+    syncedVm_ = vm;
+    ledger_->with(static_cast<std::int32_t>(guestUid()), [change](Account& a) {
+        const std::int64_t gold = static_cast<std::int64_t>(a.gold) + change;
+        a.gold = gold < 0 ? 0 : static_cast<std::uint64_t>(gold);
+    });
 }
 
 void Table::seatPlayers() {
@@ -87,6 +94,7 @@ void Table::seatPlayers() {
     guest.uid = guestUid();
     guest.nickname = config_.guestNickname;
     guest.vm = ledger_->get(static_cast<std::int32_t>(guest.uid)).gold;
+    syncedVm_ = guest.vm;
     seats_[config_.guestSeat] = guest;
     for (const Bot& b : config_.bots) {
         if (b.pos > 4 || seats_[b.pos]) continue;

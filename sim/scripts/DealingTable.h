@@ -171,6 +171,7 @@ private:
     int handsStarted_ = 0;
     int handsSettled_ = 0;
     std::vector<std::uint16_t> sent_;
+    std::uint64_t syncedVm_ = 0;  // the guest's gold at the last write to the ledger
     std::mt19937 chatRng_;  // apart from the game's, so chat leaves the seeded hands alone
     std::optional<double> nextBotChat_;
 };

@@ -129,4 +129,21 @@ TEST(DealingTableMoney, AGuestThatLeavesIsSentNothingUntilItEntersAgain) {
     EXPECT_GT(table->sent().size(), sent);
 }
 
+// What the ledger is charged while the guest sits (a gift, an expression) stays charged when the
+// table writes the guest's gold back.
+TEST(DealingTableMoney, ChargesOutsideTheTableSurviveItsWriteBack) {
+    test_support::TestGameServer server;
+    auto ledger = std::make_shared<test_support::Ledger>();
+    double now = 0;
+    dt::Config config;
+    config.bots = {{.pos = 1}};
+    auto table = dt::install(server, ledger, config, [&] { return now; });
+    table->onEnter(1);
+    const auto uid = static_cast<std::int32_t>(ledger->uidOf(1));
+    const std::uint64_t before = ledger->get(uid).gold;
+    ledger->with(uid, [](test_support::Account& a) { a.gold -= 1000; });
+    table->onLeave(1);
+    EXPECT_EQ(ledger->get(uid).gold, before - 1000);
+}
+
 }  // namespace
