@@ -16,6 +16,7 @@
 #include "libs/QXByteArray.h"
 #include "net/Net.h"
 #include "sim/scripts/PullbaScript.h"
+#include "support/ArtStage.h"
 #include "support/ArtSet.h"
 #include "support/EngineTest.h"
 #include "support/OffscreenScreen.h"
@@ -37,9 +38,9 @@ protected:
     // Builds the scene content, lets `seconds` pass, draws, and checks the PNG.
     void drawAndCheck(const std::string& name, const std::function<void(engine::Scene&, engine::FakeClock&)>& build,
                       const std::string& label, double seconds = 0.3, int minPixels = 20000) {
-        test_support::ScopedArtSet images(test_support::artSetFolder());
-        testsupport::ScopedDirector env(false);
-        test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
+        test_support::ArtStage stage;
+        auto& env = stage.env;
+        auto& screen = stage.screen;
         ASSERT_TRUE(screen.ready());
         resetGame();
         GlobalFunction::reset();
@@ -120,9 +121,9 @@ TEST_F(SlotRender, EachTicker) {
 }
 
 TEST_F(SlotRender, ATenKilobyteBroadcastIsDrawnWithoutHarm) {
-    test_support::ScopedArtSet images(test_support::artSetFolder());
-    testsupport::ScopedDirector env(false);
-    test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
+    test_support::ArtStage stage;
+    auto& env = stage.env;
+    auto& screen = stage.screen;
     ASSERT_TRUE(screen.ready());
     auto scene = engine::Scene::create();
     env.director.runWithScene(scene);

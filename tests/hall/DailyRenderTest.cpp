@@ -13,6 +13,7 @@
 #include "hall/LayerTask.h"
 #include "utils/TableFunctions.h"
 #include "utils/CachedLists.h"
+#include "support/ArtStage.h"
 #include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
@@ -33,10 +34,9 @@ protected:
     // pass, draws it and loads the PNG back.
     void drawAndCheck(const std::string& name, const std::function<void()>& build, const std::string& label,
                       double seconds = 0.5) {
-        test_support::ScopedArtSet images(test_support::artSetFolder());
-        testsupport::ScopedDirector env(false);
-        test_support::ScopedWritableFolder folder;
-        test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
+        test_support::ArtStage stage;
+        auto& env = stage.env;
+        auto& screen = stage.screen;
         ASSERT_TRUE(screen.ready());
         resetGame();
         Net.reset();

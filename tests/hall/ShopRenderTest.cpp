@@ -11,6 +11,7 @@
 #include "hall/HallFixture.h"
 #include "hall/LabelShades.h"
 #include "hall/LayerShop.h"
+#include "support/ArtStage.h"
 #include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
@@ -28,10 +29,9 @@ protected:
     }
 
     void drawAndCheck(const std::string& name, const std::function<void()>& build, const std::string& label) {
-        test_support::ScopedArtSet images(test_support::artSetFolder());
-        testsupport::ScopedDirector env(false);
-        test_support::ScopedWritableFolder folder;
-        test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
+        test_support::ArtStage stage;
+        auto& env = stage.env;
+        auto& screen = stage.screen;
         ASSERT_TRUE(screen.ready());
         resetGame();
         Net.reset();

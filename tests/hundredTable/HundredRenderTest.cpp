@@ -11,6 +11,7 @@
 #include "hundredTable/LayerHundredChat.h"
 #include "hundredTable/LayerHundredHelp1.h"
 #include "hundredTable/LayerHundredPanels.h"
+#include "support/ArtStage.h"
 #include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
@@ -52,9 +53,9 @@ protected:
     }
     // The table with a round under way, then `arrange`, drawn and loaded back.
     test_support::PngImage draw(const std::string& name, const std::function<void(LayerHundredTable&)>& arrange) {
-        test_support::ScopedArtSet images(test_support::artSetFolder());
-        testsupport::ScopedDirector env(false);
-        test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
+        test_support::ArtStage stage;
+        auto& env = stage.env;
+        auto& screen = stage.screen;
         EXPECT_TRUE(screen.ready());
         EXPECT_TRUE(display::switchScene(display::kSceneHundredTable));
         env.director.frame();

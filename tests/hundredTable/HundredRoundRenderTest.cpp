@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "hundredTable/HundredBets.h"
+#include "support/ArtStage.h"
 #include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
@@ -50,9 +51,9 @@ protected:
     // The table with its banker, seats and chip values; `arrange`, `seconds` later the picture.
     test_support::PngImage draw(const std::string& name, double seconds,
                                 const std::function<void(LayerHundredTable&)>& arrange) {
-        test_support::ScopedArtSet images(test_support::artSetFolder());
-        testsupport::ScopedDirector env(false);
-        test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
+        test_support::ArtStage stage;
+        auto& env = stage.env;
+        auto& screen = stage.screen;
         EXPECT_TRUE(screen.ready());
         EXPECT_TRUE(display::switchScene(display::kSceneHundredTable));
         env.director.frame();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "support/ArtStage.h"
 #include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
@@ -47,9 +48,9 @@ protected:
     }
     // Draws the table after `arrange` and checks the PNG is not blank.
     void draw(const std::string& name, const std::function<void()>& arrange, double settle = 0.5) {
-        test_support::ScopedArtSet images(test_support::artSetFolder());
-        testsupport::ScopedDirector env(false);
-        test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
+        test_support::ArtStage stage;
+        auto& env = stage.env;
+        auto& screen = stage.screen;
         ASSERT_TRUE(screen.ready());
         ASSERT_TRUE(display::switchScene(display::kSceneTable));
         env.director.frame();
