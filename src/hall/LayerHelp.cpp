@@ -1,4 +1,5 @@
 #include "hall/LayerHelp.h"
+#include "hall/ListScreenFrame.h"
 
 #include <algorithm>
 
@@ -78,32 +79,13 @@ LayerHelp::LayerHelp() : engine::LayerColor(engine::Color4B{0, 0, 0, 0}) {}
 
 void LayerHelp::build() {
     const engine::Size screen = engine::Director::instance().visibleSize();
-    setContentSize(screen);
-    swallow_ = engine::TouchListener::create();
-    swallow_->swallow = true;
-    addTouchListener(swallow_);
-
-    auto bg = engine::Sprite::create("texture/common/bg.jpg", {800, 480});
-    bg->setPosition({screen.width / 2, screen.height / 2});
-    bg->setScaleX(static_cast<float>(CONFIG_SCREEN_WIDTH) / static_cast<float>(CONFIG_SCREEN_WIDTH_R));
-    addChild(bg);
-    auto frame = engine::Scale9Sprite::create("texture/common/list_bg.png", {kTabColumn, kTitleBar, 0, 0}, screen);
-    frame->setPosition({screen.width / 2, screen.height / 2});
-    addChild(frame, 1);
-
     std::weak_ptr<engine::Node> weak = weak_from_this();
     auto self = [weak] { return std::static_pointer_cast<LayerHelp>(weak.lock()); };
-    close_ = engine::Button::create("texture/common/list_close.png");
-    close_->setPosition({40, screen.height - 40});
-    close_->setName("close");
-    close_->setTouchCallback([](engine::Widget& w, engine::Widget::TouchEventType type) {
-        const bool held = type == engine::Widget::TouchEventType::Began || type == engine::Widget::TouchEventType::Moved;
-        w.setOpacity(held ? 180 : 255);
-    });
-    close_->setClickCallback([self](engine::Widget&) {
+    auto chrome = hall::addListScreenFrame(*this, kTabColumn, kTitleBar, true, [self] {
         if (auto s = self()) s->closeScreen();
     });
-    addChild(close_, 12);
+    swallow_ = chrome.swallow;
+    close_ = chrome.close;
     addChild(label("帮助", 30, {screen.width / 2, screen.height - 40}, {0.5f, 0.5f}, {255, 255, 255}), 12);
 
     version_ = label("当前版本:\n" + utils::getFullVersionDesc(), 16, {kTabColumn / 2, 40}, {0.5f, 0.5f},

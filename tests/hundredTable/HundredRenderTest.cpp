@@ -22,16 +22,6 @@ namespace {
 using namespace hundred_test;
 using json = nlohmann::json;
 
-int distinctColours(const test_support::PngImage& png, int x0, int y0, int x1, int y1) {
-    std::set<std::tuple<int, int, int>> seen;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const engine::Color4B c = png.at(x, y);
-            seen.insert({c.r, c.g, c.b});
-        }
-    return static_cast<int>(seen.size());
-}
-
 class HundredRender : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,8 +71,8 @@ protected:
 
 TEST_F(HundredRender, TheTableInTheBettingState) {
     const auto png = draw("table.png", nullptr);
-    EXPECT_GT(distinctColours(png, 0, 0, 800, 480), 40);
-    EXPECT_GT(distinctColours(png, 330, 130, 470, 160), 6) << "the countdown's Chinese text";
+    EXPECT_GT(png.distinctColours(0, 0, 800, 480), 40);
+    EXPECT_GT(png.distinctColours(330, 130, 470, 160), 6) << "the countdown's Chinese text";
 }
 
 TEST_F(HundredRender, EachPopup) {
@@ -142,7 +132,7 @@ TEST_F(HundredRender, EachPopup) {
     for (const Popup& p : popups) {
         SCOPED_TRACE(p.file);
         const auto png = draw(p.file, p.open);
-        EXPECT_GT(distinctColours(png, 200, 100, 600, 380), 30) << "the popup's box, texts and pictures";
+        EXPECT_GT(png.distinctColours(200, 100, 600, 380), 30) << "the popup's box, texts and pictures";
     }
 }
 

@@ -19,16 +19,6 @@ namespace {
 using namespace hundred_test;
 using json = nlohmann::json;
 
-int distinctColours(const test_support::PngImage& png, int x0, int y0, int x1, int y1) {
-    std::set<std::tuple<int, int, int>> seen;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const engine::Color4B c = png.at(x, y);
-            seen.insert({c.r, c.g, c.b});
-        }
-    return static_cast<int>(seen.size());
-}
-
 class HundredRoundRender : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,7 +80,7 @@ TEST_F(HundredRoundRender, TheFanInTheMiddleOfTheDeal) {
     const auto png = draw("deal.png", 0.9, [](LayerHundredTable&) {
         Net.dispatchEvent(ID::GAME_STATUS_EVENT, {{"status", 2}, {"time", 4}});
     });
-    EXPECT_GT(distinctColours(png, 150, 150, 650, 330), 40) << "the fan's card backs";
+    EXPECT_GT(png.distinctColours(150, 150, 650, 330), 40) << "the fan's card backs";
 }
 
 TEST_F(HundredRoundRender, TheRevealWithItsBadges) {
@@ -102,8 +92,8 @@ TEST_F(HundredRoundRender, TheRevealWithItsBadges) {
                                   json::array({0x0B, 0x0C, 0x0D, 2, 0})});
         Net.dispatchEvent(ID::GAME_SEECARD_EVENT, {{"cards", hands}});
     });
-    EXPECT_GT(distinctColours(png, 0, 0, 800, 480), 60);
-    EXPECT_GT(distinctColours(png, 400, 380, 620, 450), 15) << "the banker's faces and badge";
+    EXPECT_GT(png.distinctColours(0, 0, 800, 480), 60);
+    EXPECT_GT(png.distinctColours(400, 380, 620, 450), 15) << "the banker's faces and badge";
 }
 
 TEST_F(HundredRoundRender, ChipsInFlight) {
@@ -111,7 +101,7 @@ TEST_F(HundredRoundRender, ChipsInFlight) {
         Net.dispatchEvent(ID::GAME_STATUS_EVENT, {{"status", 3}, {"time", 15}});
         bets(t);
     });
-    EXPECT_GT(distinctColours(png, 0, 0, 800, 480), 60);
+    EXPECT_GT(png.distinctColours(0, 0, 800, 480), 60);
 }
 
 TEST_F(HundredRoundRender, SeatsAndTheBanker) {
@@ -120,8 +110,8 @@ TEST_F(HundredRoundRender, SeatsAndTheBanker) {
                           {{"uid", 30002}, {"vm", 650'000'000}, {"nickname", "新庄家"}, {"avatar", "1"}, {"vip", 2}});
         (void)t;
     });
-    EXPECT_GT(distinctColours(png, 0, 0, 800, 480), 60);
-    EXPECT_GT(distinctColours(png, 300, 380, 500, 480), 10) << "the banker's head, name and gold";
+    EXPECT_GT(png.distinctColours(0, 0, 800, 480), 60);
+    EXPECT_GT(png.distinctColours(300, 380, 500, 480), 10) << "the banker's head, name and gold";
 }
 
 }  // namespace

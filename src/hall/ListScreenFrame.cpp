@@ -1,0 +1,43 @@
+#include "hall/ListScreenFrame.h"
+
+#include <engine/Director.h>
+#include <engine/Sprite.h>
+
+#include "config.h"
+
+namespace hall {
+
+ListScreenFrame addListScreenFrame(engine::Node& layer, float tabColumn, float titleBar, bool fadeWhileHeld,
+                                   std::function<void()> onClose) {
+    const engine::Size screen = engine::Director::instance().visibleSize();
+    layer.setContentSize(screen);
+    ListScreenFrame out;
+    out.swallow = engine::TouchListener::create();
+    out.swallow->swallow = true;
+    layer.addTouchListener(out.swallow);
+
+    auto bg = engine::Sprite::create("texture/common/bg.jpg", {800, 480});
+    bg->setPosition({screen.width / 2, screen.height / 2});
+    bg->setScaleX(static_cast<float>(CONFIG_SCREEN_WIDTH) / static_cast<float>(CONFIG_SCREEN_WIDTH_R));
+    layer.addChild(bg);
+    auto frame = engine::Scale9Sprite::create("texture/common/list_bg.png", {tabColumn, titleBar, 0, 0}, screen);
+    frame->setPosition({screen.width / 2, screen.height / 2});
+    layer.addChild(frame, 1);
+
+    out.close = engine::Button::create("texture/common/list_close.png");
+    out.close->setPosition({40, screen.height - 40});
+    out.close->setName("close");
+    if (fadeWhileHeld)
+        out.close->setTouchCallback([](engine::Widget& w, engine::Widget::TouchEventType type) {
+            const bool held =
+                type == engine::Widget::TouchEventType::Began || type == engine::Widget::TouchEventType::Moved;
+            w.setOpacity(held ? 180 : 255);
+        });
+    out.close->setClickCallback([onClose = std::move(onClose)](engine::Widget&) {
+        if (onClose) onClose();
+    });
+    layer.addChild(out.close, 12);
+    return out;
+}
+
+}  // namespace hall

@@ -1,0 +1,25 @@
+#pragma once
+
+// The full-screen frame the lobby's list screens (tasks, rank, help) share: the backdrop, the
+// framed panel with its tab column and title bar, the close button at the top left and a
+// listener that keeps touches from the lobby below.
+
+#include <functional>
+#include <memory>
+
+#include <engine/Button.h>
+#include <engine/Node.h>
+
+namespace hall {
+
+struct ListScreenFrame {
+    std::shared_ptr<engine::TouchListener> swallow;
+    std::shared_ptr<engine::Button> close;
+};
+
+// Sizes `layer` to the screen and adds the frame to it. `fadeWhileHeld` dims the close button
+// while a finger is on it.
+ListScreenFrame addListScreenFrame(engine::Node& layer, float tabColumn, float titleBar, bool fadeWhileHeld,
+                                   std::function<void()> onClose);
+
+}  // namespace hall
