@@ -218,6 +218,7 @@ TEST_F(MyInfoTest, ARefusedOrLateDetailChangesNothing) {
 }
 
 TEST_F(MyInfoTest, AccountButtonsFollowTheLoginModeAndTheStoredAccount) {
+    enterLobby();  // unbound: the lobby shows its binding hint
     game.LoginThird = "t";
     auto info = open();
     EXPECT_EQ(count(info, "accountBtn"), 0);
@@ -227,6 +228,10 @@ TEST_F(MyInfoTest, AccountButtonsFollowTheLoginModeAndTheStoredAccount) {
 
     game.LoginThird = "f";
     info = open();
+    auto* lobby = dynamic_cast<LayerHall*>(game.curLayer.get());
+    ASSERT_TRUE(lobby);
+    auto lobbyHint = lobby->bindtips;
+    ASSERT_TRUE(lobbyHint) << "the lobby hints at binding too";
     ASSERT_EQ(count(info, "accountBtn"), 1);
     auto button = std::dynamic_pointer_cast<engine::Button>(find(info, "accountBtn"));
     EXPECT_EQ(button->titleText(), "绑定帐号");
@@ -244,6 +249,8 @@ TEST_F(MyInfoTest, AccountButtonsFollowTheLoginModeAndTheStoredAccount) {
     info->addAccountBtn();
     EXPECT_EQ(count(info, "accountBtn"), 1);
     EXPECT_EQ(count(info, "bindTip"), 0);
+    EXPECT_FALSE(lobby->bindtips);
+    EXPECT_FALSE(lobbyHint->parent());
     button = std::dynamic_pointer_cast<engine::Button>(find(info, "accountBtn"));
     EXPECT_EQ(button->titleText(), "修改密码");
     press(info, "accountBtn");
