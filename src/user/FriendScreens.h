@@ -44,11 +44,4 @@ private:
 
 #include "user/LayerUserInfo.h"
 
-// The own info centre. Its pages come with their screen; the account popups call these two.
-class LayerMyInfo : public PlayerInfoScreen {
-public:
-    // Rebuilds the account buttons from the stored account.
-    virtual void addAccountBtn() {}
-    // Refreshes the labels from the player record.
-    virtual void updateMyInfo() {}
-};
+#include "user/LayerMyInfo.h"

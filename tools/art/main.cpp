@@ -1295,6 +1295,37 @@ void drawGoldSell() {
     saveImage(*panel(8, 8, Rgba{0, 0, 0, 0}, 0), "texture/common/transparent.png");
 }
 
+// The own info centre: the level stars (whole and half), the bind-reward tip's bubble and
+// the avatar's settings button.
+bool insideStar(float x, float y, float size) {
+    constexpr float kPi = 3.14159265f;
+    const float cx = size / 2, cy = size / 2 + size * 0.04f, outer = size * 0.48f, inner = outer * 0.42f;
+    float px[10], py[10];
+    for (int i = 0; i < 10; ++i) {
+        const float a = -kPi / 2 + i * kPi / 5;
+        const float r = i % 2 ? inner : outer;
+        px[i] = cx + r * std::cos(a);
+        py[i] = cy + r * std::sin(a);
+    }
+    bool in = false;
+    for (int i = 0, j = 9; i < 10; j = i++)
+        if ((py[i] > y) != (py[j] > y) && x < (px[j] - px[i]) * (y - py[i]) / (py[j] - py[i]) + px[i]) in = !in;
+    return in;
+}
+
+void drawMyInfo() {
+    constexpr int kStar = 40;
+    auto full = canvas(kStar, kStar);
+    full->paint([](float x, float y) { return insideStar(x, y, kStar); }, kGold);
+    saveImage(*full, "texture/myinfo/star.png");
+    auto half = canvas(kStar, kStar);
+    half->paint([](float x, float y) { return insideStar(x, y, kStar) && x >= kStar / 2.0f; }, Rgba{110, 90, 70});
+    half->paint([](float x, float y) { return insideStar(x, y, kStar) && x < kStar / 2.0f; }, kGold);
+    saveImage(*half, "texture/myinfo/star_half.png");
+    saveImage(*panel(64, 40, Rgba{255, 240, 200, 240}, 10), "texture/myinfo/tip_bg.png");
+    saveImage(*disc(32, Rgba{60, 130, 200}, "设", kWhite), "texture/myinfo/settings.png");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1333,6 +1364,7 @@ int main(int argc, char** argv) {
     drawTablePlay();
     drawShopVip();
     drawGoldSell();
+    drawMyInfo();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;
