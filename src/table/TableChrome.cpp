@@ -137,7 +137,7 @@ void showMenu(LayerTable& table) {
     closeMenu();
 
     const engine::Size s = screen();
-    auto menu = engine::LayerColor::create(kDim);
+    auto menu = engine::LayerColor::create(kDim, s);
     auto catcher = engine::TouchListener::create();
     catcher->swallow = true;
     catcher->hitTest = false;
@@ -197,7 +197,7 @@ void onHelpClick(LayerTable& table) {
         return;
     }
     const engine::Size s = screen();
-    auto layer = engine::LayerColor::create(kDim);
+    auto layer = engine::LayerColor::create(kDim, s);
     auto catcher = engine::TouchListener::create();
     catcher->swallow = true;
     catcher->hitTest = false;
