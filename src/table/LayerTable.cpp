@@ -47,7 +47,7 @@ constexpr int kDefaultMaxRound = 30;
 constexpr const char* kAtlases[] = {
     "texture/pullslot/tigger", "texture/table/tables", "texture/chat_face_icon", "texture/table/tabless",
     "texture/table/tablemsg",  "texture/hall/halls",   "texture/chips",          "texture/cards",
-    "texture/anim/anim_cmps",  "texture/chat/chats"};
+    "texture/anim/anim_cmps",  "texture/chat/chats",   "texture/table/tablechrome"};
 
 constexpr const char* kMusic = "audio/game_back2.mp3";
 constexpr const char* kLobbyMusic = "audio/game_back.mp3";
