@@ -20,6 +20,7 @@
 #include "net/Net.h"
 #include "table/LayerTableView.h"
 #include "table/TableChat.h"
+#include "table/TableChrome.h"
 #include "table/TableTreasure.h"
 #include "table/TableControl.h"
 #include "table/TableChatBubbles.h"
@@ -46,7 +47,7 @@ constexpr int kDefaultMaxRound = 30;
 constexpr const char* kAtlases[] = {
     "texture/pullslot/tigger", "texture/table/tables", "texture/chat_face_icon", "texture/table/tabless",
     "texture/table/tablemsg",  "texture/hall/halls",   "texture/chips",          "texture/cards",
-    "texture/anim/anim_cmps",  "texture/chat/chats"};
+    "texture/anim/anim_cmps",  "texture/chat/chats",   "texture/table/tablechrome"};
 
 constexpr const char* kMusic = "audio/game_back2.mp3";
 constexpr const char* kLobbyMusic = "audio/game_back.mp3";
@@ -477,26 +478,29 @@ void LayerTable::updateGameInfoBoard() {
 }
 
 bool LayerTable::cleanTip(bool isForce) {
-    game.lessToContinueLayer = nullptr;
-    game.brokenTip = nullptr;
-    game.payOther = {};
     if (readysch) NodeEx::clearInterval(*this, readysch);
     readysch = nullptr;
-    if (isForce) return false;
-    if (game.alertLayer && game.alertLayer->childCount() > 0) {
-        game.alertLayer->removeAllChildren();
-        return true;
+    bool closed = false;
+    if (!isForce) {
+        if (game.alertLayer && game.alertLayer->childCount() > 0) {
+            game.alertLayer->removeAllChildren();
+            closed = true;
+        } else if (game.tipLayer && game.tipLayer->childCount() > 0) {
+            game.tipLayer->removeAllChildren();
+            closed = true;
+        } else if (game.onPopup && game.onPopup->parent()) {
+            game.onPopup->removeFromParent();
+            game.onPopup = nullptr;
+            closed = true;
+        }
     }
-    if (game.tipLayer && game.tipLayer->childCount() > 0) {
-        game.tipLayer->removeAllChildren();
-        return true;
-    }
-    if (game.onPopup && game.onPopup->parent()) {
-        game.onPopup->removeFromParent();
-        game.onPopup = nullptr;
-        return true;
-    }
-    return false;
+    // An offer window that is still shown keeps its slot, so the gold check goes on seeing it.
+    auto gone = [](const engine::NodePtr& window) { return !window || !window->parent(); };
+    if (gone(game.lessToContinueLayer)) game.lessToContinueLayer = nullptr;
+    if (gone(game.brokenTip)) game.brokenTip = nullptr;
+    const auto* payWindow = std::get_if<engine::NodePtr>(&game.payOther);
+    if (!payWindow || gone(*payWindow)) game.payOther = {};
+    return closed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -687,3 +691,12 @@ void LayerTable::onExit() {
 void LayerTable::addChatBtn() { TableChat::addChatBtn(*this); }
 void LayerTable::sendOnlineBounty(int getReward) { TableTreasure::sendOnlineBounty(*this, getReward); }
 void LayerTable::addTreasureChest() { TableTreasure::addTreasureBtn(*this); }
+
+// ---------------------------------------------------------------------------------------------
+// Header, menu, chart, battery and clock
+
+void LayerTable::addHeaderBtns() { TableChrome::addHeaderBtns(*this); }
+void LayerTable::powerTime() { TableChrome::powerTime(*this); }
+void LayerTable::showMenu() { TableChrome::showMenu(*this); }
+void LayerTable::onHelpClick() { TableChrome::onHelpClick(*this); }
+void LayerTable::showBroadRecord() { TableChrome::showBroadRecord(); }

@@ -11,9 +11,8 @@
 // create() builds the layer (the constructor alone leaves a bare layer without a view, for
 // callers that only need the type). Seats, chips and cards are drawn by TableSeats,
 // TableChips and TableCards, the action bar by TableOperate, the turn by TableTurn, the ready
-// side by TableReady and the chat at the seats by TableChatBubbles. The parts still to come
-// (chest, menu buttons, battery) hang in the members marked "not drawn yet": they are called
-// at their place in the build order and do nothing.
+// side by TableReady, the chat at the seats by TableChatBubbles, and the header, menu,
+// card-type chart, battery and clock by TableChrome.
 
 #include <array>
 #include <cstdint>
@@ -131,7 +130,7 @@ public:
     // avatar queues empty and the listeners on `Net` go.
     void onExit() override;
 
-    // --- not drawn yet: the later parts of the table fill these in ---------------------------
+    // --- the parts each table module draws ------------------------------------------------
     virtual void initPlayerViews();                                // seat views
     virtual void updatePlayerVmLabel(int location, bool bRefresh = false);
     // --- the own action bar (TableOperate) ------------------------------------------------
@@ -180,9 +179,12 @@ public:
     virtual void addChatBtn();                                     // chat (TableChat)
     virtual void sendOnlineBounty(int getReward);                  // treasure chest (TableTreasure)
     virtual void addTreasureChest();
-    virtual void addHeaderBtns() {}                                // header buttons
+    virtual void addHeaderBtns();                                  // header buttons (TableChrome)
     virtual void addBroadcast() { TableBroadCast::addToTable(); }  // broadcast ticker
-    virtual void powerTime() {}                                    // battery and clock
+    virtual void powerTime();                                      // battery and clock
+    void showMenu();
+    void onHelpClick();  // the card-type chart, opened or closed
+    void showBroadRecord() override;
     virtual void addExpireTime();                                  // private-table expiry
     virtual void loadPlayRecord() {}                               // private-table play record
 

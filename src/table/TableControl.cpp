@@ -17,6 +17,7 @@
 #include "game.h"
 #include "net/Net.h"
 #include "table/LayerComparePlay.h"
+#include "table/LayerPayAnim.h"
 #include "table/LayerTable.h"
 #include "table/LayerTableView.h"
 #include "table/TableUtils.h"
@@ -136,6 +137,9 @@ void gameStart(MainLayer& layer, const Record& start) {
     t.resetTable();
     t.cleanAllPlayerReady();
     t.cleanTable();
+    // The badge's motion follows the gold against the hand's first bet step.
+    if (auto badge = std::dynamic_pointer_cast<LayerPayAnim>(game.payAnim))
+        badge->animPlay(utils::wholeField(game.player, "vm"), t.getVm(t.curVmIndex));
 
     t.lastWinLocationPos.reset();
     t.hadOperate = 0;

@@ -1326,6 +1326,27 @@ void drawMyInfo() {
     saveImage(*disc(32, Rgba{60, 130, 200}, "设", kWhite), "texture/myinfo/settings.png");
 }
 
+// The card table's header and its chart: the card-type chart, the battery frame and bar, the
+// horn, the play-record and promotion buttons.
+void drawTableChrome() {
+    std::vector<Frame> frames;
+    auto chart = panel(264, 400, Rgba{20, 30, 40, 235}, 12);
+    chart->text("牌型大小", 24, kGold, 132, 28, true, 240);
+    const char* kinds[] = {"豹子 AAA", "同花顺 QKA", "金花 25J", "顺子 345", "对子 55K", "单张 29J", "特殊 235"};
+    for (int i = 0; i < 7; ++i)
+        chart->text(kinds[i], 20, kWhite, 132, 78 + i * 46.0f, false, 240);
+    frames.push_back({"table_card_type.png", std::move(chart)});
+    auto frame = panel(44, 18, Rgba{0, 0, 0, 0}, 3);
+    frame->roundFrame(0, 0, 41, 18, 3, 2, kWhite);
+    frame->roundRect(41, 5, 3, 8, 1, kWhite);
+    frames.push_back({"table_dianchi01.png", std::move(frame)});
+    frames.push_back({"table_dianchi02.png", panel(37, 12, Rgba{90, 220, 90}, 2)});
+    frames.push_back({"broadcast.png", disc(56, Rgba{200, 120, 30}, "喇叭", kWhite)});
+    saveAtlas("texture/table/tablechrome", frames);
+    saveImage(*disc(56, Rgba{60, 130, 200}, "战绩", kWhite), "texture/table/playrecord.png");
+    saveImage(*disc(64, Rgba{200, 60, 90}, "活动", kWhite), "texture/table/activity.png");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1365,6 +1386,7 @@ int main(int argc, char** argv) {
     drawShopVip();
     drawGoldSell();
     drawMyInfo();
+    drawTableChrome();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;
