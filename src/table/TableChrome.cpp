@@ -217,7 +217,7 @@ void onHelpClick(LayerTable& table) {
 }
 
 void showBroadRecord() {
-    auto record = LayerBroadRecord::create();
+    auto record = LayerBroadRecord::create(2);
     openOnTip(record);
     game.onPopup = record;
 }

@@ -142,6 +142,7 @@ TEST_F(GlobalFunctionTest, RunningScreenDecidesTheTicker) {
     auto slotTicker = std::make_shared<ProbeTicker>(clock);
     slot->pullBaBroad = slotTicker;
     auto dialog = LayerBroadRecord::create();
+    dialog->buildList();
 
     struct Case {
         const char* name;
@@ -208,6 +209,7 @@ TEST_F(GlobalFunctionTest, TickerTakesDisplaytimeAndShowsTheRecordText) {
 
 TEST_F(GlobalFunctionTest, RecordDialogListKeepsTwentyNewestFirst) {
     auto dialog = LayerBroadRecord::create();
+    dialog->buildList();
     for (int i = 1; i <= 21; ++i) {
         GlobalFunction::addBroadRecord(horn(std::to_string(i)));
         dialog->updateRecord();

@@ -1347,6 +1347,17 @@ void drawTableChrome() {
     saveImage(*disc(64, Rgba{200, 60, 90}, "活动", kWhite), "texture/table/activity.png");
 }
 
+// The lucky wheel's prize popups: the light and star burst, the prize box and the prize icons
+// of gold, phone credit and tickets (cars and planes use the gift pictures).
+void drawLuckyPrizes() {
+    saveImage(*flash(260, 16, 0.3f, Rgba{255, 230, 120, 160}), "texture/luckdraw/flash_light.png");
+    saveImage(*flash(160, 5, 0.45f, Rgba{255, 250, 200, 230}), "texture/luckdraw/flash_star.png");
+    saveImage(*panel(120, 110, Rgba{255, 240, 210}, 16), "texture/luckdraw/prize_box.png");
+    saveImage(*disc(56, kGold, "金", kInk), "texture/luckdraw/prize_gold.png");
+    saveImage(*badge(64, 44, Rgba{60, 140, 220}, "话费"), "texture/luckdraw/prize_telfare.png");
+    saveImage(*badge(64, 44, Rgba{220, 90, 60}, "奖券"), "texture/luckdraw/prize_jiangquan.png");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1387,6 +1398,7 @@ int main(int argc, char** argv) {
     drawGoldSell();
     drawMyInfo();
     drawTableChrome();
+    drawLuckyPrizes();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;
