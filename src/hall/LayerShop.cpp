@@ -25,6 +25,7 @@
 #include "dialog/LayerVIPHelp.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hall/ShopMarketPage.h"
 #include "hall/ShopVipPage.h"
 #include "net/Net.h"
 #include "pay/LayerPay.h"
@@ -162,6 +163,7 @@ LayerShop::LayerShop(std::optional<int> itemIndex) : itemIndex_(itemIndex) {}
 bool LayerShop::exchangeInFlight() { return exchanging; }
 
 void LayerShop::reset() {
+    ShopMarketPage::reset();
     exchanging = false;
     ticketExchanging = false;
 }
@@ -266,20 +268,7 @@ void LayerShop::addPages() {
         addGoldList(gold);
     }
     buildVipPage();
-    if (auto market = page(Tab::GoldMarket)) {
-        addHeader(Tab::GoldMarket, market);
-        addSellButton(market);
-    }
-}
-
-void LayerShop::addSellButton(const engine::NodePtr& market) {
-    auto sell = pushButton(dialog::kOrangeButton, "出售", {120, 48}, "sell");
-    sell->setPosition({market->contentSize().width - 80, market->contentSize().height - kHeaderHeight - 34});
-    std::weak_ptr<engine::Node> weak = weak_from_this();
-    sell->setClickCallback([weak](engine::Widget&) {
-        if (auto s = std::dynamic_pointer_cast<LayerShop>(weak.lock())) s->openGoldSell();
-    });
-    market->addChild(sell, 6);
+    if (auto market = page(Tab::GoldMarket)) addHeader(Tab::GoldMarket, market);
 }
 
 void LayerShop::openGoldSell() {
@@ -289,7 +278,7 @@ void LayerShop::openGoldSell() {
                  if (!s) return;
                  utils::showToast(Language::format("JBJY_GOLDSELL_NOTICE7", utils::transNumber(goldneed, 2)));
                  s->refurbishVm();
-                 // The offer list, once the market shows one, starts again at page 1 here.
+                 if (auto market = s->marketPage()) market->getJBData(1, true);
              }),
              kSellDepth);
 }
@@ -474,7 +463,19 @@ std::shared_ptr<ShopVipPage> LayerShop::vipPage() const {
 }
 
 void LayerShop::buildGoldMarket() {
-    // The offer views of the gold market come with the market; the balance strip stays.
+    auto market = page(Tab::GoldMarket);
+    if (!market) return;
+    // The views go and come afresh; the balance strip stays.
+    if (auto old = market->getChildByName("marketContent")) old->removeFromParent();
+    jbjyData.clear();
+    auto content = ShopMarketPage::create(market->contentSize(), std::static_pointer_cast<LayerShop>(shared_from_this()));
+    market->addChild(content, 5);
+    content->getJBData(1, true);
+}
+
+std::shared_ptr<ShopMarketPage> LayerShop::marketPage() const {
+    auto market = page(Tab::GoldMarket);
+    return market ? std::dynamic_pointer_cast<ShopMarketPage>(market->getChildByName("marketContent")) : nullptr;
 }
 
 void LayerShop::drawTicketPage() {

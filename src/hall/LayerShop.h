@@ -32,6 +32,7 @@
 
 #include "user/FriendScreens.h"
 
+class ShopMarketPage;
 class ShopVipPage;
 
 class LayerShop : public PlayerInfoScreen {
@@ -85,6 +86,10 @@ public:
     std::shared_ptr<engine::Button> vipHelpButton() const { return vipHelpBtn_; }
     std::shared_ptr<engine::ScrollView> goldList() const { return goldList_; }
     std::shared_ptr<ShopVipPage> vipPage() const;
+    std::shared_ptr<ShopMarketPage> marketPage() const;
+    // "出售" of the gold market: the sell dialog on the shop; a sale refreshes the balances and
+    // starts the offer list again at page 1.
+    void openGoldSell();
 
     static bool exchangeInFlight();
     static bool ticketExchangeInFlight();
@@ -100,6 +105,8 @@ public:
     int index = 1;
     bool jbjyDataIsSelect = true;
     int failTime = 0;
+    std::vector<nlohmann::json> jbjyData;    // offers loaded so far, in the order received
+    std::vector<nlohmann::json> myjbjydata;  // own offers of the last load
 
 private:
     void build(int itemIndex);
@@ -120,8 +127,6 @@ private:
     void drawTicketPage();
     void drawItemPage();
     void openVipHelp();
-    void addSellButton(const engine::NodePtr& market);
-    void openGoldSell();
     engine::NodePtr makeTicketCard(const nlohmann::json& goods, std::size_t position, engine::Size size);
     void exchangeTickets(const nlohmann::json& goods);
     void exchange(const nlohmann::json& goods);

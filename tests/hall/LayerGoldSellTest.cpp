@@ -48,6 +48,7 @@ protected:
         market = test_support::market_script::install(*site, content, {.tax = 5});
         wealth = test_support::notice_script::installReplies(server, ledger);
         HTTP_URL_CONFIG["JIBIN_DH_URL"] = content.url("/index.php?m=Jinbi&a=dh");
+        HTTP_URL_CONFIG["JINBI_INTER_URL"] = content.url("/index.php?m=Jinbiinter&a=record");
         game.vip = vipTable();
         game.configBase = {{"goldmall_tax", 5}, {"goldmall_sell_max", 100000}, {"goldmall_sell_min", 10000}};
         LayerGoldSell::reset();

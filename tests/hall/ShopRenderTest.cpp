@@ -10,8 +10,11 @@
 #include "dialog/LayerVIPHelp.h"
 #include "hall/HallFixture.h"
 #include "hall/LabelShades.h"
+#include "dialog/LayerChoiceMode.h"
+#include "Tag.h"
 #include "hall/LayerShop.h"
 #include "support/ArtStage.h"
+#include "hall/ShopMarketPage.h"
 #include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
@@ -149,6 +152,35 @@ TEST_F(ShopRender, TheTicketMallAndTheRecords) {
         game.tipLayer->addChild(LayerShop::create(4), 999);
         game.tipLayer->addChild(LayerJJMarketHistory::create(), 1999);
     }, "兑奖记录");
+}
+
+TEST_F(ShopRender, TheMarketsTwoViewsAndThePicker) {
+    out = test_support::testOutputDir("shop-more");
+    const auto market = [](bool own) {
+        auto shop = LayerShop::create(3);
+        game.tipLayer->addChild(shop, 999);
+        shop->removeChildByTag(TAG::WAITING);
+        auto page = shop->marketPage();
+        for (int i = 1; i <= 6; ++i) {
+            shop->jbjyData.push_back({{"user_id", 30000 + i}, {"nickname", "金币商人" + std::to_string(i)},
+                                      {"gold", 100'000 * i}, {"diamond", i * 3}, {"msg", "1:" + std::to_string(100'000 / 3)},
+                                      {"ordercode", "JB" + std::to_string(i)}});
+            shop->myjbjydata.push_back({{"status", i % 3 + 1}, {"buyer_nick", "买家" + std::to_string(i)}, {"gold", 50'000 * i},
+                                        {"diamond", i}, {"msg", "1:50000"}, {"ordercode", "M" + std::to_string(i)}});
+        }
+        testsupport::findByName(*page->offerView(), "empty")->setVisible(false);
+        page->offerList()->reloadData();
+        page->ownList()->reloadData();
+        page->offerView()->setVisible(!own);
+        page->ownView()->setVisible(own);
+    };
+    drawAndCheck("market-offers.png", [&] { market(false); }, "卖家:金币商人1");
+    drawAndCheck("market-own.png", [&] { market(true); }, "进行中...");
+    drawAndCheck("market-picker.png", [&] {
+        market(false);
+        auto shops = testsupport::findAll<LayerShop>(*game.tipLayer);
+        shops.back()->addChild(LayerChoiceMode::create(nullptr), 99);
+    }, LayerChoiceMode::kTitle);
 }
 
 }  // namespace

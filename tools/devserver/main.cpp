@@ -259,6 +259,10 @@ int main(int argc, char** argv) {
         const nlohmann::json marketTax = config.value("base", nlohmann::json::object()).value("g", nlohmann::json(5));
         auto market = ts::market_script::install(*operatorSite, content,
                                                  {.tax = marketTax.is_number_integer() ? marketTax.get<std::int64_t>() : 5});
+        // Bot sellers, so the market has pages to browse and offers to buy.
+        for (int i = 0; i < 25; ++i)
+            market->addBotOffer(30001 + i % 5, "金币商人" + std::to_string(i % 5 + 1), 100'000 * (i % 10 + 1),
+                                std::int64_t{1} + (i * 7) % 60);
         // The ticket mall's exchanges and their records, for the published ticket goods.
         auto mall = ts::mall_script::install(*operatorSite, content, config.value("jiangquan", nlohmann::json::array()));
         // The sign-in wheel's free draw (a prize without gold, so the ledger stays as it is) and notices.

@@ -1,0 +1,82 @@
+#pragma once
+// The gold-market tab of the shop: the offer view (refresh, search, the price-range filter,
+// "出售", "我的商品" and the offer list, paged 20 at a time as its rows show) and the
+// own-offer view (the player's offers with their state, "下架" on open ones). The shop builds
+// this afresh on every selection of the tab; the market's fields (jbjyData, myjbjydata,
+// choiceIndex, index, jbjyDataIsSelect, failTime) live on the shop.
+//
+// Sound forms kept here:
+//   - a failed offer or own-offer load takes its overlay away with a toast instead of leaving
+//     it for good; a failed buy toasts and asks the game server for the wealth (341);
+//   - one buy and one take-off in flight at a time, released by the reply or the time-out;
+//     after a time-out or an unreadable reply the wealth is asked again (341);
+//   - the seller's uid is compared as text, so 10001 and "10001" are one seller;
+//   - the filter label always shows the range in use;
+//   - an offer without an ordercode is never sent.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include <engine/ListView.h>
+
+class LayerShop;
+
+class ShopMarketPage : public engine::Node {
+public:
+    static constexpr std::size_t kPageSize = 20;
+    static constexpr float kRowHeight = 72;
+    static constexpr double kListTimeout = 16;
+    static constexpr int kOwnRetries = 2;
+    static constexpr int kPickerDepth = 99;
+    static constexpr double kScrollDelay = 0.1;
+    static constexpr std::int64_t kShortfallPrice = 1000;  // 10 yuan, whatever the offer costs
+    static constexpr const char* kEmptyText = "暂时没有商品~";
+    static constexpr const char* kBuyText = "购 买";
+    static constexpr const char* kNoOrderText = "该商品暂时无法购买";
+
+    static std::shared_ptr<ShopMarketPage> create(engine::Size size, const std::shared_ptr<LayerShop>& shop);
+    ShopMarketPage(engine::Size size, std::weak_ptr<LayerShop> shop);
+
+    // Requests offer page `page`; afresh restarts the list at page 1.
+    void getJBData(int page, bool afresh);
+    // Loads the own offers into the own-offer view.
+    void getMyJBData();
+    void showOwnOffers();
+    void showOffers();
+    void pressBuy(const nlohmann::json& offer);
+    void pressTakeOff(const nlohmann::json& offer);
+    void openChoiceMode();
+    // What a confirmed "确定" sends: the purchase, the take-off.
+    void buy(const nlohmann::json& offer);
+    void takeOff(const nlohmann::json& offer);
+
+    std::shared_ptr<engine::ListView> offerList() const { return offerList_; }
+    std::shared_ptr<engine::ListView> ownList() const { return ownList_; }
+    engine::NodePtr offerView() const { return offerView_; }
+    engine::NodePtr ownView() const { return ownView_; }
+
+    static bool buyInFlight();
+    static bool takeOffInFlight();
+    static void reset();  // forgets requests in flight (tests)
+
+private:
+    void buildOfferView();
+    void buildOwnView();
+    void drawOffers(int page, bool afresh);
+    void drawOwnOffers();
+    void fillOffer(engine::ListItem& item, std::size_t index);
+    void fillOwnOffer(engine::ListItem& item, std::size_t index);
+    void onOfferRowShown(std::size_t index);
+    void setFilterLabel();
+    void requestOwnOffers();
+    std::shared_ptr<LayerShop> shop() const { return shop_.lock(); }
+
+    std::weak_ptr<LayerShop> shop_;
+    engine::NodePtr offerView_, ownView_;
+    std::shared_ptr<engine::ListView> offerList_, ownList_;
+    engine::NodePtr emptyLabel_;
+    engine::NodePtr filterLabel_;
+};
