@@ -354,7 +354,7 @@ void LayerFriend::onIconClicked_(const json& record, int code) {
     });
 }
 
-void LayerFriend::addFriend(const std::string& input) {
+void LayerFriend::addFriend(std::string input) {  // a copy: the edit box is emptied below
     if (input.empty()) {
         utils::showToast(kEmptyText);
         return;

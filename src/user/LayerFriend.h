@@ -52,7 +52,7 @@ public:
 
     void selectTab(int index);
     // Runs a search for the text (as the button "搜索" does with the confirmed text).
-    void addFriend(const std::string& text);
+    void addFriend(std::string text);
     // A touch release on a friend row that moved `distance` points vertically.
     void releaseFriendRow(std::int64_t uid, float distance);
 
