@@ -404,6 +404,7 @@ void NetFriend::removeFromFrindList(std::int64_t uid) {
 
 void NetFriend::inviteFriendResp(QXByteArray& reader) {
     const int result = reader.readUByte();
+    inviteResult = result;
     if (result == RESULT_OK)
         toast(INVITE_OK_TEXT);
     else
@@ -430,6 +431,7 @@ void NetFriend::initFriendMsgFun() {
     enemyListCallback = nullptr;
     addFriendCallback = nullptr;
     inviteFriendCallback = nullptr;
+    inviteResult = 0;
     deletedId.reset();
     utils::listHooks.reqFriendList = [] { ::Net.reqFriendList(); };
 

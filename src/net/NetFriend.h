@@ -92,6 +92,7 @@ public:
     AddFriendCallback addFriendCallback;
     InviteCallback inviteFriendCallback;
     std::optional<std::int64_t> deletedId;  // uid of the last delete request sent
+    int inviteResult = 0;                   // result of the last invitation reply, read by its callback
 
 protected:
     // Adds this feature's handlers to the tables of `Net` and points the friend loader's

@@ -30,17 +30,7 @@ private:
     int redraws_ = 0;
 };
 
-// The friends screen (source 1 lobby, 2 private table).
-class LayerFriend : public engine::Layer {
-public:
-    explicit LayerFriend(int source = 1) : source_(source) {}
-    int source() const { return source_; }
-    // Refreshes that friend's badge.
-    virtual void update(std::int64_t uid) { (void)uid; }
-
-private:
-    int source_;
-};
+#include "user/LayerFriend.h"
 
 #include "user/LayerUserInfo.h"
 

@@ -1,0 +1,95 @@
+#pragma once
+// The friends screen. Source 1 (the lobby) has the tabs "好友" and "劲敌"; source 2 (a
+// private card table) only "好友", where online friends get "邀请" instead of "追踪". It
+// requests nothing when it opens: it shows the friend records of `game` and redraws when
+// `Net` announces FRIENDEVENT. Friend rows are made lazily, 6 first and then 3 at a time.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Button.h"
+#include "engine/EditBox.h"
+#include "engine/EventDispatcher.h"
+#include "engine/Label.h"
+#include "engine/Node.h"
+
+class LayerFriend : public engine::Layer {
+public:
+    static constexpr int kRowHeight = 80;
+    static constexpr int kFirstBatch = 6;
+    static constexpr int kLaterBatch = 3;
+    static constexpr int kChatZ = 1999;
+    static constexpr int kDialogZ = 999;
+    static constexpr float kTapDistance = 5;
+
+    enum List { kFriendRow = 1, kRivalRow = 2, kSearchRow = 3 };
+
+    static constexpr const char* kEmptyText = "请输入想加好友的UID";
+    static constexpr const char* kSelfText = "不能查找自己";
+    static constexpr const char* kNoNameText = "查找不到该昵称的好友";
+    static constexpr const char* kFormatText = "输入的uid格式不正确";
+    static constexpr const char* kInvitedText = "好友邀请发送成功！";
+
+    explicit LayerFriend(int source = 1);
+    ~LayerFriend() override;
+
+    int source() const { return source_; }
+    // 1 friends, 2 rivals, 0 while a search result is shown.
+    int selectedIndex() const { return selected_; }
+
+    // Sorts a list in place: uid 1 first, then higher `online`, more unread lines, a higher
+    // second key, and (only when the second keys are equal) a higher third key. A missing
+    // value counts as 0 and ties keep their order, so the same input gives the same order.
+    static void onSort(nlohmann::json& list, const std::string& second, const std::string& third = {});
+
+    // Refreshes that friend's unread badge; nothing when it has no row yet.
+    virtual void update(std::int64_t uid);
+
+    void selectTab(int index);
+    // Runs a search for the text (as the button "搜索" does with the confirmed text).
+    void addFriend(std::string text);
+    // A touch release on a friend row that moved `distance` points vertically.
+    void releaseFriendRow(std::int64_t uid, float distance);
+
+    // The uids of the friend rows made so far, in list order.
+    std::vector<std::int64_t> friendRowUids() const;
+    // The row of that uid in the list (nullptr when none).
+    engine::NodePtr friendRow(std::int64_t uid) const;
+    engine::NodePtr rivalRow(std::int64_t uid) const;
+    engine::NodePtr searchRow() const { return searchRow_; }
+    std::shared_ptr<engine::EditBox> searchBox() const { return searchBox_; }
+
+private:
+    void initView();
+    void addTabBtns();
+    void addPageView();
+    void dataList(int endIndex = 0);
+    void rebuildFriends(int rows);
+    void buildRivals();
+    engine::NodePtr addNodeUserInfo(const nlohmann::json& record, int code, int index);
+    void addFriendMsgNum(engine::Node& row, std::int64_t uid);
+    void onIconClicked_(const nlohmann::json& record, int code);
+    void onFriendEvent_(const nlohmann::json& data);
+    void showSearchResult(const nlohmann::json& record);
+    void leaveSearch();
+    void openAddFriend(const nlohmann::json& preset);
+    void layoutFriendRows();
+
+    int source_;
+    int selected_ = 1;
+    int nextIndex_ = 1;
+    bool rivalsBuilt_ = false;
+    std::weak_ptr<bool> alive_;
+    std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
+    engine::ListenerHandle friendListener_{};
+    std::shared_ptr<engine::EditBox> searchBox_;
+    engine::NodePtr page1_, page2_, friendBox_, rivalBox_, searchRow_;
+    std::vector<std::shared_ptr<engine::Button>> tabs_;
+    std::map<std::int64_t, engine::NodePtr> friendRows_, rivalRows_;
+    std::vector<std::int64_t> friendOrder_;
+};

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include "UserWorld.h"
+#include "game.h"
+#include "net/NET_CONFIG.h"
+#include "net/Net.h"
+#include "user/FriendScreens.h"
+#include "user/LayerFriend.h"
+
+namespace user_test {
+namespace {
+
+using json = nlohmann::json;
+
+json customerService() {
+    return {{"uid", 1}, {"nickname", "客服MM"}, {"avatar", "-1"}, {"gender", 0}, {"online", 1}, {"descr", ""}};
+}
+
+json pal(std::int64_t uid, int online, std::int64_t lastChatTs = 0, std::int64_t vm = 0) {
+    return {{"uid", uid},          {"nickname", "友" + std::to_string(uid)}, {"avatar", "a"}, {"gender", 1},
+            {"online", online},    {"lastChatTs", lastChatTs},                 {"vm", vm},      {"tableId", 0},
+            {"roomId", 0},         {"descr", "0"}};
+}
+
+std::vector<std::int64_t> uids(const json& list) {
+    std::vector<std::int64_t> out;
+    for (const auto& r : list) out.push_back(r["uid"].get<std::int64_t>());
+    return out;
+}
+
+class Friends : public UserWorld {
+protected:
+    // The customer-service contact and `count - 1` offline friends 30000001.. in that order.
+    void giveFriends(int count) {
+        game.friendList = json::array({customerService()});
+        for (int i = 1; i < count; ++i) game.friendList.push_back(pal(30000000 + i, 0, 0, 1000 - i));
+        game.friendState = json::object();
+        for (const auto& r : game.friendList) game.friendState[std::to_string(r["uid"].get<std::int64_t>())] = r;
+    }
+    std::shared_ptr<LayerFriend> open(int source = 1) {
+        screen = std::make_shared<LayerFriend>(source);
+        game.tipLayer->addChild(screen, LayerFriend::kDialogZ);
+        pumpFor(0.2);
+        return screen;
+    }
+    bool tapIn(const engine::NodePtr& row, const std::string& name) {
+        if (!row) return false;
+        auto node = testsupport::findByName(*row, name, true);
+        if (!node) return false;
+        testsupport::tap(*node);
+        pumpFor(0.2);
+        return true;
+    }
+    std::shared_ptr<LayerFriend> screen;
+};
+
+TEST_F(Friends, SortPutsCustomerServiceFirstThenOnlineUnreadLastChatAndGold) {
+    const struct {
+        const char* what;
+        json list;
+        json unread;
+        std::vector<std::int64_t> order;
+    } cases[] = {
+        {"online with 0 unread before offline with 5", json::array({pal(11, 0), pal(12, 1)}), {{"11", 5}}, {12, 11}},
+        {"equal unread: later lastChatTs first", json::array({pal(11, 1, 100), pal(12, 1, 200)}), {}, {12, 11}},
+        {"equal times: more gold first", json::array({pal(11, 1, 100, 5), pal(12, 1, 100, 9)}), {}, {12, 11}},
+        {"customer service first whatever its counts",
+         json::array({pal(11, 1, 900, 9), json{{"uid", 1}, {"online", 0}}}), {{"11", 50}}, {1, 11}},
+        {"missing keys count as 0 and keep their order",
+         json::array({json{{"uid", 11}}, pal(12, 0, 0, 0), json{{"uid", 13}, {"online", 1}}, json{{"uid", 14}}}),
+         {}, {13, 11, 12, 14}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.FriendChatTipNum = c.unread.is_null() ? json::object() : c.unread;
+        json list = c.list;
+        LayerFriend::onSort(list, "lastChatTs", "vm");
+        EXPECT_EQ(uids(list), c.order);
+        json again = list;
+        LayerFriend::onSort(again, "lastChatTs", "vm");
+        EXPECT_EQ(uids(again), c.order) << "the same input gives the same order";
+    }
+}
+
+TEST_F(Friends, RowsComeSixFirstThenThreeAtATimeOnReleases) {
+    const struct {
+        int friends;
+        std::vector<std::size_t> counts;
+    } cases[] = {{20, {6, 9, 12, 15, 18, 20, 20}}, {7, {6, 7, 7}}, {4, {4, 4}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.friends);
+        giveFriends(c.friends);
+        open();
+        EXPECT_EQ(screen->friendRowUids().size(), c.counts[0]);
+        for (std::size_t i = 1; i < c.counts.size(); ++i) {
+            screen->releaseFriendRow(screen->friendRowUids().back(), 40);  // a drag opens no chat
+            EXPECT_EQ(screen->friendRowUids().size(), c.counts[i]);
+        }
+        EXPECT_EQ(screen->friendRowUids(), uids(game.friendList)) << "rows follow the sorted list";
+        EXPECT_FALSE(game.FriendChatLayer);
+        screen->removeFromParent();
+    }
+}
+
+TEST_F(Friends, ATapOnARowOpensTheChatWithThatFriend) {
+    giveFriends(3);
+    open();
+    testsupport::tap(*testsupport::findByName(*screen->friendRow(1), "rowHit"));
+    pumpFor(0.2);
+    auto chat = std::dynamic_pointer_cast<FriendChatLayer>(game.FriendChatLayer);
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->uid(), 1);
+}
+
+TEST_F(Friends, SearchChecksTheTextThenLooksLocallyThenAsksTheServer) {
+    giveFriends(3);
+    game.friendList.push_back(pal(30000077, 0));
+    game.friendList.back()["nickname"] = "xa.b[y";
+    open();
+    const struct {
+        std::string text;
+        const char* toast;
+    } refused[] = {
+        {"", LayerFriend::kEmptyText},
+        {std::to_string(kOwnUid), LayerFriend::kSelfText},
+        {"自己", LayerFriend::kSelfText},
+        {"abc", LayerFriend::kNoNameText},
+        {"1234567", LayerFriend::kFormatText},
+        {"01234567", LayerFriend::kFormatText},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        screen->addFriend(c.text);
+        pumpFor(0.1);
+        EXPECT_TRUE(toasted(c.toast));
+        EXPECT_FALSE(screen->searchRow());
+        EXPECT_EQ(screen->selectedIndex(), 1);
+    }
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_USER_DETAIL), 0u);
+
+    screen->addFriend("a.b[");
+    ASSERT_TRUE(screen->searchRow()) << "matched literally";
+    EXPECT_EQ(screen->searchRow()->name(), "row30000077");
+    EXPECT_EQ(screen->selectedIndex(), 0);
+    EXPECT_TRUE(testsupport::findByName(*screen->searchRow(), "add"));
+    tapIn(screen->searchRow(), "back");
+    EXPECT_FALSE(screen->searchRow());
+    EXPECT_EQ(screen->selectedIndex(), 1);
+
+    screen->addFriend("友");  // two friends match: the first in list order
+    ASSERT_TRUE(screen->searchRow());
+    EXPECT_EQ(screen->searchRow()->name(), "row30000001");
+    screen->selectTab(1);
+    EXPECT_FALSE(screen->searchRow());
+
+}
+
+TEST_F(Friends, SourceTwoInvitesOnlineFriendsNotAtAPrivateTable) {
+    giveFriends(1);
+    game.friendList.push_back(pal(30000010, 1));
+    game.friendList.push_back(pal(30000011, 1));
+    game.friendList.back()["roomId"] = 4;
+    game.friendList.back()["tableId"] = 7;
+    game.friendList.push_back(pal(30000012, 0));
+    open(2);
+    EXPECT_FALSE(testsupport::findByName(*screen, "tab2"));
+    EXPECT_FALSE(testsupport::findByName(*screen->friendRow(1), "invite"));
+    EXPECT_FALSE(testsupport::findByName(*screen->friendRow(30000011), "invite"));
+    EXPECT_FALSE(testsupport::findByName(*screen->friendRow(30000012), "invite"));
+    EXPECT_FALSE(testsupport::findByName(*screen->friendRow(30000010), "trace"));
+
+    friends->inviteResult = 0;
+    ASSERT_TRUE(tapIn(screen->friendRow(30000010), "invite"));
+    ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_INVITE_FRIEND_GAME, 1));
+    EXPECT_EQ(game.tableLevel, 4);
+    pumpFor(0.5);
+    EXPECT_FALSE(screen->parent()) << "a refusal closes the screen too";
+    EXPECT_FALSE(toasted(LayerFriend::kInvitedText));
+
+    friends->inviteResult = 1;
+    open(2);
+    ASSERT_TRUE(tapIn(screen->friendRow(30000010), "invite"));
+    ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_INVITE_FRIEND_GAME, 2));
+    auto r = reader(lastBody(NET_CONFIG::MSG_REQ_INVITE_FRIEND_GAME));
+    EXPECT_EQ(r.readInt(), 30000010);
+    pumpFor(0.5);
+    EXPECT_TRUE(toasted(LayerFriend::kInvitedText));
+    EXPECT_FALSE(screen->parent());
+}
+
+TEST_F(Friends, TraceOnlyForAFriendAtATableOfAKnownRoomAndItDispatchesTheEntry) {
+    giveFriends(1);
+    game.friendList.push_back(pal(30000010, 1));
+    game.friendList.back()["tableId"] = 33;
+    game.friendList.back()["roomId"] = 2;
+    game.friendList.push_back(pal(30000011, 1));
+    game.friendList.back()["tableId"] = 34;  // room 0
+    game.rooms[2]["roomName"] = "初级场";
+    json entry;
+    auto handle = Net.addEventListener(NetConnection::ENTRYEVENT, [&](const json& d) { entry = d; });
+    open();
+    EXPECT_FALSE(testsupport::findByName(*screen->friendRow(30000011), "trace"));
+    EXPECT_TRUE(testsupport::findLabel(*screen->friendRow(30000010), "在线-初级场"));
+    ASSERT_TRUE(tapIn(screen->friendRow(30000010), "trace"));
+    EXPECT_EQ(entry, (json{{"uid", 30000010}, {"roomId", 2}, {"type", 1}, {"tableId", 33}}));
+    Net.removeEventListener(handle);
+}
+
+TEST_F(Friends, TheBadgeShowsTheUnreadCountAndHidesAtZero) {
+    giveFriends(8);
+    open();
+    auto badge = [&](std::int64_t uid) {
+        return std::dynamic_pointer_cast<engine::Label>(testsupport::findByName(*screen->friendRow(uid), "badge"));
+    };
+    EXPECT_FALSE(badge(30000001));
+    game.FriendChatTipNum["30000001"] = 101;
+    screen->update(30000001);
+    ASSERT_TRUE(badge(30000001));
+    EXPECT_EQ(badge(30000001)->string(), "100+");
+    EXPECT_FLOAT_EQ(badge(30000001)->scale(), 0.5f);
+    game.FriendChatTipNum["30000001"] = 3;
+    screen->update(30000001);
+    EXPECT_EQ(badge(30000001)->string(), "3");
+    game.FriendChatTipNum["30000001"] = 0;
+    screen->update(30000001);
+    EXPECT_FALSE(badge(30000001)->isVisible());
+
+    game.FriendChatTipNum["30000007"] = 4;  // row 8 is not made yet
+    screen->update(30000007);
+    EXPECT_FALSE(screen->friendRow(30000007));
+}
+
+TEST_F(Friends, FriendEventsRedrawARowOrRebuildTheList) {
+    giveFriends(9);
+    open();
+    screen->releaseFriendRow(1, 40);
+    ASSERT_EQ(screen->friendRowUids().size(), 9u);
+    json changed = game.friendList[2];
+    changed["nickname"] = "新名字";
+    Net.dispatchEvent(NetConnection::FRIENDEVENT, changed);
+    auto row = screen->friendRow(changed["uid"].get<std::int64_t>());
+    EXPECT_TRUE(testsupport::findLabel(*row, "新名字"));
+    EXPECT_TRUE(testsupport::findLabel(*row, "3")) << "keeps its position number";
+
+    game.friendList[8]["online"] = 1;
+    Net.dispatchEvent(NetConnection::FRIENDEVENT, 2);
+    EXPECT_EQ(screen->friendRowUids().size(), 9u) << "as many rows as it showed";
+    EXPECT_EQ(screen->friendRowUids()[1], 30000008);
+    Net.dispatchEvent(NetConnection::FRIENDEVENT, 1);
+    EXPECT_EQ(screen->friendRowUids().size(), 6u);
+}
+
+TEST_F(Friends, TheRivalsTabAsksOnceAndShowsAtMostTenRows) {
+    giveFriends(2);
+    for (int i = 0; i < 12; ++i) {
+        test_support::friend_script::FullFriend rival;
+        rival.uid = 40000000 + i;
+        rival.nickname = "敌" + std::to_string(i);
+        rival.vm = 100 * i;
+        rival.online = i == 3 ? 1 : 0;
+        rival.tableId = i == 3 ? 8 : 0;
+        rival.roomId = i == 3 ? 1 : 0;
+        friends->rivals.push_back(rival);
+    }
+    open();
+    screen->selectTab(2);
+    ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_ENEMY_LIST, 1));
+    pumpFor(0.5);
+    ASSERT_TRUE(screen->rivalRow(40000003));
+    EXPECT_TRUE(testsupport::findByName(*screen->rivalRow(40000003), "revenge"));
+    std::size_t rows = 0;
+    for (int i = 0; i < 12; ++i) rows += screen->rivalRow(40000000 + i) ? 1 : 0;
+    EXPECT_LE(rows, 10u);
+    screen->selectTab(1);
+    screen->selectTab(2);
+    pumpFor(0.5);
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_ENEMY_LIST), 1u);
+}
+
+}  // namespace
+}  // namespace user_test
