@@ -150,7 +150,8 @@ TEST_F(GoldMarketTest, PagesAreAskedAsTheirTriggerRowShowsAndAShortPageEndsThePa
 
     list->jumpToItem(12);  // row 17 shows, not yet 18
     frame();
-    if (std::find(list->visibleIndices().begin(), list->visibleIndices().end(), 17) == list->visibleIndices().end()) {
+    const auto shown = list->visibleIndices();  // a copy: one list for begin and end
+    if (std::find(shown.begin(), shown.end(), 17) == shown.end()) {
         EXPECT_EQ(market->seen().lists.size(), 1u);
     }
     list->jumpToItem(17);  // row 18
