@@ -64,7 +64,11 @@ void ActionManager::removeAllActionsFromTarget(const Node& target) {
     for (auto& r : t->actions) r.dead = true;
     t->dead = ended_ = true;
     byNode_.erase(&target);
-    if (!updating_) compact();
+    if (updating_) return;
+    // Outside a tick the actions go at once; the entry itself waits for a compaction, which
+    // runs once half the entries are dead, so tearing down a large tree stays linear.
+    t->actions.clear();
+    if (++deadTargets_ * 2 > targets_.size()) compact();
 }
 
 ActionPtr ActionManager::getActionByTag(int tag, const Node& target) const {
@@ -164,6 +168,7 @@ void ActionManager::keepUntilUpdateEnds(NodePtr node) {
 
 void ActionManager::compact() {
     ended_ = false;
+    deadTargets_ = 0;
     std::size_t kept = 0;
     bool moved = false;
     for (std::size_t i = 0; i < targets_.size(); ++i) {
@@ -188,6 +193,7 @@ void ActionManager::reset() {
     targets_.clear();
     byNode_.clear();
     ended_ = false;
+    deadTargets_ = 0;
 }
 
 }  // namespace engine

@@ -270,6 +270,29 @@ TEST_F(ActionTest, NodesKeepTheirActionsWhenAnEarlierNodeEndsOrAStepAddsManyNode
     EXPECT_EQ(director.actionManager().numberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionTest, NodesTornDownOutsideATickReleaseTheirActionsAtOnceAndTheRestRunOn) {
+    auto held = std::make_shared<int>(7);
+    std::vector<NodePtr> nodes;
+    for (int i = 0; i < 1000; ++i) {
+        nodes.push_back(Node::create());
+        nodes.back()->runAction(Sequence::create({DelayTime::create(1.0), CallFunc::create([held] {})}));
+    }
+    auto survivor = Node::create();
+    scene->addChild(survivor);
+    survivor->runAction(MoveBy::create(1.0, {10, 0}));
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i) nodes[i].reset();
+    EXPECT_EQ(held.use_count(), 2);  // only the last node's callback still holds it
+    nodes.back()->stopAllActions();
+    EXPECT_EQ(held.use_count(), 1);
+    auto newcomer = Node::create();  // may take a freed node's address
+    scene->addChild(newcomer);
+    newcomer->runAction(MoveBy::create(0.5, {4, 0}));
+    clock.advance(1.0);
+    EXPECT_NEAR(survivor->positionX(), 10, 0.01f);
+    EXPECT_NEAR(newcomer->positionX(), 4, 0.01f);
+    EXPECT_EQ(director.actionManager().numberOfRunningActions(), 0u);
+}
+
 TEST_F(ActionTest, ActionsOfANodeOffTheSceneWaitAndResumeWithoutCountingTheTimeAway) {
     auto loose = Node::create();
     loose->runAction(MoveTo::create(1.0, {100, 0}));

@@ -68,6 +68,7 @@ private:
     std::unordered_map<const Node*, std::size_t> byNode_;
     bool updating_ = false;
     bool ended_ = false;  // an action or target ended since the last compaction
+    std::size_t deadTargets_ = 0;  // entries removed outside a tick, awaiting a compaction
     std::vector<std::shared_ptr<Node>> removedDuringUpdate_;
 };
 
