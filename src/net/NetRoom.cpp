@@ -18,6 +18,7 @@
 #include "net/Net.h"
 #include "net/RequestBody.h"
 #include "table/SceneTable.h"
+#include "utils/PlayerValues.h"
 #include "utils/WaitTip.h"
 
 namespace {
@@ -171,13 +172,6 @@ void reloadRunningScene() {
     if (!scene) return;
     if (reloadAs<SceneTable>(scene, true) || reloadAs<SceneHundredTable>(scene, true)) return;
     ENGINE_LOG(Warn) << "Net: the running scene has no main layer to rebuild";
-}
-
-std::optional<std::int64_t> ownUid() {
-    if (game.uid) return game.uid;
-    if (game.player.is_object() && game.player.contains("uid") && game.player["uid"].is_number_integer())
-        return game.player["uid"].get<std::int64_t>();
-    return std::nullopt;
 }
 
 bool atCardTable() { return game.currentScene == Constants::GAME_STATE::IN_TABLE; }
@@ -337,7 +331,7 @@ void NetRoom::EnterRoom(QXByteArray& reader) {
         Snapshot s = readSnapshot(reader);
         enterTableCb = nullptr;
         game.gameState = s.tableStatus;
-        const std::optional<std::int64_t> me = ownUid();
+        const std::optional<std::int64_t> me = utils::ownUid();
         for (const auto& user : s.users) {
             if (me && user["uid"].get<std::int64_t>() == *me) game.myRoomPos = user["pos"].get<int>();
             refreshFriend(user);
