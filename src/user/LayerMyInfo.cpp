@@ -591,34 +591,28 @@ void LayerMyInfo::updateMyInfo() {
 
 void LayerMyInfo::updateIcon() {
     std::weak_ptr<LayerMyInfo> weak = std::static_pointer_cast<LayerMyInfo>(shared_from_this());
-    avatar_change::pick([weak](const std::string& path) {
-        if (auto s = weak.lock()) return s->uploadUserIcon(path);
-        // Closed while the picker was open: the picture is still the player's choice.
-        game.selfChangeAvatar = path;
-        avatar_change::upload(path, [](std::optional<std::string> name) {
-            if (!name) return toastKey("UPDATE_HEADICON_FAIL");
-            game.player["avatar"] = *name;
-            Net.updateHeadIconReq(*name);
-            game.newAvatar = *name;
-        });
-    });
+    // A picker that answers after the close still changes the avatar, without the reload.
+    avatar_change::pick([weak](const std::string& path) { upload(path, weak); });
 }
 
 void LayerMyInfo::uploadUserIcon(const std::string& path) {
+    upload(path, std::static_pointer_cast<LayerMyInfo>(shared_from_this()));
+}
+
+void LayerMyInfo::upload(const std::string& path, std::weak_ptr<LayerMyInfo> screen) {
     game.selfChangeAvatar = path;
-    std::weak_ptr<LayerMyInfo> weak = std::static_pointer_cast<LayerMyInfo>(shared_from_this());
-    avatar_change::upload(path, [weak](std::optional<std::string> name) {
+    avatar_change::upload(path, [screen](std::optional<std::string> name) {
         if (!name) return toastKey("UPDATE_HEADICON_FAIL");
         if (!game.player.is_object()) game.player = json::object();
         game.player["avatar"] = *name;
         Net.updateHeadIconReq(*name);
         game.newAvatar = *name;
-        auto s = weak.lock();
+        auto s = screen.lock();
         if (!s || !s->parent()) return;
         s->unschedule(s->avatarReload_);
         s->avatarReload_ = s->scheduleOnce(
-            [weak] {
-                if (auto screen = weak.lock(); screen && screen->parent()) screen->reloadAvatar();
+            [screen] {
+                if (auto open = screen.lock(); open && open->parent()) open->reloadAvatar();
             },
             kAvatarReloadDelay);
     });

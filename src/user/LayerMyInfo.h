@@ -89,6 +89,8 @@ private:
     void clearEggs();
     void sellGifts();
     void showGiftCount(int giftId);
+    // Uploads the picked file; a reply that finds the screen open reloads its picture.
+    static void upload(const std::string& path, std::weak_ptr<LayerMyInfo> screen);
     void reloadAvatar();
     std::shared_ptr<engine::Label> addLabel(const engine::NodePtr& parent, const std::string& name,
                                             const std::string& text, float size, engine::Vec2 at);
