@@ -61,6 +61,14 @@ std::string textArgument(const NativeCall& call, const char* name) {
     return arg && arg->is_string() ? arg->get<std::string>() : std::string();
 }
 
+// The phone's image picker, by the host classes that offer one.
+bool isPicker(const NativeCall& call) {
+    if (call.platform == "android")
+        return call.method == "showPicker" &&
+               (call.className == "common/Bridge" || call.className == "common/ActivityBridge");
+    return call.platform == "ios" && call.className == "iOSBridge" && call.method == "chooseImage";
+}
+
 json recordArgument(const NativeArg& arg, NativeCall& call) {
     if (!arg.isCallback()) return arg.value();
     call.callbacks.push_back(arg.callback());
@@ -153,6 +161,17 @@ NativeResult DesktopNativeHost::builtIn(const NativeCall& call) {
 
     if (call.platform == "android" && call.className == "common/Bridge" && call.method == "getMetaData")
         return {true, member(info_["metaData"], textArgument(call, ""))};
+
+    if (isPicker(call)) {
+        const json picked = member(info_, "pickedImage");
+        if (picked.is_string() && !picked.get<std::string>().empty() && !call.callbacks.empty()) {
+            const std::string path = picked.get<std::string>();
+            answerLater(calls_.size() - 1,
+                        call.platform == "android" ? json(json{{"filepath", path}}.dump())
+                                                   : json{{"result", 1}, {"filePath", path}});
+        }
+        return {true, {}};
+    }
 
     if (call.platform == "ios" && call.className == "iOSBridge") {
         const std::string key = textArgument(call, "key");

@@ -44,6 +44,8 @@ Bytes resultBody(std::optional<std::uint32_t> refusal) {
     return BodyWriter().u8(1).take();
 }
 
+Bytes headIconBody(std::uint8_t result) { return BodyWriter().u8(result).take(); }
+
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<login_script::State> login) {
     auto state = std::make_shared<State>();
     state->login = std::move(login);
@@ -86,6 +88,14 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<lo
                          if (!nickname) return;
                          st->nicknames.push_back(*nickname);
                          s.send(NET_CONFIG::MSG_RESP_UPDATE_NICKNAME, resultBody(st->refuseNicknameWith));
+                     });
+
+    server.onRequest(NET_CONFIG::MSG_REQ_CHANGE_HEAD_PICTURE,
+                     [weak](TestGameServer& s, const TestGameServer::Request& req) {
+                         auto st = weak.lock();
+                         if (!st) return;
+                         st->headIcons.emplace_back(req.body.begin(), req.body.end());
+                         s.send(NET_CONFIG::MSG_RESP_CHANGE_HEAD_PICTURE, headIconBody(st->refuseHeadIconWith.value_or(1)));
                      });
     return state;
 }

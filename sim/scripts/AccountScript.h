@@ -1,6 +1,7 @@
 #pragma once
 // The account requests as the game server plays them: phone binding (275 -> 24728), the
-// profile update (101 -> 24677) and the nickname (304 -> 305), over the login script's
+// profile update (101 -> 24677), the nickname (304 -> 305) and the new avatar name
+// (145 -> 24726, the name's bytes alone), over the login script's
 // account book, so that a phone bound here can then log in with 97 and a password changed
 // here is the one the next login needs.
 //
@@ -43,6 +44,7 @@ std::optional<std::string> parseNicknameRequest(const Bytes& body);
 Bytes bindReplyBody(std::int32_t reward, std::uint64_t gold);  // result 1
 Bytes bindRefusalBody(std::uint8_t error);                     // result 0 and the error byte
 Bytes resultBody(std::optional<std::uint32_t> refusal);        // 24677 and 305: 1, or 0 and the code
+Bytes headIconBody(std::uint8_t result);                       // 24726: the result byte
 
 struct State {
     std::shared_ptr<login_script::State> login;
@@ -54,6 +56,8 @@ struct State {
     std::vector<BindRequest> binds;
     std::vector<UpdateRequest> updates;
     std::vector<std::string> nicknames;
+    std::optional<std::uint8_t> refuseHeadIconWith;  // the result byte of refused avatar names
+    std::vector<std::string> headIcons;               // avatar names received, oldest first
 };
 
 // Keep the returned state: the replies stop when it goes. A bind of a number that is already an

@@ -33,7 +33,8 @@ std::int64_t idOf(const json& mail) {
 NetMail::MailHooks defaultMailHooks() {
     NetMail::MailHooks h;
     h.showPayNotice = [](const std::string& content, int type) { LayerPaySuccess::show(content, type); };
-    h.updateMyInfo = [](bool refresh) { utils::updateMyInfo(nullptr, refresh); };
+    // "true" as the only argument: the lobby hands it on to its open big screen.
+    h.updateMyInfo = [](bool open) { utils::updateMyInfo(open ? json(true) : json()); };
     h.localTimeText = [] {
         std::time_t now = std::time(nullptr);
         std::tm local{};

@@ -23,6 +23,11 @@
 #include "net/Net.h"
 #include "pay/LayerPay.h"
 #include "pay/LayerThirdDiamond.h"
+#include "user/AvatarChange.h"
+#include "user/LayerChooseItem.h"
+#include "user/LayerSalesGift.h"
+#include "user/MyInfoPages.h"
+#include "utils/Toast.h"
 #include "utils/Avatar.h"
 #include "utils/Format.h"
 #include "utils/Login.h"
@@ -38,6 +43,7 @@ constexpr const char* kTabOn = "texture/common/listBtn_on.png";
 constexpr const char* kStar = "texture/myinfo/star.png";
 constexpr const char* kHalfStar = "texture/myinfo/star_half.png";
 constexpr const char* kTipBubble = "texture/myinfo/tip_bg.png";
+constexpr const char* kMailBadge = "texture/myinfo/mail_badge.png";
 constexpr engine::Color4B kShade{20, 10, 5, 225};
 constexpr engine::Color3B kInk{250, 230, 190};
 constexpr engine::Color3B kCaption{240, 190, 90};
@@ -77,6 +83,19 @@ std::shared_ptr<engine::Button> button(const char* image, const std::string& tit
 
 void clearMailBadge() {
     game.unReadMailCount = 0;
+}
+
+void toastKey(std::string_view key) { utils::showToast(std::string(Language::get(key))); }
+
+// Gift id 1..5 of the own record takes a new count (the list and its named field).
+void setOwnGiftCount(int giftId, std::int64_t count) {
+    json& me = game.player;
+    if (!me.is_object()) me = json::object();
+    if (!me["gift"].is_array()) me["gift"] = json::array();
+    json& gifts = me["gift"];
+    while (gifts.size() < 5) gifts.push_back(0);
+    gifts[static_cast<std::size_t>(giftId - 1)] = count;
+    me[utils::GIFT_FIELDS[static_cast<std::size_t>(giftId - 1)]] = count;
 }
 
 }  // namespace
@@ -136,6 +155,22 @@ void LayerMyInfo::build() {
     tabs_->setPosition({kTabColumn / 2 - tabs_->contentSize().width / 2,
                         screen.height - kTitleBar - 10 - tabs_->contentSize().height});
     addChild(tabs_, 12);
+    if (auto third = tabs_->checkBoxAt(2)) {
+        auto badge = engine::Sprite::create(kMailBadge, {28, 28});
+        if (badge->contentSize().width > 0) badge->setScale(28 / badge->contentSize().width);
+        badge->setName("mailBadge");
+        badge->setPosition({third->contentSize().width - 12, third->contentSize().height - 10});
+        display::LabelOptions white;
+        auto count = display::newTTFLabel("", 16, white);
+        count->setAnchorPoint({0.5f, 0.5f});
+        count->setPosition({badge->contentSize().width / 2, badge->contentSize().height / 2});
+        count->setName("count");
+        count->setScale(badge->scale() > 0 ? 1 / badge->scale() : 1);
+        badge->addChild(count);
+        badge->setVisible(false);
+        third->addChild(badge, 5);
+        mailBadge_ = badge;
+    }
 
     pages_ = engine::PageView::create({screen.width - kTabColumn, screen.height - kTitleBar});
     pages_->setPosition({kTabColumn, 0});
@@ -166,11 +201,16 @@ void LayerMyInfo::build() {
             });
         }
     }
-    if (selectIndex == 3) clearMailBadge();
+    if (selectIndex == 3) {
+        clearMailBadge();
+        addUnReadMailNum();
+    }
 }
 
 void LayerMyInfo::close() {
     auto keep = shared_from_this();
+    unschedule(avatarReload_);
+    avatarReload_ = 0;
     if (parent()) removeFromParent();
 }
 
@@ -188,7 +228,10 @@ void LayerMyInfo::selectTab(int position) {
     if (position < 1 || position > 3) return;
     selectIndex = position;
     pages_->setCurrentPageIndex(static_cast<std::size_t>(position - 1));
-    if (position == 3) clearMailBadge();
+    if (position == 3) {
+        clearMailBadge();
+        addUnReadMailNum();
+    }
 }
 
 // ---- pages ------------------------------------------------------------------------------
@@ -219,13 +262,10 @@ void LayerMyInfo::rebuildPages(const json* detail) {
     accountRow_.reset();
     basic_ = buildBasicPage();
     pages_->addPage(basic_);
-    // The property and messages pages are filled by their own modules.
-    for (std::size_t i = 1; i < std::size(kTabRows); ++i) {
-        auto p = engine::Node::create();
-        p->setContentSize(pages_->contentSize());
-        p->setName(kTabRows[i].pageName);
-        pages_->addPage(p);
-    }
+    property_ = addGiftInfo();
+    pages_->addPage(property_);
+    pages_->addPage(addMessageInfo());
+    addUnReadMailNum();
     pages_->setCurrentPageIndex(static_cast<std::size_t>(selectIndex - 1));
     tabs_->setSelectedIndex(selectIndex - 1);
 }
@@ -289,6 +329,11 @@ void LayerMyInfo::addAvatar(const engine::NodePtr& page, engine::Vec2 at) {
     settings->setPosition({52, -48});
     settings->setName("avatarSettings");
     avatarFrame_->addChild(settings, 3);
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    for (const auto& b : {border, settings})
+        b->setClickCallback([weak](engine::Widget&) {
+            if (auto s = std::dynamic_pointer_cast<LayerMyInfo>(weak.lock())) s->updateIcon();
+        });
 
     addLabel(page, "uid", "UID:" + std::to_string(whole(game.player, "uid")), 16, {at.x - 50, at.y - 70});
     setVipBadge(utils::wholeField(game.player, "vipType").value_or(-1));
@@ -539,6 +584,122 @@ void LayerMyInfo::updateMyInfo() {
     setText("ticket", utils::thousands(whole(me, "ticket")));
     setText("charm", "魅力: " + utils::transNumber3(whole(me, "charm"), 2));
     accountinfo = {textField(me, "nickname"), textField(me, "descr"), textField(me, "contact"), textField(me, "address")};
+    if (selectIndex != 3) addUnReadMailNum();
+}
+
+// ---- avatar change ----------------------------------------------------------------------
+
+void LayerMyInfo::updateIcon() {
+    std::weak_ptr<LayerMyInfo> weak = std::static_pointer_cast<LayerMyInfo>(shared_from_this());
+    // A picker that answers after the close still changes the avatar, without the reload.
+    avatar_change::pick([weak](const std::string& path) { upload(path, weak); });
+}
+
+void LayerMyInfo::uploadUserIcon(const std::string& path) {
+    upload(path, std::static_pointer_cast<LayerMyInfo>(shared_from_this()));
+}
+
+void LayerMyInfo::upload(const std::string& path, std::weak_ptr<LayerMyInfo> screen) {
+    game.selfChangeAvatar = path;
+    avatar_change::upload(path, [screen](std::optional<std::string> name) {
+        if (!name) return toastKey("UPDATE_HEADICON_FAIL");
+        if (!game.player.is_object()) game.player = json::object();
+        game.player["avatar"] = *name;
+        Net.updateHeadIconReq(*name);
+        game.newAvatar = *name;
+        auto s = screen.lock();
+        if (!s || !s->parent()) return;
+        s->unschedule(s->avatarReload_);
+        s->avatarReload_ = s->scheduleOnce(
+            [screen] {
+                if (auto open = screen.lock(); open && open->parent()) open->reloadAvatar();
+            },
+            kAvatarReloadDelay);
+    });
+}
+
+void LayerMyInfo::reloadAvatar() {
+    avatarReload_ = 0;
+    if (avatar_ && game.selfChangeAvatar && !game.selfChangeAvatar->empty()) {
+        avatar_->setTexture(*game.selfChangeAvatar, avatar_->contentSize());
+        if (avatar_->contentSize().width > 0) avatar_->setScale(100 / avatar_->contentSize().width);
+    }
+    utils::updateMyInfo();
+}
+
+// ---- property and messages pages --------------------------------------------------------
+
+engine::NodePtr LayerMyInfo::addGiftInfo() {
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    auto self = [weak] { return std::dynamic_pointer_cast<LayerMyInfo>(weak.lock()); };
+    return myinfo_pages::giftPage(pages_->contentSize(), game.player,
+                                  {[self] {
+                                       if (auto s = self()) s->clearEggs();
+                                   },
+                                   [self] {
+                                       if (auto s = self()) s->sellGifts();
+                                   }});
+}
+
+engine::NodePtr LayerMyInfo::addMessageInfo() { return myinfo_pages::messagePage(pages_->contentSize(), game.mailInfo); }
+
+void LayerMyInfo::addUnReadMailNum() {
+    int count = game.unReadMailCount.value_or(0);
+    if (count < 0) {
+        game.unReadMailCount = 0;
+        count = 0;
+    }
+    if (!mailBadge_) return;
+    if (auto label = std::dynamic_pointer_cast<engine::Label>(mailBadge_->getChildByName("count")))
+        label->setString(std::to_string(count));
+    mailBadge_->setVisible(count > 0);
+}
+
+void LayerMyInfo::showGiftCount(int giftId) {
+    if (!property_) return;
+    if (auto label = std::dynamic_pointer_cast<engine::Label>(property_->getChildByName(myinfo_pages::giftCountName(giftId))))
+        label->setString(std::to_string(myinfo_pages::giftCount(game.player, giftId)));
+}
+
+void LayerMyInfo::clearEggs() {
+    if (myinfo_pages::giftCount(game.player, NetGift::EGG_GIFT_ID) < 1) return toastKey("NOT_EGG_CLEAR");
+    if (!game.alertLayer) return;
+    std::weak_ptr<LayerMyInfo> weak = std::static_pointer_cast<LayerMyInfo>(shared_from_this());
+    auto chooser = std::make_shared<std::weak_ptr<LayerChooseItem>>();
+    auto cleared = [weak, chooser](std::int64_t gold, std::int64_t eggsLeft, std::int64_t change) {
+        game.player["vm"] = gold;
+        setOwnGiftCount(NetGift::EGG_GIFT_ID, eggsLeft);
+        utils::showToast(std::string(Language::get("CLEAR_EGGS_SUCCESS")) + std::to_string(change < 0 ? -change : change));
+        if (auto s = weak.lock(); s && s->parent()) {
+            s->showGiftCount(NetGift::EGG_GIFT_ID);
+            s->updateMyInfo();
+        }
+        utils::updateMyInfo();
+        if (auto popup = chooser->lock()) popup->removeFromParent();
+    };
+    auto popup = LayerChooseItem::create(
+        {NetGift::EGG_GIFT_ID},
+        [](std::int64_t count, LayerChooseItem::Completion done) { Net.reqClearEggs(count, std::move(done)); },
+        cleared);
+    *chooser = popup;
+    game.alertLayer->addChild(popup, LayerChooseItem::kDepth);
+}
+
+void LayerMyInfo::sellGifts() {
+    if (!game.alertLayer) return;
+    const json counts = game.player.is_object() && game.player.contains("gift") ? game.player["gift"] : json::array();
+    std::weak_ptr<LayerMyInfo> weak = std::static_pointer_cast<LayerMyInfo>(shared_from_this());
+    game.alertLayer->addChild(LayerSalesGift::create(counts,
+                                                     [weak](int result, std::int64_t gold) {
+                                                         if (result != 1) return;
+                                                         game.player["vm"] = gold;
+                                                         if (auto s = weak.lock(); s && s->parent()) {
+                                                             for (int id : LayerSalesGift::kGifts) s->showGiftCount(id);
+                                                             s->updateMyInfo();
+                                                         }
+                                                         utils::updateMyInfo();
+                                                     }),
+                              LayerSalesGift::kInfoCentreDepth);
 }
 
 // ---- openers ----------------------------------------------------------------------------

@@ -5,6 +5,11 @@
 // the levels, the record and the highest hand. The first opening after a login asks the game
 // server for the own detail record and rebuilds the pages with it.
 //
+// The avatar frame and the settings button beside it change the avatar: the phone's picker,
+// the upload of the picked file, then 145 with the answered name and the picture reloaded
+// 0.2 s later. The property page clears eggs and sells gifts through their dialogs; the
+// messages page lists the newest mails; a badge beside the third tab counts the unread ones.
+//
 // The lobby reaches it through `updateInfo` (a rebuild); the profile editor and the property
 // page through `updateMyInfo` (labels only); the phone binding through `addAccountBtn`.
 
@@ -18,6 +23,7 @@
 #include "engine/CheckBoxGroup.h"
 #include "engine/Label.h"
 #include "engine/PageView.h"
+#include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "user/PlayerInfoScreen.h"
 
@@ -28,6 +34,7 @@ public:
     static constexpr int kPopupZ = 999;
     static constexpr const char* kTitle = "个人中心";
     static constexpr const char* kVersionCaption = "当前版本:";
+    static constexpr double kAvatarReloadDelay = 0.2;
 
     // selectIndex: the tab shown first, 1 to 3 (anything else shows the first).
     explicit LayerMyInfo(int selectIndex = 1);
@@ -39,7 +46,17 @@ public:
     // Rebuilds the account buttons from the stored account.
     virtual void addAccountBtn();
 
+    // The avatar change: the platform's picker, whose file goes to uploadUserIcon.
+    void updateIcon();
+    // Keeps the file as the own picture on this device and uploads it.
+    void uploadUserIcon(const std::string& path);
+    // The property and messages pages of a rebuild, and the unread-mail badge refresh.
+    engine::NodePtr addGiftInfo();
+    engine::NodePtr addMessageInfo();
+    void addUnReadMailNum();
+
     void onEnter() override;
+    // Closes the screen; a pending avatar reload is dropped.
     void close();
 
     int selectIndex = 1;
@@ -69,6 +86,12 @@ private:
     void openShop(int tab);
     void openDiamondPay();
     void openProfileEditor();
+    void clearEggs();
+    void sellGifts();
+    void showGiftCount(int giftId);
+    // Uploads the picked file; a reply that finds the screen open reloads its picture.
+    static void upload(const std::string& path, std::weak_ptr<LayerMyInfo> screen);
+    void reloadAvatar();
     std::shared_ptr<engine::Label> addLabel(const engine::NodePtr& parent, const std::string& name,
                                             const std::string& text, float size, engine::Vec2 at);
     void setText(const std::string& name, const std::string& text);
@@ -81,6 +104,9 @@ private:
     std::shared_ptr<engine::Sprite> avatar_;
     std::shared_ptr<engine::Sprite> vipBadge_;
     std::shared_ptr<engine::Sprite> gender_;
+    engine::NodePtr property_;
+    engine::NodePtr mailBadge_;
+    engine::TimerHandle avatarReload_ = 0;
     std::map<std::string, std::shared_ptr<engine::Label>> labels_;
     bool built_ = false;
 };

@@ -154,6 +154,37 @@ TEST_F(NativeHostTest, CallbackArgumentsAreRecordedAndAnsweredLaterOnTheFrameLoo
     EXPECT_EQ((*ali)["resultStatus"], "9000");
 }
 
+TEST_F(NativeHostTest, ThePickersHandBackThePickedImageOnTheNextFrame) {
+    std::vector<json> answers;
+    engine::NativeCallback picked = [&](const json& a) { answers.push_back(a); };
+    Device::shared().setPlatform("android");
+    host.callStaticMethod("common/Bridge", "showPicker", {picked}, "(I)V");
+    scheduler.update(0.1);
+    EXPECT_TRUE(answers.empty()) << "no picked image: the picker was cancelled";
+
+    host.setHostInfo({{"pickedImage", "/tmp/face.jpg"}});
+    for (const char* bridge : {"common/Bridge", "common/ActivityBridge"})
+        host.callStaticMethod(bridge, "showPicker", {picked}, "(I)V");
+    EXPECT_TRUE(answers.empty()) << "never inside the call";
+    scheduler.update(0);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(json::parse(answers[0].get<std::string>()), json({{"filepath", "/tmp/face.jpg"}}));
+    EXPECT_EQ(answers[1], answers[0]);
+
+    answers.clear();
+    Device::shared().setPlatform("ios");
+    host.callStaticMethod("iOSBridge", "chooseImage",
+                          {{"filePath", "/w/icon7.jpg"}, {"imageSize", 200}, {"callbackHandler", picked}});
+    scheduler.update(0);
+    EXPECT_EQ(answers, std::vector<json>{json({{"result", 1}, {"filePath", "/tmp/face.jpg"}})});
+
+    answers.clear();
+    Device::shared().setPlatform("linux");
+    host.callStaticMethod("iOSBridge", "chooseImage", {{"callbackHandler", picked}});
+    scheduler.update(0);
+    EXPECT_TRUE(answers.empty()) << "no picker off the phones";
+}
+
 TEST_F(NativeHostTest, ScriptsReplaceBuiltInAnswersOnAnyPlatform) {
     Device::shared().setPlatform("android");
     host.script("common/Bridge", "getChannelId", NativeResult{false, nullptr});

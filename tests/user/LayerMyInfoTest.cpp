@@ -1,17 +1,26 @@
 // The own info centre over the lobby: opened from the lobby's avatar, the record and level
 // rows, the one detail fetch a login with its merge, the account buttons by login mode and
-// stored account, the buttons' screens, the tabs and the refresh entry points.
+// stored account, the buttons' screens, the tabs and the refresh entry points; the avatar
+// change through the picker and the upload endpoint, the property page with its two
+// dialogs, the messages page and the unread badge.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Constants.h"
 #include "LanguageConfig.h"
 #include "Tag.h"
+#include "Http_url_config.h"
+#include "config.h"
 #include "config_extend.h"
+#include "engine/Device.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/NativeHost.h"
 #include "hall/HallFixture.h"
 #include "hall/LayerShop.h"
 #include "login/LayerAccountUpdate.h"
@@ -20,8 +29,17 @@
 #include "net/NET_CONFIG.h"
 #include "pay/LayerPay.h"
 #include "pay/LayerThirdDiamond.h"
+#include "sim/TestHttpServer.h"
+#include "sim/operator/AvatarUpload.h"
+#include "sim/scripts/AccountScript.h"
+#include "sim/scripts/GiftScript.h"
+#include "sim/scripts/MailScript.h"
 #include "sim/scripts/UserDetailScript.h"
+#include "user/AvatarChange.h"
+#include "user/LayerChooseItem.h"
 #include "user/LayerMyInfo.h"
+#include "user/LayerSalesGift.h"
+#include "user/MyInfoPages.h"
 #include "utils/Account.h"
 #include "utils/Format.h"
 #include "utils/UserSettings.h"
@@ -31,6 +49,8 @@ namespace {
 using namespace hall_test;
 using nlohmann::json;
 namespace uds = test_support::user_detail_script;
+namespace upload = test_support::avatar_upload;
+namespace mail = test_support::mail_script;
 
 // Card bytes: suit in the high nibble, value in the low one (1 the ace).
 constexpr int kAce = 0x01, kKing = 0x2D, kFive = 0x15;
@@ -39,6 +59,9 @@ class MyInfoTest : public HallFixture {
 protected:
     MyInfoTest() {
         details = uds::installReplies(server);
+        desk = test_support::gift_script::installReplies(server);
+        game.giftConfig = json::array();
+        for (std::int64_t sell : {1000, 0, 50'000, 250'000, 500'000}) game.giftConfig.push_back({{"sellgold", sell}});
         game.LoginThird = "f";
         game.PayThird = "f";
         game.player["highcards"] = json::array({0, 0, 0});
@@ -86,8 +109,39 @@ protected:
         return all.empty() ? nullptr : all.back();
     }
     std::size_t detailAsks() const { return server.count(NET_CONFIG::MSG_REQ_USER_DETAIL); }
+    // The newest request of the id (empty when none).
+    Bytes lastBody(std::uint16_t id) const {
+        const auto& all = server.requests();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (it->id == id) return it->body;
+        return {};
+    }
+
+    std::string text(const std::shared_ptr<LayerMyInfo>& info, int page, const std::string& name) const {
+        auto label = std::dynamic_pointer_cast<engine::Label>(testsupport::findByName(*info->page(page), name));
+        return label ? label->string() : "?";
+    }
+    static engine::NodePtr badge(const std::shared_ptr<LayerMyInfo>& info) {
+        return testsupport::findByName(*info, "mailBadge");
+    }
+    static std::string badgeText(const std::shared_ptr<LayerMyInfo>& info) {
+        auto b = badge(info);
+        if (!b || !b->isVisible()) return "hidden";
+        auto label = std::dynamic_pointer_cast<engine::Label>(b->getChildByName("count"));
+        return label ? label->string() : "?";
+    }
+    void showTab(const std::shared_ptr<LayerMyInfo>& info, int tab) {
+        testsupport::tap(*info->tabGroup()->checkBoxAt(static_cast<std::size_t>(tab - 1)));
+        frame();
+    }
+    template <class T>
+    std::shared_ptr<T> onAlert() const {
+        auto all = testsupport::findAll<T>(*game.alertLayer);
+        return all.empty() ? nullptr : all.back();
+    }
 
     std::shared_ptr<uds::Players> details;
+    std::shared_ptr<test_support::gift_script::Desk> desk;
 };
 
 TEST_F(MyInfoTest, TheLobbyAvatarOpensTheCentreAtTheBasicPageAndClearsTheTableLevel) {
@@ -335,6 +389,350 @@ TEST_F(MyInfoTest, UpdateInfoRebuildsAndUpdateMyInfoRewritesTheLabels) {
     EXPECT_EQ(info->labelText("record"), "50.00% (1胜/1负)");
     EXPECT_EQ(info->pages()->currentPageIndex(), 2u);
     EXPECT_EQ(info->tabGroup()->selectedIndex(), 2);
+    EXPECT_EQ(game.unReadMailCount, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The avatar change
+
+class MyInfoAvatarTest : public MyInfoTest {
+protected:
+    static constexpr std::int64_t kUid = 12345678;
+    static constexpr const char* kPicture = "picked picture bytes";
+
+    MyInfoAvatarTest() {
+        savedVersion_ = VERSION_HOST;
+        VERSION_HOST = "1.1.0";
+        game.uid = kUid;
+        game.player["uid"] = kUid;
+        game.player["avatar"] = "0";
+        uploads = upload::install(pictures);
+        HTTP_URL_CONFIG["AVATAR_UPLOAD_URL"] = pictures.url(upload::kPath);
+        HTTP_URL_CONFIG["AVATAR_URL"] = pictures.url(upload::kPictureFolder);
+        game.nativeHost = &host;
+        engine::Device::shared().setPlatform("android");
+        picked = folder.path() + "picked.jpg";
+        std::ofstream(picked, std::ios::binary) << kPicture;
+        host.setHostInfo({{"pickedImage", picked}});
+        account = test_support::account_script::installReplies(server, std::make_shared<test_support::login_script::State>());
+        // What the client holds as the unconfirmed avatar when its 145 arrives.
+        auto reply = server.responder(NET_CONFIG::MSG_REQ_CHANGE_HEAD_PICTURE);
+        server.onRequest(NET_CONFIG::MSG_REQ_CHANGE_HEAD_PICTURE,
+                         [this, reply](test_support::TestGameServer& s, const test_support::TestGameServer::Request& r) {
+                             pendingAtSend.push_back(game.newAvatar);
+                             reply(s, r);
+                         });
+    }
+    ~MyInfoAvatarTest() override {
+        game.nativeHost = nullptr;
+        engine::Device::shared().reset();
+        VERSION_HOST = savedVersion_;
+        pictures.release();
+    }
+
+    std::shared_ptr<engine::Sprite> avatarOf(const std::shared_ptr<LayerMyInfo>& info) const {
+        return std::dynamic_pointer_cast<engine::Sprite>(find(info, "avatar"));
+    }
+    std::size_t headIcons() const { return server.count(NET_CONFIG::MSG_REQ_CHANGE_HEAD_PICTURE); }
+
+    test_support::TestHttpServer pictures;
+    std::shared_ptr<upload::State> uploads;
+    std::shared_ptr<test_support::account_script::State> account;
+    engine::DesktopNativeHost host{director.scheduler(), engine::Device::shared()};
+    std::string picked;
+    std::vector<std::optional<std::string>> pendingAtSend;
+
+private:
+    std::string savedVersion_;
+};
+
+TEST_F(MyInfoAvatarTest, ThePickedPictureIsUploadedAnnouncedAndShownAFifthOfASecondLater) {
+    connect();
+    auto info = open();
+    ASSERT_TRUE(press(info, "avatarFrame"));
+    auto pickers = host.callsTo("common/Bridge", "showPicker");
+    ASSERT_EQ(pickers.size(), 1u);
+    EXPECT_EQ(pickers[0].signature, "(I)V");
+
+    ASSERT_TRUE(pumpUntil([&] { return headIcons() == 1; }));
+    const auto sent = uploads->uploads();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].picture, kPicture);
+    EXPECT_EQ(sent[0].uid, std::to_string(kUid));
+    EXPECT_EQ(sent[0].token, std::to_string(kUid));
+    const std::string name = "up12345678_1";
+    const Bytes body = lastBody(NET_CONFIG::MSG_REQ_CHANGE_HEAD_PICTURE);
+    EXPECT_EQ(std::string(body.begin(), body.end()), name);
+    EXPECT_EQ(pendingAtSend, (std::vector<std::optional<std::string>>{name}));
+    EXPECT_EQ(game.player["avatar"], name);
+    EXPECT_EQ(game.selfChangeAvatar, picked);
+
+    EXPECT_NE(avatarOf(info)->source(), picked);
+    pumpFor(0.1);
+    EXPECT_NE(avatarOf(info)->source(), picked) << "not before 0.2 s";
+    pumpFor(0.15);
+    EXPECT_EQ(avatarOf(info)->source(), picked);
+    EXPECT_FALSE(game.newAvatar) << "the game server confirmed it";
+    EXPECT_TRUE(shows(std::string(Language::get("UPLOAD_SUCCESS_HEADICON"))));
+
+    // The settings button beside the frame does the same; an old host has the picker elsewhere.
+    VERSION_HOST = "1.0.2";
+    ASSERT_TRUE(press(info, "avatarSettings"));
+    EXPECT_EQ(host.callsTo("common/ActivityBridge", "showPicker").size(), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return headIcons() == 2; }));
+}
+
+TEST_F(MyInfoAvatarTest, AnUnusableAnswerFailsTheChangeAndSendsNothing) {
+    struct Case {
+        const char* what;
+        test_support::TestHttpReply reply;
+    };
+    const std::string tooLong(200, 'a');
+    const Case cases[] = {
+        {"src 0", {200, {}, "application/json", R"({"src":"0"})"}},
+        {"no src", {200, {}, "application/json", "{}"}},
+        {"not JSON", {200, {}, "text/plain", "notjson"}},
+        {"transfer failed", {200, {}, "application/json", R"({"src":"abc123"})", 0, true}},
+        {"server error", {500, {}, "application/json", R"({"src":"abc123"})"}},
+        {"a folder", {200, {}, "application/json", R"({"src":"a/b"})"}},
+        {"climbing out", {200, {}, "application/json", R"({"src":"../../x"})"}},
+        {"two dots", {200, {}, "application/json", R"({"src":"a..b"})"}},
+        {"a space", {200, {}, "application/json", R"({"src":"a b"})"}},
+        {"200 bytes", {200, {}, "application/json", json{{"src", tooLong}}.dump()}},
+    };
+    connect();
+    auto info = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pictures.route("POST", upload::kPath, c.reply);
+        const std::size_t before = pictures.requestCount();
+        ASSERT_FALSE(shows("更新头像失败"));
+        ASSERT_TRUE(press(info, "avatarFrame"));
+        ASSERT_TRUE(pumpUntil([&] { return shows("更新头像失败"); }));
+        EXPECT_EQ(pictures.requestCount(), before + 1);
+        pumpFor(2.5);  // the toast has gone again
+        EXPECT_EQ(headIcons(), 0u);
+        EXPECT_EQ(game.player["avatar"], "0");
+        EXPECT_FALSE(game.newAvatar);
+        EXPECT_EQ(game.selfChangeAvatar, picked) << "the device keeps showing the picked picture";
+    }
+    EXPECT_FALSE(engine::FileUtils::shared().exists(folder.path() + "x.jpg"));
+}
+
+TEST_F(MyInfoAvatarTest, AnAnswerAfterTheCloseStillAnnouncesTheAvatarButReloadsNothing) {
+    connect();
+    auto info = open();
+    auto avatar = avatarOf(info);
+    const std::string before = avatar->source();
+    pictures.route("POST", upload::kPath,
+                   test_support::TestHttpReply{200, {}, "application/json", R"({"src":"abc123"})", 30});
+    ASSERT_TRUE(press(info, "avatarFrame"));
+    ASSERT_TRUE(pumpUntil([&] { return pictures.requestCount() == 1; }));
+    testsupport::tap(*testsupport::findByName(*info, "close"));
+    ASSERT_FALSE(info->parent());
+    pictures.release();
+    ASSERT_TRUE(pumpUntil([&] { return headIcons() == 1; }));
+    EXPECT_EQ(pendingAtSend, (std::vector<std::optional<std::string>>{"abc123"}));
+    EXPECT_EQ(game.player["avatar"], "abc123");
+    pumpFor(0.5);
+    EXPECT_EQ(avatar->source(), before);
+}
+
+TEST_F(MyInfoAvatarTest, ThePickerOfEachPlatformAndWhatItHandsBack) {
+    struct Case {
+        const char* platform;
+        std::optional<json> answer;  // scripted; nothing: the host file's picture
+        bool uploads;
+    };
+    const Case cases[] = {
+        {"android", json(R"({"path":"/x.jpg"})"), false},
+        {"android", json(R"({"filepath":""})"), false},
+        {"android", json("notjson"), false},
+        {"ios", std::nullopt, true},
+        {"ios", json{{"result", 0}, {"filePath", "/x.jpg"}}, false},
+        {"ios", json{{"result", 1}}, false},
+        {"linux", std::nullopt, false},
+    };
+    connect();
+    auto info = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.platform) + " " + (c.answer ? c.answer->dump() : "picked"));
+        engine::Device::shared().setPlatform(c.platform);
+        host.clearScripts();
+        host.clearCalls();
+        if (c.answer) {
+            const char* bridge = std::string(c.platform) == "ios" ? "iOSBridge" : "common/Bridge";
+            const char* method = std::string(c.platform) == "ios" ? "chooseImage" : "showPicker";
+            host.script(bridge, method, engine::NativeResult{true, nullptr}, *c.answer);
+        }
+        game.selfChangeAvatar.reset();
+        const std::size_t before = pictures.requestCount();
+        ASSERT_TRUE(press(info, "avatarSettings"));
+        pumpFor(0.3);
+        if (c.uploads) {
+            ASSERT_TRUE(pumpUntil([&] { return pictures.requestCount() == before + 1; }));
+            EXPECT_EQ(game.selfChangeAvatar, picked);
+        } else {
+            EXPECT_EQ(pictures.requestCount(), before);
+            EXPECT_FALSE(game.selfChangeAvatar);
+            EXPECT_FALSE(shows("更新头像失败"));
+        }
+        if (std::string(c.platform) == "ios") {
+            auto calls = host.callsTo("iOSBridge", "chooseImage");
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(calls[0].args["imageSize"], 200);
+            const std::string target = calls[0].args["filePath"].get<std::string>();
+            EXPECT_EQ(target.rfind(engine::FileUtils::shared().writablePath() + "icon", 0), 0u) << target;
+        }
+        if (std::string(c.platform) == "linux") EXPECT_TRUE(host.calls().empty());
+    }
+}
+
+TEST(AvatarName, OnlyShortPlainNamesAreTaken) {
+    for (const char* good : {"abc123", "up_1.jpg", "A-b.c_9"}) EXPECT_TRUE(avatar_change::isSafeName(good)) << good;
+    for (const std::string& bad : std::vector<std::string>{"", "a/b", "..", "a..b", "a b", "a\\b", "/etc/x",
+                                                          std::string(101, 'a'), "名字"})
+        EXPECT_FALSE(avatar_change::isSafeName(bad)) << bad;
+    EXPECT_TRUE(avatar_change::isSafeName(std::string(100, 'a')));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Property page
+
+TEST_F(MyInfoTest, ThePropertyPageShowsTheGiftCountsAndRefusesAnEmptyEggChooser) {
+    connect();
+    game.player["gift"] = json::array({1, 0, 2, 3, 4});
+    auto info = open();
+    showTab(info, 2);
+    for (int id = 1; id <= 5; ++id)
+        EXPECT_EQ(text(info, 2, myinfo_pages::giftCountName(id)), std::to_string(json::array({1, 0, 2, 3, 4})[id - 1].get<int>()));
+    EXPECT_TRUE(testsupport::findLabel(*info->page(2), myinfo_pages::kGiftTitle));
+
+    testsupport::tap(*testsupport::findByName(*info->page(2), "clearEggs"));
+    EXPECT_TRUE(shows(std::string(Language::get("NOT_EGG_CLEAR"))));
+    EXPECT_FALSE(onAlert<LayerChooseItem>());
+    settle();
+    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_CLEAR_EGGS), 0u);
+
+    game.player.erase("gift");
+    info->updateInfo(true);
+    EXPECT_EQ(text(info, 2, myinfo_pages::giftCountName(3)), "0") << "no list counts as none";
+}
+
+TEST_F(MyInfoTest, ClearingEggsUpdatesTheEggSlotAndTheGoldAndClosesTheChooser) {
+    connect();
+    game.player["gift"] = json::array({0, 3, 0, 0, 0});
+    desk->clearEggs = {.result = 1, .gold = 30'000, .eggsLeft = 0, .change = -30'000, .charm = 4};
+    auto info = open();
+    showTab(info, 2);
+    testsupport::tap(*testsupport::findByName(*info->page(2), "clearEggs"));
+    auto chooser = onAlert<LayerChooseItem>();
+    ASSERT_TRUE(chooser);
+    pumpFor(0.3);  // the popup has grown to its size
+    for (int i = 0; i < 3; ++i) testsupport::tap(*testsupport::findByName(*chooser, "plus1"));
+    testsupport::tap(*testsupport::findByName(*chooser, "use1"));
+    ASSERT_TRUE(pumpUntil([&] { return !chooser->parent(); }));
+    QXByteArray asked(lastBody(NET_CONFIG::MSG_REQ_CLEAR_EGGS), QXByteArray::ENDIAN_LITTLE);
+    EXPECT_EQ(asked.readInt(), 3);
+    EXPECT_EQ(text(info, 2, myinfo_pages::giftCountName(2)), "0");
+    EXPECT_EQ(game.player["gift"][1], 0);
+    EXPECT_EQ(info->labelText("gold"), utils::transNumber(30'000, 2));
+    EXPECT_TRUE(shows(std::string(Language::get("CLEAR_EGGS_SUCCESS")) + "30000"));
+
+    // A refused clear leaves the chooser open.
+    game.player["gift"] = json::array({0, 2, 0, 0, 0});
+    info->updateInfo(true);
+    desk->clearEggs = {.result = 0};
+    testsupport::tap(*testsupport::findByName(*info->page(2), "clearEggs"));
+    chooser = onAlert<LayerChooseItem>();
+    ASSERT_TRUE(chooser);
+    pumpFor(0.3);  // the popup has grown to its size
+    testsupport::tap(*testsupport::findByName(*chooser, "plus1"));
+    testsupport::tap(*testsupport::findByName(*chooser, "use1"));
+    ASSERT_TRUE(pumpUntil([&] { return shows(std::string(Language::get("CLEAR_EGGS_FAILED"))); }));
+    EXPECT_TRUE(chooser->parent());
+    EXPECT_EQ(text(info, 2, myinfo_pages::giftCountName(2)), "2");
+}
+
+TEST_F(MyInfoTest, ASaleUpdatesTheSellableSlotsAndTheGold) {
+    connect();
+    game.player["gift"] = json::array({0, 0, 2, 1, 0});
+    desk->sell = {.result = 1, .gold = 160'000, .gifts = {0, 0, 0, 1, 0}, .received = 100'000, .charm = 0};
+    auto info = openFromLobby();
+    ASSERT_TRUE(info);
+    showTab(info, 2);
+    testsupport::tap(*testsupport::findByName(*info->page(2), "sellGifts"));
+    auto sale = onAlert<LayerSalesGift>();
+    ASSERT_TRUE(sale);
+    pumpFor(0.3);  // the popup has grown to its size
+    for (int i = 0; i < 2; ++i) testsupport::tap(*testsupport::findByName(*sale, "plus3"));
+    testsupport::tap(*testsupport::findByName(*sale, "sell3"));
+    ASSERT_TRUE(pumpUntil([&] { return !sale->parent(); }));
+    EXPECT_EQ(text(info, 2, myinfo_pages::giftCountName(3)), "0");
+    EXPECT_EQ(text(info, 2, myinfo_pages::giftCountName(4)), "1");
+    EXPECT_EQ(info->labelText("gold"), utils::transNumber(160'000, 2));
+    EXPECT_EQ(info->selectIndex, 2) << "the rebuild keeps the tab";
+    EXPECT_EQ(info->pages()->currentPageIndex(), 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Messages page and the unread badge
+
+TEST(MailTag, EachTypeHasItsTag) {
+    const std::pair<int, const char*> cases[] = {{2, "【充值】"}, {3, "【充值】"}, {4, "【钱包】"},
+                                                 {5, "【售卖】"}, {7, "【通知】"}, {0, "【通知】"}};
+    for (const auto& [type, tag] : cases) EXPECT_EQ(myinfo_pages::mailTag(type), tag) << type;
+    EXPECT_EQ(myinfo_pages::mailText({{"type", 4}, {"recvTime", "2026-12-27 10:00:00"}, {"content", "到账"}}),
+              "【钱包】2026-12-27 10:00:00  到账");
+    EXPECT_EQ(myinfo_pages::mailText("not a mail"), "【通知】  ");
+}
+
+TEST_F(MyInfoTest, TheMessagesPageShowsTheNewestTenMailsFromTheList) {
+    connect();
+    auto info = openFromLobby();
+    ASSERT_TRUE(info);
+    std::vector<mail::Mail> mails;
+    for (int i = 0; i < 25; ++i)
+        mails.push_back({100 + i, 0, static_cast<std::uint8_t>(i == 24 ? 7 : 2), "2026-12-" + std::to_string(10 + i) + " 08:00:00",
+                         "邮件" + std::to_string(i)});
+    deliverAndSettle(NET_CONFIG::MSG_RESP_EMAIL_LIST, mail::mailListBody(mails));
+    ASSERT_EQ(game.mailInfo.size(), 25u);
+    showTab(info, 3);
+    auto rows = testsupport::findAllByName(*info->page(3), "mail9");
+    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_FALSE(testsupport::findByName(*info->page(3), "mail10"));
+    EXPECT_EQ(text(info, 3, "text"), "【通知】2026-12-34 08:00:00  邮件24") << "newest first";
+
+    for (const json& bad : {json("x"), json::object(), json()}) {
+        game.mailInfo = bad;
+        info->updateInfo(true);
+        EXPECT_FALSE(testsupport::findByName(*info->page(3), "mail0")) << bad.dump();
+    }
+}
+
+TEST_F(MyInfoTest, TheBadgeCountsUnreadMailAndHidesOnTheMessagesTab) {
+    connect();
+    game.unReadMailCount = 3;
+    auto info = openFromLobby();
+    ASSERT_TRUE(info);
+    EXPECT_EQ(badgeText(info), "3");
+    showTab(info, 3);
+    EXPECT_EQ(badgeText(info), "hidden");
+    EXPECT_EQ(game.unReadMailCount, 0);
+
+    showTab(info, 1);
+    deliverAndSettle(NET_CONFIG::MSG_NOTIFY_ADD_EMAIL, mail::newMailBody(4, "钱包到账"));
+    EXPECT_EQ(badgeText(info), "1") << "a new mail reaches the open centre";
+    EXPECT_EQ(text(info, 3, "text").find("【钱包】"), 0u);
+    showTab(info, 3);
+    deliverAndSettle(NET_CONFIG::MSG_NOTIFY_ADD_EMAIL, mail::newMailBody(0, "通知"));
+    EXPECT_EQ(badgeText(info), "hidden") << "read at once on the messages tab";
+    EXPECT_EQ(game.unReadMailCount, 0);
+    info->close();
+
+    game.unReadMailCount = -2;
+    info = open(1);
+    EXPECT_EQ(badgeText(info), "hidden");
     EXPECT_EQ(game.unReadMailCount, 0);
 }
 

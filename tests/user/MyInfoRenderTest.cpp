@@ -42,6 +42,11 @@ protected:
                        {"address", "北京市朝阳区"}, {"descr", "今天手气不错"}, {"contact", "13800000000"},
                        {"wonCount", 40}, {"lostCount", 20},   {"highcards", {0x15, 0x2D, 0x01}}};
         game.configBase = {{"bindphone", 3000}};
+        game.player["gift"] = json::array({3, 1, 2, 0, 1});
+        game.mailInfo = json::array({{{"type", 2}, {"recvTime", "2026-12-27 10:00:00"}, {"content", "您充值的600钻石已到账"}},
+                                     {{"type", 5}, {"recvTime", "2026-12-26 18:30:00"}, {"content", "您的金币已售出，获得12钻石"}},
+                                     {{"type", 7}, {"recvTime", "2026-12-25 09:00:00"}, {"content", "系统维护将于今晚进行"}}});
+        game.unReadMailCount = 2;
         CHANNEL_CONFIGS["TICKET_MARKET"] = true;
         auto scene = engine::Scene::create();
         scene->addChild(engine::LayerColor::create({40, 110, 70, 255}));
@@ -64,10 +69,9 @@ TEST_F(MyInfoRender, EachTab) {
         ASSERT_TRUE(png.loaded()) << file;
         // The tab column with its captions and the title bar are on every tab.
         EXPECT_GT(png.distinctColours(0, 0, 150, 480), 20) << file;
-        if (tab == 1) {
-            EXPECT_GT(png.distinctColours(150, 65, 800, 480), 40) << file;
-            EXPECT_GT(png.countNotIn(png.at(400, 470), 150, 65, 800, 480), 20000) << file;
-        }
+        // Each page draws its content: the basic page most, the gift slots and the mail texts less.
+        EXPECT_GT(png.distinctColours(150, 65, 800, 480), tab == 1 ? 40 : 20) << file;
+        EXPECT_GT(png.countNotIn(png.at(400, 470), 150, 65, 800, 480), tab == 1 ? 20000 : 5000) << file;
     }
 }
 

@@ -1358,6 +1358,16 @@ void drawLuckyPrizes() {
     saveImage(*badge(64, 44, Rgba{220, 90, 60}, "奖券"), "texture/luckdraw/prize_jiangquan.png");
 }
 
+// The info centre's property and messages pages: the gift slot, the mail separator and the
+// unread-mail badge.
+void drawMyInfoPages() {
+    auto slot = panel(104, 140, Rgba{50, 30, 20, 220}, 14);
+    slot->roundFrame(0, 0, 104, 140, 14, 2, kGold);
+    saveImage(*slot, "texture/myinfo/gift_slot.png");
+    saveImage(*panel(400, 2, Rgba{200, 170, 120, 200}, 0), "texture/myinfo/mail_line.png");
+    saveImage(*disc(28, kRed, "", kWhite), "texture/myinfo/mail_badge.png");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1399,6 +1409,7 @@ int main(int argc, char** argv) {
     drawMyInfo();
     drawTableChrome();
     drawLuckyPrizes();
+    drawMyInfoPages();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

@@ -47,6 +47,7 @@
 #include "sim/operator/SmsEndpoint.h"
 #include "sim/operator/WheelHttp.h"
 #include "sim/operator/LobbyHttp.h"
+#include "sim/operator/AvatarUpload.h"
 #include "sim/scripts/ChatScript.h"
 #include "sim/scripts/StartupHttpScript.h"
 #include "sim/update/UpdateServer.h"
@@ -287,6 +288,8 @@ int main(int argc, char** argv) {
                      {{"title", "玩家群"}, {"contents", "欢迎加入玩家群button:加入0,20"}}});
         });
         operatorSite->with(publishBroadcasts);
+        // The avatar endpoint: uploads answered with a new name, the picture served under it.
+        auto avatarUploads = ts::avatar_upload::install(pictures);
 
         ts::TestGameServer server(options.host, options.port);
         const ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config);

@@ -24,8 +24,13 @@
 //     "device": { "deviceId", "imei", "imsi", "mac", "model", "product", "name",
 //                 "systemVersion", "externalStorage" },
 //     "battery": 80,                     Android BatteryBridge getBattery
-//     "keychain": { "UDID_KEY": "..." }  iOS key chain (kept in memory while running)
+//     "keychain": { "UDID_KEY": "..." }, iOS key chain (kept in memory while running)
+//     "pickedImage": "/path/face.jpg"    the image the phone's picker hands back
 //   }
+// The image pickers (Android showPicker of common/Bridge or common/ActivityBridge, iOS
+// chooseImage of iOSBridge) answer their callback on the next frame with "pickedImage":
+// Android the text {"filepath": path}, iOS the record {result 1, filePath path}. Without a
+// "pickedImage" the picker is as cancelled: no answer.
 // A method without a built-in or scripted answer succeeds with no value, as a host method
 // that only acts would.
 
