@@ -8,6 +8,7 @@
 
 #include "WordsFilters.h"
 #include "broadcast/ChatSend.h"
+#include "utils/PaidRequest.h"
 #include "broadcast/LayerBroadRecord.h"
 #include "engine/Label.h"
 #include "hall/HallFixture.h"
@@ -34,6 +35,7 @@ protected:
         game.player["wonCount"] = 30;
         game.player["lostCount"] = 20;
         Net.BlackList[kOwnUid] = true;
+        utils::resetPaidRequests();
     }
     ~HornDialogTest() override {
         Net.BlackList.clear();
@@ -65,6 +67,7 @@ TEST_F(HornDialogTest, TheSendRulesInOrder) {
         {"3500 with the entry limit", 3500, 2500, 50, nullptr},
         {"one above the entry limit", 3500, 2501, 50, "当前金币不足以发送广播后继续游戏！"},
         {"49 games", 100000, 2500, 49, "新手期暂时不能发送大喇叭！"},
+        {"short of gold and of games: the gold rule speaks first", 3499, 0, 49, "当前金币不足以发送广播后继续游戏！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
