@@ -37,6 +37,7 @@ constexpr int kInHall = 1;
 constexpr float kRowPadding = 4;
 constexpr engine::Color4B kLineColor{120, 120, 120, 160};
 constexpr engine::Color4B kHighlight{255, 255, 255, 60};
+constexpr engine::Color4B kListGround{70, 42, 22, 230};
 
 std::int64_t playLimit() {
     return engine::wholeField<std::int64_t>(game.configBase, "broadcast_play_limit").value_or(kDefaultPlayLimit);
@@ -104,6 +105,11 @@ void LayerBroadRecord::build() {
     list_ = engine::ScrollView::create(kListSize);
     list_->setName("records");
     list_->setPosition({screen.width / 2 - kListSize.width / 2, screen.height / 2 - 115 + contentRise});
+    // A dark ground under the list keeps the light broadcast colours readable on the panel.
+    auto ground = engine::LayerColor::create(kListGround, kListSize);
+    ground->setName("recordsGround");
+    ground->setPosition(list_->position());
+    addChild(ground, 2);
     addChild(list_, 2);
 
     auto listener = engine::TouchListener::create();
@@ -178,8 +184,13 @@ std::shared_ptr<engine::Widget> LayerBroadRecord::makeRow(const json& record) {
     const utils::BroadcastContent content = utils::getBroadcastContentByBrocadcast(record);
     display::LabelOptions look;
     look.color = content.color;
-    look.dimensions = {kListSize.width, 0};
     auto label = display::newTTFLabel(content.text, kTextSize, look);
+    // Wrapping measures the text once per character, so only a text wider than the list is
+    // laid out again wrapped to its width.
+    if (label->width() > kListSize.width) {
+        look.dimensions = {kListSize.width, 0};
+        label = display::newTTFLabel(content.text, kTextSize, look);
+    }
     label->setName("text");
     label->setAnchorPoint({0, 0});
     label->setPosition({0, kRowPadding});
