@@ -8,6 +8,7 @@
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
 #include "sim/scripts/ChatScript.h"
+#include "sim/scripts/HornBots.h"
 #include "sim/scripts/TableScript.h"
 
 namespace test_support::dev_server {
@@ -81,6 +82,7 @@ void installPlayerCards(TestGameServer& server, const Scripts& s, const std::sha
         d.descr = "机器人陪你玩牌，欢迎送花加好友";
         (*players)[static_cast<std::int32_t>(d.uid)] = d;
     }
+    horn_bots::addCards(*players);
     const nlohmann::json gifts = config.value("gift", nlohmann::json::array());
     auto price = [gifts](std::int64_t id) -> std::uint64_t {
         if (!gifts.is_array() || id < 1 || static_cast<std::size_t>(id) > gifts.size()) return 0;

@@ -181,6 +181,17 @@ void TestGameServer::send(std::uint16_t id, const Bytes& body) {
     flush(*c);
 }
 
+void TestGameServer::sendToOthers(std::uint16_t id, const Bytes& body) {
+    Connection* self = current();
+    for (auto& c : connections_) {
+        if (c->fd < 0 || c.get() == self) continue;
+        const std::uint8_t key = nextKey_;
+        nextKey_ = static_cast<std::uint8_t>(nextKey_ + kKeyStep);
+        if (!wire::write(c->outbox, id, body, key)) throw std::invalid_argument("test game server: frame refused");
+        flush(*c);
+    }
+}
+
 void TestGameServer::sendRaw(const Bytes& bytes) {
     Connection* c = current();
     if (!c) return;

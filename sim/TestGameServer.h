@@ -56,6 +56,8 @@ public:
     // client that sent the request); dropped without one.
     void send(std::uint16_t id, const Bytes& body = {});
     void sendRaw(const Bytes& bytes);
+    // To every open client but the current one (a notice to everyone else).
+    void sendToOthers(std::uint16_t id, const Bytes& body = {});
     // Closes the current client's connection.
     void dropConnection();
     // Closes the listener: later connects are refused.

@@ -44,13 +44,14 @@ void installReplies(TestGameServer& server, const Replies& r) {
             });
         }
         s.send(kBroadcastReply, body(reply));
-        if (reply.result != 1 || !r.echoUid) return;
+        if (reply.result != 1) return;
         Broadcast echo;
         echo.type = 1;
         echo.nickname = r.echoNickname;
         echo.msg = requestText(request.body);
-        echo.uid = *r.echoUid;
-        s.send(kBroadcastNotice, body(echo));
+        echo.uid = r.echoUid ? *r.echoUid : r.ledger ? r.ledger->uidOf(request.connection) : 0;
+        s.sendToOthers(kBroadcastNotice, body(echo));
+        if (r.echoUid) s.send(kBroadcastNotice, body(echo));
     });
     // The chat request has no reply the client reads.
     server.onRequest(kReqChat, [](TestGameServer&, const TestGameServer::Request&) {});

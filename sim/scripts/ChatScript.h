@@ -51,8 +51,9 @@ std::string requestText(const Bytes& requestBody);
 struct Replies {
     std::uint8_t result = 1;
     std::uint64_t gold = 0;
-    // An accepted horn is also announced to every player, its sender included: with a uid, the
-    // broadcast notice (type 1, this uid, the text sent) follows the reply.
+    // An accepted horn is announced to every other client: the broadcast notice (type 1,
+    // echoNickname, the text sent, echoUid or else the sender's uid on the ledger). With
+    // echoUid the sender gets the same notice after its reply.
     std::optional<std::int32_t> echoUid;
     std::string echoNickname;
     // With a ledger the horn costs hornCost of the sender's gold (refused with result 0 when

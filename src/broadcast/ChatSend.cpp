@@ -5,7 +5,11 @@
 #include "Constants.h"
 #include "GlobalFunction.h"
 #include "game.h"
+#include "LanguageConfig.h"
+#include "net/NET_CONFIG.h"
 #include "net/Net.h"
+#include "utils/PaidRequest.h"
+#include "utils/Toast.h"
 #include "utils/LogPost.h"
 
 namespace broadcast {
@@ -49,14 +53,33 @@ void resetSendHooks() {
 void sendHorn(const std::string& input, std::function<void(int result)> callback) {
     std::string text = input;
     text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }), text.end());
-
-    postLog(text, game.currentScene.value_or(0));
-    if (!ownPlayerMuted()) Net.reqBrocast(text, std::move(callback));
-
-    game.displaytime = OWN_HORN_TICKS;
     nlohmann::json record = {{"type", 1}, {"nickname", ownNickname()}, {"msg", text}};
     if (game.uid) record["uid"] = *game.uid;
-    GlobalFunction::LoadBroadcast(record);
+    auto show = [record] {
+        game.displaytime = OWN_HORN_TICKS;
+        GlobalFunction::LoadBroadcast(record);
+    };
+
+    if (ownPlayerMuted()) {
+        postLog(text, game.currentScene.value_or(0));
+        show();
+        return;
+    }
+    if (!Net.isConnected()) {
+        postLog(text, game.currentScene.value_or(0));
+        utils::showToast(std::string(Language::get("RECONNECT_SERVER4")));
+        return;
+    }
+    // The horn is paid: while one waits for its reply another press sends nothing, and only an
+    // accepted horn is shown, so a refused one never looks sent.
+    const bool sent = utils::sendPaidRequest(NET_CONFIG::MSG_RESP_BROADCAST, [&] {
+        Net.reqBrocast(text, [show, callback](int result) {
+            if (result == 1) show();
+            if (callback) callback(result);
+        });
+        return true;
+    });
+    if (sent) postLog(text, game.currentScene.value_or(0));
 }
 
 void sendTypedChat(const std::string& text) {

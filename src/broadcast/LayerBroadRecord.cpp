@@ -16,6 +16,8 @@
 #include "dialog/DialogFrame.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "net/Net.h"
+#include "user/LayerUserInfo.h"
 #include "utils/Broadcast.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
@@ -32,6 +34,10 @@ constexpr engine::Size kListSize{560, 190};
 constexpr float kTextSize = 20;
 constexpr int kDefaultPlayLimit = 50;
 constexpr int kInHall = 1;
+constexpr float kRowPadding = 4;
+constexpr engine::Color4B kLineColor{120, 120, 120, 160};
+constexpr engine::Color4B kHighlight{255, 255, 255, 60};
+constexpr engine::Color4B kListGround{70, 42, 22, 230};
 
 std::int64_t playLimit() {
     return engine::wholeField<std::int64_t>(game.configBase, "broadcast_play_limit").value_or(kDefaultPlayLimit);
@@ -99,6 +105,11 @@ void LayerBroadRecord::build() {
     list_ = engine::ScrollView::create(kListSize);
     list_->setName("records");
     list_->setPosition({screen.width / 2 - kListSize.width / 2, screen.height / 2 - 115 + contentRise});
+    // A dark ground under the list keeps the light broadcast colours readable on the panel.
+    auto ground = engine::LayerColor::create(kListGround, kListSize);
+    ground->setName("recordsGround");
+    ground->setPosition(list_->position());
+    addChild(ground, 2);
     addChild(list_, 2);
 
     auto listener = engine::TouchListener::create();
@@ -133,48 +144,118 @@ void LayerBroadRecord::buildList() {
     if (record.size() > MAX_ITEMS) record.erase(record.begin(), record.end() - MAX_ITEMS);
     items_ = json::array();
     for (auto it = record.rbegin(); it != record.rend(); ++it) items_.push_back(*it);
+    engine::Node& inner = list_->innerContainer();
+    inner.removeAllChildren();
+    rows_.clear();
+    for (const json& item : items_) {
+        rows_.push_back(makeRow(item));
+        inner.addChild(rows_.back());
+    }
     built_ = true;
     layoutList();
 }
 
 void LayerBroadRecord::updateRecord() {
     if (!built_ || !game.broadRecord.is_array() || game.broadRecord.empty()) return;
-    if (items_.size() >= MAX_ITEMS) items_.erase(items_.end() - 1);
+    const bool full = rows_.size() >= MAX_ITEMS;
+    if (full) {
+        items_.erase(items_.end() - 1);
+        rows_.back()->removeFromParent();
+        rows_.pop_back();
+    }
     items_.insert(items_.begin(), game.broadRecord.back());
-    layoutList();
+    auto row = makeRow(items_.front());
+    // Until the list is laid out again the new row stands where the top row begins.
+    if (!rows_.empty()) row->setPosition({0, rows_.front()->position().y + rows_.front()->contentSize().height - row->contentSize().height});
+    rows_.insert(rows_.begin(), row);
+    list_->innerContainer().addChild(row);
+    nameRows();
+    if (!full) {
+        layoutList();
+        return;
+    }
+    std::weak_ptr<LayerBroadRecord> weak = std::static_pointer_cast<LayerBroadRecord>(shared_from_this());
+    runAction(engine::Sequence::create({engine::DelayTime::create(kRelayoutDelay), engine::CallFunc::create([weak] {
+                                            if (auto self = weak.lock()) self->layoutList();
+                                        })}));
+}
+
+std::shared_ptr<engine::Widget> LayerBroadRecord::makeRow(const json& record) {
+    const utils::BroadcastContent content = utils::getBroadcastContentByBrocadcast(record);
+    display::LabelOptions look;
+    look.color = content.color;
+    auto label = display::newTTFLabel(content.text, kTextSize, look);
+    // Wrapping measures the text once per character, so only a text wider than the list is
+    // laid out again wrapped to its width.
+    if (label->width() > kListSize.width) {
+        look.dimensions = {kListSize.width, 0};
+        label = display::newTTFLabel(content.text, kTextSize, look);
+    }
+    label->setName("text");
+    label->setAnchorPoint({0, 0});
+    label->setPosition({0, kRowPadding});
+
+    auto row = std::make_shared<engine::Widget>();
+    row->setAnchorPoint({0, 0});
+    row->setContentSize({kListSize.width, label->height() + kRowPadding});
+    const std::int64_t uid = engine::wholeField<std::int64_t>(record, "uid").value_or(0);
+    row->setTag(static_cast<int>(uid));
+    row->addChild(label, 1);
+    auto line = engine::LayerColor::create(kLineColor, {kListSize.width, 1});
+    line->setName("line");
+    row->addChild(line, 1);
+
+    engine::Widget* raw = row.get();
+    row->setTouchCallback([raw](engine::Widget&, engine::Widget::TouchEventType type) {
+        if (type == engine::Widget::TouchEventType::Began) {
+            if (raw->getChildByName("highlight")) return;
+            auto mark = engine::LayerColor::create(kHighlight, raw->contentSize());
+            mark->setName("highlight");
+            raw->addChild(mark, 0);
+        } else if (type == engine::Widget::TouchEventType::Ended || type == engine::Widget::TouchEventType::Canceled) {
+            if (auto mark = raw->getChildByName("highlight")) mark->removeFromParent();
+        }
+    });
+    std::weak_ptr<LayerBroadRecord> weak = std::static_pointer_cast<LayerBroadRecord>(shared_from_this());
+    row->setClickCallback([weak, uid](engine::Widget&) {
+        auto self = weak.lock();
+        if (self && uid != 0) self->openCard(uid);
+    });
+    return row;
 }
 
 void LayerBroadRecord::layoutList() {
-    engine::Node& inner = list_->innerContainer();
-    inner.removeAllChildren();
-    std::vector<std::shared_ptr<display::TTFLabel>> labels;
     float height = 0;
-    for (const json& record : items_) {
-        const utils::BroadcastContent content = utils::getBroadcastContentByBrocadcast(record);
-        display::LabelOptions look;
-        look.color = content.color;
-        look.dimensions = {kListSize.width, 0};
-        auto label = display::newTTFLabel(content.text, kTextSize, look);
-        height += label->height() + 4;
-        labels.push_back(label);
-    }
+    for (const auto& row : rows_) height += row->contentSize().height;
     const float total = std::max(kListSize.height, height);
     list_->setInnerContainerSize({kListSize.width, total});
     float y = total;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        auto row = engine::Node::create();
-        row->setName("row" + std::to_string(i + 1));
-        const float h = labels[i]->height() + 4;
-        y -= h;
-        row->setContentSize({kListSize.width, h});
-        row->setPosition({0, y});
-        row->setTag(static_cast<int>(engine::wholeField<std::int64_t>(items_[i], "uid").value_or(0)));
-        labels[i]->setName("text");
-        labels[i]->setAnchorPoint({0, 0});
-        labels[i]->setPosition({0, 4});
-        row->addChild(labels[i]);
-        inner.addChild(row);
+    nameRows();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        y -= rows_[i]->contentSize().height;
+        rows_[i]->setPosition({0, y});
     }
+}
+
+void LayerBroadRecord::nameRows() {
+    for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i]->setName("row" + std::to_string(i + 1));
+}
+
+void LayerBroadRecord::openCard(std::int64_t uid) {
+    std::weak_ptr<LayerBroadRecord> weak = std::static_pointer_cast<LayerBroadRecord>(shared_from_this());
+    // The detail slot is shared: only a reply about this row's player opens the card.
+    Net.reqUserDetail(uid, [weak, uid](int result, const json& list) {
+        auto self = weak.lock();
+        if (!self || !self->parent() || result != 1 || !game.tipLayer) return;
+        if (!list.is_array() || list.empty() || !list[0].is_object()) return;
+        const json& detail = list[0];
+        if (NetUserDetail::uidOf(detail.value("uid", json())) != uid) return;
+        const std::int64_t own = utils::ownUid().value_or(0);
+        auto card = std::make_shared<LayerUserInfo>(uid == own, detail, 0, own, std::string(), nullptr, kCardCode);
+        card->setName("broadCard");
+        game.tipLayer->addChild(card, kCardZ);
+        self->close();
+    });
 }
 
 std::optional<std::string> LayerBroadRecord::refusal() {

@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include <engine/EditBox.h>
 #include <engine/Node.h>
 #include <engine/ScrollView.h>
+#include <engine/Widget.h>
 
 class LayerBroadRecord : public engine::LayerColor {
 public:
@@ -21,6 +23,9 @@ public:
     static constexpr double kListDelay = 0.2;
     static constexpr double kPressGap = 2;
     static constexpr std::size_t kInputLength = 20;
+    static constexpr double kRelayoutDelay = 0.1;  // after a full list took a new row
+    static constexpr int kCardZ = 1999;
+    static constexpr int kCardCode = 10;           // the player card as the lobby's lists open it
 
     static std::shared_ptr<LayerBroadRecord> create(int layout = 1);
     explicit LayerBroadRecord(int layout);
@@ -42,6 +47,8 @@ public:
     std::shared_ptr<engine::EditBox> box() const { return box_; }
     std::shared_ptr<engine::Node> sendButton() const { return send_; }
     std::shared_ptr<engine::ScrollView> list() const { return list_; }
+    // The rows, newest first; each row's tag is its sender's uid (0 for a system broadcast).
+    const std::vector<std::shared_ptr<engine::Widget>>& rows() const { return rows_; }
     engine::NodePtr panel() const { return panel_; }
 
 protected:
@@ -49,7 +56,10 @@ protected:
 
 private:
     void build();
+    std::shared_ptr<engine::Widget> makeRow(const nlohmann::json& record);
     void layoutList();
+    void nameRows();
+    void openCard(std::int64_t uid);
     void close();
 
     int layout_;
@@ -60,4 +70,5 @@ private:
     std::shared_ptr<engine::EditBox> box_;
     std::shared_ptr<engine::Node> send_;
     std::shared_ptr<engine::ScrollView> list_;
+    std::vector<std::shared_ptr<engine::Widget>> rows_;
 };

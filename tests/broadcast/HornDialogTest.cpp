@@ -8,9 +8,13 @@
 
 #include "WordsFilters.h"
 #include "broadcast/ChatSend.h"
+#include "utils/PaidRequest.h"
 #include "broadcast/LayerBroadRecord.h"
 #include "engine/Label.h"
 #include "hall/HallFixture.h"
+#include "net/NET_CONFIG.h"
+#include "sim/scripts/UserDetailScript.h"
+#include "user/LayerUserInfo.h"
 
 namespace {
 
@@ -31,6 +35,7 @@ protected:
         game.player["wonCount"] = 30;
         game.player["lostCount"] = 20;
         Net.BlackList[kOwnUid] = true;
+        utils::resetPaidRequests();
     }
     ~HornDialogTest() override {
         Net.BlackList.clear();
@@ -62,6 +67,7 @@ TEST_F(HornDialogTest, TheSendRulesInOrder) {
         {"3500 with the entry limit", 3500, 2500, 50, nullptr},
         {"one above the entry limit", 3500, 2501, 50, "当前金币不足以发送广播后继续游戏！"},
         {"49 games", 100000, 2500, 49, "新手期暂时不能发送大喇叭！"},
+        {"short of gold and of games: the gold rule speaks first", 3499, 0, 49, "当前金币不足以发送广播后继续游戏！"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,6 +143,113 @@ TEST_F(HornDialogTest, TheListHoldsTheNewestTwentyOnTop) {
     testsupport::tap(engine::Vec2{2, 2});
     EXPECT_FALSE(dialog->parent());
     EXPECT_FALSE(game.onPopup);
+}
+
+json horn(const std::string& msg, std::int64_t uid) {
+    json record = {{"type", 2}, {"nickname", "n"}, {"msg", msg}};
+    if (uid) record["uid"] = uid;
+    return record;
+}
+
+TEST_F(HornDialogTest, TappingARowOpensItsSendersCardAndClosesTheDialog) {
+    auto players = ts::user_detail_script::installReplies(server);
+    (*players)[20002] = {.uid = 20002, .nickname = "阿明", .descr = "你好"};
+    (*players)[kOwnUid] = {.uid = kOwnUid, .nickname = "玩家一", .descr = "我"};
+    connect();
+    struct Case {
+        const char* what;
+        std::int64_t uid;
+        bool opens, self;
+    } cases[] = {
+        {"another player", 20002, true, false},
+        {"the own horn", kOwnUid, true, true},
+        {"a player the server does not find", 30003, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        game.broadRecord = json::array({horn("older", 0), horn("hi", c.uid)});
+        auto dialog = open();
+        const std::size_t before = server.count(NET_CONFIG::MSG_REQ_USER_DETAIL);
+        auto row = testsupport::findByName(*dialog->list(), "row1");
+        ASSERT_TRUE(row);
+        testsupport::tap(*row);
+        ASSERT_TRUE(sent(NET_CONFIG::MSG_REQ_USER_DETAIL, before));
+        EXPECT_EQ(server.requests().back().body, (Bytes{static_cast<std::uint8_t>(c.uid), static_cast<std::uint8_t>(c.uid >> 8),
+                                                        static_cast<std::uint8_t>(c.uid >> 16), 0}));
+        settle();
+        auto card = std::dynamic_pointer_cast<LayerUserInfo>(testsupport::findByName(*game.tipLayer, "broadCard"));
+        EXPECT_EQ(card != nullptr, c.opens);
+        EXPECT_EQ(dialog->parent() == nullptr, c.opens);
+        EXPECT_EQ(game.onPopup == nullptr, c.opens);
+        if (card) {
+            EXPECT_EQ(card->shownUid(), c.uid);
+            EXPECT_EQ(card->code(), LayerBroadRecord::kCardCode);
+            EXPECT_EQ(card->isSelf, c.self);
+            EXPECT_EQ(card->localZOrder(), LayerBroadRecord::kCardZ);
+            card->removeFromParent();
+        } else {
+            dialog->removeFromParent();
+        }
+    }
+}
+
+TEST_F(HornDialogTest, ASystemRowAsksForNothing) {
+    connect();
+    game.broadRecord = json::array({horn("系统公告", 0)});
+    auto dialog = open();
+    testsupport::tap(*testsupport::findByName(*dialog->list(), "row1"));
+    pumpFor(0.5);
+    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_USER_DETAIL), 0u);
+    EXPECT_TRUE(dialog->parent());
+    EXPECT_EQ(game.onPopup, dialog);
+}
+
+TEST_F(HornDialogTest, APressedRowIsHighlightedUntilReleased) {
+    game.broadRecord = json::array({horn("a", 0), horn("b", 0)});
+    auto dialog = open();
+    auto row = testsupport::findByName(*dialog->list(), "row2");
+    const engine::Vec2 at = testsupport::centreOf(*row);
+    testsupport::touchAt(engine::TouchEvent::Phase::Began, at);
+    EXPECT_TRUE(row->getChildByName("highlight"));
+    EXPECT_FALSE(testsupport::findByName(*dialog->list(), "row1")->getChildByName("highlight"));
+    testsupport::touchAt(engine::TouchEvent::Phase::Ended, at);
+    EXPECT_FALSE(row->getChildByName("highlight"));
+    // A drag that scrolls the list takes the press away from the row.
+    testsupport::touchAt(engine::TouchEvent::Phase::Began, at);
+    testsupport::touchAt(engine::TouchEvent::Phase::Moved, at + engine::Vec2{0, 30});
+    testsupport::touchAt(engine::TouchEvent::Phase::Ended, at + engine::Vec2{0, 30});
+    EXPECT_FALSE(row->getChildByName("highlight"));
+}
+
+TEST_F(HornDialogTest, AFullListIsLaidOutAgainATenthOfASecondLater) {
+    auto rowsInOrder = [](const LayerBroadRecord& dialog) {
+        const auto& rows = dialog.rows();
+        const float top = dialog.list()->innerContainerSize().height;
+        float y = top;
+        for (const auto& row : rows) {
+            y -= row->contentSize().height;
+            if (std::abs(row->position().y - y) > 0.01f) return false;
+        }
+        return true;
+    };
+    game.broadRecord = json::array();
+    for (int i = 1; i <= 19; ++i) game.broadRecord.push_back(horn(std::to_string(i), i));
+    auto dialog = open();
+    game.broadRecord.push_back(horn("20", 20));
+    dialog->updateRecord();
+    ASSERT_EQ(dialog->rows().size(), 20u);
+    EXPECT_TRUE(rowsInOrder(*dialog)) << "below twenty rows the list is laid out at once";
+
+    game.broadRecord.push_back(horn("a two-line text that wraps because it is long enough to need a second line", 21));
+    dialog->updateRecord();
+    ASSERT_EQ(dialog->rows().size(), 20u);
+    EXPECT_EQ(dialog->rows().front()->tag(), 21);
+    EXPECT_EQ(dialog->rows().back()->tag(), 2);
+    EXPECT_FALSE(rowsInOrder(*dialog));
+    pumpFor(0.05);
+    EXPECT_FALSE(rowsInOrder(*dialog));
+    pumpFor(0.1);
+    EXPECT_TRUE(rowsInOrder(*dialog));
 }
 
 }  // namespace

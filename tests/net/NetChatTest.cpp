@@ -11,6 +11,7 @@
 #include "GlobalFunction.h"
 #include "MainLayer.h"
 #include "broadcast/ChatSend.h"
+#include "utils/PaidRequest.h"
 #include "game.h"
 #include "net/Net.h"
 #include "support/EngineTest.h"
@@ -257,14 +258,17 @@ protected:
         game.currentScene = 2;
         game.tableLevel = 3;
         game.tableId = 42;
+        utils::resetPaidRequests();
     }
     std::vector<LogEntry> logged;
 };
 
-TEST_F(ChatSendTest, HornIsLoggedSentAndShownAtOnce) {
+TEST_F(ChatSendTest, HornIsLoggedSentAndShownOnceAccepted) {
     cs::installReplies(server, {.result = 1, .gold = 10});
     broadcast::sendHorn("大\n喇叭");
-    ASSERT_TRUE(pumpUntil([&] { return server.count(17) == 1; }));
+    EXPECT_TRUE(game.broadRecord.empty()) << "not shown before the server accepted it";
+    ASSERT_TRUE(pumpUntil([&] { return !game.broadRecord.empty(); }));
+    EXPECT_EQ(server.count(17), 1u);
 
     EXPECT_EQ(logged, (std::vector<LogEntry>{{"大喇叭", 2}}));
     EXPECT_EQ(cs::requestText(server.requests().back().body), "大喇叭");
@@ -274,6 +278,7 @@ TEST_F(ChatSendTest, HornIsLoggedSentAndShownAtOnce) {
 }
 
 TEST_F(ChatSendTest, OwnHornHoldsTheQueueForTwoTicks) {
+    cs::installReplies(server, {.result = 1, .gold = 10});
     GlobalFunction::start(director.scheduler());
     GlobalFunction::onBroadcast({{"msg", "other"}});
     broadcast::sendHorn("mine");

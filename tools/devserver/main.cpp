@@ -49,6 +49,7 @@
 #include "sim/operator/LobbyHttp.h"
 #include "sim/operator/AvatarUpload.h"
 #include "sim/scripts/ChatScript.h"
+#include "sim/scripts/HornBots.h"
 #include "sim/scripts/StartupHttpScript.h"
 #include "sim/update/UpdateServer.h"
 #include "const.h"
@@ -148,17 +149,11 @@ void publishBroadcasts(test_support::operator_http::Published& p) {
     p.broadcastsTs = 2;
 }
 
-// A bot's horn every kHornEvery seconds to the connected client.
-constexpr double kHornEvery = 20;
+// A bot's horn every horn_bots::kEvery seconds to the connected client.
 void hornTick(test_support::TestGameServer& server, double now, double& last, int& count) {
-    if (now - last < kHornEvery || !server.hasClient()) return;
+    if (now - last < test_support::horn_bots::kEvery || !server.hasClient()) return;
     last = now;
-    static const char* texts[] = {"有人一起玩摇摇乐吗", "刚摇出一个豹子！", "今晚八点比赛，大家一起来"};
-    test_support::chat_script::pushBroadcast(server, {.type = static_cast<std::uint8_t>(2 + count % 3),
-                                            .nickname = "机器人" + std::to_string(count % 3 + 1),
-                                            .msg = texts[count % 3],
-                                            .uid = 90001 + count % 3});
-    ++count;
+    test_support::chat_script::pushBroadcast(server, test_support::horn_bots::horn(count++));
 }
 
 double uptime() {

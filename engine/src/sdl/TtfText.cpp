@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "engine/Log.h"
 
@@ -112,7 +115,22 @@ TTF_Font* TtfTextEngine::openFont(const std::string& file, int points) {
     auto key = std::make_pair(file, points);
     auto it = fonts_.find(key);
     if (it != fonts_.end()) return it->second;
-    TTF_Font* f = libraries_.fontsReady() ? TTF_OpenFontIndex(file.c_str(), points, 0) : nullptr;
+    TTF_Font* f = nullptr;
+    if (libraries_.fontsReady()) {
+        // FreeType reads glyphs from memory instead of seeking in the file for each one, which
+        // made measuring text cost several system calls per character.
+        auto data = fontData_.find(file);
+        if (data == fontData_.end()) {
+            std::ifstream in(file, std::ios::binary);
+            std::vector<unsigned char> bytes;
+            if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            data = fontData_.emplace(file, std::move(bytes)).first;
+        }
+        if (!data->second.empty()) {
+            SDL_RWops* rw = SDL_RWFromConstMem(data->second.data(), static_cast<int>(data->second.size()));
+            f = rw ? TTF_OpenFontIndexRW(rw, 1, points, 0) : nullptr;
+        }
+    }
     if (!f && reported_.insert(file).second) {
         ENGINE_LOG(Warn) << "text: cannot open font " << file << ": " << TTF_GetError();
     }

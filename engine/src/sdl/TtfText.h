@@ -56,6 +56,7 @@ private:
     std::string defaultFont_;
     std::vector<std::string> roots_;
     Upload upload_;
+    std::map<std::string, std::vector<unsigned char>> fontData_;  // font files read whole; kept while fonts are open
     std::map<std::pair<std::string, int>, TTF_Font*> fonts_;  // null: could not be opened
     std::set<std::string> reported_;                           // names already logged
 };
