@@ -273,7 +273,7 @@ void LayerRank::openCard(const json& record) {
         if (result != 1 || !list.is_array() || list.empty() || !game.tipLayer) return;
         const json& detail = list[0];
         if (!detail.is_object() || NetUserDetail::uidOf(detail.value("uid", json())) != wanted) return;
-        auto card = std::make_shared<LayerUserInfo>(self, detail, 0, own, "", nullptr);
+        auto card = std::make_shared<LayerUserInfo>(self, detail, 0, own, "", nullptr, 10);
         card->setName("rankCard");
         game.tipLayer->addChild(card, kCardDepth);
     });

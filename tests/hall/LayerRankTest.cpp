@@ -228,6 +228,7 @@ TEST_F(LayerRankTest, ATapOnTheOwnRowOpensTheOwnCard) {
     auto card = testsupport::findAll<LayerUserInfo>(*game.tipLayer)[0];
     EXPECT_TRUE(card->isSelf);
     EXPECT_EQ(card->ownUid, kOwnUid);
+    EXPECT_EQ(card->code(), 10);  // a lobby list's card: sell gifts and withdraw on the own card
 
     // Another player the server does not know: no card.
     card->removeFromParent();
