@@ -93,9 +93,10 @@ std::shared_ptr<engine::Button> imageButton(engine::Node& parent, const std::str
                                             engine::Size size, engine::Vec2 at, const std::string& name,
                                             std::function<void()> action) {
     auto b = engine::Button::create(image);
-    b->setScale9Enabled(true);
-    b->setContentSize(size);
+    // A titled button stretches its plain picture; the others show theirs as drawn.
     if (!title.empty()) {
+        b->setScale9Enabled(true);
+        b->setContentSize(size);
         b->setTitleText(title);
         b->setTitleFontSize(20);
     }
