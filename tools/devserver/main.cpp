@@ -287,6 +287,8 @@ int main(int argc, char** argv) {
                      {{"title", "玩家群"}, {"contents", "欢迎加入玩家群button:加入0,20"}}});
         });
         operatorSite->with(publishBroadcasts);
+        // Customer service answers every message at once; the client's poll fetches the answer.
+        operatorSite->with([](ts::operator_http::Published& p) { p.customerServiceAnswer = "客服MM已收到您的留言："; });
 
         ts::TestGameServer server(options.host, options.port);
         const ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config);
