@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <set>
 #include <utility>
 
 #include "Constants.h"
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
+#include "sim/scripts/BodyReader.h"
 #include "sim/scripts/ChatScript.h"
 #include "sim/scripts/HornBots.h"
 #include "sim/scripts/TableScript.h"
@@ -146,6 +149,44 @@ void installPlayerCards(TestGameServer& server, const Scripts& s, const std::sha
     });
 }
 
+// Friend chat for the window: a friend line (512) is answered by that friend at once (513),
+// and a friend whose entry of the friend list announces waiting lines has that many waiting
+// the first time the chat asks for them (517).
+void installChatBot(TestGameServer& server, const Scripts& s) {
+    auto line = server.responder(NET_CONFIG::MSG_REQ_FRIEND_SEND_MESSAGE);
+    server.onRequest(NET_CONFIG::MSG_REQ_FRIEND_SEND_MESSAGE, [line](TestGameServer& srv, const TestGameServer::Request& r) {
+        if (line) line(srv, r);
+        const auto sent = parseWhole(r.body, [](QXByteArray& b) {
+            const std::int32_t uid = b.readInt();
+            b.readInt();
+            return std::pair{uid, b.readCString()};
+        });
+        if (!sent) return;
+        static const char* const kAnswers[] = {"收到：", "哈哈，", "好的，"};
+        static std::size_t next = 0;
+        const std::string answer = kAnswers[next++ % 3] + sent->second;
+        srv.send(NET_CONFIG::MSG_NOTIFY_FRIEND_RECV_MESSAGE,
+                 gift_script::friendMessageBody(sent->first, static_cast<std::int32_t>(std::time(nullptr)), answer));
+    });
+    auto history = server.responder(NET_CONFIG::MSG_REQ_HISTORY_MESSAGE);
+    auto served = std::make_shared<std::set<std::int32_t>>();
+    server.onRequest(NET_CONFIG::MSG_REQ_HISTORY_MESSAGE,
+                     [history, served, desk = s.gifts, friends = s.friends](TestGameServer& srv,
+                                                                           const TestGameServer::Request& r) {
+                         const auto uid = parseWhole(r.body, [](QXByteArray& b) { return b.readInt(); });
+                         if (uid && served->insert(*uid).second && !desk->waiting.count(*uid)) {
+                             for (const auto& f : friends->online) {
+                                 if (f.uid != *uid) continue;
+                                 const auto now = static_cast<std::int32_t>(std::time(nullptr));
+                                 for (int n = 1; n <= f.msgCount; ++n)
+                                     desk->waiting[*uid].push_back(
+                                         {now - (f.msgCount - n + 1) * 60, "留言" + std::to_string(n) + "：在吗？"});
+                             }
+                         }
+                         if (history) history(srv, r);
+                     });
+}
+
 }  // namespace
 
 Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nlohmann::json& config,
@@ -194,6 +235,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     s.cardTable = dealing_table::install(server, ledger, cardTableConfig(), std::move(now));
     private_script::guardEntries(server, s.privateTables);
     installPlayerCards(server, s, ledger, config);
+    installChatBot(server, s);
     return s;
 }
 

@@ -98,6 +98,28 @@ struct Routes {
             return jsonReply({{"result", 1}});
         };
     }
+    // A message to customer service: recorded, and answered when the operator has an answer.
+    static Handler customerServicePost(const std::weak_ptr<State>& weak) {
+        return [weak](const RecordedRequest& r) {
+            auto st = weak.lock();
+            if (!st) return TestHttpReply{503, {}, "text/plain", "gone"};
+            std::string message;
+            for (const auto& [key, value] : r.formFields()) {
+                const json params = key == "params" ? json::parse(value, nullptr, false) : json();
+                if (params.is_object() && params.value("message", json()).is_string())
+                    message = params["message"].get<std::string>();
+            }
+            std::lock_guard lock(st->mutex_);
+            st->posts_.push_back(r);
+            Published& p = st->published_;
+            if (!p.customerServiceAnswer.empty()) {
+                const std::int64_t now = std::max<std::int64_t>(std::time(nullptr), p.customerServiceTs + 1);
+                p.customerService.push_back(json::array({1, now, p.customerServiceAnswer + message}));
+                p.customerServiceTs = now;
+            }
+            return jsonReply({{"result", 1}});
+        };
+    }
     // A published list, read under the lock.
     static Handler list(const std::weak_ptr<State>& weak, std::function<TestHttpReply(const RecordedRequest&, Published&)> f) {
         return [weak, f = std::move(f)](const RecordedRequest& r) {
@@ -189,9 +211,14 @@ std::shared_ptr<State> install(Servers servers, std::shared_ptr<Ledger> ledger) 
     Routes::index(*state)[&servers.services] = services;
     services->on("POST", "Sperk", "", Routes::recorded(weak));
     services->on("POST", "Gamelog", "record", Routes::recorded(weak));
-    services->on("POST", "Usersperk", "", Routes::recorded(weak));
+    services->on("POST", "Usersperk", "", Routes::customerServicePost(weak));
     services->on("GET", "Usersperk", "myrecord", Routes::list(weak, [](const RecordedRequest& r, Published& p) {
-        return listReply(r, p.customerService, p.customerServiceTs);
+        const std::int64_t since = std::atoll(queryValue(r, "ts").c_str());
+        json newer = json::array();
+        for (const json& line : p.customerService)
+            if (line.is_array() && line.size() > 1 && line[1].is_number() && line[1].get<std::int64_t>() > since)
+                newer.push_back(line);
+        return listReply(r, newer, p.customerServiceTs);
     }));
     IndexTable::installOn(servers.services, services);
     // The rank lists: every account of the ledger by gold, the richest first.

@@ -42,8 +42,13 @@ struct Published {
     std::string blackList;  // muted uids separated by ","
     std::int64_t blackListTs = 1;
     nlohmann::json friends = nlohmann::json::array();  // friend records of every uid
-    nlohmann::json customerService = nlohmann::json::array();  // replies to the player
+    // Replies to the player, [1, unix time, text]; a request with a time stamp gets those newer
+    // than it.
+    nlohmann::json customerService = nlohmann::json::array();
     std::int64_t customerServiceTs = 1;
+    // When not empty, every message posted to customer service is answered at once with this
+    // text and the message, stamped with the time of the post.
+    std::string customerServiceAnswer;
 };
 
 struct IndexTable;

@@ -250,6 +250,8 @@ void NetGift::respHistroyMsg(QXByteArray& reader) {
     for (json& line : lines) history.push_back(std::move(line));
     std::stable_sort(history.begin(), history.end(),
                      [](const json& a, const json& b) { return timeOf(a) < timeOf(b); });
+    if (history.size() > static_cast<std::size_t>(Constants::MAX_FRIENDCHAT_NUMBER))
+        history.erase(history.begin(), history.end() - Constants::MAX_FRIENDCHAT_NUMBER);
     game.receivedFriendChat = true;
     ::Net.dispatchEvent(NetConnection::FRIENDMSGEVENT, uid);
 }

@@ -319,25 +319,27 @@ TEST_F(NetGiftTest, ChatLinesAreStoredOldestFirstAndCountedUnlessTheirChatScreen
     EXPECT_TRUE(game.receivedFriendChat);
     EXPECT_EQ(events, (std::vector<Event>{{NetConnection::FRIENDMSGEVENT, 42}, {NetConnection::FRIENDMSGEVENT, 42}}));
 
-    // With 42's chat screen open: stored and announced, the stored count grows, the badges do not.
+    // With 42's chat screen open (opening it read 42's two lines): stored and announced, the
+    // stored count grows, the badges do not.
     auto screen = openChat(42);
+    EXPECT_EQ(game.totalFriendTipNum, 1);
     game.receivedFriendChat = false;
     deliver(NET_CONFIG::MSG_NOTIFY_FRIEND_RECV_MESSAGE, gift::friendMessageBody(42, kNow + 2, "看到了"));
     EXPECT_EQ(utils::friendMsgList[42].back(), json::array({42, kNow + 2, "看到了"}));
-    EXPECT_EQ(game.FriendChatTipNum, (json{{"42", 2}}));
-    EXPECT_EQ(game.totalFriendTipNum, 3);
-    EXPECT_EQ(game.unReadFriendChatTipNum, (json{{"42", 6}}));
+    EXPECT_EQ(game.FriendChatTipNum, (json{{"42", 0}}));
+    EXPECT_EQ(game.totalFriendTipNum, 1);
+    EXPECT_EQ(game.unReadFriendChatTipNum, (json{{"42", 1}}));
     EXPECT_TRUE(game.receivedFriendChat) << "the new line must reach the store";
     EXPECT_EQ(events.size(), 3u);
 
     // Another friend counts while 42's screen is open; once closed, 42 counts again.
     deliver(NET_CONFIG::MSG_NOTIFY_FRIEND_RECV_MESSAGE, gift::friendMessageBody(77, kNow + 3, "嗨"));
-    EXPECT_EQ(game.FriendChatTipNum, (json{{"42", 2}, {"77", 1}}));
+    EXPECT_EQ(game.FriendChatTipNum, (json{{"42", 0}, {"77", 1}}));
     screen->removeFromParent();
     frame();
     deliver(NET_CONFIG::MSG_NOTIFY_FRIEND_RECV_MESSAGE, gift::friendMessageBody(42, kNow + 4, "走了?"));
-    EXPECT_EQ(game.FriendChatTipNum, (json{{"42", 3}, {"77", 1}}));
-    EXPECT_EQ(game.totalFriendTipNum, 5);
+    EXPECT_EQ(game.FriendChatTipNum, (json{{"42", 1}, {"77", 1}}));
+    EXPECT_EQ(game.totalFriendTipNum, 3);
     EXPECT_EQ(utils::friendMsgList[77], json::array({{77, kNow + 3, "嗨"}}));
 }
 

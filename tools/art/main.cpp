@@ -1368,6 +1368,51 @@ void drawMyInfoPages() {
     saveImage(*disc(28, kRed, "", kWhite), "texture/myinfo/mail_badge.png");
 }
 
+// The friend chat: its background with the title and input bars, the two bubbles (the tail
+// in a corner third, so the 9-slice stretch keeps it whole), the time plate, the input box,
+// the close, clear and send buttons, and the customer-service contact's picture.
+std::unique_ptr<Canvas> sideBubble(int w, int h, bool tailLeft, Rgba fill) {
+    constexpr float kTail = 9;
+    auto c = canvas(w, h);
+    const float x0 = tailLeft ? kTail : 0;
+    c->roundRect(x0, 0, w - kTail, h, 10, darker(fill, 0.7f));
+    c->roundRect(x0 + 1.5f, 1.5f, w - kTail - 3, h - 3, 9, fill);
+    c->paint(
+        [w, tailLeft](float x, float y) {
+            if (y < 6 || y > 18) return false;
+            const float reach = kTail * (1 - std::abs(y - 12) / 6);  // from the body's edge outwards
+            return tailLeft ? x >= kTail - reach && x <= kTail + 2 : x <= w - kTail + reach && x >= w - kTail - 2;
+        },
+        fill);
+    return c;
+}
+
+void drawFriendChat() {
+    const std::string d = "texture/friend/";
+    auto bg = canvas(800, 480);
+    bg->roundRect(0, 0, 800, 480, 0, Rgba{236, 228, 212});
+    bg->roundRect(0, 0, 800, 70, 0, Rgba{120, 70, 40});
+    bg->roundRect(0, 68, 800, 3, 0, kGold);
+    bg->roundRect(0, 425, 800, 55, 0, Rgba{200, 185, 160});
+    saveImage(*bg, d + "chat_bg.png");
+    saveImage(*sideBubble(66, 48, true, kWhite), d + "bubble_left.png");
+    saveImage(*sideBubble(66, 48, false, Rgba{160, 225, 110}), d + "bubble_right.png");
+    saveImage(*panel(48, 24, Rgba{0, 0, 0, 60}, 10), d + "time_plate.png");
+    auto input = canvas(60, 40);
+    input->roundRect(0, 0, 60, 40, 8, Rgba{150, 130, 110});
+    input->roundRect(2, 2, 56, 36, 7, kWhite);
+    saveImage(*input, d + "input_bg.png");
+    saveImage(*button(56, 48, Rgba{200, 80, 50}, "关闭"), d + "btn_close.png");
+    saveImage(*button(56, 48, Rgba{60, 130, 200}, "清空"), d + "btn_clear.png");
+    saveImage(*button(100, 44, Rgba{230, 140, 30}, ""), d + "btn_send.png");
+    auto keFu = canvas(80, 80);
+    keFu->roundRect(0, 0, 80, 80, 0, Rgba{250, 235, 240});
+    keFu->circle(40, 40, 38, Rgba{230, 90, 130});
+    keFu->circle(40, 40, 35, Rgba{255, 170, 190});
+    keFu->text("客服", 26, kWhite, 40, 40, true, 68);
+    saveImage(*keFu, "texture/common/kefu.jpg");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1410,6 +1455,7 @@ int main(int argc, char** argv) {
     drawTableChrome();
     drawLuckyPrizes();
     drawMyInfoPages();
+    drawFriendChat();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

@@ -285,6 +285,8 @@ int main(int argc, char** argv) {
         operatorSite->with(publishBroadcasts);
         // The avatar endpoint: uploads answered with a new name, the picture served under it.
         auto avatarUploads = ts::avatar_upload::install(pictures);
+        // Customer service answers every message at once; the client's poll fetches the answer.
+        operatorSite->with([](ts::operator_http::Published& p) { p.customerServiceAnswer = "客服MM已收到您的留言："; });
 
         ts::TestGameServer server(options.host, options.port);
         const ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config);
