@@ -17,7 +17,7 @@ json customerService() {
 }
 
 json pal(std::int64_t uid, int online, std::int64_t lastChatTs = 0, std::int64_t vm = 0) {
-    return {{"uid", uid},          {"nickname", "友" + std::to_string(uid)}, {"avatar", "a"}, {"gender", 1},
+    return {{"uid", uid},          {"nickname", "友" + std::to_string(uid)}, {"avatar", "0"}, {"gender", 1},
             {"online", online},    {"lastChatTs", lastChatTs},                 {"vm", vm},      {"tableId", 0},
             {"roomId", 0},         {"descr", "0"}};
 }
@@ -43,6 +43,12 @@ protected:
         pumpFor(0.2);
         return screen;
     }
+    // Drags the friend list up by `by` points, starting on the row in its middle, and lets go.
+    void dragList(float by) {
+        const engine::Vec2 from = testsupport::centreOf(*screen->friendView());
+        testsupport::drag(from, {from.x, from.y + by}, 8);
+        pumpFor(0.5);
+    }
     bool tapIn(const engine::NodePtr& row, const std::string& name) {
         if (!row) return false;
         auto node = testsupport::findByName(*row, name, true);
@@ -51,6 +57,7 @@ protected:
         pumpFor(0.2);
         return true;
     }
+    test_support::ScopedWritableFolder folder;
     std::shared_ptr<LayerFriend> screen;
 };
 
@@ -82,7 +89,7 @@ TEST_F(Friends, SortPutsCustomerServiceFirstThenOnlineUnreadLastChatAndGold) {
     }
 }
 
-TEST_F(Friends, RowsComeSixFirstThenThreeAtATimeOnReleases) {
+TEST_F(Friends, RowsComeSixFirstThenThreeAtATimeAsTheLastRowIsDraggedIntoView) {
     const struct {
         int friends;
         std::vector<std::size_t> counts;
@@ -93,13 +100,44 @@ TEST_F(Friends, RowsComeSixFirstThenThreeAtATimeOnReleases) {
         open();
         EXPECT_EQ(screen->friendRowUids().size(), c.counts[0]);
         for (std::size_t i = 1; i < c.counts.size(); ++i) {
-            screen->releaseFriendRow(screen->friendRowUids().back(), 40);  // a drag opens no chat
+            dragList(2000);  // to the end of the list: a drag opens no chat
             EXPECT_EQ(screen->friendRowUids().size(), c.counts[i]);
         }
         EXPECT_EQ(screen->friendRowUids(), uids(game.friendList)) << "rows follow the sorted list";
         EXPECT_FALSE(game.FriendChatLayer);
         screen->removeFromParent();
     }
+}
+
+TEST_F(Friends, AReleaseLoadsOnlyWithTheLastRowOnScreenAndKeepsTheShownRowsInPlace) {
+    giveFriends(20);
+    open();
+    // A tap on the first row opens its chat; the sixth row is below the view, so nothing loads.
+    testsupport::tap(*testsupport::findByName(*screen->friendRow(1), "rowHit"));
+    pumpFor(0.2);
+    EXPECT_TRUE(game.FriendChatLayer);
+    EXPECT_EQ(screen->friendRowUids().size(), 6u);
+    // A short drag that leaves the sixth row below the view loads nothing either.
+    dragList(30);
+    EXPECT_EQ(screen->friendRowUids().size(), 6u);
+
+    // Held at the end of the list, the sixth row stays where it is while rows 7 to 9 come.
+    auto sixth = screen->friendRow(screen->friendRowUids()[5]);
+    const engine::Vec2 from = testsupport::centreOf(*screen->friendView());
+    testsupport::touchAt(engine::TouchEvent::Phase::Began, from);
+    for (int i = 1; i <= 8; ++i) testsupport::touchAt(engine::TouchEvent::Phase::Moved, {from.x, from.y + i * 40.0f});
+    pumpFor(0.1);
+    const engine::Vec2 before = testsupport::centreOf(*sixth);
+    testsupport::touchAt(engine::TouchEvent::Phase::Ended, {from.x, from.y + 320});
+    EXPECT_EQ(screen->friendRowUids().size(), 9u);
+    EXPECT_NEAR(testsupport::centreOf(*sixth).y, before.y, 1.0f);
+    pumpFor(1);
+    EXPECT_NEAR(testsupport::centreOf(*sixth).y, before.y, 1.0f) << "no spring back over the new rows";
+
+    // A status change rebuilds as many rows as were shown, at the remembered offset.
+    Net.dispatchEvent(NetConnection::FRIENDEVENT, 2);
+    EXPECT_EQ(screen->friendRowUids().size(), 9u);
+    EXPECT_NEAR(testsupport::centreOf(*screen->friendRow(screen->friendRowUids()[5])).y, before.y, 1.0f);
 }
 
 TEST_F(Friends, ATapOnARowOpensTheChatWithThatFriend) {
@@ -233,7 +271,7 @@ TEST_F(Friends, TheBadgeShowsTheUnreadCountAndHidesAtZero) {
 TEST_F(Friends, FriendEventsRedrawARowOrRebuildTheList) {
     giveFriends(9);
     open();
-    screen->releaseFriendRow(1, 40);
+    dragList(2000);
     ASSERT_EQ(screen->friendRowUids().size(), 9u);
     json changed = game.friendList[2];
     changed["nickname"] = "新名字";

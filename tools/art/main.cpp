@@ -1358,6 +1358,20 @@ void drawLuckyPrizes() {
     saveImage(*badge(64, 44, Rgba{220, 90, 60}, "奖券"), "texture/luckdraw/prize_jiangquan.png");
 }
 
+// The friends screen: the gender marks, the unread badge's red point and the customer-service
+// contact's picture.
+void drawFriends() {
+    saveImage(*disc(24, Rgba{60, 130, 220}, "男", kWhite), "texture/friend/sex_boy.png");
+    saveImage(*disc(24, Rgba{230, 90, 150}, "女", kWhite), "texture/friend/sex_girl.png");
+    saveImage(*disc(28, Rgba{225, 40, 40}, "", kWhite), "texture/friend/msg_point.png");
+    Canvas kefu(64, 64);
+    kefu.roundRect(0, 0, 64, 64, 8, Rgba{240, 150, 60});
+    kefu.circle(32, 24, 12, Rgba{255, 230, 200});
+    kefu.ellipse(32, 62, 22, 20, Rgba{255, 230, 200});
+    kefu.text("客服", 16, kInk, 32, 52, true, 60);
+    saveImage(kefu, "texture/common/kefu.jpg");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1399,6 +1413,7 @@ int main(int argc, char** argv) {
     drawMyInfo();
     drawTableChrome();
     drawLuckyPrizes();
+    drawFriends();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;
