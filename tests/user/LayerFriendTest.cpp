@@ -5,7 +5,13 @@
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "user/FriendScreens.h"
+#include "user/AddFriendGiftLayer.h"
 #include "user/LayerFriend.h"
+#include "user/LayerUserInfo.h"
+#include "utils/CachedLists.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace user_test {
 namespace {
@@ -313,6 +319,132 @@ TEST_F(Friends, TheRivalsTabAsksOnceAndShowsAtMostTenRows) {
     screen->selectTab(2);
     pumpFor(0.5);
     EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_ENEMY_LIST), 1u);
+}
+
+TEST_F(Friends, AnAvatarTapMergesTheDetailIntoTheFriendAndSavesTheCache) {
+    giveFriends(1);
+    json stale = pal(30000010, 1, 0, 100);
+    stale.erase("avatar");  // no avatar yet: merged even with nothing else changed
+    stale["nickname"] = "旧名";
+    game.friendList.push_back(stale);
+    game.friendList.push_back(pal(30000011, 1, 0, 200));  // the same as its detail
+    for (const auto& r : game.friendList) game.friendState[std::to_string(r["uid"].get<std::int64_t>())] = r;
+    for (const auto& [uid, nickname, vm] : {std::tuple{30000010, "新名", 999u}, {30000011, "友30000011", 200u}}) {
+        test_support::user_detail_script::UserDetail d;
+        d.uid = uid;
+        d.nickname = nickname;
+        d.vm = vm;
+        d.gender = 1;
+        d.avatar = "0";
+        d.descr = "0";
+        (*details)[uid] = d;
+    }
+    // A cache file that cannot be read: kept aside, never overwritten unseen.
+    const std::string cache = folder.path() + "friend" + std::to_string(kOwnUid) + ".txt";
+    std::ofstream(cache) << "{not json";
+    open();
+
+    tapIn(screen->friendRow(1), "icon");
+    pumpFor(0.3);
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_USER_DETAIL), 0u) << "the customer-service avatar does nothing";
+
+    ASSERT_TRUE(tapIn(screen->friendRow(30000010), "icon"));
+    ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_USER_DETAIL, 1));
+    ASSERT_TRUE(pumpUntil([&] { return !all<LayerUserInfo>().empty(); }));
+    EXPECT_EQ(reader(lastBody(NET_CONFIG::MSG_REQ_USER_DETAIL)).readInt(), 30000010);
+    ASSERT_EQ(uids(game.friendList), (std::vector<std::int64_t>{1, 30000011, 30000010}));
+    const json& merged = game.friendList[2];
+    EXPECT_EQ(merged["nickname"], "新名");
+    EXPECT_EQ(merged["vm"], 999);
+    EXPECT_EQ(merged["avatar"], "0");
+    EXPECT_EQ(merged["online"], 1) << "fields the detail lacks stay";
+    EXPECT_FALSE(merged.contains("rm")) << "only the fields the friend record has";
+    EXPECT_EQ(game.friendState["30000010"], merged);
+    EXPECT_TRUE(testsupport::findLabel(*screen->friendRow(30000010), "新名")) << "its row is redrawn";
+    EXPECT_TRUE(testsupport::findLabel(*screen->friendRow(30000010), "3")) << "with its number";
+    const json saved = utils::getFriendList().first;
+    ASSERT_TRUE(saved.is_array());
+    bool found = false;
+    for (const json& r : saved) found = found || (r.value("uid", 0) == 30000010 && r.value("nickname", "") == "新名");
+    EXPECT_TRUE(found);
+    std::ifstream aside(cache + ".bad");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "{not json") << "nothing lost";
+
+    EXPECT_FALSE(screen->searchBox()->isEnabled()) << "until the card closes";
+    all<LayerUserInfo>().front()->close();
+    EXPECT_TRUE(screen->searchBox()->isEnabled());
+
+    // A friend whose record already matches its detail is not saved again.
+    std::remove(cache.c_str());
+    ASSERT_TRUE(tapIn(screen->friendRow(30000011), "icon"));
+    ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_USER_DETAIL, 2));
+    ASSERT_TRUE(pumpUntil([&] { return !all<LayerUserInfo>().empty(); }));
+    EXPECT_FALSE(std::ifstream(cache).good());
+}
+
+TEST_F(Friends, AddFriendOpensTheDialogAndItsCloseBringsBackTheList) {
+    giveFriends(3);
+    open();
+    screen->addFriend("友");
+    ASSERT_TRUE(screen->searchRow());
+    ASSERT_TRUE(tapIn(screen, "addFriend"));
+    auto dialogs = all<AddFriendGiftLayer>();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(screen->searchBox()->isEnabled());
+    ASSERT_TRUE(press("close"));
+    pumpFor(0.3);
+    EXPECT_TRUE(all<AddFriendGiftLayer>().empty());
+    EXPECT_FALSE(screen->searchRow()) << "the search result goes";
+    EXPECT_TRUE(screen->friendView()->isVisible());
+    EXPECT_EQ(screen->selectedIndex(), 1);
+    EXPECT_TRUE(screen->searchBox()->isEnabled());
+}
+
+TEST_F(Friends, BadRecordsAndRepliesBreakNothing) {
+    giveFriends(1);
+    const struct {
+        const char* what;
+        json record;
+        const char* state;
+    } records[] = {
+        {"no online", {{"uid", 30000021}, {"nickname", "甲"}, {"lastChatTs", 5}, {"vm", 10}}, "离线"},
+        {"no lastChatTs", {{"uid", 30000022}, {"nickname", "乙"}, {"online", 1}, {"vm", 10}}, "在线"},
+        {"no vm", {{"uid", 30000023}, {"nickname", "丙"}, {"online", 1}, {"lastChatTs", 5}}, "在线"},
+        {"texts and nulls", {{"uid", 30000024}, {"online", "x"}, {"vm", nullptr}, {"roomId", "9"}, {"tableId", 3}},
+         "离线"},
+    };
+    for (const auto& r : records) game.friendList.push_back(r.record);
+    open();
+    ASSERT_EQ(screen->friendRowUids().size(), 5u);
+    for (const auto& r : records) {
+        SCOPED_TRACE(r.what);
+        auto row = screen->friendRow(r.record["uid"].get<std::int64_t>());
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(testsupport::findLabel(*row, r.state));
+        EXPECT_FALSE(testsupport::findByName(*row, "trace"));
+    }
+    EXPECT_EQ(screen->friendRowUids(), (std::vector<std::int64_t>{1, 30000023, 30000022, 30000021, 30000024}));
+
+    // A rival list that announces more records than its body holds changes nothing.
+    const json friendsBefore = game.friendList;
+    screen->selectTab(2);
+    ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_ENEMY_LIST, 1));
+    settle();
+    test_support::friend_script::FullFriend rival;
+    rival.uid = 40000001;
+    rival.nickname = "敌";
+    deliverAndSettle(NET_CONFIG::MSG_RESP_ENEMY_LIST_RESULT,
+                     test_support::friend_script::enemyListBody({rival, rival}, 5));
+    EXPECT_FALSE(screen->rivalRow(40000001));
+    EXPECT_TRUE(game.enemyList.is_null() || game.enemyList.empty());
+    EXPECT_EQ(game.friendList, friendsBefore);
+    // The tab asks again on its next selection and shows the answer.
+    friends->rivals = {rival};
+    screen->selectTab(1);
+    screen->selectTab(2);
+    ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_ENEMY_LIST, 2));
+    ASSERT_TRUE(pumpUntil([&] { return screen->rivalRow(40000001) != nullptr; }));
+    EXPECT_EQ(screen->friendRowUids().size(), 5u);
 }
 
 }  // namespace
