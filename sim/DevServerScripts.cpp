@@ -8,6 +8,7 @@
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
 #include "sim/scripts/ChatScript.h"
+#include "sim/scripts/FriendShowcase.h"
 #include "sim/scripts/TableScript.h"
 
 namespace test_support::dev_server {
@@ -192,6 +193,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     s.cardTable = dealing_table::install(server, ledger, cardTableConfig(), std::move(now));
     private_script::guardEntries(server, s.privateTables);
     installPlayerCards(server, s, ledger, config);
+    friend_showcase::install(*s.friends, *s.players);
     return s;
 }
 

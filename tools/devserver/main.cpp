@@ -48,6 +48,7 @@
 #include "sim/operator/WheelHttp.h"
 #include "sim/operator/LobbyHttp.h"
 #include "sim/scripts/ChatScript.h"
+#include "sim/scripts/FriendShowcase.h"
 #include "sim/scripts/StartupHttpScript.h"
 #include "sim/update/UpdateServer.h"
 #include "const.h"
@@ -287,6 +288,8 @@ int main(int argc, char** argv) {
                      {{"title", "玩家群"}, {"contents", "欢迎加入玩家群button:加入0,20"}}});
         });
         operatorSite->with(publishBroadcasts);
+        // The friend pages of the friends the game server lists.
+        operatorSite->with([](ts::operator_http::Published& p) { p.friends = ts::friend_showcase::pageRecords(); });
 
         ts::TestGameServer server(options.host, options.port);
         const ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config);
