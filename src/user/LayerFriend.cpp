@@ -365,9 +365,17 @@ engine::NodePtr LayerFriend::addNodeUserInfo(const json& source, int code, int i
         hit->setName("rowHit");
         row->addChild(hit, 0);
     }
-    auto avatar = utils::getTablePlayerIcon(utils::AvatarRecord::of(record));
+    // A downloaded picture replaces the default in place; it is sized again when it arrives.
+    auto shownAvatar = std::make_shared<std::weak_ptr<engine::Sprite>>();
+    auto fit = [](engine::Sprite& sprite) {
+        if (sprite.contentSize().width > 0) sprite.setScale(kAvatarWidth / sprite.contentSize().width);
+    };
+    auto avatar = utils::getTablePlayerIcon(utils::AvatarRecord::of(record), [shownAvatar, fit](std::optional<bool> shown) {
+        if (auto sprite = shownAvatar->lock(); sprite && shown && *shown) fit(*sprite);
+    });
     if (avatar) {
-        if (avatar->contentSize().width > 0) avatar->setScale(kAvatarWidth / avatar->contentSize().width);
+        *shownAvatar = avatar;
+        fit(*avatar);
         avatar->setPosition({44, kRowHeight / 2});
         avatar->setName("avatar");
         row->addChild(avatar, 1);

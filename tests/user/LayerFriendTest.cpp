@@ -8,7 +8,9 @@
 #include "user/AddFriendGiftLayer.h"
 #include "user/LayerFriend.h"
 #include "user/LayerUserInfo.h"
+#include "utils/Avatar.h"
 #include "utils/CachedLists.h"
+#include "engine/Sprite.h"
 
 #include <fstream>
 #include <iterator>
@@ -319,6 +321,37 @@ TEST_F(Friends, TheRivalsTabAsksOnceAndShowsAtMostTenRows) {
     screen->selectTab(2);
     pumpFor(0.5);
     EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_ENEMY_LIST), 1u);
+}
+
+TEST_F(Friends, RowsDrawTheAvatarAndGenderMarkOfTheirRecord) {
+    giveFriends(1);
+    game.friendList.push_back(pal(30000031, 1));
+    game.friendList.back()["gender"] = 0;
+    game.friendList.push_back(pal(30000032, 1));
+    game.friendList.push_back(pal(30000033, 0));
+    game.friendList.back()["avatar"] = "../../outside";  // never a path: the default by gender
+    open();
+    const struct {
+        std::int64_t uid;
+        const char* picture;
+        const char* mark;
+    } cases[] = {{1, utils::ICON_KEFU, LayerFriend::kGirlMark},
+                 {30000031, utils::ICON_FEMALE, LayerFriend::kGirlMark},
+                 {30000032, utils::ICON_MALE, LayerFriend::kBoyMark},
+                 {30000033, utils::ICON_MALE, LayerFriend::kBoyMark}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uid);
+        auto row = screen->friendRow(c.uid);
+        ASSERT_TRUE(row);
+        auto avatar = std::dynamic_pointer_cast<engine::Sprite>(testsupport::findByName(*row, "avatar"));
+        ASSERT_TRUE(avatar);
+        EXPECT_EQ(avatar->source(), c.picture);
+        EXPECT_NEAR(avatar->contentSize().width * avatar->scaleX(), 58, 0.5);
+        auto mark = std::dynamic_pointer_cast<engine::Sprite>(
+            testsupport::findByName(*row, std::string(c.mark) == LayerFriend::kGirlMark ? "girl" : "boy"));
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->source(), c.mark);
+    }
 }
 
 TEST_F(Friends, AnAvatarTapMergesTheDetailIntoTheFriendAndSavesTheCache) {
