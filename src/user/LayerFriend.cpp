@@ -130,7 +130,9 @@ void LayerFriend::initView() {
     const engine::Size size = engine::Director::instance().visibleSize();
     std::weak_ptr<bool> alive = life_;
     auto chrome = hall::addListScreenFrame(*this, kTabWidth, kTop, true, [this, alive] {
-        if (alive.lock()) removeFromParent();
+        if (!alive.lock()) return;
+        auto keep = shared_from_this();  // the parent may hold the last reference
+        removeFromParent();
     });
     swallow_ = chrome.swallow;
     auto title = label(*this, "好友", 28, {size.width / 2, size.height - 32}, "title");
@@ -242,6 +244,7 @@ void LayerFriend::buildRivals() {
     for (const auto& rival : game.enemyList) {
         if (index > kMaxRivals) break;
         auto row = addNodeUserInfo(rival, kRivalRow, index);
+        if (auto old = rivalRow(field(rival, "uid"))) old->removeFromParent();  // a uid listed twice keeps one row
         rivalRows_[field(rival, "uid")] = row;
         rivalView_->innerContainer().addChild(row);
         ++index;
@@ -429,6 +432,7 @@ engine::NodePtr LayerFriend::addNodeUserInfo(const json& source, int code, int i
             Net.reqInviteFriend(uid, [this, alive] {
                 if (!alive.lock()) return;
                 if (Net.inviteResult == 1) utils::showToast(kInvitedText);
+                auto keep = shared_from_this();
                 removeFromParent();
             });
         });

@@ -323,6 +323,29 @@ TEST_F(Friends, TheRivalsTabAsksOnceAndShowsAtMostTenRows) {
     EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_ENEMY_LIST), 1u);
 }
 
+TEST_F(Friends, TheScreenTakesEveryTouchAndItsCloseButtonEndsIt) {
+    giveFriends(3);
+    int below = 0;
+    auto under = engine::Button::create("texture/common/blueBtn.png");
+    under->setContentSize({800, 480});
+    under->setPosition({400, 240});
+    under->setClickCallback([&](engine::Widget&) { ++below; });
+    game.tipLayer->addChild(under, 1);
+    open();
+    testsupport::tap(engine::Vec2{700, 60});  // the empty part of the list area
+    testsupport::tap(engine::Vec2{75, 100});  // the tab column under the buttons
+    pumpFor(0.2);
+    EXPECT_EQ(below, 0);
+    ASSERT_TRUE(tapIn(screen, "close"));
+    EXPECT_FALSE(screen->parent());
+    std::weak_ptr<LayerFriend> gone = screen;
+    screen.reset();
+    EXPECT_TRUE(gone.expired());
+    Net.dispatchEvent(NetConnection::FRIENDEVENT, 1);  // its listener went with it
+    testsupport::tap(engine::Vec2{700, 60});
+    EXPECT_EQ(below, 1);
+}
+
 TEST_F(Friends, RowsDrawTheAvatarAndGenderMarkOfTheirRecord) {
     giveFriends(1);
     game.friendList.push_back(pal(30000031, 1));
