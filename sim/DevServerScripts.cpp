@@ -12,6 +12,7 @@
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/ChatScript.h"
 #include "sim/scripts/HornBots.h"
+#include "sim/scripts/FriendShowcase.h"
 #include "sim/scripts/TableScript.h"
 
 namespace test_support::dev_server {
@@ -236,6 +237,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     private_script::guardEntries(server, s.privateTables);
     installPlayerCards(server, s, ledger, config);
     installChatBot(server, s);
+    friend_showcase::install(*s.friends, *s.players);
     return s;
 }
 

@@ -8,6 +8,8 @@
 // A login leads to the lobby with its rooms and the slot machine allowed; the account
 // "test01" / "pass01" is known besides the guests. A level-1 entry seats the player with three
 // bots at a dealing table that plays whole hands; leaving it goes back to the lobby.
+// The friends, rivals and the stranger of sim/scripts/FriendShowcase answer the friend list,
+// the rival list and their detail requests.
 
 #include <cstdint>
 #include <functional>

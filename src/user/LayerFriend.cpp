@@ -8,10 +8,12 @@
 #include "engine/Sprite.h"
 #include "framework_extend/StringHelpers.h"
 #include "game.h"
+#include "hall/ListScreenFrame.h"
 #include "net/Net.h"
 #include "user/AddFriendGiftLayer.h"
 #include "user/FriendScreens.h"
 #include "user/LayerUserInfo.h"
+#include "utils/Avatar.h"
 #include "utils/CachedLists.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
@@ -23,8 +25,33 @@ namespace {
 constexpr engine::Color3B kYellow{255, 220, 0};
 constexpr engine::Color3B kGrey{160, 160, 160};
 constexpr engine::Color3B kRed{230, 40, 40};
+constexpr engine::Color3B kTipInk{255, 235, 170};
 constexpr float kTabWidth = 150;
 constexpr float kTop = 65;
+constexpr float kSearchBar = 50;
+constexpr float kRowWidth = 500;
+constexpr float kListX = 40;
+constexpr float kAvatarWidth = 58;
+constexpr int kMaxRivals = 10;
+constexpr const char* kTabOff = "texture/common/listBtn_off.png";
+constexpr const char* kTabOn = "texture/common/listBtn_on.png";
+constexpr const char* kBlueButton = "texture/common/blueBtn.png";
+constexpr const char* kOrangeButton = "texture/common/orangeBtn.png";
+constexpr const char* kInputImage = "texture/common/input_white_bg.png";
+constexpr const char* kAvatarFrame = "texture/common/player_icon_border.png";
+
+// The friend list's view: once it has followed a touch that a widget on a row held to its
+// end (a tap or a drag), it hands the widget and the touch on.
+class RowListView : public engine::ScrollView {
+public:
+    std::function<void(engine::Widget& sender, const engine::Touch& touch)> onRelease;
+
+    void interceptTouch(TouchEventType type, engine::Widget& sender, const engine::Touch& touch) override {
+        auto keep = shared_from_this();
+        engine::ScrollView::interceptTouch(type, sender, touch);
+        if ((type == TouchEventType::Ended || type == TouchEventType::Canceled) && onRelease) onRelease(sender, touch);
+    }
+};
 
 std::int64_t field(const json& record, const char* name) {
     return record.is_object() ? utils::wholeField(record, name).value_or(0) : 0;
@@ -54,7 +81,8 @@ std::shared_ptr<engine::Label> label(engine::Node& parent, const std::string& s,
 }
 std::shared_ptr<engine::Button> button(engine::Node& parent, const std::string& title, engine::Vec2 at,
                                        const std::string& name, std::function<void()> action) {
-    auto b = engine::Button::create("texture/common/btn_small_yellow.png");
+    auto b = engine::Button::create(kBlueButton);
+    b->setScale9Enabled(true);
     b->setContentSize({90, 40});
     b->setTitleText(title);
     b->setTitleFontSize(18);
@@ -100,56 +128,93 @@ LayerFriend::~LayerFriend() { Net.removeEventListener(friendListener_); }
 
 void LayerFriend::initView() {
     const engine::Size size = engine::Director::instance().visibleSize();
-    setContentSize(size);
-    auto bg = engine::Sprite::create("texture/common/bg_full.png", size);
-    bg->setAnchorPoint({0, 0});
-    addChild(bg, 0);
-    label(*this, "好友", 26, {size.width / 2 - 26, size.height - 30}, "title");
-    button(*this, "关闭", {50, size.height - 30}, "close", [this] { removeFromParent(); });
-    label(*this, std::string(Language::get("FRIEND_TIPS")), 14, {size.width - 260, size.height - 30}, "tips");
+    std::weak_ptr<bool> alive = life_;
+    auto chrome = hall::addListScreenFrame(*this, kTabWidth, kTop, true, [this, alive] {
+        if (!alive.lock()) return;
+        auto keep = shared_from_this();  // the parent may hold the last reference
+        removeFromParent();
+    });
+    swallow_ = chrome.swallow;
+    auto title = label(*this, "好友", 28, {size.width / 2, size.height - 32}, "title");
+    title->setAnchorPoint({0.5f, 0.5f});
+    auto tips = label(*this, std::string(Language::get("FRIEND_TIPS")), 14, {size.width - 16, size.height - 32}, "tips",
+                      kTipInk);
+    tips->setAnchorPoint({1, 0.5f});
     addTabBtns();
     addPageView();
 }
 
 void LayerFriend::addTabBtns() {
-    const float top = contentSize().height - kTop - 40;
+    const float top = contentSize().height - kTop - 45;
     const int count = source_ == 1 ? 2 : 1;
     const char* titles[] = {"好友", "劲敌"};
-    for (int i = 1; i <= count; ++i)
-        tabs_.push_back(button(*this, titles[i - 1], {kTabWidth / 2, top - (i - 1) * 60},
-                               "tab" + std::to_string(i), [this, i] { selectTab(i); }));
-    button(*this, "添加好友", {kTabWidth / 2, top - count * 60 - 20}, "addFriend", [this] { openAddFriend(nullptr); });
+    for (int i = 1; i <= count; ++i) {
+        auto tab = engine::Button::create(kTabOff);
+        tab->setTitleText(titles[i - 1]);
+        tab->setTitleFontSize(22);
+        tab->setPosition({kTabWidth / 2, top - (i - 1) * 66});
+        tab->setName("tab" + std::to_string(i));
+        tab->setClickCallback([this, i](engine::Widget&) { selectTab(i); });
+        addChild(tab, 12);
+        tabs_.push_back(tab);
+    }
+    auto add = button(*this, "添加好友", {kTabWidth / 2, top - count * 66 - 10}, "addFriend",
+                      [this] { openAddFriend(nullptr); });
+    add->setContentSize({120, 44});
+    add->loadTextures(kOrangeButton);
+    add->setLocalZOrder(12);
+    markTabs();
+}
+
+void LayerFriend::markTabs() {
+    for (std::size_t i = 0; i < tabs_.size(); ++i)
+        tabs_[i]->loadTextures(static_cast<int>(i) + 1 == selected_ ? kTabOn : kTabOff);
 }
 
 void LayerFriend::addPageView() {
     const engine::Size area{contentSize().width - kTabWidth, contentSize().height - kTop};
-    page1_ = std::make_shared<engine::Node>();
+    pages_ = engine::PageView::create(area);
+    pages_->setName("pages");
+    pages_->setSwipeEnabled(false);
+    pages_->setPosition({kTabWidth, 0});
+    addChild(pages_, 11);
+
+    page1_ = engine::Node::create();
     page1_->setName("page1");
     page1_->setContentSize(area);
-    page1_->setPosition({kTabWidth, 0});
-    addChild(page1_, 1);
-    searchBox_ = engine::EditBox::create({300, 40}, "texture/common/input_bg.png");
+    auto box = engine::EditBox::create({300, 40}, kInputImage);
+    searchBox_ = box;
     searchBox_->setMaxLength(Constants::INPUT_LEN::ACCOUNT);
     searchBox_->setPlaceholder("请输入想添加的好友的UID");
     searchBox_->setName("search");
-    searchBox_->setPosition({180, area.height - 25});
+    searchBox_->setPosition({kListX + 150, area.height - kSearchBar / 2});
     page1_->addChild(searchBox_, 2);
-    button(*page1_, "搜索", {400, area.height - 25}, "searchBtn", [this] { addFriend(searchBox_->text()); });
-    friendBox_ = std::make_shared<engine::Node>();
-    friendBox_->setName("friendList");
-    friendBox_->setPosition({0, area.height - 50});
-    page1_->addChild(friendBox_, 1);
+    button(*page1_, "搜索", {kListX + 360, area.height - kSearchBar / 2}, "searchBtn",
+           [this] { addFriend(searchBox_->text()); });
+
+    auto view = std::make_shared<RowListView>();
+    view->setContentSize({kRowWidth, area.height - kSearchBar});
+    view->setPosition({kListX, 0});
+    view->setName("friendList");
+    // Without bounce a drag stops at the end of the list, with the last row fully in view.
+    view->setBounceEnabled(false);
+    std::weak_ptr<bool> alive = life_;
+    view->onRelease = [this, alive](engine::Widget& sender, const engine::Touch& touch) {
+        if (alive.lock()) onRowReleased(sender, touch);
+    };
+    friendView_ = view;
+    page1_->addChild(friendView_, 1);
+    pages_->addPage(page1_);
+
     if (source_ == 1) {
-        page2_ = std::make_shared<engine::Node>();
+        page2_ = engine::Node::create();
         page2_->setName("page2");
         page2_->setContentSize(area);
-        page2_->setPosition({kTabWidth, 0});
-        page2_->setVisible(false);
-        addChild(page2_, 1);
-        rivalBox_ = std::make_shared<engine::Node>();
-        rivalBox_->setName("rivalList");
-        rivalBox_->setPosition({0, area.height});
-        page2_->addChild(rivalBox_, 1);
+        rivalView_ = engine::ScrollView::create({kRowWidth, area.height - 10});
+        rivalView_->setPosition({kListX, 0});
+        rivalView_->setName("rivalList");
+        page2_->addChild(rivalView_, 1);
+        pages_->addPage(page2_);
     }
 }
 
@@ -157,8 +222,8 @@ void LayerFriend::selectTab(int index) {
     if (index == 2 && !page2_) return;
     if (selected_ == 0) leaveSearch();
     selected_ = index;
-    page1_->setVisible(index == 1);
-    if (page2_) page2_->setVisible(index == 2);
+    markTabs();
+    pages_->setCurrentPageIndex(static_cast<std::size_t>(index - 1));
     if (index != 2 || rivalsBuilt_) return;
     if (game.enemyList.is_array() && !game.enemyList.empty()) {
         buildRivals();
@@ -171,18 +236,29 @@ void LayerFriend::selectTab(int index) {
 }
 
 void LayerFriend::buildRivals() {
-    if (!rivalBox_ || !game.enemyList.is_array()) return;
+    if (!rivalView_ || !game.enemyList.is_array()) return;
     onSort(game.enemyList, "vm");
-    rivalBox_->removeAllChildren();
+    rivalView_->innerContainer().removeAllChildren();
     rivalRows_.clear();
     int index = 1;
     for (const auto& rival : game.enemyList) {
-        if (index > 10) break;
-        rivalRows_[field(rival, "uid")] = addNodeUserInfo(rival, kRivalRow, index);
-        rivalBox_->addChild(rivalRows_[field(rival, "uid")]);
+        if (index > kMaxRivals) break;
+        auto row = addNodeUserInfo(rival, kRivalRow, index);
+        if (auto old = rivalRow(field(rival, "uid"))) old->removeFromParent();  // a uid listed twice keeps one row
+        rivalRows_[field(rival, "uid")] = row;
+        rivalView_->innerContainer().addChild(row);
         ++index;
     }
+    layoutRivalRows();
+    rivalView_->jumpToTop();
     rivalsBuilt_ = true;
+}
+
+void LayerFriend::layoutRivalRows() {
+    const float height = static_cast<float>(rivalRows_.size()) * kRowHeight;
+    rivalView_->setInnerContainerSize({kRowWidth, height});
+    const float top = rivalView_->innerContainerSize().height;
+    for (auto& [uid, row] : rivalRows_) row->setPosition({0, top - static_cast<float>(row->tag()) * kRowHeight});
 }
 
 void LayerFriend::dataList(int endIndex) {
@@ -190,26 +266,71 @@ void LayerFriend::dataList(int endIndex) {
     int end = endIndex > 0 ? endIndex : nextIndex_ + kFirstBatch - 1;
     end = std::min(end, count);
     for (int i = nextIndex_; i <= end; ++i) {
-        const json& record = game.friendList[i - 1];
+        const json& record = game.friendList[static_cast<std::size_t>(i - 1)];
         const auto uid = field(record, "uid");
         auto row = addNodeUserInfo(record, kFriendRow, i);
+        if (auto old = friendRow(uid)) old->removeFromParent();  // a uid listed twice keeps one row
         friendRows_[uid] = row;
         friendOrder_.push_back(uid);
-        friendBox_->addChild(row);
+        friendView_->innerContainer().addChild(row);
     }
     if (end >= nextIndex_) nextIndex_ = end + 1;
+    layoutFriendRows();
+}
+
+void LayerFriend::layoutFriendRows() {
+    // Growing the container keeps its top where it is on screen, so the rows shown stay put
+    // when a batch is added below them.
+    friendView_->setInnerContainerSize({kRowWidth, static_cast<float>(nextIndex_ - 1) * kRowHeight});
+    const float top = friendView_->innerContainerSize().height;
+    for (auto& [uid, row] : friendRows_) row->setPosition({0, top - static_cast<float>(row->tag()) * kRowHeight});
+}
+
+float LayerFriend::scrolled() const {
+    const float view = friendView_->contentSize().height, inner = friendView_->innerContainerSize().height;
+    return friendView_->innerContainerPosition().y - (view - inner);
+}
+
+void LayerFriend::scrollTo(float fromTop) {
+    const float view = friendView_->contentSize().height, inner = friendView_->innerContainerSize().height;
+    const float lowest = view - inner;  // the top shown
+    friendView_->stopScroll();
+    friendView_->setInnerContainerPosition({0, std::clamp(lowest + fromTop, lowest, 0.0f)});
 }
 
 void LayerFriend::rebuildFriends(int rows) {
-    friendBox_->removeAllChildren();
+    const float current = scrolled();
+    friendView_->innerContainer().removeAllChildren();
     friendRows_.clear();
     friendOrder_.clear();
     nextIndex_ = 1;
     dataList(std::max(rows, kFirstBatch));
+    const int count = game.friendList.is_array() ? static_cast<int>(game.friendList.size()) : 0;
+    if (count > kFirstBatch - 1) scrollTo(remembered_.value_or(current));
 }
 
-void LayerFriend::releaseFriendRow(std::int64_t uid, float distance) {
-    if (std::abs(distance) < kTapDistance) {
+bool LayerFriend::lastRowInView() const {
+    if (friendOrder_.empty()) return false;
+    auto row = friendRow(friendOrder_.back());
+    if (!row) return false;
+    const float bottom = row->position().y + friendView_->innerContainerPosition().y;
+    return bottom >= -0.5f && bottom + kRowHeight <= friendView_->contentSize().height + 0.5f;
+}
+
+void LayerFriend::onRowReleased(engine::Widget& sender, const engine::Touch& touch) {
+    // Find the friend row the widget sits on; its face (the row-wide hit area) opens the chat,
+    // the buttons on it do their own thing.
+    for (engine::Node* node = &sender; node && node != friendView_.get(); node = node->parent()) {
+        for (const auto& [uid, row] : friendRows_) {
+            if (row.get() != node) continue;
+            releaseFriendRow(uid, touch.location.y - touch.startLocation.y, sender.name() == "rowHit");
+            return;
+        }
+    }
+}
+
+void LayerFriend::releaseFriendRow(std::int64_t uid, float distance, bool onFace) {
+    if (onFace && std::abs(distance) < kTapDistance && game.friendList.is_array()) {
         for (const auto& record : game.friendList)
             if (field(record, "uid") == uid) {
                 auto chat = FriendChatLayer::create(record);
@@ -218,12 +339,16 @@ void LayerFriend::releaseFriendRow(std::int64_t uid, float distance) {
                 break;
             }
     }
-    const int count = static_cast<int>(game.friendList.size());
-    if (count > kFirstBatch - 1 && nextIndex_ <= count) dataList(nextIndex_ + kLaterBatch - 1);
+    const int count = game.friendList.is_array() ? static_cast<int>(game.friendList.size()) : 0;
+    if (count > kFirstBatch - 1 && nextIndex_ <= count && lastRowInView()) {
+        friendView_->stopScroll();
+        dataList(nextIndex_ + kLaterBatch - 1);
+    }
+    remembered_ = scrolled();
 }
 
 engine::NodePtr LayerFriend::addNodeUserInfo(const json& source, int code, int index) {
-    json record = source;
+    json record = source.is_object() ? source : json::object();
     const auto uid = field(record, "uid");
     if (code == kRivalRow && game.friendState.is_object() && game.friendState.contains(std::to_string(uid))) {
         const json& mine = game.friendState[std::to_string(uid)];
@@ -232,39 +357,61 @@ engine::NodePtr LayerFriend::addNodeUserInfo(const json& source, int code, int i
     }
     auto row = std::make_shared<engine::Node>();
     row->setName("row" + std::to_string(uid));
-    row->setContentSize({500, kRowHeight});
-    row->setPosition({0, -static_cast<float>(code == kSearchRow ? 1 : index) * kRowHeight});
+    row->setContentSize({kRowWidth, kRowHeight});
     row->setTag(index);
 
-    // The row itself is a button so that a tap on it reaches releaseFriendRow.
+    // The row's face: a hit area the list's release hook recognises by name.
     if (code == kFriendRow) {
-        auto hit = engine::Button::create("");
-        hit->setContentSize({500, kRowHeight});
+        auto hit = engine::Button::create();
+        hit->setContentSize({kRowWidth, kRowHeight});
         hit->setAnchorPoint({0, 0});
         hit->setName("rowHit");
-        hit->setClickCallback([this, uid](engine::Widget&) { releaseFriendRow(uid, 0); });
         row->addChild(hit, 0);
     }
-    auto icon = engine::Button::create("texture/common/head_frame.png");
-    icon->setContentSize({58, 58});
-    icon->setPosition({40, kRowHeight / 2});
+    // A downloaded picture replaces the default in place; it is sized again when it arrives.
+    auto shownAvatar = std::make_shared<std::weak_ptr<engine::Sprite>>();
+    auto fit = [](engine::Sprite& sprite) {
+        if (sprite.contentSize().width > 0) sprite.setScale(kAvatarWidth / sprite.contentSize().width);
+    };
+    auto avatar = utils::getTablePlayerIcon(utils::AvatarRecord::of(record), [shownAvatar, fit](std::optional<bool> shown) {
+        if (auto sprite = shownAvatar->lock(); sprite && shown && *shown) fit(*sprite);
+    });
+    if (avatar) {
+        *shownAvatar = avatar;
+        fit(*avatar);
+        avatar->setPosition({44, kRowHeight / 2});
+        avatar->setName("avatar");
+        row->addChild(avatar, 1);
+    }
+    auto icon = engine::Button::create(kAvatarFrame);
+    icon->setContentSize({kAvatarWidth + 6, kAvatarWidth + 6});
+    icon->setScale9Enabled(true);
+    icon->setPosition({44, kRowHeight / 2});
     icon->setName("icon");
-    icon->setClickCallback([this, record, code](engine::Widget&) { onIconClicked_(record, code); });
+    std::weak_ptr<bool> alive = life_;
+    icon->setClickCallback([this, alive, record, code](engine::Widget&) {
+        if (alive.lock()) onIconClicked_(record, code);
+    });
     row->addChild(icon, 2);
 
-    label(*row, stringex::getShortName(text(record, "nickname"), 14, 12), 18, {80, 58}, "nickname");
-    row->addChild(engine::Sprite::create(field(record, "gender") == 0 ? "#friend_girl.png" : "#friend_boy.png",
-                                         {20, 20}),
-                  2);
+    label(*row, stringex::getShortName(text(record, "nickname"), 14, 12), 18, {108, 56}, "nickname");
+    auto mark = engine::Sprite::create(field(record, "gender") == 0 ? kGirlMark : kBoyMark, {20, 20});
+    mark->setName(field(record, "gender") == 0 ? "girl" : "boy");
+    mark->setPosition({96, 56});
+    row->addChild(mark, 2);
+    auto line = engine::Sprite::create(kRowLine, {kRowWidth, 2});
+    if (line->contentSize().width > 0) line->setScaleX(kRowWidth / line->contentSize().width);
+    line->setPosition({kRowWidth / 2, 1});
+    row->addChild(line, 1);
     if (code != kSearchRow) label(*row, std::to_string(index), 12, {4, 70}, "index", kGrey);
     if (code == kRivalRow) {
-        label(*row, "输Ta：", 16, {80, 30}, "lostTitle");
-        label(*row, std::to_string(field(record, "vm")), 16, {130, 30}, "lost", kRed);
+        label(*row, "输Ta：", 16, {86, 26}, "lostTitle");
+        label(*row, std::to_string(field(record, "vm")), 16, {136, 26}, "lost", kRed);
     } else {
         const std::string descr = text(record, "descr");
         const std::string sign = descr.empty() || descr == "0" ? std::string(Language::get("USER_DEFAULT_SIGN"))
                                                                : stringex::getShortName(descr, 24, 22);
-        label(*row, sign, 16, {80, 30}, "sign", kGrey);
+        label(*row, sign, 16, {86, 26}, "sign", kGrey);
     }
 
     const auto online = field(record, "online"), roomId = field(record, "roomId"),
@@ -273,28 +420,28 @@ engine::NodePtr LayerFriend::addNodeUserInfo(const json& source, int code, int i
     if (online > 0 && roomId > 0)
         if (auto room = game.rooms.find(static_cast<int>(roomId)); room != game.rooms.end())
             if (auto name = text(room->second, "roomName"); !name.empty()) state += "-" + name;
-    label(*row, state, 16, {300, 58}, "state", online > 0 ? kYellow : kGrey);
+    label(*row, state, 16, {290, 56}, "state", online > 0 ? kYellow : kGrey);
 
     const json entry{{"uid", uid}, {"roomId", roomId}, {"type", 1}, {"tableId", tableId}};
     const bool atTable = online > 0 && tableId > 0 && roomId > 0;
     if (code == kFriendRow && source_ == 1 && atTable)
-        button(*row, "追踪", {440, 40}, "trace", [entry] { Net.dispatchEvent(NetConnection::ENTRYEVENT, entry); });
+        button(*row, "追踪", {kRowWidth - 50, 40}, "trace", [entry] { Net.dispatchEvent(NetConnection::ENTRYEVENT, entry); });
     if (code == kFriendRow && source_ == 2 && online > 0 && uid > 1 && roomId != Constants::ROOMID::PRIVATE) {
-        std::weak_ptr<bool> alive = life_;
-        button(*row, "邀请", {440, 40}, "invite", [this, alive, uid] {
+        button(*row, "邀请", {kRowWidth - 50, 40}, "invite", [this, alive, uid] {
             game.tableLevel = Constants::ROOMID::PRIVATE;
             Net.reqInviteFriend(uid, [this, alive] {
                 if (!alive.lock()) return;
                 if (Net.inviteResult == 1) utils::showToast(kInvitedText);
+                auto keep = shared_from_this();
                 removeFromParent();
             });
         });
     }
     if (code == kRivalRow && atTable)
-        button(*row, "复仇", {440, 40}, "revenge", [entry] { Net.dispatchEvent(NetConnection::ENTRYEVENT, entry); });
+        button(*row, "复仇", {kRowWidth - 50, 40}, "revenge", [entry] { Net.dispatchEvent(NetConnection::ENTRYEVENT, entry); });
     if (code == kSearchRow) {
-        button(*row, "返回", {360, 40}, "back", [this] { leaveSearch(); });
-        button(*row, "添加", {460, 40}, "add", [this, record] { openAddFriend(record); });
+        button(*row, "返回", {kRowWidth - 150, 40}, "back", [this] { leaveSearch(); });
+        button(*row, "添加", {kRowWidth - 50, 40}, "add", [this, record] { openAddFriend(record); });
     }
     if (code == kFriendRow) addFriendMsgNum(*row, uid);
     return row;
@@ -303,18 +450,26 @@ engine::NodePtr LayerFriend::addNodeUserInfo(const json& source, int code, int i
 void LayerFriend::addFriendMsgNum(engine::Node& row, std::int64_t uid) {
     const auto count = unread(uid);
     auto badge = std::dynamic_pointer_cast<engine::Label>(row.getChildByName("badge"));
+    auto point = row.getChildByName("badgePoint");
     if (count <= 0) {
         if (badge) badge->setVisible(false);
+        if (point) point->setVisible(false);
         return;
     }
     if (!badge) {
-        badge = label(row, "", 16, {60, 68}, "badge", kRed);
-        row.addChild(engine::Sprite::create("#friend_msg_point.png", {28, 28}), 1);
+        auto point = engine::Sprite::create(kBadgeImage, {28, 28});
+        point->setName("badgePoint");
+        point->setPosition({68, 66});
+        row.addChild(point, 3);
+        badge = label(row, "", 16, {68, 66}, "badge");
+        badge->setAnchorPoint({0.5f, 0.5f});
+        badge->setLocalZOrder(4);
     }
     const bool many = count > Constants::MAX_FRIENDCHAT_SHOW_POINT;
     badge->setString(many ? std::string(Constants::MAX_FRIENDCHAT_SHOW) : std::to_string(count));
     badge->setScale(many ? 0.5f : 1.0f);
     badge->setVisible(true);
+    if (point) point->setVisible(true);
 }
 
 void LayerFriend::update(std::int64_t uid) {
@@ -339,6 +494,9 @@ void LayerFriend::onIconClicked_(const json& record, int code) {
                 for (auto it = mine.begin(); it != mine.end(); ++it)
                     if (detail.contains(it.key())) it.value() = detail[it.key()];
                 if (detail.contains("avatar")) mine["avatar"] = detail["avatar"];
+                // The picture of the old avatar goes; the row asks for the new one.
+                mine.erase("tempSp");
+                mine.erase("avatarImage");
                 game.friendState[std::to_string(uid)] = mine;
                 utils::setFriendList(game.friendState);
                 Net.dispatchEvent(NetConnection::FRIENDEVENT, mine);
@@ -392,12 +550,12 @@ void LayerFriend::addFriend(std::string input) {  // a copy: the edit box is emp
 void LayerFriend::showSearchResult(const json& record) {
     searchBox_->setText("");
     selected_ = 0;
-    page1_->setVisible(true);
-    if (page2_) page2_->setVisible(false);
-    friendBox_->setVisible(false);
+    markTabs();
+    pages_->setCurrentPageIndex(0);
+    friendView_->setVisible(false);
     if (searchRow_) searchRow_->removeFromParent();
     searchRow_ = addNodeUserInfo(record, kSearchRow, 1);
-    searchRow_->setPosition({0, page1_->contentSize().height - 50 - kRowHeight});
+    searchRow_->setPosition({kListX, page1_->contentSize().height - kSearchBar - kRowHeight});
     page1_->addChild(searchRow_, 2);
 }
 
@@ -405,8 +563,9 @@ void LayerFriend::leaveSearch() {
     if (searchRow_) searchRow_->removeFromParent();
     searchRow_.reset();
     if (selected_ == 0) selected_ = 1;
+    markTabs();
     rebuildFriends(kFirstBatch);
-    friendBox_->setVisible(true);
+    friendView_->setVisible(true);
 }
 
 void LayerFriend::openAddFriend(const json& preset) {
@@ -415,7 +574,7 @@ void LayerFriend::openAddFriend(const json& preset) {
     auto dialog = AddFriendGiftLayer::create(preset, [this, alive] {
         if (!alive.lock()) return;
         if (searchRow_) leaveSearch();
-        friendBox_->setVisible(true);
+        friendView_->setVisible(true);
         searchBox_->setEnabled(true);
     });
     if (game.tipLayer) game.tipLayer->addChild(dialog, kDialogZ);
@@ -431,7 +590,8 @@ void LayerFriend::onFriendEvent_(const json& data) {
         auto old = friendRow(uid);
         if (!old) return;
         auto row = addNodeUserInfo(data, kFriendRow, old->tag());
-        friendBox_->addChild(row);
+        row->setPosition(old->position());
+        friendView_->innerContainer().addChild(row);
         old->removeFromParent();
         friendRows_[uid] = row;
         return;

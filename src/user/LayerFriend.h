@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "engine/EventDispatcher.h"
 #include "engine/Label.h"
 #include "engine/Node.h"
+#include "engine/PageView.h"
+#include "engine/ScrollView.h"
 
 class LayerFriend : public engine::Layer {
 public:
@@ -50,11 +53,18 @@ public:
     // Refreshes that friend's unread badge; nothing when it has no row yet.
     virtual void update(std::int64_t uid);
 
+    // Images of the screen besides the list frame's.
+    static constexpr const char* kBoyMark = "texture/friend/sex_boy.png";
+    static constexpr const char* kGirlMark = "texture/friend/sex_girl.png";
+    static constexpr const char* kBadgeImage = "texture/friend/msg_point.png";
+    static constexpr const char* kRowLine = "texture/hall/list_line.png";
+
     void selectTab(int index);
     // Runs a search for the text (as the button "搜索" does with the confirmed text).
     void addFriend(std::string text);
-    // A touch release on a friend row that moved `distance` points vertically.
-    void releaseFriendRow(std::int64_t uid, float distance);
+    // A touch release on a friend row that moved `distance` points vertically: a tap on the
+    // row's face opens the chat; every release then runs the batch test of the lazy rows.
+    void releaseFriendRow(std::int64_t uid, float distance, bool onFace = true);
 
     // The uids of the friend rows made so far, in list order.
     std::vector<std::int64_t> friendRowUids() const;
@@ -63,6 +73,8 @@ public:
     engine::NodePtr rivalRow(std::int64_t uid) const;
     engine::NodePtr searchRow() const { return searchRow_; }
     std::shared_ptr<engine::EditBox> searchBox() const { return searchBox_; }
+    std::shared_ptr<engine::ScrollView> friendView() const { return friendView_; }
+    std::shared_ptr<engine::ScrollView> rivalView() const { return rivalView_; }
 
 private:
     void initView();
@@ -79,16 +91,27 @@ private:
     void leaveSearch();
     void openAddFriend(const nlohmann::json& preset);
     void layoutFriendRows();
+    void layoutRivalRows();
+    void onRowReleased(engine::Widget& sender, const engine::Touch& touch);
+    bool lastRowInView() const;
+    // How far the list is scrolled down from its top, in points.
+    float scrolled() const;
+    void scrollTo(float fromTop);
+    void markTabs();
 
     int source_;
     int selected_ = 1;
     int nextIndex_ = 1;
     bool rivalsBuilt_ = false;
+    std::optional<float> remembered_;  // scroll offset at the last release on a friend row
     std::weak_ptr<bool> alive_;
     std::shared_ptr<bool> life_ = std::make_shared<bool>(true);
     engine::ListenerHandle friendListener_{};
     std::shared_ptr<engine::EditBox> searchBox_;
-    engine::NodePtr page1_, page2_, friendBox_, rivalBox_, searchRow_;
+    std::shared_ptr<engine::PageView> pages_;
+    std::shared_ptr<engine::ScrollView> friendView_, rivalView_;
+    std::shared_ptr<engine::TouchListener> swallow_;
+    engine::NodePtr page1_, page2_, searchRow_;
     std::vector<std::shared_ptr<engine::Button>> tabs_;
     std::map<std::int64_t, engine::NodePtr> friendRows_, rivalRows_;
     std::vector<std::int64_t> friendOrder_;

@@ -1413,6 +1413,14 @@ void drawFriendChat() {
     saveImage(*keFu, "texture/common/kefu.jpg");
 }
 
+// The friends screen: the gender marks and the unread badge's red point (the customer-service
+// contact's picture comes with the friend chat).
+void drawFriends() {
+    saveImage(*disc(24, Rgba{60, 130, 220}, "男", kWhite), "texture/friend/sex_boy.png");
+    saveImage(*disc(24, Rgba{230, 90, 150}, "女", kWhite), "texture/friend/sex_girl.png");
+    saveImage(*disc(28, Rgba{225, 40, 40}, "", kWhite), "texture/friend/msg_point.png");
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1456,6 +1464,7 @@ int main(int argc, char** argv) {
     drawLuckyPrizes();
     drawMyInfoPages();
     drawFriendChat();
+    drawFriends();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

@@ -50,6 +50,7 @@
 #include "sim/operator/AvatarUpload.h"
 #include "sim/scripts/ChatScript.h"
 #include "sim/scripts/HornBots.h"
+#include "sim/scripts/FriendShowcase.h"
 #include "sim/scripts/StartupHttpScript.h"
 #include "sim/update/UpdateServer.h"
 #include "const.h"
@@ -287,6 +288,8 @@ int main(int argc, char** argv) {
         auto avatarUploads = ts::avatar_upload::install(pictures);
         // Customer service answers every message at once; the client's poll fetches the answer.
         operatorSite->with([](ts::operator_http::Published& p) { p.customerServiceAnswer = "客服MM已收到您的留言："; });
+        // The friend pages of the friends the game server lists.
+        operatorSite->with([](ts::operator_http::Published& p) { p.friends = ts::friend_showcase::pageRecords(); });
 
         ts::TestGameServer server(options.host, options.port);
         const ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config);
