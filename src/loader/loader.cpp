@@ -45,6 +45,7 @@ struct State {
     std::map<std::string, Entry> downList;
     std::map<std::string, Running> doingList;
     std::set<std::string> failed;
+    std::set<std::string> madeFolders;  // of the new folder, made during this file phase
     std::uint64_t downloadedBytes = 0, totalBytes = 0;
     int downloadedFiles = 0, totalFiles = 0, startedFiles = 0;
     std::int64_t startTime = 0;
@@ -212,7 +213,8 @@ void finishFiles() {
 void startDownload(const std::string& path, const Entry& entry) {
     const std::uint64_t generation = S().generation;
     const std::string target = S().newFolder + path;
-    loader_file::mkdir(loader_file::pathinfo(target).dirname, true);
+    const std::string folder = loader_file::pathinfo(target).dirname;
+    if (S().madeFolders.insert(folder).second) loader_file::mkdir(folder, true);
     Running& running = S().doingList[path];
     running.entry = entry;
     ++S().startedFiles;
@@ -220,13 +222,13 @@ void startDownload(const std::string& path, const Entry& entry) {
     const std::string url = text(S().version, "downloadURL") + entry.md5;
     running.transfer = loader_http::download(
         url, target,
-        [generation, path, target](const std::string&) {
+        [generation, path](const std::string&, const std::string& md5) {
             if (generation != S().generation) return;
             auto it = S().doingList.find(path);
             if (it == S().doingList.end()) return;
             const Running done = it->second;
             S().doingList.erase(it);
-            if (!fileHasDigest(target, done.entry.md5)) {
+            if (md5 != done.entry.md5) {
                 log({"wrong digest", path});
                 S().failed.insert(path);
                 return;
@@ -273,8 +275,10 @@ void tick() {
     }
 }
 
+// The first batch starts at once; the tick then keeps the downloads going.
 void startTick() {
     S().tick = scheduler().schedule([](double) { tick(); }, TICK_SECONDS);
+    tick();
 }
 
 std::string mebibytes(std::uint64_t bytes) {
@@ -315,6 +319,7 @@ void downFiles(std::map<std::string, Entry> assets) {
     S().downloadedFiles = 0;
     S().startedFiles = 0;
     S().failed.clear();
+    S().madeFolders.clear();
     progress(percent());
 
     if (S().totalBytes > WWAN_PROMPT_BYTES && !engine::Network::shared().isWiFi()) {
@@ -347,12 +352,11 @@ void downIndex() {
     }
     S().request = loader_http::download(
         withTimeQuery(url), target,
-        [generation, target](const std::string&) {
+        [generation, target](const std::string&, const std::string& md5) {
             if (generation != S().generation) return;
             S().request = 0;
             setState("downIndexEnd");
-            auto digest = engine::md5HexOfFile(target);
-            if (!digest || lower(*digest) != lower(text(S().version, "indexSign")))
+            if (md5 != lower(text(S().version, "indexSign")))
                 return fail("check new index file sign fail");
             auto index = loader_file::loadJsonFile(target);
             if (!index || !hasScriptVersion(*index)) return fail("decode new index file fail");
