@@ -46,6 +46,9 @@ struct State {
     std::map<std::string, Running> doingList;
     std::set<std::string> failed;
     std::set<std::string> madeFolders;  // of the new folder, made during this file phase
+    // Files of the new folder that may not be on disk yet: downloaded now, or left by an
+    // earlier start that never got to the flush.
+    bool unflushed = false;
     std::uint64_t downloadedBytes = 0, totalBytes = 0;
     int downloadedFiles = 0, totalFiles = 0, startedFiles = 0;
     std::int64_t startTime = 0;
@@ -198,7 +201,8 @@ void finishFiles() {
     if (!complete) return fail("errorUnknown");
     // The downloads were written without a flush each; one flush of the file system before the
     // new index becomes current, so the index never names files a power loss has emptied.
-    engine::FileUtils::shared().flushFileSystem(S().newFolder);
+    // Copies from the current folder are flushed as they are made.
+    if (S().unflushed) engine::FileUtils::shared().flushFileSystem(S().newFolder);
     auto content = loader_file::readFile(workPath() + kNewIndex);
     if (!content || !loader_file::writeFile(workPath() + kCurrIndex, *content)) {
         // The old index and its folder stay in use; the new folder serves the next start.
@@ -233,6 +237,7 @@ void startDownload(const std::string& path, const Entry& entry) {
                 S().failed.insert(path);
                 return;
             }
+            S().unflushed = true;
             if (done.entry.size > done.counted) S().downloadedBytes += done.entry.size - done.counted;
             ++S().downloadedFiles;
             progress(percent());
@@ -293,6 +298,7 @@ void downFiles(std::map<std::string, Entry> assets) {
     S().newFolder = folderOf(versionOf(S().version));
     loader_file::mkdir(S().newFolder, true);
 
+    S().unflushed = false;
     for (auto it = assets.begin(); it != assets.end();) {
         const std::string& path = it->first;
         const Entry& entry = it->second;
@@ -300,6 +306,7 @@ void downFiles(std::map<std::string, Entry> assets) {
         bool drop = false;
         if (loader_file::exists(target)) {  // resume
             drop = fileHasDigest(target, entry.md5);
+            if (drop) S().unflushed = true;
             if (!drop) loader_file::removeFile(target);
         }
         if (!drop && S().currFolder != S().newFolder && fileHasDigest(S().currFolder + path, entry.md5)) {  // reuse
