@@ -34,6 +34,8 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+constexpr long kReceiveBufferBytes = 256 * 1024;
+
 }  // namespace
 
 std::string HttpResponse::header(std::string_view name) const {
@@ -156,6 +158,8 @@ HttpTransferId HttpClient::send(HttpRequest request, Completion onComplete, Prog
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onTransferInfo);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t.get());
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    // Larger reads for file downloads: fewer receive calls and body callbacks per byte.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     // The scheduler's clock decides time-outs; curl's own stay off.
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, 0L);
 
