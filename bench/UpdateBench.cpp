@@ -4,7 +4,10 @@
 //                         (nothing newer on the server; logged out elsewhere before)
 //   BM_UpdateBytes        a whole update of N files of K KiB; "s_per_MiB" should stay level;
 //                         "cpu_s_per_MiB" is the frame loop's own processor time, without the
-//                         waits for the server, the scheduler and the one file-system flush
+//                         waits for the server, the scheduler and the one file-system flush;
+//                         "commit_s" is the wall time per update from the last file to the end
+//                         (the flush, the new current index, the old folder removed), a cost per
+//                         update that grows with whatever else the file system has to write
 //   BM_AllPackaged        an index of 5000 files that all equal the packaged ones
 #include <benchmark/benchmark.h>
 
@@ -84,6 +87,7 @@ struct Bench {
         loader::init();
         loader::update([&](const std::string& event, const nlohmann::json& value) {
             if (event == "success" || event == "fail") outcome = value.get<std::string>();
+            if (event == "state" && value == "downFilesEnd") filesEnded = std::chrono::steady_clock::now();
         });
         while (outcome.empty()) step();
         return outcome;
@@ -104,6 +108,7 @@ struct Bench {
     engine::DesktopNativeHost host{director.scheduler(), engine::Device::shared()};
     test_support::UpdateServer server;
     std::unique_ptr<LoadApp> app;
+    std::chrono::steady_clock::time_point filesEnded;
 };
 
 double threadCpuSeconds() {
@@ -128,7 +133,7 @@ void BM_UpdateBytes(benchmark::State& state) {
     Bench b;
     b.install({{"res/keep.txt", "packaged"}});
     b.server.publish(2, filesOf(count, size));
-    double seconds = 0, cpuSeconds = 0;
+    double seconds = 0, cpuSeconds = 0, commitSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         b.fresh();
@@ -136,7 +141,9 @@ void BM_UpdateBytes(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadCpuSeconds();
         const std::string outcome = b.update();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const auto end = std::chrono::steady_clock::now();
+        seconds += std::chrono::duration<double>(end - start).count();
+        commitSeconds += std::chrono::duration<double>(end - b.filesEnded).count();
         cpuSeconds += threadCpuSeconds() - cpuStart;
         if (outcome != "updateSuccess") {
             state.SkipWithError(outcome.c_str());
@@ -146,6 +153,7 @@ void BM_UpdateBytes(benchmark::State& state) {
     const double mib = static_cast<double>(count) * static_cast<double>(size) / (1024.0 * 1024.0);
     state.counters["s_per_MiB"] = seconds / static_cast<double>(state.iterations()) / mib;
     state.counters["cpu_s_per_MiB"] = cpuSeconds / static_cast<double>(state.iterations()) / mib;
+    state.counters["commit_s"] = commitSeconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_UpdateBytes)->Args({100, 64})->Args({1000, 64})->Args({100, 640})->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -105,6 +105,8 @@ TestHttpServer::~TestHttpServer() {
     if (thread_.joinable()) thread_.join();
 }
 
+void TestHttpServer::setKeepAliveRequests(std::size_t count) { server_->set_keep_alive_max_count(count); }
+
 std::string TestHttpServer::url(const std::string& path) const {
     return "http://" + address_ + ":" + std::to_string(port_) + path;
 }

@@ -74,6 +74,10 @@ public:
     std::vector<RecordedRequest> requests() const;
     std::size_t requestCount() const;
 
+    // How many requests one connection may carry before the server closes it (the library's
+    // default is 5). Set before the first request arrives.
+    void setKeepAliveRequests(std::size_t count);
+
     // Lets every held-back reply go now.
     void release();
     // Forgets the recorded requests (a long-running server keeps nothing it has reported).

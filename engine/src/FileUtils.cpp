@@ -209,8 +209,40 @@ std::optional<std::string> FileUtils::readFile(const std::string& path) const {
     return std::nullopt;
 }
 
+// A new file is written as an unnamed file in its folder and given its name only once it is
+// complete: one folder entry instead of a temporary name and a rename. Absent when that is not
+// possible here (no O_TMPFILE on this file system, no /proc, the name taken meanwhile), so the
+// caller writes through a named temporary file instead.
+std::optional<bool> FileUtils::writeNewFile(const std::string& folder, const std::string& path,
+                                            std::string_view data, bool flushToDisk) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return std::nullopt;
+    bool ok = writeAll(fd, data) && (!flushToDisk || ::fsync(fd) == 0);
+    if (ok && writeFaultHook_ && !writeFaultHook_(path)) ok = false;
+    if (!ok) {
+        ::close(fd);  // the unnamed file goes with it
+        ENGINE_LOG(Warn) << "cannot write " << path;
+        return false;
+    }
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const bool named = ::linkat(AT_FDCWD, link.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!named) return std::nullopt;
+    if (!closed) {
+        ::unlink(path.c_str());
+        ENGINE_LOG(Warn) << "cannot write " << path;
+        return false;
+    }
+    if (flushToDisk) syncFolder(folder);
+    return true;
+}
+
 bool FileUtils::writeFile(const std::string& path, std::string_view data, bool flushToDisk) {
     const std::string folder = folderOf(path);
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) != 0 && errno == ENOENT) {
+        if (auto written = writeNewFile(folder, path, data, flushToDisk)) return *written;
+    }
     std::string temp = folder + "/." + path.substr(path.rfind('/') + 1) + ".tmp-XXXXXX";
     const mode_t mode = modeForNewFile(path);
     int fd = ::mkstemp(temp.data());

@@ -34,6 +34,8 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+constexpr long kReceiveBufferBytes = 256 * 1024;
+
 }  // namespace
 
 std::string HttpResponse::header(std::string_view name) const {
@@ -70,9 +72,19 @@ struct HttpClient::Transfer {
     }
 
     static size_t onBody(char* data, size_t size, size_t count, void* self) {
-        static_cast<Transfer*>(self)->response.body.append(data, size * count);
+        auto* t = static_cast<Transfer*>(self);
+        std::string& body = t->response.body;
+        if (body.empty()) {
+            // Room for the announced length at once, instead of growing through copies.
+            curl_off_t length = -1;
+            curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (length > 0 && length <= kMaxReserve) body.reserve(static_cast<size_t>(length));
+        }
+        body.append(data, size * count);
         return size * count;
     }
+    // A larger announcement is not trusted for the reservation; the body then grows as it comes.
+    static constexpr curl_off_t kMaxReserve = 64 * 1024 * 1024;
 
     static size_t onHeader(char* data, size_t size, size_t count, void* self) {
         auto& r = static_cast<Transfer*>(self)->response;
@@ -146,6 +158,8 @@ HttpTransferId HttpClient::send(HttpRequest request, Completion onComplete, Prog
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Transfer::onTransferInfo);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, t.get());
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    // Larger reads for file downloads: fewer receive calls and body callbacks per byte.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     // The scheduler's clock decides time-outs; curl's own stay off.
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, 0L);
 

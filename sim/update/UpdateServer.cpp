@@ -13,9 +13,15 @@ namespace test_support {
 
 using nlohmann::json;
 
-UpdateServer::UpdateServer() = default;
+// A file server keeps a connection for many requests, as web servers do by default, so the
+// client's downloads are not each preceded by a new connection.
+constexpr std::size_t kKeepAliveRequests = 1000;
 
-UpdateServer::UpdateServer(const std::string& address, int port) : http_(address, port) {}
+UpdateServer::UpdateServer() { http_.setKeepAliveRequests(kKeepAliveRequests); }
+
+UpdateServer::UpdateServer(const std::string& address, int port) : http_(address, port) {
+    http_.setKeepAliveRequests(kKeepAliveRequests);
+}
 
 UpdateServer::~UpdateServer() { releaseHeld(); }
 

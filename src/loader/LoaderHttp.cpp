@@ -18,9 +18,9 @@ engine::HttpTransferId get(const std::string& url, tq::HTTP::SuccessFunc sucFunc
 }
 
 engine::HttpTransferId download(const std::string& url, const std::string& filename,
-                                tq::HTTP::DownloadSuccess sucFunc, tq::HTTP::DownloadFail failFunc,
+                                tq::HTTP::DigestedSuccess sucFunc, tq::HTTP::DownloadFail failFunc,
                                 double timeoutSeconds, tq::HTTP::DownloadProgress progressFunc) {
-    return tq::HTTP::download(
+    return tq::HTTP::downloadWithDigest(
         url, filename, std::move(sucFunc),
         [url, failFunc = std::move(failFunc)](long status, int errorCode, const std::string& message) {
             loader_file::logFile({"HTTP download fail: ", url, std::to_string(status), std::to_string(errorCode), message});

@@ -45,6 +45,10 @@ struct State {
     std::map<std::string, Entry> downList;
     std::map<std::string, Running> doingList;
     std::set<std::string> failed;
+    std::set<std::string> madeFolders;  // of the new folder, made during this file phase
+    // Files of the new folder that may not be on disk yet: downloaded now, or left by an
+    // earlier start that never got to the flush.
+    bool unflushed = false;
     std::uint64_t downloadedBytes = 0, totalBytes = 0;
     int downloadedFiles = 0, totalFiles = 0, startedFiles = 0;
     std::int64_t startTime = 0;
@@ -197,7 +201,8 @@ void finishFiles() {
     if (!complete) return fail("errorUnknown");
     // The downloads were written without a flush each; one flush of the file system before the
     // new index becomes current, so the index never names files a power loss has emptied.
-    engine::FileUtils::shared().flushFileSystem(S().newFolder);
+    // Copies from the current folder are flushed as they are made.
+    if (S().unflushed) engine::FileUtils::shared().flushFileSystem(S().newFolder);
     auto content = loader_file::readFile(workPath() + kNewIndex);
     if (!content || !loader_file::writeFile(workPath() + kCurrIndex, *content)) {
         // The old index and its folder stay in use; the new folder serves the next start.
@@ -212,7 +217,8 @@ void finishFiles() {
 void startDownload(const std::string& path, const Entry& entry) {
     const std::uint64_t generation = S().generation;
     const std::string target = S().newFolder + path;
-    loader_file::mkdir(loader_file::pathinfo(target).dirname, true);
+    const std::string folder = loader_file::pathinfo(target).dirname;
+    if (S().madeFolders.insert(folder).second) loader_file::mkdir(folder, true);
     Running& running = S().doingList[path];
     running.entry = entry;
     ++S().startedFiles;
@@ -220,17 +226,18 @@ void startDownload(const std::string& path, const Entry& entry) {
     const std::string url = text(S().version, "downloadURL") + entry.md5;
     running.transfer = loader_http::download(
         url, target,
-        [generation, path, target](const std::string&) {
+        [generation, path](const std::string&, const std::string& md5) {
             if (generation != S().generation) return;
             auto it = S().doingList.find(path);
             if (it == S().doingList.end()) return;
             const Running done = it->second;
             S().doingList.erase(it);
-            if (!fileHasDigest(target, done.entry.md5)) {
+            if (md5 != done.entry.md5) {
                 log({"wrong digest", path});
                 S().failed.insert(path);
                 return;
             }
+            S().unflushed = true;
             if (done.entry.size > done.counted) S().downloadedBytes += done.entry.size - done.counted;
             ++S().downloadedFiles;
             progress(percent());
@@ -273,8 +280,10 @@ void tick() {
     }
 }
 
+// The first batch starts at once; the tick then keeps the downloads going.
 void startTick() {
     S().tick = scheduler().schedule([](double) { tick(); }, TICK_SECONDS);
+    tick();
 }
 
 std::string mebibytes(std::uint64_t bytes) {
@@ -289,6 +298,7 @@ void downFiles(std::map<std::string, Entry> assets) {
     S().newFolder = folderOf(versionOf(S().version));
     loader_file::mkdir(S().newFolder, true);
 
+    S().unflushed = false;
     for (auto it = assets.begin(); it != assets.end();) {
         const std::string& path = it->first;
         const Entry& entry = it->second;
@@ -296,6 +306,7 @@ void downFiles(std::map<std::string, Entry> assets) {
         bool drop = false;
         if (loader_file::exists(target)) {  // resume
             drop = fileHasDigest(target, entry.md5);
+            if (drop) S().unflushed = true;
             if (!drop) loader_file::removeFile(target);
         }
         if (!drop && S().currFolder != S().newFolder && fileHasDigest(S().currFolder + path, entry.md5)) {  // reuse
@@ -315,6 +326,7 @@ void downFiles(std::map<std::string, Entry> assets) {
     S().downloadedFiles = 0;
     S().startedFiles = 0;
     S().failed.clear();
+    S().madeFolders.clear();
     progress(percent());
 
     if (S().totalBytes > WWAN_PROMPT_BYTES && !engine::Network::shared().isWiFi()) {
@@ -347,12 +359,11 @@ void downIndex() {
     }
     S().request = loader_http::download(
         withTimeQuery(url), target,
-        [generation, target](const std::string&) {
+        [generation, target](const std::string&, const std::string& md5) {
             if (generation != S().generation) return;
             S().request = 0;
             setState("downIndexEnd");
-            auto digest = engine::md5HexOfFile(target);
-            if (!digest || lower(*digest) != lower(text(S().version, "indexSign")))
+            if (md5 != lower(text(S().version, "indexSign")))
                 return fail("check new index file sign fail");
             auto index = loader_file::loadJsonFile(target);
             if (!index || !hasScriptVersion(*index)) return fail("decode new index file fail");

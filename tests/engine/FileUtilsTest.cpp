@@ -91,6 +91,33 @@ TEST(FileUtilsWrite, FailedFirstWriteLeavesNoFileAndFailuresAreReported) {
     EXPECT_EQ(files.readFile(dir / "nothing.txt"), std::nullopt);
 }
 
+TEST(FileUtilsWrite, ANewFileAppearsOnlyWholeWithTheDefaultPermissions) {
+    scratch::ScratchFolder dir;
+    FileUtils files;
+    const std::string path = dir / "new.bin";
+    const std::string content(200000, 'w');
+    for (const bool flush : {false, true}) {
+        SCOPED_TRACE(flush ? "flushed" : "not flushed");
+        fs::remove(path);
+        bool namedAtFault = true;
+        files.setWriteFaultHook([&](const std::string& target) {
+            namedAtFault = fs::exists(target);
+            return false;
+        });
+        EXPECT_FALSE(files.writeFile(path, content, flush));
+        EXPECT_FALSE(namedAtFault) << "the name appears only with the complete bytes";
+        EXPECT_TRUE(namesIn(dir.path()).empty()) << "a failed write leaves nothing behind";
+
+        files.setWriteFaultHook(nullptr);
+        ASSERT_TRUE(files.writeFile(path, content, flush));
+        EXPECT_EQ(scratch::readBytes(path), content);
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"new.bin"}));
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        EXPECT_EQ(static_cast<mode_t>(fs::status(path).permissions() & fs::perms::all), 0666 & ~mask);
+    }
+}
+
 TEST(FileUtilsWrite, ReplacingAFileKeepsItsPermissions) {
     scratch::ScratchFolder dir;
     FileUtils files;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,21 @@ TEST_F(LoaderIntegrityTest, NoMoreThanFourFilesAreInFlightAtTheServer) {
     EXPECT_EQ(files().searchPaths().front(), work() + "3/");
     const std::vector<int> seen = progress();
     EXPECT_TRUE(std::is_sorted(seen.begin() + 1, seen.end())) << "the bar never goes back";
+}
+
+TEST_F(LoaderIntegrityTest, TheFirstDownloadsStartWithTheFilePhaseNotATickLater) {
+    server.publish(3, manyFiles(9, 1000, 'q'));
+    makeUpdater();
+    loader::init();
+    loader::update(handler());
+    std::optional<std::size_t> inFlightAtStart;
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return ended(); }, [&] {
+        const auto seen = states();
+        if (!inFlightAtStart && std::find(seen.begin(), seen.end(), "downFiles") != seen.end())
+            inFlightAtStart = tq::HTTP::client().activeCount();
+    }));
+    EXPECT_EQ(outcome(), "success: updateSuccess");
+    EXPECT_EQ(inFlightAtStart, std::size_t(loader::MAX_DOWNLOADS));
 }
 
 TEST_F(LoaderIntegrityTest, AFileThatFailsLeavesThePreviousVersionAndOnlyThatFileIsFetchedNextStart) {

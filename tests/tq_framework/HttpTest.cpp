@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Md5.h"
 #include "engine/ScratchFolder.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
@@ -211,6 +212,32 @@ TEST_F(TqHttpTest, DownloadWritesOnlyAStatus200BodyAndReportsProgress) {
     ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return errorCode.has_value(); }));
     EXPECT_NE(*errorCode, 0);
     EXPECT_FALSE(std::filesystem::exists(folder / "other.bin"));
+}
+
+TEST_F(TqHttpTest, DownloadWithDigestHandsOnTheDigestOfTheBytesWritten) {
+    scratch::ScratchFolder folder;
+    std::string payload(300000, '\0');
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>(i * 13 + i / 1000);
+    server.route("GET", "/file", TestHttpReply{200, {}, "application/octet-stream", payload});
+    TestHttpReply cut{200, {}, "application/octet-stream", payload};
+    cut.breakAfterHeaders = true;
+    server.route("GET", "/cut", cut);
+
+    std::optional<std::string> digest;
+    tq::HTTP::downloadWithDigest(
+        server.url("/file"), folder / "file.bin", [&](const std::string&, const std::string& md5) { digest = md5; },
+        [&](long, int, const std::string&) { ADD_FAILURE() << "download failed"; });
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return digest.has_value(); }));
+    EXPECT_EQ(*digest, engine::md5Hex(payload));
+    EXPECT_EQ(engine::md5HexOfFile(folder / "file.bin"), *digest);
+
+    // A body cut short of its announced length is a failure, and nothing is written.
+    bool failed = false;
+    tq::HTTP::downloadWithDigest(
+        server.url("/cut"), folder / "cut.bin", [&](const std::string&, const std::string&) { ADD_FAILURE(); },
+        [&](long, int, const std::string&) { failed = true; });
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return failed; }));
+    EXPECT_FALSE(std::filesystem::exists(folder / "cut.bin"));
 }
 
 TEST_F(TqHttpTest, RequestsInFlightWhenTheDirectorIsResetAreDroppedAndANewClientServes) {

@@ -108,6 +108,8 @@ private:
         std::string entry;
     };
     PackageHit findInPackages(const std::string& path) const;
+    std::optional<bool> writeNewFile(const std::string& folder, const std::string& path, std::string_view data,
+                                     bool flushToDisk);
     std::string resolveFolder(const std::string& folder) const;
 
     std::string appName_;

@@ -7,6 +7,7 @@
 
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Md5.h"
 #include "engine/Log.h"
 #include "engine/TextEncoding.h"
 
@@ -129,9 +130,11 @@ void post(const std::string& url, const std::optional<Params>& params, SuccessFu
     sendText(std::move(request), std::move(sucFunc), std::move(failFunc));
 }
 
-engine::HttpTransferId download(const std::string& url, const std::string& filename, DownloadSuccess sucFunc,
-                                DownloadFail failFunc, std::optional<double> timeoutSeconds,
-                                DownloadProgress progressFunc, bool flushToDisk) {
+namespace {
+
+engine::HttpTransferId fetchInto(const std::string& url, const std::string& filename, DigestedSuccess sucFunc,
+                                 bool wantDigest, DownloadFail failFunc, std::optional<double> timeoutSeconds,
+                                 DownloadProgress progressFunc, bool flushToDisk) {
     if (filename.empty()) {
         ENGINE_LOG(Error) << "HTTP download of " << url << " without a file name";
         return 0;
@@ -146,7 +149,7 @@ engine::HttpTransferId download(const std::string& url, const std::string& filen
     };
     return client().send(
         makeRequest(engine::HttpRequest::Method::Get, url, timeoutSeconds),
-        [filename, sucFunc = std::move(sucFunc), fail, flushToDisk](const engine::HttpResponse& r) {
+        [filename, sucFunc = std::move(sucFunc), fail, wantDigest, flushToDisk](const engine::HttpResponse& r) {
             if (!r.completed()) {
                 fail(eventName(r), r.status, r.errorCode, r.errorMessage);
             } else if (r.status != 200) {
@@ -155,12 +158,31 @@ engine::HttpTransferId download(const std::string& url, const std::string& filen
             } else if (!engine::FileUtils::shared().writeFile(filename, r.body, flushToDisk)) {
                 fail("completed", r.status, 0, "cannot write " + filename);
             } else if (sucFunc) {
-                sucFunc(filename);
+                sucFunc(filename, wantDigest ? engine::md5Hex(r.body) : std::string());
             }
         },
         [progressFunc = std::move(progressFunc)](std::uint64_t total, std::uint64_t received) {
             if (progressFunc) progressFunc(total, received);
         });
+}
+
+}  // namespace
+
+engine::HttpTransferId download(const std::string& url, const std::string& filename, DownloadSuccess sucFunc,
+                                DownloadFail failFunc, std::optional<double> timeoutSeconds,
+                                DownloadProgress progressFunc, bool flushToDisk) {
+    DigestedSuccess success;
+    if (sucFunc) success = [sucFunc = std::move(sucFunc)](const std::string& name, const std::string&) { sucFunc(name); };
+    return fetchInto(url, filename, std::move(success), false, std::move(failFunc), timeoutSeconds,
+                     std::move(progressFunc), flushToDisk);
+}
+
+engine::HttpTransferId downloadWithDigest(const std::string& url, const std::string& filename,
+                                          DigestedSuccess sucFunc, DownloadFail failFunc,
+                                          std::optional<double> timeoutSeconds, DownloadProgress progressFunc,
+                                          bool flushToDisk) {
+    return fetchInto(url, filename, std::move(sucFunc), true, std::move(failFunc), timeoutSeconds,
+                     std::move(progressFunc), flushToDisk);
 }
 
 }  // namespace tq::HTTP

@@ -51,6 +51,14 @@ engine::HttpTransferId download(const std::string& url, const std::string& filen
               DownloadFail failFunc = {}, std::optional<double> timeoutSeconds = {},
               DownloadProgress progressFunc = {}, bool flushToDisk = true);
 
+// As download, and the success function also receives the MD5 (lower-case hex) of the bytes
+// that were written, so a caller that checks digests does not read the file back.
+using DigestedSuccess = std::function<void(const std::string& filename, const std::string& md5)>;
+engine::HttpTransferId downloadWithDigest(const std::string& url, const std::string& filename,
+                                          DigestedSuccess sucFunc, DownloadFail failFunc = {},
+                                          std::optional<double> timeoutSeconds = {},
+                                          DownloadProgress progressFunc = {}, bool flushToDisk = true);
+
 // The HTTP client every request of the client goes through.
 engine::HttpClient& client();
 // Drops the client and everything in flight (tests).
