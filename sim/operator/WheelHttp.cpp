@@ -101,6 +101,20 @@ std::int32_t queryUid(const RecordedRequest& request, const char* name) {
 
 }  // namespace
 
+LedgerWheel ledgerWheelOf(const json& config, std::uint32_t seed) {
+    LedgerWheel wheel;
+    wheel.seed = seed;
+    const auto rows = [&](const char* key) { return config.is_object() && config.contains(key) && config[key].is_array() ? config[key] : json::array(); };
+    for (const json& row : rows("lottery")) {
+        const std::int64_t id = whole(row, "a");
+        if (id < 1) continue;
+        wheel.prizes[std::to_string(id)] = {{"id", id}, {"type", whole(row, "b")}, {"value", whole(row, "c")},
+                                            {"name", row.value("g", json(""))}};
+    }
+    for (const json& row : rows("vip")) wheel.vip.push_back({{"raffleticketnum", whole(row, "a")}});
+    return wheel;
+}
+
 void State::useLedger(std::shared_ptr<Ledger> ledger, LedgerWheel wheel) {
     std::lock_guard lock(mutex_);
     ledger_ = std::move(ledger);

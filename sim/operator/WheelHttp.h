@@ -50,6 +50,9 @@ struct LedgerWheel {
     nlohmann::json vip = nlohmann::json::array();      // VIP rows: row n is level n - 1
     std::uint32_t seed = 1;
 };
+// The prizes ("lottery") and VIP rows ("vip") of a packaged configuration, whose rows name
+// their fields by letters.
+LedgerWheel ledgerWheelOf(const nlohmann::json& config, std::uint32_t seed = 1);
 
 // {goodsid, gold, ticket 0, car 0, yacht 0}
 nlohmann::json freePrize(int goodsId, long long gold);

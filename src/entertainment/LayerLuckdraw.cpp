@@ -121,6 +121,55 @@ std::string LayerLuckdraw::goldCaption(int multiple) {
     return "消耗金币" + std::to_string(multiple * kGoldStep) + "(" + std::to_string(multiple) + "倍)";
 }
 
+std::optional<int> LayerLuckdraw::wonPrize(const json& reply) {
+    if (!reply.is_object()) return std::nullopt;
+    const auto id = prizeIdOf(reply.value("goodsid", json()));
+    if (!id || !slotOf(*id)) return std::nullopt;
+    return id;
+}
+
+std::optional<std::vector<int>> LayerLuckdraw::tenPrizes(const json& reply) {
+    if (!reply.is_object()) return std::nullopt;
+    const json list = reply.value("goodsid", json());
+    if (!list.is_array() || list.size() != 10) return std::nullopt;
+    std::vector<int> ids;
+    for (const json& v : list) {
+        const auto id = prizeIdOf(v);
+        if (!id) return std::nullopt;
+        ids.push_back(*id);
+    }
+    if (!slotOf(ids.front())) return std::nullopt;
+    return ids;
+}
+
+LayerLuckdraw::WinnersBody LayerLuckdraw::readWinners(const std::string& body, json& decoded) {
+    if (body == "-1") return WinnersBody::Unchanged;
+    decoded = json::parse(body, nullptr, false);
+    if (decoded.is_discarded()) {
+        decoded = nullptr;
+        return WinnersBody::Unreadable;
+    }
+    return WinnersBody::Decoded;
+}
+
+std::vector<LayerLuckdraw::WinnerRow> LayerLuckdraw::winnerRows(const json& list) {
+    std::vector<WinnerRow> rows;
+    if (!list.is_array()) return rows;
+    for (const json& entry : list) {
+        if (rows.size() == kWinnerRows) break;
+        if (!entry.is_object()) continue;
+        WinnerRow row;
+        row.uid = std::max<std::int64_t>(NetUserDetail::uidOf(entry.value("user_id", json())), 0);
+        const json headerpic = entry.value("headerpic", json());
+        row.avatar = headerpic.is_string() ? headerpic.get<std::string>() : headerpic.is_null() ? "0" : engine::jsonText(headerpic);
+        const json nickname = entry.value("nickname", json());
+        row.nickname = stringex::getShortName(nickname.is_string() ? nickname.get<std::string>() : std::string(), 7, 7);
+        row.wingold = utils::thousands(utils::wholeField(entry, "wingold").value_or(0));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 std::shared_ptr<LayerLuckdraw> LayerLuckdraw::create() {
     auto layer = std::make_shared<LayerLuckdraw>();
     layer->build();
@@ -159,7 +208,7 @@ void LayerLuckdraw::build() {
     engine::SpriteFrameCache::instance().addSpriteFramesWithFile("texture/luckdraw/diamond_lights.plist");
 
     buildTopBar(screen);
-    buildWheel({screen.width / 2 - 150, screen.height / 2 - 25});
+    buildWheel({screen.width / 2 - 150, screen.height / 2 - 32});
     buildWinners({screen.width / 2 + 215, screen.height / 2 + 60});
     buildDrawArea({screen.width / 2 + 215, 95});
     refreshLable();
@@ -223,6 +272,7 @@ void LayerLuckdraw::buildTopBar(engine::Size screen) {
 void LayerLuckdraw::buildWheel(engine::Vec2 at) {
     auto holder = engine::Node::create();
     holder->setPosition(at);
+    holder->setScale(0.9f);
     addChild(holder, 1);
     auto wheel = engine::Node::create();
     wheel->setName("wheel");
@@ -392,8 +442,7 @@ void LayerLuckdraw::freeDraw() {
             if (!self) return;
             self->free_ = static_cast<int>(std::min<std::int64_t>(playerNumber("lotterydrownum"), INT32_MAX));
             self->freeCount_->setString(std::to_string(self->free_));
-            const auto id = prizeIdOf(result->value("goodsid", json()));
-            self->luckdraw(id.value_or(0), 1, false, {});
+            self->luckdraw(wonPrize(*result).value_or(0), 1, false, {});
         },
         drawFailed(weak));
 }
@@ -418,8 +467,7 @@ void LayerLuckdraw::goldDraw() {
             if (self) self->refreshLable();
             utils::updateUserInfo(*result);
             if (!self) return;
-            const auto id = prizeIdOf(result->value("goodsid", json()));
-            self->luckdraw(id.value_or(0), multiple, false, {});
+            self->luckdraw(wonPrize(*result).value_or(0), multiple, false, {});
         },
         drawFailed(weak));
 }
@@ -468,18 +516,13 @@ void LayerLuckdraw::diamondDraw() {
             if (self) self->refreshLable();
             utils::bullwellUpdateMyInfo(*result);
             if (!self) return;
-            // Ten prize ids, or nothing is spun; ids without a record show an empty box.
-            std::vector<int> ids;
-            const json list = result->value("goodsid", json());
-            if (list.is_array())
-                for (const json& v : list)
-                    if (auto id = prizeIdOf(v)) ids.push_back(*id);
-            if (!list.is_array() || list.size() != 10 || ids.size() != 10) {
-                ENGINE_LOG(Warn) << "lucky wheel: a diamond draw without ten prize ids";
+            const auto ids = tenPrizes(*result);
+            if (!ids) {
+                ENGINE_LOG(Warn) << "lucky wheel: a diamond draw without ten prizes of the wheel";
                 self->refreshLable();
                 return;
             }
-            self->luckdraw(ids.front(), 1, true, ids);
+            self->luckdraw(ids->front(), 1, true, *ids);
         },
         drawFailed(weak));
 }
@@ -601,61 +644,50 @@ void LayerLuckdraw::fetchWinners() {
                 }
                 return;
             }
-            if (event.body == "-1") return;
-            json list = json::parse(event.body, nullptr, false);
-            if (list.is_discarded()) {
-                game.luckdrawResponse = nullptr;
-                return;
-            }
-            game.luckdrawResponse = std::move(list);
-            if (self) self->rankdata(game.luckdrawResponse);
+            json decoded;
+            const WinnersBody kind = readWinners(event.body, decoded);
+            if (kind == WinnersBody::Unchanged) return;
+            game.luckdrawResponse = std::move(decoded);
+            if (kind == WinnersBody::Decoded && self) self->rankdata(game.luckdrawResponse);
         },
         kWinnersTimeout);
 }
 
 void LayerLuckdraw::rankdata(const json& list) {
     winners_->removeAllChildren();
-    if (!list.is_array()) return;
     std::weak_ptr<engine::Node> weak = weak_from_this();
-    std::size_t row = 0;
-    for (const json& entry : list) {
-        if (row == kWinnerRows) break;
-        if (!entry.is_object()) continue;
-        ++row;
-        const float y = -kWinnerRowGap * (static_cast<float>(row) - 0.5f);
+    const auto rows = winnerRows(list);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const WinnerRow& row = rows[i];
+        const int place = static_cast<int>(i) + 1;
         auto line = engine::Node::create();
-        line->setName("winner" + std::to_string(row));
-        line->setPosition({0, y});
+        line->setName("winner" + std::to_string(place));
+        line->setPosition({0, -kWinnerRowGap * (static_cast<float>(place) - 0.5f)});
         winners_->addChild(line);
 
-        const json headerpic = entry.value("headerpic", json());
-        json player = {{"uid", entry.value("user_id", json())}, {"gender", 1},
-                       {"avatar", headerpic.is_string() ? headerpic.get<std::string>() : engine::jsonText(headerpic)}};
-        if (headerpic.is_null()) player["avatar"] = "0";
         auto avatar = engine::Button::create("texture/luckdraw/head_bg.png");
         avatar->setName("avatar");
         avatar->setPosition({40, 0});
-        auto picture = utils::getTablePlayerIcon(utils::AvatarRecord::of(player));
+        // The picture name is checked before it names a file (a refused name shows the default).
+        auto picture = utils::getTablePlayerIcon(utils::AvatarRecord::of({{"uid", row.uid}, {"gender", 1}, {"avatar", row.avatar}}));
         if (picture->contentSize().width > 0) picture->setScale(kAvatarWidth / picture->contentSize().width);
         picture->setPosition({avatar->contentSize().width / 2, avatar->contentSize().height / 2});
         avatar->addChild(picture);
-        avatar->setClickCallback([weak, entry](engine::Widget&) {
-            if (auto s = std::dynamic_pointer_cast<LayerLuckdraw>(weak.lock())) s->openCard(entry);
+        avatar->setClickCallback([weak, uid = row.uid](engine::Widget&) {
+            if (auto s = std::dynamic_pointer_cast<LayerLuckdraw>(weak.lock())) s->openCard(uid);
         });
         line->addChild(avatar);
 
-        auto badge = engine::Sprite::create("texture/luckdraw/rank_" + std::to_string(row) + ".png", {26, 26});
+        auto badge = engine::Sprite::create("texture/luckdraw/rank_" + std::to_string(place) + ".png", {26, 26});
         badge->setPosition({14, 18});
         line->addChild(badge, 1);
-        const json nickname = entry.value("nickname", json());
-        auto name = label(stringex::getShortName(nickname.is_string() ? std::optional(nickname.get<std::string>()) : std::optional<std::string>(""), 7, 7),
-                          18, {80, 10}, {255, 255, 255}, {0, 0.5f});
+        auto name = label(row.nickname, 18, {80, 10}, {255, 255, 255}, {0, 0.5f});
         name->setName("nickname");
         line->addChild(name);
-        auto won = label(utils::thousands(utils::wholeField(entry, "wingold").value_or(0)), 18, {80, -14}, kGoldInk, {0, 0.5f});
+        auto won = label(row.wingold, 18, {80, -14}, kGoldInk, {0, 0.5f});
         won->setName("wingold");
         line->addChild(won);
-        if (row < kWinnerRows) {
+        if (place < static_cast<int>(kWinnerRows)) {
             auto divider = engine::Sprite::create("texture/luckdraw/rank_line.png", {280, 2});
             divider->setName("divider");
             divider->setPosition({150, -kWinnerRowGap / 2});
@@ -664,13 +696,11 @@ void LayerLuckdraw::rankdata(const json& list) {
     }
 }
 
-void LayerLuckdraw::openCard(const json& entry) {
-    const json uid = entry.value("user_id", json());
-    const std::int64_t wanted = NetUserDetail::uidOf(uid);
+void LayerLuckdraw::openCard(std::int64_t wanted) {
     if (wanted < 1) return;  // a winner without a uid has no card
     const std::int64_t own = utils::ownUid().value_or(0);
     // The detail slot is shared: a reply to another screen's request opens no card here.
-    Net.reqUserDetail(uid, [own, wanted](int result, const json& list) {
+    Net.reqUserDetail(wanted, [own, wanted](int result, const json& list) {
         if (result != 1 || !list.is_array() || list.empty() || !game.tipLayer) return;
         const json& detail = list[0];
         if (!detail.is_object() || NetUserDetail::uidOf(detail.value("uid", json())) != wanted) return;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,26 @@ public:
     static double turnSeconds(int slot);
     // "消耗金币%s(%s倍)" for a multiple.
     static std::string goldCaption(int multiple);
+
+    // --- reading the replies ---
+    // The prize a free or gold draw won when the wheel shows it: "goodsid" a whole number (or a
+    // text holding one) of the face in use that has a prize record.
+    static std::optional<int> wonPrize(const nlohmann::json& reply);
+    // The ten prizes of a diamond draw: "goodsid" a list of ten whole numbers whose first is on
+    // the wheel (the others may lack a record; their boxes stay empty).
+    static std::optional<std::vector<int>> tenPrizes(const nlohmann::json& reply);
+    // A winners body: "-1" changes nothing, a body that is no JSON clears the cache, any other
+    // JSON value is the new cache (shown as rows when it is a list).
+    enum class WinnersBody { Unchanged, Unreadable, Decoded };
+    static WinnersBody readWinners(const std::string& body, nlohmann::json& decoded);
+    // The rows of the panel: the first three entries that are records, fields as shown.
+    struct WinnerRow {
+        std::int64_t uid = 0;  // 0: none, no card to open
+        std::string avatar;    // "0" for none
+        std::string nickname;  // shortened to 7 width units
+        std::string wingold;   // with thousands separators
+    };
+    static std::vector<WinnerRow> winnerRows(const nlohmann::json& list);
 
     // The gold label from the player record.
     void updateMyInfo();
@@ -120,7 +141,7 @@ private:
     void getLuckRank();
     void fetchWinners();
     void rankdata(const nlohmann::json& list);
-    void openCard(const nlohmann::json& entry);
+    void openCard(std::int64_t uid);
 
     int multipleNum_ = 1;
     int free_ = 0;
