@@ -98,6 +98,9 @@ public:
     void diamondDraw();
     // Option 1..4 of the picker: multiple 1, 2, 5, 10.
     void selectMultiple(int option);
+    // Turns the wheel to the prize, then opens its popup (the ten ids' panel for a diamond
+    // draw); a prize the wheel does not show, or a wheel already turning, turns nothing.
+    void luckdraw(int prizeId, int multiple, bool diamond, std::vector<int> tenIds);
 
     // --- what tests read ---
     int multipleNum() const { return multipleNum_; }
@@ -134,7 +137,6 @@ private:
     void afterGoldShortfall(const char* key);
     void offerGold();
     void offerDiamonds();
-    void luckdraw(int prizeId, int multiple, bool diamond, std::vector<int> tenIds);
     void turnEnded();
     void openPrize(int prizeId, int multiple, bool diamond, const std::vector<int>& tenIds);
 
