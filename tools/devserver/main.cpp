@@ -269,8 +269,8 @@ int main(int argc, char** argv) {
         // free draws; two bot winners open the winners list.
         auto wheel = ts::wheel_http::installOnLedger(*operatorSite, content, SIGN_KEY(),
                                                      ts::wheel_http::ledgerWheelOf(config, 2026));
-        wheel->addWinner(30002, "0", "金币商人2", 150'000);
-        wheel->addWinner(30001, "0", "金币商人1", 80'000);
+        wheel->addWinner(30002, "0", "阿福", 80'000);
+        wheel->addWinner(30001, "0", "小美", 150'000);  // newest first
         // The invite code, the three rank lists and the saved login broadcast.
         auto lobbySite = ts::lobby_http::install(*operatorSite, services, content, SIGN_KEY());
         lobbySite->with([](ts::lobby_http::Published& p) {
