@@ -49,6 +49,7 @@ TestHttpReply State::answer(const RecordedRequest& request, bool diamond) {
         reply.breakAfterHeaders = true;
         return reply;
     }
+    reply.delaySeconds = replies_.delay;
     reply.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
     return reply;
 }

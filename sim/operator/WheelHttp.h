@@ -36,6 +36,7 @@ struct Replies {
     nlohmann::json diamond;    // the next reply of the diamond wheel
     bool breakFree = false;    // close the connection instead
     bool breakDiamond = false;
+    double delay = 0;          // real seconds before a draw reply goes out
     std::string key;           // the signing key (SIGN_KEY)
     // On the ledger: the prize ids the next draws win, front first (else a seeded pick), and
     // replies that take the place of the next winners or records reply.

@@ -409,6 +409,29 @@ TEST_F(LayerLuckdrawTest, ALostDrawReplyToastsTheConnectionErrorAndTakesTheLedge
     EXPECT_TRUE(layer->inRolling());
 }
 
+TEST_F(LayerLuckdrawTest, ADrawThatTimesOutIsReleasedAndAsksForTheWealth) {
+    wheel->with([](wheel_http::Replies& w) {
+        w.nextIds = {20};
+        w.delay = 10;  // real time; the client gives up after 6 s of its own clock first
+    });
+    auto layer = open(80'000);
+    const std::size_t asked = server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH);
+    testsupport::tap(*layer->goldButton());
+    ASSERT_TRUE(pumpUntil([&] { return wheel->draws().size() == 1; }));
+    pumpFor(5.5);
+    EXPECT_TRUE(layer->httpOk()) << "still waiting within the 6 s";
+    testsupport::tap(*layer->goldButton());
+    pumpFor(1);
+    EXPECT_FALSE(layer->httpOk());
+    EXPECT_TRUE(toasted(key("HTTP_CONNECT_ERROR_NOTICE")));
+    EXPECT_FALSE(layer->inRolling());
+    EXPECT_EQ(wheel->draws().size(), 1u) << "the press while waiting sent nothing";
+    ASSERT_TRUE(sent(NET_CONFIG::MSG_REQ_UPDATE_WEALTH, asked));
+    settleWealth();
+    EXPECT_TRUE(ledgerMatchesClient());
+    EXPECT_EQ(game.player["vm"], 72'000);
+}
+
 TEST_F(LayerLuckdrawTest, AReplyAfterTheWheelClosedOnlyUpdatesTheRecord) {
     wheel->with([](wheel_http::Replies& w) { w.nextIds = {19}; });
     auto layer = open(80'000);
@@ -520,6 +543,17 @@ TEST_F(LayerLuckdrawTest, TheWinnersListIsFetchedAtMostThreeTimesAndTheCacheShow
     pumpFor(0.5);
     EXPECT_TRUE(game.luckdrawResponse.is_null());
     EXPECT_TRUE(testsupport::findLabel(*layer->winners(), "1,234,567"));
+
+    // A list that arrives after the wheel has closed goes to the cache only.
+    TestHttpReply late{200, {}, "application/json", R"([{"user_id":5,"nickname":"迟到","wingold":7}])"};
+    wheel->with([&](wheel_http::Replies& w) { w.winnersReplies = {late}; });
+    layer = open(50'000);
+    layer->closeScreen();
+    std::weak_ptr<LayerLuckdraw> gone = layer;
+    layer.reset();
+    ASSERT_TRUE(gone.expired());
+    ASSERT_TRUE(pumpUntil([&] { return game.luckdrawResponse.is_array(); }));
+    EXPECT_EQ(game.luckdrawResponse[0]["nickname"], "迟到");
 }
 
 TEST_F(LayerLuckdrawTest, WinnerRowsShowWhatTheyHaveAndTheAvatarOpensThePlayerCard) {
