@@ -76,8 +76,22 @@ void LayerLuckdrawRecord::getLuckdrawRecord() {
         kTimeout);
 }
 
-void LayerLuckdrawRecord::show(const std::string& body) {
+LayerLuckdrawRecord::Records LayerLuckdrawRecord::readRecords(const std::string& body) {
+    Records records;
     if (body == "-1") {
+        records.none = true;
+        return records;
+    }
+    const json reply = json::parse(body, nullptr, false);
+    if (!reply.is_object() || !reply.contains("show") || !reply["show"].is_array()) return records;
+    for (const json& r : reply["show"])
+        if (r.is_object()) records.rows.push_back({textOf(r, "operator"), awardText(r)});
+    return records;
+}
+
+void LayerLuckdrawRecord::show(const std::string& body) {
+    const Records records = readRecords(body);
+    if (records.none) {
         const engine::Size screen = engine::Director::instance().visibleSize();
         display::LabelOptions look;
         look.color = kInk;
@@ -88,11 +102,7 @@ void LayerLuckdrawRecord::show(const std::string& body) {
         addChild(empty, 3);
         return;
     }
-    const json reply = json::parse(body, nullptr, false);
-    if (!reply.is_object() || !reply.contains("show") || !reply["show"].is_array()) return;
-    std::vector<const json*> rows;
-    for (const json& r : reply["show"])
-        if (r.is_object()) rows.push_back(&r);
+    const auto& rows = records.rows;
     const float height = std::max(kListSize.height, kRowHeight * static_cast<float>(rows.size()));
     list_->setInnerContainerSize({kListSize.width, height});
     engine::Node& inner = list_->innerContainer();
@@ -101,10 +111,10 @@ void LayerLuckdrawRecord::show(const std::string& body) {
         row->setName("row" + std::to_string(i + 1));
         row->setContentSize({kListSize.width, kRowHeight});
         row->setPosition({0, height - kRowHeight * static_cast<float>(i + 1)});
-        addLabel(textOf(*rows[i], "operator"), 18, {8, kRowHeight / 2}, {0, 0.5f}, {}, row)->setName("operator");
+        addLabel(rows[i].who, 18, {8, kRowHeight / 2}, {0, 0.5f}, {}, row)->setName("operator");
         auto who = std::dynamic_pointer_cast<display::TTFLabel>(row->getChildByName("operator"));
         if (who) who->setColor(kOperatorInk);
-        addLabel(awardText(*rows[i]), 18, {8 + kPrizeColumn, kRowHeight / 2}, {0, 0.5f}, {}, row)->setName("award");
+        addLabel(rows[i].award, 18, {8 + kPrizeColumn, kRowHeight / 2}, {0, 0.5f}, {}, row)->setName("award");
         inner.addChild(row);
     }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,18 @@ public:
 
     // The prize text of one win record, empty for an "awardtype" outside 1 to 5.
     static std::string awardText(const nlohmann::json& record);
+
+    // What a reply body holds: "-1" no records; else the rows of the list "show" that are
+    // records, in reply order (none for a body that is not such an object).
+    struct Row {
+        std::string who;    // "operator" as it comes
+        std::string award;  // awardText
+    };
+    struct Records {
+        bool none = false;
+        std::vector<Row> rows;
+    };
+    static Records readRecords(const std::string& body);
 
     std::shared_ptr<engine::ScrollView> list() const { return list_; }
 

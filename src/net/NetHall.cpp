@@ -160,6 +160,7 @@ void NetHall::initHallServiceMsgFun() {
     rankCb = nullptr;
     signDataCb = nullptr;
     utils::valueHooks().reqBroke = [](utils::BrokeCallback callback) { ::Net.reqBroke(std::move(callback)); };
+    utils::valueHooks().updateUserGold = [] { ::Net.updateUserGold(); };
 
     NetConnection& net = ::Net;
     net.addMsgFun(NET_CONFIG::MSG_RESP_QUERY_ONLINE, [this](QXByteArray& r) { reqOnLineResp(r); });

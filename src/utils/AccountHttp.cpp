@@ -21,14 +21,18 @@ using nlohmann::json;
 
 std::int64_t ownUid() { return game.uid.value_or(0); }
 
-void spin(const std::string& url, json fields, WheelCallback cb) {
-    post(url, std::move(fields), [cb = std::move(cb)](const engine::HttpResponse& event) {
+void spin(const std::string& url, json fields, WheelCallback cb, std::function<void()> failed) {
+    post(url, std::move(fields), [cb = std::move(cb), failed = std::move(failed)](const engine::HttpResponse& event) {
         auto done = [&cb](std::optional<json> result) {
             if (cb) cb(result);
         };
-        if (!event.completed()) return done(std::nullopt);
+        auto fail = [&] {
+            if (failed) failed();
+            done(std::nullopt);
+        };
+        if (!event.completed()) return fail();
         HttpReply reply = readHttpReply(event.body);
-        if (!reply.data.is_object()) return done(std::nullopt);
+        if (!reply.data.is_object()) return fail();
         if (reply.kind == HttpReplyKind::Refused) {
             showToast(reply.text);
             return done(std::nullopt);
@@ -81,12 +85,14 @@ void sendVetify(std::shared_ptr<VetifyRequest> request) {
 
 }  // namespace
 
-void bullwheel(int drawtype, int drawtimes, WheelCallback cb) {
+void bullwheel(int drawtype, int drawtimes, WheelCallback cb, std::function<void()> failed) {
     spin(httpUrl("BULLWHEEL_URL"), {{"user_id", ownUid()}, {"drawtype", drawtype}, {"drawtimes", drawtimes}},
-         std::move(cb));
+         std::move(cb), std::move(failed));
 }
 
-void diamonbullwheel(WheelCallback cb) { spin(httpUrl("DIAMON_LUCKBULL_URL"), {{"user_id", ownUid()}}, std::move(cb)); }
+void diamonbullwheel(WheelCallback cb, std::function<void()> failed) {
+    spin(httpUrl("DIAMON_LUCKBULL_URL"), {{"user_id", ownUid()}}, std::move(cb), std::move(failed));
+}
 
 json vetifyPlatformUidFields(const json& account) {
     const DeviceInfo& device = game.deviceInfo;

@@ -27,8 +27,10 @@ inline constexpr double kVetifyRetryDelay = 2.0;    // seconds between them
 using WheelCallback = std::function<void(const std::optional<nlohmann::json>& result)>;
 
 // Gold wheel: drawtype 1 a free draw (drawtimes 1), 2 a gold draw with the multiplier.
-void bullwheel(int drawtype, int drawtimes, WheelCallback cb);
-void diamonbullwheel(WheelCallback cb);
+// `failed`, when given, runs before `cb` when the post failed, timed out or brought no JSON
+// object (not for a refusal), so the caller can tell the player and ask for the wealth.
+void bullwheel(int drawtype, int drawtimes, WheelCallback cb, std::function<void()> failed = nullptr);
+void diamonbullwheel(WheelCallback cb, std::function<void()> failed = nullptr);
 
 // Checks the external account at ThirdLoginUrl of game; `cb` gets 1 (accepted: thirdId and
 // thirdName of game set from the reply) or -1 (refused, no account id in the reply, or no

@@ -1421,6 +1421,45 @@ void drawFriends() {
     saveImage(*disc(28, Rgba{225, 40, 40}, "", kWhite), "texture/friend/msg_point.png");
 }
 
+// The lucky wheel's screen: backdrop, top bar and its buttons, the draw buttons, the multiple
+// boxes, the winners panel with its badges, and the diamond button's eight light frames.
+void drawLuckyWheel() {
+    saveImage(*backdrop(800, 480, Rgba{90, 30, 110}, Rgba{30, 10, 50}), "texture/luckdraw/luck_bg.png");
+    saveImage(*panel(800, 60, Rgba{20, 10, 30, 200}, 0), "texture/luckdraw/top_bar.png");
+    saveImage(*button(70, 44, Rgba{120, 80, 160}, "返回"), "texture/luckdraw/btn_back.png");
+    saveImage(*disc(34, kGold, "金", Rgba{120, 70, 0}), "texture/luckdraw/icon_gold.png");
+    saveImage(*disc(34, Rgba{80, 180, 240}, "钻", kWhite), "texture/luckdraw/icon_diamond.png");
+    saveImage(*disc(34, Rgba{220, 90, 60}, "券", kWhite), "texture/luckdraw/icon_ticket.png");
+    saveImage(*disc(30, Rgba{60, 180, 80}, "+", kWhite), "texture/luckdraw/btn_topup.png");
+    saveImage(*disc(44, Rgba{70, 120, 200}, "?", kWhite), "texture/luckdraw/btn_help.png");
+    saveImage(*button(100, 40, Rgba{200, 120, 40}, ""), "texture/luckdraw/btn_record.png");
+    saveImage(*button(140, 60, Rgba{60, 170, 80}, "免费抽奖"), "texture/luckdraw/btn_free.png");
+    saveImage(*button(140, 60, Rgba{220, 160, 30}, "金币抽奖"), "texture/luckdraw/btn_gold.png");
+    saveImage(*button(140, 60, Rgba{60, 130, 220}, "钻石十连"), "texture/luckdraw/btn_diamond.png");
+    saveImage(*badge(56, 32, Rgba{90, 70, 110}, ""), "texture/luckdraw/multiple_off.png");
+    saveImage(*badge(56, 32, Rgba{230, 150, 30}, ""), "texture/luckdraw/multiple_on.png");
+    saveImage(*panel(300, 250, Rgba{40, 20, 60, 220}, 14), "texture/luckdraw/rank_bg.png");
+    const Rgba medals[] = {kGold, Rgba{200, 200, 210}, Rgba{200, 130, 70}};
+    for (int i = 1; i <= 3; ++i)
+        saveImage(*disc(26, medals[i - 1], std::to_string(i), kInk), "texture/luckdraw/rank_" + std::to_string(i) + ".png");
+    saveImage(*panel(280, 2, Rgba{255, 255, 255, 90}, 0), "texture/luckdraw/rank_line.png");
+    saveImage(*disc(56, Rgba{255, 220, 120}, "", kInk), "texture/luckdraw/head_bg.png");
+    // The wheel face's phone-credit and ticket pictures.
+    saveImage(*badge(50, 34, Rgba{60, 140, 220}, "话费"), "texture/luckdraw/tel_fare.png");
+    saveImage(*badge(50, 34, Rgba{220, 90, 60}, "奖券"), "texture/luckdraw/jiangquan.png");
+    std::vector<Frame> frames;
+    for (int i = 1; i <= 8; ++i) {
+        auto light = canvas(160, 80);
+        const float reach = 0.25f + 0.09f * static_cast<float>(i);
+        light->paint([reach](float x, float y) {
+            const float u = (x - 80) / 80, v = (y - 40) / 40;
+            return u * u + v * v < reach * reach;
+        }, Rgba{120, 200, 255, static_cast<std::uint8_t>(200 - 18 * i)});
+        frames.push_back({"diamond_light_" + std::to_string(i) + ".png", std::move(light)});
+    }
+    saveAtlas("texture/luckdraw/diamond_lights", frames);
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1465,6 +1504,7 @@ int main(int argc, char** argv) {
     drawMyInfoPages();
     drawFriendChat();
     drawFriends();
+    drawLuckyWheel();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

@@ -262,13 +262,12 @@ int main(int argc, char** argv) {
                                 std::int64_t{1} + (i * 7) % 60);
         // The ticket mall's exchanges and their records, for the published ticket goods.
         auto mall = ts::mall_script::install(*operatorSite, content, config.value("jiangquan", nlohmann::json::array()));
-        // The sign-in wheel's free draw (a prize without gold, so the ledger stays as it is) and notices.
-        auto wheel = ts::wheel_http::installOnIndex(*operatorSite, content, SIGN_KEY());
-        wheel->with([](ts::wheel_http::Replies& r) {
-            r.free = ts::wheel_http::freePrize(17, 0);
-            // Its reply would set the totals beside the ledger: refused here.
-            r.diamond = ts::wheel_http::refusal("钻石抽奖暂未开放");
-        });
+        // The lucky wheel and the sign-in wheel draw on the ledger, with the packaged prizes and
+        // free draws; two bot winners open the winners list.
+        auto wheel = ts::wheel_http::installOnLedger(*operatorSite, content, SIGN_KEY(),
+                                                     ts::wheel_http::ledgerWheelOf(config, 2026));
+        wheel->addWinner(30002, "0", "阿福", 80'000);
+        wheel->addWinner(30001, "0", "小美", 150'000);  // newest first
         // The invite code, the three rank lists and the saved login broadcast.
         auto lobbySite = ts::lobby_http::install(*operatorSite, services, content, SIGN_KEY());
         lobbySite->with([](ts::lobby_http::Published& p) {
