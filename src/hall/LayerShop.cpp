@@ -25,6 +25,7 @@
 #include "dialog/LayerVIPHelp.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hall/ShopItemPage.h"
 #include "hall/ShopMarketPage.h"
 #include "hall/ShopVipPage.h"
 #include "net/Net.h"
@@ -164,6 +165,7 @@ bool LayerShop::exchangeInFlight() { return exchanging; }
 
 void LayerShop::reset() {
     ShopMarketPage::reset();
+    ShopItemPage::reset();
     exchanging = false;
     ticketExchanging = false;
 }
@@ -614,7 +616,15 @@ void LayerShop::drawItemPage() {
     auto item = page(Tab::ItemMall);
     if (!item) return;
     item->removeAllChildren();
+    // Without VIP cards in the configuration the page stays empty, as the ticket page does.
+    if (!game.svip.is_array()) return;
     addHeader(Tab::ItemMall, item);
+    item->addChild(ShopItemPage::create(item->contentSize(), std::static_pointer_cast<LayerShop>(shared_from_this())), 4);
+}
+
+std::shared_ptr<ShopItemPage> LayerShop::itemPage() const {
+    auto item = page(Tab::ItemMall);
+    return item ? std::dynamic_pointer_cast<ShopItemPage>(item->getChildByName("itemContent")) : nullptr;
 }
 
 void LayerShop::openVipHelp() { addChild(LayerVIPHelp::create(), kHelpDepth); }

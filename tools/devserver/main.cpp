@@ -265,6 +265,8 @@ int main(int argc, char** argv) {
                                 std::int64_t{1} + (i * 7) % 60);
         // The ticket mall's exchanges and their records, for the published ticket goods.
         auto mall = ts::mall_script::install(*operatorSite, content, config.value("jiangquan", nlohmann::json::array()));
+        // The item mall's VIP cards, each followed by the VIP notice 615 as the game server sends it.
+        mall->sellCards(config.value("svip", nlohmann::json::array()), config.value("vip", nlohmann::json::array()));
         // The sign-in wheel's free draw (a prize without gold, so the ledger stays as it is) and notices.
         auto wheel = ts::wheel_http::installOnIndex(*operatorSite, content, SIGN_KEY());
         wheel->with([](ts::wheel_http::Replies& r) {
@@ -333,6 +335,7 @@ int main(int argc, char** argv) {
                 consoleCommand(line, *payments, *ledger, server.connectionsAccepted());
             });
             payments->deliver(server);
+            mall->deliver(server);
             {
                 std::lock_guard lock(resetMutex);
                 for (auto& [phone, password] : resetPasswords) scripts.accounts->script.accounts[phone] = password;
