@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "Constants.h"
@@ -26,6 +27,7 @@
 #include "sim/scripts/NoticeScript.h"
 #include "support/NetPump.h"
 #include "tq_framework/net/HTTP.h"
+#include "utils/GameConfig.h"
 
 namespace {
 
@@ -167,7 +169,10 @@ TEST_F(ItemMallTest, CardsAreRowsInConfigurationOrderAndAPageWithoutCardsStaysEm
     shop->selectTab(3);
     EXPECT_TRUE(shop->page(Tab::ItemMall)->getChildByName("header"));
     EXPECT_FALSE(row(1));
-    game.svip = nullptr;  // no "svip" in the configuration: no strip, no rows
+    // A configuration without VIP cards: no strip, no rows.
+    const std::string path = folder.path() + "config.txt";
+    std::ofstream(path) << R"({"gift":[]})";
+    ASSERT_TRUE(utils::readConfig(path));
     shop->selectTab(3);
     EXPECT_TRUE(shop->page(Tab::ItemMall)->children().empty());
 }
