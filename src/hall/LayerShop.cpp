@@ -27,6 +27,7 @@
 #include "game.h"
 #include "hall/ShopItemPage.h"
 #include "hall/ShopMarketPage.h"
+#include "hall/ShopReplies.h"
 #include "hall/ShopVipPage.h"
 #include "net/Net.h"
 #include "pay/LayerPay.h"
@@ -588,8 +589,9 @@ void LayerShop::exchangeTickets(const json& goods) {
                 askWealth();
                 return;
             }
-            const json reply = json::parse(event.body, nullptr, false);
-            if (!reply.is_object()) {
+            const shop::PostReply post = shop::readPost(event.body);
+            const json& reply = post.record;
+            if (!post.readable) {
                 askWealth();
                 return;
             }

@@ -12,6 +12,7 @@
 #include "dialog/DialogFrame.h"
 #include "game.h"
 #include "hall/LayerShop.h"
+#include "hall/ShopReplies.h"
 #include "hall/ShopWidgets.h"
 #include "net/Net.h"
 #include "utils/Avatar.h"
@@ -139,8 +140,9 @@ void ShopItemPage::buy(const json& card) {
                 failed(s, true);
                 return;
             }
-            const json reply = json::parse(event.body, nullptr, false);
-            if (!reply.is_object()) {
+            const shop::PostReply post = shop::readPost(event.body);
+            const json& reply = post.record;
+            if (!post.readable) {
                 failed(s, false);
                 return;
             }

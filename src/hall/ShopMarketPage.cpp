@@ -21,6 +21,7 @@
 #include "framework_extend/display.h"
 #include "game.h"
 #include "hall/LayerShop.h"
+#include "hall/ShopReplies.h"
 #include "net/Net.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
@@ -84,26 +85,7 @@ bool completed(const engine::HttpResponse& event) {
     return event.outcome == engine::HttpResponse::Outcome::Completed && event.status == 200;
 }
 
-// The "msg" list of a list reply; nothing when the body is no object holding a list there.
-std::optional<std::vector<json>> entriesOf(const std::string& body) {
-    const json reply = json::parse(body, nullptr, false);
-    if (!reply.is_object()) return std::nullopt;
-    const auto it = reply.find("msg");
-    if (it == reply.end() || !it->is_array()) return std::nullopt;
-    std::vector<json> entries;
-    for (const json& e : *it)
-        if (e.is_object()) entries.push_back(e);
-    return entries;
-}
-
 void askWealth() { Net.updateUserGold(); }
-
-// The list replies' "nothing there": the two characters "-1", around spaces or a line end.
-bool noneText(const std::string& body) {
-    const auto first = body.find_first_not_of(" \t\r\n");
-    const auto last = body.find_last_not_of(" \t\r\n");
-    return first != std::string::npos && body.substr(first, last - first + 1) == "-1";
-}
 
 void setPlayerField(const char* field, const std::optional<std::int64_t>& value) {
     if (!value) return;
@@ -303,14 +285,14 @@ void ShopMarketPage::getJBData(int page, bool afresh) {
                 utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
                 return;
             }
-            if (noneText(event.body)) {
+            shop::ListReply list = shop::readList(event.body);
+            if (list.kind == shop::ListReply::Kind::None) {
                 utils::showToast(std::string(Language::get("HTTP_REQUEST_NOTICE")));
                 owner->jbjyData.clear();
                 self->drawOffers(1, true);
                 return;
             }
-            auto entries = entriesOf(event.body);
-            if (!entries) {
+            if (list.kind == shop::ListReply::Kind::Unreadable) {
                 // Not a list of offers: the list stays as it was.
                 utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
                 return;
@@ -319,8 +301,8 @@ void ShopMarketPage::getJBData(int page, bool afresh) {
                 owner->jbjyData.clear();
                 owner->jbjyDataIsSelect = true;
             }
-            if (entries->size() < kPageSize) owner->jbjyDataIsSelect = false;
-            for (json& e : *entries) owner->jbjyData.push_back(std::move(e));
+            if (list.entries.size() < kPageSize) owner->jbjyDataIsSelect = false;
+            for (json& e : list.entries) owner->jbjyData.push_back(std::move(e));
             self->drawOffers(page, afresh);
         },
         kListTimeout);
@@ -435,8 +417,9 @@ void ShopMarketPage::buy(const json& offer) {
                 askWealth();
                 return;
             }
-            const json reply = json::parse(event.body, nullptr, false);
-            if (!reply.is_object()) {
+            const shop::PostReply post = shop::readPost(event.body);
+            const json& reply = post.record;
+            if (!post.readable) {
                 askWealth();
                 return;
             }
@@ -509,8 +492,8 @@ void ShopMarketPage::requestOwnOffers() {
             }
             owner->removeChildByTag(TAG::WAITING);
             owner->myjbjydata.clear();
-            if (!noneText(event.body))
-                if (auto entries = entriesOf(event.body)) owner->myjbjydata = std::move(*entries);
+            shop::ListReply list = shop::readList(event.body);
+            if (list.kind == shop::ListReply::Kind::Entries) owner->myjbjydata = std::move(list.entries);
             self->drawOwnOffers();
         },
         kListTimeout);
@@ -590,8 +573,9 @@ void ShopMarketPage::takeOff(const json& offer) {
                 askWealth();
                 return;
             }
-            const json reply = json::parse(event.body, nullptr, false);
-            if (!reply.is_object()) {
+            const shop::PostReply post = shop::readPost(event.body);
+            const json& reply = post.record;
+            if (!post.readable) {
                 askWealth();
                 return;
             }
