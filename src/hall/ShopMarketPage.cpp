@@ -277,35 +277,38 @@ void ShopMarketPage::getJBData(int page, bool afresh) {
     utils::get(
         url,
         [weak, page, afresh](const engine::HttpResponse& event) {
-            auto self = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock());
-            auto owner = self ? self->shop() : nullptr;
-            if (!owner || !self->parent()) return;
-            owner->removeChildByTag(TAG::WAITING);
-            if (!completed(event)) {
-                utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
-                return;
-            }
-            shop::ListReply list = shop::readList(event.body);
-            if (list.kind == shop::ListReply::Kind::None) {
-                utils::showToast(std::string(Language::get("HTTP_REQUEST_NOTICE")));
-                owner->jbjyData.clear();
-                self->drawOffers(1, true);
-                return;
-            }
-            if (list.kind == shop::ListReply::Kind::Unreadable) {
-                // Not a list of offers: the list stays as it was.
-                utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
-                return;
-            }
-            if (afresh) {
-                owner->jbjyData.clear();
-                owner->jbjyDataIsSelect = true;
-            }
-            if (list.entries.size() < kPageSize) owner->jbjyDataIsSelect = false;
-            for (json& e : list.entries) owner->jbjyData.push_back(std::move(e));
-            self->drawOffers(page, afresh);
+            if (auto self = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock())) self->takeOfferPage(page, afresh, event);
         },
         kListTimeout);
+}
+
+void ShopMarketPage::takeOfferPage(int page, bool afresh, const engine::HttpResponse& event) {
+    auto owner = shop();
+    if (!owner || !parent()) return;
+    owner->removeChildByTag(TAG::WAITING);
+    if (!completed(event)) {
+        utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
+        return;
+    }
+    shop::ListReply list = shop::readList(event.body);
+    if (list.kind == shop::ListReply::Kind::None) {
+        utils::showToast(std::string(Language::get("HTTP_REQUEST_NOTICE")));
+        owner->jbjyData.clear();
+        drawOffers(1, true);
+        return;
+    }
+    if (list.kind == shop::ListReply::Kind::Unreadable) {
+        // Not a list of offers: the list stays as it was.
+        utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
+        return;
+    }
+    if (afresh) {
+        owner->jbjyData.clear();
+        owner->jbjyDataIsSelect = true;
+    }
+    if (list.entries.size() < kPageSize) owner->jbjyDataIsSelect = false;
+    for (json& e : list.entries) owner->jbjyData.push_back(std::move(e));
+    drawOffers(page, afresh);
 }
 
 void ShopMarketPage::drawOffers(int page, bool afresh) {

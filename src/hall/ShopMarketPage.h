@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <engine/HttpClient.h>
 #include <engine/ListView.h>
 
 class LayerShop;
@@ -42,6 +43,9 @@ public:
 
     // Requests offer page `page`; afresh restarts the list at page 1.
     void getJBData(int page, bool afresh);
+    // The reply of offer page `page`: the offers appended and drawn (also driven by the
+    // benchmark with bodies of its making).
+    void takeOfferPage(int page, bool afresh, const engine::HttpResponse& event);
     // Loads the own offers into the own-offer view.
     void getMyJBData();
     void showOwnOffers();
