@@ -87,13 +87,13 @@ engine::NodePtr ShopItemPage::makeRow(const json& card, std::size_t position, fl
     picture->setName("picture");
     picture->setPosition({56, kRowHeight / 2});
     row->addChild(picture, 1);
-    auto meno = label(textOf(card, "meno"), 20, {110, kRowHeight / 2}, {0, 0.5f});
+    auto meno = label(textOf(card, "meno"), 18, {104, kRowHeight / 2}, {0, 0.5f});
     meno->setName("meno");
     row->addChild(meno, 1);
     auto diamond = engine::Sprite::create(kDiamondIcon, {32, 32});
-    diamond->setPosition({width - 300, kRowHeight / 2});
+    diamond->setPosition({width - 232, kRowHeight / 2});
     row->addChild(diamond, 1);
-    auto cost = label(textOf(card, "nums") + "个", 22, {width - 278, kRowHeight / 2}, {0, 0.5f}, kGoldInk);
+    auto cost = label(textOf(card, "nums") + "个", 22, {width - 212, kRowHeight / 2}, {0, 0.5f}, kGoldInk);
     cost->setName("cost");
     row->addChild(cost, 1);
     std::weak_ptr<engine::Node> weak = weak_from_this();

@@ -36,6 +36,7 @@ constexpr engine::Color3B kGoldInk{255, 215, 90};
 constexpr const char* kGoldIcon = "texture/common/gold.png";
 constexpr const char* kDiamondIcon = "texture/common/zs.png";
 constexpr const char* kRowBackground = "texture/shop/row_bg.png";
+constexpr const char* kFilterDrop = "texture/shop/filter_drop.png";
 constexpr float kToolbar = 60;  // the buttons under the balance strip
 
 bool buying = false;
@@ -173,7 +174,7 @@ void ShopMarketPage::buildOfferView() {
     offerView_->addChild(filter, 2);
     filterLabel_ = filter;
     setFilterLabel();
-    add(dialog::kBlueButton, "▼", {40, 40}, "filterDrop", 276, [](ShopMarketPage& p) { p.openChoiceMode(); });
+    add(kFilterDrop, "", {40, 40}, "filterDrop", 276, [](ShopMarketPage& p) { p.openChoiceMode(); });
     add(dialog::kBlueButton, "搜索", {80, 44}, "search", 346, [](ShopMarketPage& p) { p.getJBData(1, true); });
     add(dialog::kOrangeButton, "我的商品", {110, 44}, "mine", size.width - 200, [](ShopMarketPage& p) { p.showOwnOffers(); });
     add(dialog::kOrangeButton, "出售", {90, 44}, "sell", size.width - 60, [](ShopMarketPage& p) {
