@@ -32,6 +32,14 @@ std::int64_t whole(const json& record, const char* field) {
     return digits ? std::stoll(t) : 0;
 }
 
+// The goods of the list whose "id" reads as that text; null when none.
+const json* byId(const json& list, const std::string& id) {
+    if (!list.is_array()) return nullptr;
+    for (const json& g : list)
+        if (g.is_object() && text(g.value("id", json())) == id) return &g;
+    return nullptr;
+}
+
 // The "params" record of a signed post; null when there is none.
 json paramsOf(const RecordedRequest& r) {
     for (const auto& [name, value] : r.formFields())
@@ -98,29 +106,12 @@ TestHttpReply State::onExchange(const RecordedRequest& r) {
         exchangeReplies_.pop_front();
         return reply;
     }
-    const auto answer = [](const json& value) {
-        TestHttpReply reply;
-        reply.contentType = "application/json";
-        reply.body = value.dump(-1, ' ', false, json::error_handler_t::replace);
-        return reply;
-    };
-    json params;
-    for (const auto& [name, value] : r.formFields())
-        if (name == "params") params = json::parse(value, nullptr, false);
+    const json params = paramsOf(r);
     if (!params.is_object()) return answer({{"status", -1}, {"desc", "参数错误"}});
-    const auto text = [](const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
-    const std::string id = text(params.value("id", json("")));
-    const json* goods = nullptr;
-    if (goods_.is_array())
-        for (const json& g : goods_)
-            if (g.is_object() && text(g.value("id", json())) == id) goods = &g;
+    const json* goods = byId(goods_, text(params.value("id", json(""))));
     if (!goods) return answer({{"status", -1}, {"desc", "没有这个商品"}});
-    const json& priceValue = goods->value("nums", json(0));
-    const std::string priceText = text(priceValue);
-    const bool digits = !priceText.empty() && priceText.size() < 18 && priceText.find_first_not_of("0123456789") == std::string::npos;
-    const std::int64_t price = priceValue.is_number_integer() ? priceValue.get<std::int64_t>() : digits ? std::stoll(priceText) : 0;
-    const json& uidValue = params.value("user_id", json(0));
-    const auto uid = static_cast<std::int32_t>(uidValue.is_number_integer() ? uidValue.get<std::int64_t>() : 0);
+    const std::int64_t price = whole(*goods, "nums");
+    const auto uid = static_cast<std::int32_t>(whole(params, "user_id"));
     bool enough = false;
     const Account after = ledger->with(uid, [&](Account& a) {
         enough = a.tickets >= price;
@@ -179,10 +170,8 @@ TestHttpReply State::onCardPurchase(const RecordedRequest& r) {
     }
     const auto reply = [&](const json& value) { return scripted ? *scripted : answer(value); };
     if (!params.is_object()) return reply({{"status", -1}, {"desc", "参数错误"}});
-    const std::string id = text(params.value("id", json("")));
-    const auto card = std::find_if(cards_.begin(), cards_.end(),
-                                   [&](const json& c) { return c.is_object() && text(c.value("id", json())) == id; });
-    if (card == cards_.end()) return reply({{"status", -1}, {"desc", "没有这张卡"}});
+    const json* card = byId(cards_, text(params.value("id", json(""))));
+    if (!card) return reply({{"status", -1}, {"desc", "没有这张卡"}});
     const std::int64_t price = whole(*card, "nums");
     const std::int64_t points = whole(*card, "gold") * 100;
     const auto uid = static_cast<std::int32_t>(whole(params, "user_id"));

@@ -59,30 +59,14 @@ ShopItemPage::ShopItemPage(engine::Size size, std::weak_ptr<LayerShop> shop) : s
 
 void ShopItemPage::buildList() {
     const engine::Size view{contentSize().width, contentSize().height - LayerShop::kHeaderHeight - 6};
-    list_ = engine::ScrollView::create(view);
+    list_ = rowList(view, game.svip, kRowHeight,
+                    [this](const json& card, std::size_t position, float width) { return makeRow(card, position, width); });
     list_->setName("itemList");
     addChild(list_);
-    std::vector<json> cards;
-    if (game.svip.is_array())
-        for (const json& c : game.svip)
-            if (c.is_object()) cards.push_back(c);
-    const float height = std::max(view.height, kRowHeight * static_cast<float>(cards.size()));
-    list_->setInnerContainerSize({view.width, height});
-    for (std::size_t i = 0; i < cards.size(); ++i) {
-        auto row = makeRow(cards[i], i + 1, view.width);
-        row->setPosition({0, height - kRowHeight * static_cast<float>(i + 1)});
-        list_->innerContainer().addChild(row);
-    }
 }
 
 engine::NodePtr ShopItemPage::makeRow(const json& card, std::size_t position, float width) {
-    auto row = engine::Node::create();
-    row->setContentSize({width, kRowHeight});
-    row->setName("itemRow" + std::to_string(position));
-    auto ground = engine::Scale9Sprite::create(kRowBackground, {}, {width - 20, kRowHeight - 8});
-    ground->setContentSize({width - 20, kRowHeight - 8});
-    ground->setPosition({width / 2, kRowHeight / 2});
-    row->addChild(ground);
+    auto row = rowFrame("itemRow" + std::to_string(position), {width, kRowHeight}, {20, 8});
     auto picture = utils::getJJMarketImage(textOf(card, "pic"));
     picture->setName("picture");
     picture->setPosition({56, kRowHeight / 2});
@@ -90,18 +74,10 @@ engine::NodePtr ShopItemPage::makeRow(const json& card, std::size_t position, fl
     auto meno = label(textOf(card, "meno"), 18, {104, kRowHeight / 2}, {0, 0.5f});
     meno->setName("meno");
     row->addChild(meno, 1);
-    auto diamond = engine::Sprite::create(kDiamondIcon, {32, 32});
-    diamond->setPosition({width - 232, kRowHeight / 2});
-    row->addChild(diamond, 1);
-    auto cost = label(textOf(card, "nums") + "个", 22, {width - 212, kRowHeight / 2}, {0, 0.5f}, kGoldInk);
-    cost->setName("cost");
-    row->addChild(cost, 1);
     std::weak_ptr<engine::Node> weak = weak_from_this();
-    auto buy = pushButton(dialog::kOrangeButton, kBuyText, {130, 50}, "buy", [weak, card] {
+    addPriceAndBuy(*row, textOf(card, "nums"), kBuyText, [weak, card] {
         if (auto p = std::dynamic_pointer_cast<ShopItemPage>(weak.lock())) p->pressBuy(card);
     });
-    buy->setPosition({width - 90, kRowHeight / 2});
-    row->addChild(buy, 2);
     return row;
 }
 

@@ -12,6 +12,7 @@
 
 #include <engine/Button.h>
 #include <engine/HttpClient.h>
+#include <engine/ScrollView.h>
 
 #include "framework_extend/display.h"
 
@@ -33,6 +34,19 @@ std::shared_ptr<display::TTFLabel> label(const std::string& text, float size, en
 // A push button that dims to 180 while pressed; `onTap` (may be empty) runs on a click.
 std::shared_ptr<engine::Button> pushButton(const std::string& image, const std::string& title, engine::Size size,
                                            const std::string& name, std::function<void()> onTap = nullptr);
+
+// An empty row of a list, `name`d, on its ground: the row less `margin` in all, centred.
+engine::NodePtr rowFrame(const std::string& name, engine::Size row, engine::Size margin);
+// A vertical list of one row per object of `records`, in order from the top; `makeRow` gets
+// the record, its position from 1 and the row width.
+using RowMaker = std::function<engine::NodePtr(const nlohmann::json& record, std::size_t position, float width)>;
+std::shared_ptr<engine::ScrollView> rowList(engine::Size view, const nlohmann::json& records, float rowHeight,
+                                            const RowMaker& makeRow);
+
+// The right end of a goods row: a diamond icon with the price followed by "个" (label "cost")
+// and the orange buy button (named "buy") that runs `onBuy`.
+void addPriceAndBuy(engine::Node& row, const std::string& diamonds, const std::string& buyTitle,
+                    std::function<void()> onBuy);
 
 // A reply that came back whole with status 200.
 bool completed(const engine::HttpResponse& event);
