@@ -1,10 +1,53 @@
 #include "sim/operator/MallScript.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "net/NET_CONFIG.h"
+#include "sim/TestGameServer.h"
+#include "sim/scripts/NoticeScript.h"
 
 namespace test_support::mall_script {
 
 using nlohmann::json;
+
+namespace {
+
+TestHttpReply answer(const json& value) {
+    TestHttpReply reply;
+    reply.contentType = "application/json";
+    reply.body = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    return reply;
+}
+
+std::string text(const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+
+// A whole number of a field given as a number or as a text of digits; 0 otherwise.
+std::int64_t whole(const json& record, const char* field) {
+    if (!record.is_object()) return 0;
+    const json& v = record.value(field, json(0));
+    if (v.is_number_integer()) return v.get<std::int64_t>();
+    const std::string t = text(v);
+    const bool digits = !t.empty() && t.size() < 18 && t.find_first_not_of("0123456789") == std::string::npos;
+    return digits ? std::stoll(t) : 0;
+}
+
+// The goods of the list whose "id" reads as that text; null when none.
+const json* byId(const json& list, const std::string& id) {
+    if (!list.is_array()) return nullptr;
+    for (const json& g : list)
+        if (g.is_object() && text(g.value("id", json())) == id) return &g;
+    return nullptr;
+}
+
+// The "params" record of a signed post; null when there is none.
+json paramsOf(const RecordedRequest& r) {
+    for (const auto& [name, value] : r.formFields())
+        if (name == "params") return json::parse(value, nullptr, false);
+    return nullptr;
+}
+
+}  // namespace
 
 void State::addRecord(std::int32_t uid, const std::string& addtime, const std::string& meno) {
     std::lock_guard lock(mutex_);
@@ -63,29 +106,12 @@ TestHttpReply State::onExchange(const RecordedRequest& r) {
         exchangeReplies_.pop_front();
         return reply;
     }
-    const auto answer = [](const json& value) {
-        TestHttpReply reply;
-        reply.contentType = "application/json";
-        reply.body = value.dump(-1, ' ', false, json::error_handler_t::replace);
-        return reply;
-    };
-    json params;
-    for (const auto& [name, value] : r.formFields())
-        if (name == "params") params = json::parse(value, nullptr, false);
+    const json params = paramsOf(r);
     if (!params.is_object()) return answer({{"status", -1}, {"desc", "参数错误"}});
-    const auto text = [](const json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
-    const std::string id = text(params.value("id", json("")));
-    const json* goods = nullptr;
-    if (goods_.is_array())
-        for (const json& g : goods_)
-            if (g.is_object() && text(g.value("id", json())) == id) goods = &g;
+    const json* goods = byId(goods_, text(params.value("id", json(""))));
     if (!goods) return answer({{"status", -1}, {"desc", "没有这个商品"}});
-    const json& priceValue = goods->value("nums", json(0));
-    const std::string priceText = text(priceValue);
-    const bool digits = !priceText.empty() && priceText.size() < 18 && priceText.find_first_not_of("0123456789") == std::string::npos;
-    const std::int64_t price = priceValue.is_number_integer() ? priceValue.get<std::int64_t>() : digits ? std::stoll(priceText) : 0;
-    const json& uidValue = params.value("user_id", json(0));
-    const auto uid = static_cast<std::int32_t>(uidValue.is_number_integer() ? uidValue.get<std::int64_t>() : 0);
+    const std::int64_t price = whole(*goods, "nums");
+    const auto uid = static_cast<std::int32_t>(whole(params, "user_id"));
     bool enough = false;
     const Account after = ledger->with(uid, [&](Account& a) {
         enough = a.tickets >= price;
@@ -100,6 +126,75 @@ TestHttpReply State::onExchange(const RecordedRequest& r) {
     return answer({{"status", 1}, {"desc", "兑换成功：" + name}, {"gold_after", after.gold}, {"ticket_after", after.tickets}});
 }
 
+void State::sellCards(json cards, json vipRows) {
+    std::lock_guard lock(mutex_);
+    cards_ = cards.is_array() ? std::move(cards) : json::array();
+    vipRows_ = vipRows.is_array() ? std::move(vipRows) : json::array();
+}
+
+void State::scriptCardReply(TestHttpReply reply) {
+    std::lock_guard lock(mutex_);
+    cardReplies_.push_back(std::move(reply));
+}
+
+std::vector<RecordedRequest> State::cardRequests() const {
+    std::lock_guard lock(mutex_);
+    return cardPurchases_;
+}
+
+std::size_t State::pendingNotices() const {
+    std::lock_guard lock(mutex_);
+    return notices_.size();
+}
+
+void State::deliver(TestGameServer& server) {
+    std::deque<Bytes> notices;
+    {
+        std::lock_guard lock(mutex_);
+        if (notices_.empty() || !server.hasClient()) return;
+        notices.swap(notices_);
+    }
+    for (const Bytes& body : notices) server.send(NET_CONFIG::MSG_NOTIFY_UPDATE_VIP, body);
+}
+
+TestHttpReply State::onCardPurchase(const RecordedRequest& r) {
+    std::lock_guard lock(mutex_);
+    cardPurchases_.push_back(r);
+    const json params = paramsOf(r);
+    // A scripted reply stands for what the operator answered after doing the purchase, so the
+    // ledger and the notice still follow the real request (a lost reply keeps the purchase).
+    std::optional<TestHttpReply> scripted;
+    if (!cardReplies_.empty()) {
+        scripted = std::move(cardReplies_.front());
+        cardReplies_.pop_front();
+    }
+    const auto reply = [&](const json& value) { return scripted ? *scripted : answer(value); };
+    if (!params.is_object()) return reply({{"status", -1}, {"desc", "参数错误"}});
+    const json* card = byId(cards_, text(params.value("id", json(""))));
+    if (!card) return reply({{"status", -1}, {"desc", "没有这张卡"}});
+    const std::int64_t price = whole(*card, "nums");
+    const std::int64_t points = whole(*card, "gold") * 100;
+    const auto uid = static_cast<std::int32_t>(whole(params, "user_id"));
+    bool enough = false;
+    const Account after = ledger->with(uid, [&](Account& a) {
+        enough = a.diamonds >= price;
+        if (!enough) return a;
+        a.diamonds -= price;
+        a.totalPaid += static_cast<std::uint64_t>(std::max<std::int64_t>(points, 0));
+        for (const json& row : vipRows_)
+            if (whole(row, "p") <= static_cast<std::int64_t>(a.totalPaid))
+                a.vipLevel = static_cast<std::uint8_t>(std::clamp<std::int64_t>(whole(row, "v"), a.vipLevel, 255));
+        return a;
+    });
+    if (!enough) return reply({{"status", -1}, {"desc", "钻石不足"}});
+    notices_.push_back(notice_script::vipChangeBody(after.vipLevel, static_cast<std::uint8_t>(whole(*card, "id")), 1, 0));
+    return reply({{"status", 1},
+                  {"desc", "购买成功：" + text(card->value("names", json("")))},
+                  {"diamond_after", after.diamonds},
+                  {"vip", std::to_string(after.vipLevel)},
+                  {"vippoint", points}});
+}
+
 std::shared_ptr<State> install(operator_http::State& site, TestHttpServer& content, json ticketGoods) {
     auto state = std::make_shared<State>(site.ledger, std::move(ticketGoods));
     std::weak_ptr<State> weak = state;
@@ -112,6 +207,11 @@ std::shared_ptr<State> install(operator_http::State& site, TestHttpServer& conte
         auto st = weak.lock();
         if (!st) return TestHttpReply{503, {}, "text/plain", "gone"};
         return st->onExchange(r);
+    });
+    site.addIndexService(content, "POST", "Duihuan", "svip", [weak](const RecordedRequest& r) {
+        auto st = weak.lock();
+        if (!st) return TestHttpReply{503, {}, "text/plain", "gone"};
+        return st->onCardPurchase(r);
     });
     return state;
 }

@@ -6,9 +6,17 @@
 //   JIANGQUAN_DUIHUAN_URL  (POST m=Duihuan&a=dh)  takes the goods' "nums" tickets from the
 //                      ledger and records the exchange: {status 1, desc, gold_after, ticket_after};
 //                      too few tickets or an unknown goods {status -1, desc}. Signature not checked.
+//   SVIP_DUIHUAN_URL   (POST m=Duihuan&a=svip)  sells a VIP card of sellCards() for its "nums"
+//                      diamonds: adds the card's "gold" VIP points (x 100, in fen) to the paid
+//                      total, raises the level by the VIP table's pay counts, answers {status 1,
+//                      desc, diamond_after, vip (as text), vippoint} and queues the VIP notice
+//                      615 the game server sends after a card (card type, count 1, points 0);
+//                      too few diamonds or an unknown card {status -1, desc}
 //
 //   auto mall = mall_script::install(*site, content, ticketGoods);
 //   mall->addRecord(uid, "2026-12-01 10:00", "话费10元");
+//   mall->sellCards(config["svip"], config["vip"]);
+//   ... loop: server.poll(); mall->deliver(server);
 
 #include <cstdint>
 #include <deque>
@@ -20,9 +28,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "libs/Bytes.h"
 #include "sim/Ledger.h"
 #include "sim/TestHttpServer.h"
 #include "sim/operator/OperatorHttp.h"
+
+namespace test_support {
+class TestGameServer;
+}
 
 namespace test_support::mall_script {
 
@@ -38,8 +51,18 @@ public:
     void scriptExchangeReply(TestHttpReply reply);
     std::vector<RecordedRequest> exchangeRequests() const;
 
+    // The VIP cards on sale and the VIP table (rows of "v" level and "p" pay count) that the
+    // paid total is levelled by, both as the configuration publishes them.
+    void sellCards(nlohmann::json cards, nlohmann::json vipRows);
+    void scriptCardReply(TestHttpReply reply);
+    std::vector<RecordedRequest> cardRequests() const;
+    // Sends the queued VIP notices to the server's current client.
+    void deliver(TestGameServer& server);
+    std::size_t pendingNotices() const;
+
     TestHttpReply onRecords(const RecordedRequest& r);
     TestHttpReply onExchange(const RecordedRequest& r);
+    TestHttpReply onCardPurchase(const RecordedRequest& r);
 
     const std::shared_ptr<Ledger> ledger;
 
@@ -51,6 +74,10 @@ private:
     nlohmann::json goods_;
     std::deque<TestHttpReply> exchangeReplies_;
     std::vector<RecordedRequest> exchanges_;
+    nlohmann::json cards_ = nlohmann::json::array(), vipRows_ = nlohmann::json::array();
+    std::deque<TestHttpReply> cardReplies_;
+    std::vector<RecordedRequest> cardPurchases_;
+    std::deque<Bytes> notices_;
 };
 
 std::shared_ptr<State> install(operator_http::State& site, TestHttpServer& content,

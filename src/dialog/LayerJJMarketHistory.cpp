@@ -8,6 +8,7 @@
 #include "Tag.h"
 #include "components/UILoading.h"
 #include "game.h"
+#include "hall/ShopReplies.h"
 #include "utils/Toast.h"
 
 using nlohmann::json;
@@ -72,11 +73,9 @@ void LayerJJMarketHistory::request() {
 void LayerJJMarketHistory::show(const std::string& body) {
     engine::Node& inner = list_->innerContainer();
     inner.removeAllChildren();
-    const json records = body == "-1" ? json() : json::parse(body, nullptr, false);
+    const std::vector<json> records = shop::readRecords(body);
     std::vector<const json*> rows;
-    if (records.is_array())
-        for (const json& r : records)
-            if (r.is_object()) rows.push_back(&r);
+    for (const json& r : records) rows.push_back(&r);
     display::LabelOptions look;
     look.color = kWhite;
     if (rows.empty()) {

@@ -25,7 +25,10 @@
 #include "dialog/LayerVIPHelp.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hall/ShopItemPage.h"
 #include "hall/ShopMarketPage.h"
+#include "hall/ShopReplies.h"
+#include "hall/ShopWidgets.h"
 #include "hall/ShopVipPage.h"
 #include "net/Net.h"
 #include "pay/LayerPay.h"
@@ -39,20 +42,16 @@
 #include "utils/Toast.h"
 
 using nlohmann::json;
+using namespace shop;
 
 namespace {
 
 constexpr engine::Color4B kShade{20, 10, 5, 225};  // the lobby barely shows through
-constexpr engine::Color3B kWhite{255, 255, 255};
-constexpr engine::Color3B kGoldInk{255, 215, 90};
 constexpr int kPreselectedDiamondGoods = 2;
 constexpr const char* kTabOff = "texture/common/listBtn_off.png";
 constexpr const char* kTabOn = "texture/common/listBtn_on.png";
-constexpr const char* kGoldIcon = "texture/common/gold.png";
-constexpr const char* kDiamondIcon = "texture/common/zs.png";
 constexpr const char* kTicketIcon = "texture/shop/ticket.png";
 constexpr const char* kHeaderStrip = "texture/shop/header_bg.png";
-constexpr const char* kRowBackground = "texture/shop/row_bg.png";
 constexpr const char* kPlusButton = "texture/shop/plus.png";
 
 struct TabRow {
@@ -103,47 +102,6 @@ constexpr std::array<HeaderRow, 4> kHeaderRows{{
     {LayerShop::Tab::ItemMall, true, DiamondAction::PayWindow, false},
 }};
 
-std::int64_t whole(const json& record, const char* field) { return utils::wholeField(record, field).value_or(0); }
-
-std::string textOf(const json& record, const char* name) {
-    if (!record.is_object()) return "";
-    const auto it = record.find(name);
-    if (it == record.end() || it->is_null()) return "";
-    return it->is_string() ? it->get<std::string>() : engine::jsonText(*it);
-}
-
-std::shared_ptr<display::TTFLabel> label(const std::string& text, float size, engine::Vec2 at, engine::Vec2 anchor,
-                                         engine::Color3B colour = kWhite) {
-    display::LabelOptions options;
-    options.color = colour;
-    auto l = display::newTTFLabel(text, size, options);
-    l->setAnchorPoint(anchor);
-    l->setPosition(at);
-    return l;
-}
-
-// A push button that dims to 180 while pressed.
-std::shared_ptr<engine::Button> pushButton(const std::string& image, const std::string& title, engine::Size size,
-                                           const std::string& name) {
-    auto button = engine::Button::create(image);
-    button->setScale9Enabled(true);
-    button->setContentSize(size);
-    if (!title.empty()) {
-        button->setTitleText(title);
-        button->setTitleFontSize(size.height >= 44 ? 22 : 18);
-    }
-    button->setName(name);
-    std::weak_ptr<engine::Button> weak = button;
-    button->setTouchCallback([weak](engine::Widget&, engine::Widget::TouchEventType type) {
-        auto b = weak.lock();
-        if (!b || !b->isEnabled()) return;
-        const bool held =
-            type == engine::Widget::TouchEventType::Began || type == engine::Widget::TouchEventType::Moved;
-        b->setOpacity(held ? 180 : 255);
-    });
-    return button;
-}
-
 bool exchanging = false;
 bool ticketExchanging = false;
 
@@ -164,6 +122,7 @@ bool LayerShop::exchangeInFlight() { return exchanging; }
 
 void LayerShop::reset() {
     ShopMarketPage::reset();
+    ShopItemPage::reset();
     exchanging = false;
     ticketExchanging = false;
 }
@@ -403,50 +362,24 @@ void LayerShop::refreshHeaders() {
 
 void LayerShop::addGoldList(const engine::NodePtr& page) {
     const engine::Size view{page->contentSize().width, page->contentSize().height - kHeaderHeight - 6};
-    goldList_ = engine::ScrollView::create(view);
+    goldList_ = rowList(view, game.quicknewConfig, kRowHeight,
+                        [this](const json& goods, std::size_t position, float width) { return makeGoldRow(goods, position, width); });
     goldList_->setName("goldList");
     page->addChild(goldList_, 4);
-    const json& goods = game.quicknewConfig;
-    std::vector<json> rows;
-    if (goods.is_array())
-        for (const json& g : goods)
-            if (g.is_object()) rows.push_back(g);
-    const float height = std::max(view.height, kRowHeight * static_cast<float>(rows.size()));
-    goldList_->setInnerContainerSize({view.width, height});
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto row = makeGoldRow(rows[i], i + 1, view.width);
-        row->setPosition({0, height - kRowHeight * static_cast<float>(i + 1)});
-        goldList_->innerContainer().addChild(row);
-    }
 }
 
 engine::NodePtr LayerShop::makeGoldRow(const json& goods, std::size_t position, float width) {
-    auto row = engine::Node::create();
-    row->setContentSize({width, kRowHeight});
-    row->setName("goldRow" + std::to_string(position));
-    auto ground = engine::Scale9Sprite::create(kRowBackground, {}, {width - 20, kRowHeight - 8});
-    ground->setContentSize({width - 20, kRowHeight - 8});
-    ground->setPosition({width / 2, kRowHeight / 2});
-    row->addChild(ground);
+    auto row = rowFrame("goldRow" + std::to_string(position), {width, kRowHeight}, {20, 8});
     auto icon = engine::Sprite::create(kGoldIcon, {56, 56});
     icon->setPosition({50, kRowHeight / 2});
     row->addChild(icon, 1);
     auto remark = label(textOf(goods, "remark"), 22, {90, kRowHeight / 2}, {0, 0.5f});
     remark->setName("remark");
     row->addChild(remark, 1);
-    auto diamond = engine::Sprite::create(kDiamondIcon, {32, 32});
-    diamond->setPosition({width - 300, kRowHeight / 2});
-    row->addChild(diamond, 1);
-    auto cost = label(textOf(goods, "goodsValue") + "个", 22, {width - 278, kRowHeight / 2}, {0, 0.5f}, kGoldInk);
-    cost->setName("cost");
-    row->addChild(cost, 1);
-    auto buy = pushButton(dialog::kOrangeButton, kBuyText, {130, 50}, "buy");
-    buy->setPosition({width - 90, kRowHeight / 2});
     std::weak_ptr<engine::Node> weak = weak_from_this();
-    buy->setClickCallback([weak, goods](engine::Widget&) {
+    addPriceAndBuy(*row, textOf(goods, "goodsValue"), kBuyText, [weak, goods] {
         if (auto s = std::dynamic_pointer_cast<LayerShop>(weak.lock())) s->buyGold(goods);
     });
-    row->addChild(buy, 2);
     return row;
 }
 
@@ -586,8 +519,9 @@ void LayerShop::exchangeTickets(const json& goods) {
                 askWealth();
                 return;
             }
-            const json reply = json::parse(event.body, nullptr, false);
-            if (!reply.is_object()) {
+            const shop::PostReply post = shop::readPost(event.body);
+            const json& reply = post.record;
+            if (!post.readable) {
                 askWealth();
                 return;
             }
@@ -614,7 +548,15 @@ void LayerShop::drawItemPage() {
     auto item = page(Tab::ItemMall);
     if (!item) return;
     item->removeAllChildren();
+    // Without VIP cards in the configuration the page stays empty, as the ticket page does.
+    if (!game.svip.is_array()) return;
     addHeader(Tab::ItemMall, item);
+    item->addChild(ShopItemPage::create(item->contentSize(), std::static_pointer_cast<LayerShop>(shared_from_this())), 4);
+}
+
+std::shared_ptr<ShopItemPage> LayerShop::itemPage() const {
+    auto item = page(Tab::ItemMall);
+    return item ? std::dynamic_pointer_cast<ShopItemPage>(item->getChildByName("itemContent")) : nullptr;
 }
 
 void LayerShop::openVipHelp() { addChild(LayerVIPHelp::create(), kHelpDepth); }

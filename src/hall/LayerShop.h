@@ -6,8 +6,9 @@
 // Tabs, in order, each numbered by its 1-based position among the tabs shown:
 //   gold for diamonds (always), VIP (always), gold market (GOLD_MARKET), ticket mall
 //   (TICKET_MARKET), item mall (TOOLS_MARKET).
-// The gold page lists the diamond-to-gold goods of `quicknewConfig`; the other pages come with
-// their own features and for now hold only what the frame gives them (balance headers).
+// The gold page lists the diamond-to-gold goods of `quicknewConfig`; the VIP page, the gold
+// market and the item mall are modules of their own (ShopVipPage, ShopMarketPage,
+// ShopItemPage); the ticket mall is drawn here.
 //
 // One diamond-to-gold exchange is on its way at a time, for the whole run: further presses
 // send nothing until its reply, a transport failure or the 6 s time-out. A reply that arrives
@@ -32,6 +33,7 @@
 
 #include "user/FriendScreens.h"
 
+class ShopItemPage;
 class ShopMarketPage;
 class ShopVipPage;
 
@@ -87,6 +89,7 @@ public:
     std::shared_ptr<engine::ScrollView> goldList() const { return goldList_; }
     std::shared_ptr<ShopVipPage> vipPage() const;
     std::shared_ptr<ShopMarketPage> marketPage() const;
+    std::shared_ptr<ShopItemPage> itemPage() const;
     // "出售" of the gold market: the sell dialog on the shop; a sale refreshes the balances and
     // starts the offer list again at page 1.
     void openGoldSell();

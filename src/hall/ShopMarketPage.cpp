@@ -21,89 +21,25 @@
 #include "framework_extend/display.h"
 #include "game.h"
 #include "hall/LayerShop.h"
+#include "hall/ShopReplies.h"
+#include "hall/ShopWidgets.h"
 #include "net/Net.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
 
 using nlohmann::json;
+using namespace shop;
 
 namespace {
 
-constexpr engine::Color3B kWhite{255, 255, 255};
-constexpr engine::Color3B kGoldInk{255, 215, 90};
-constexpr const char* kGoldIcon = "texture/common/gold.png";
-constexpr const char* kDiamondIcon = "texture/common/zs.png";
-constexpr const char* kRowBackground = "texture/shop/row_bg.png";
+constexpr const char* kFilterDrop = "texture/shop/filter_drop.png";
 constexpr float kToolbar = 60;  // the buttons under the balance strip
 
 bool buying = false;
 bool takingOff = false;
 
-std::int64_t whole(const json& record, const char* field) { return utils::wholeField(record, field).value_or(0); }
-
-std::string textOf(const json& record, const char* name) {
-    if (!record.is_object()) return "";
-    const auto it = record.find(name);
-    if (it == record.end() || it->is_null()) return "";
-    return it->is_string() ? it->get<std::string>() : engine::jsonText(*it);
-}
-
-std::shared_ptr<display::TTFLabel> label(const std::string& text, float size, engine::Vec2 at, engine::Vec2 anchor,
-                                         engine::Color3B colour = kWhite) {
-    display::LabelOptions options;
-    options.color = colour;
-    auto l = display::newTTFLabel(text, size, options);
-    l->setAnchorPoint(anchor);
-    l->setPosition(at);
-    return l;
-}
-
-std::shared_ptr<engine::Button> button(const std::string& image, const std::string& title, engine::Size size,
-                                       const std::string& name, std::function<void()> onTap) {
-    auto b = engine::Button::create(image);
-    b->setScale9Enabled(true);
-    b->setContentSize(size);
-    if (!title.empty()) {
-        b->setTitleText(title);
-        b->setTitleFontSize(size.height >= 44 ? 22 : 18);
-    }
-    b->setName(name);
-    std::weak_ptr<engine::Button> weak = b;
-    b->setTouchCallback([weak](engine::Widget&, engine::Widget::TouchEventType type) {
-        auto held = weak.lock();
-        if (!held) return;
-        const bool down = type == engine::Widget::TouchEventType::Began || type == engine::Widget::TouchEventType::Moved;
-        held->setOpacity(down ? 180 : 255);
-    });
-    b->setClickCallback([onTap = std::move(onTap)](engine::Widget&) { onTap(); });
-    return b;
-}
-
-bool completed(const engine::HttpResponse& event) {
-    return event.outcome == engine::HttpResponse::Outcome::Completed && event.status == 200;
-}
-
-// The "msg" list of a list reply; nothing when the body is no object holding a list there.
-std::optional<std::vector<json>> entriesOf(const std::string& body) {
-    const json reply = json::parse(body, nullptr, false);
-    if (!reply.is_object()) return std::nullopt;
-    const auto it = reply.find("msg");
-    if (it == reply.end() || !it->is_array()) return std::nullopt;
-    std::vector<json> entries;
-    for (const json& e : *it)
-        if (e.is_object()) entries.push_back(e);
-    return entries;
-}
-
 void askWealth() { Net.updateUserGold(); }
-
-// The list replies' "nothing there": the two characters "-1", around spaces or a line end.
-bool noneText(const std::string& body) {
-    const auto first = body.find_first_not_of(" \t\r\n");
-    const auto last = body.find_last_not_of(" \t\r\n");
-    return first != std::string::npos && body.substr(first, last - first + 1) == "-1";
-}
 
 void setPlayerField(const char* field, const std::optional<std::int64_t>& value) {
     if (!value) return;
@@ -113,16 +49,6 @@ void setPlayerField(const char* field, const std::optional<std::int64_t>& value)
 
 // A row of an offer list: the gold picture with its amount, the middle columns, the diamond
 // price and the action at the right.
-engine::NodePtr rowFrame(float width) {
-    auto row = engine::Node::create();
-    row->setContentSize({width, ShopMarketPage::kRowHeight});
-    auto ground = engine::Scale9Sprite::create(kRowBackground, {}, {width - 16, ShopMarketPage::kRowHeight - 6});
-    ground->setContentSize({width - 16, ShopMarketPage::kRowHeight - 6});
-    ground->setPosition({width / 2, ShopMarketPage::kRowHeight / 2});
-    row->addChild(ground);
-    return row;
-}
-
 void addAmounts(engine::Node& row, const json& offer, float width) {
     const float y = ShopMarketPage::kRowHeight / 2;
     auto gold = engine::Sprite::create(kGoldIcon, {44, 44});
@@ -175,7 +101,7 @@ void ShopMarketPage::buildOfferView() {
 
     auto add = [&](const char* image, const std::string& title, engine::Size s, const std::string& name, float x,
                    std::function<void(ShopMarketPage&)> action) {
-        auto b = button(image, title, s, name, [self, action = std::move(action)] {
+        auto b = pushButton(image, title, s, name, [self, action = std::move(action)] {
             if (auto p = self()) action(*p);
         });
         b->setPosition({x, y});
@@ -191,7 +117,7 @@ void ShopMarketPage::buildOfferView() {
     offerView_->addChild(filter, 2);
     filterLabel_ = filter;
     setFilterLabel();
-    add(dialog::kBlueButton, "▼", {40, 40}, "filterDrop", 276, [](ShopMarketPage& p) { p.openChoiceMode(); });
+    add(kFilterDrop, "", {40, 40}, "filterDrop", 276, [](ShopMarketPage& p) { p.openChoiceMode(); });
     add(dialog::kBlueButton, "搜索", {80, 44}, "search", 346, [](ShopMarketPage& p) { p.getJBData(1, true); });
     add(dialog::kOrangeButton, "我的商品", {110, 44}, "mine", size.width - 200, [](ShopMarketPage& p) { p.showOwnOffers(); });
     add(dialog::kOrangeButton, "出售", {90, 44}, "sell", size.width - 60, [](ShopMarketPage& p) {
@@ -231,7 +157,7 @@ void ShopMarketPage::buildOwnView() {
     addChild(ownView_);
     std::weak_ptr<engine::Node> weak = weak_from_this();
     const float y = size.height - LayerShop::kHeaderHeight - kToolbar / 2;
-    auto back = button(dialog::kBlueButton, "返回", {80, 44}, "back", [weak] {
+    auto back = pushButton(dialog::kBlueButton, "返回", {80, 44}, "back", [weak] {
         if (auto p = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock())) p->showOffers();
     });
     back->setPosition({50, y});
@@ -239,7 +165,7 @@ void ShopMarketPage::buildOwnView() {
     const std::array<std::pair<const char*, float>, 4> heads{
         {{"数量", 110}, {"买家", size.width * 0.3f}, {"比例", size.width * 0.52f}, {"售价", size.width - 190}}};
     for (const auto& [text, x] : heads) ownView_->addChild(label(text, 20, {x, y}, {0, 0.5f}, kGoldInk), 1);
-    auto refresh = button(dialog::kBlueButton, "刷新", {80, 44}, "ownRefresh", [weak] {
+    auto refresh = pushButton(dialog::kBlueButton, "刷新", {80, 44}, "ownRefresh", [weak] {
         if (auto p = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock())) p->getMyJBData();
     });
     refresh->setPosition({size.width - 50, y});
@@ -295,35 +221,38 @@ void ShopMarketPage::getJBData(int page, bool afresh) {
     utils::get(
         url,
         [weak, page, afresh](const engine::HttpResponse& event) {
-            auto self = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock());
-            auto owner = self ? self->shop() : nullptr;
-            if (!owner || !self->parent()) return;
-            owner->removeChildByTag(TAG::WAITING);
-            if (!completed(event)) {
-                utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
-                return;
-            }
-            if (noneText(event.body)) {
-                utils::showToast(std::string(Language::get("HTTP_REQUEST_NOTICE")));
-                owner->jbjyData.clear();
-                self->drawOffers(1, true);
-                return;
-            }
-            auto entries = entriesOf(event.body);
-            if (!entries) {
-                // Not a list of offers: the list stays as it was.
-                utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
-                return;
-            }
-            if (afresh) {
-                owner->jbjyData.clear();
-                owner->jbjyDataIsSelect = true;
-            }
-            if (entries->size() < kPageSize) owner->jbjyDataIsSelect = false;
-            for (json& e : *entries) owner->jbjyData.push_back(std::move(e));
-            self->drawOffers(page, afresh);
+            if (auto self = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock())) self->takeOfferPage(page, afresh, event);
         },
         kListTimeout);
+}
+
+void ShopMarketPage::takeOfferPage(int page, bool afresh, const engine::HttpResponse& event) {
+    auto owner = shop();
+    if (!owner || !parent()) return;
+    owner->removeChildByTag(TAG::WAITING);
+    if (!completed(event)) {
+        utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
+        return;
+    }
+    shop::ListReply list = shop::readList(event.body);
+    if (list.kind == shop::ListReply::Kind::None) {
+        utils::showToast(std::string(Language::get("HTTP_REQUEST_NOTICE")));
+        owner->jbjyData.clear();
+        drawOffers(1, true);
+        return;
+    }
+    if (list.kind == shop::ListReply::Kind::Unreadable) {
+        // Not a list of offers: the list stays as it was.
+        utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
+        return;
+    }
+    if (afresh) {
+        owner->jbjyData.clear();
+        owner->jbjyDataIsSelect = true;
+    }
+    if (list.entries.size() < kPageSize) owner->jbjyDataIsSelect = false;
+    for (json& e : list.entries) owner->jbjyData.push_back(std::move(e));
+    drawOffers(page, afresh);
 }
 
 void ShopMarketPage::drawOffers(int page, bool afresh) {
@@ -367,15 +296,14 @@ void ShopMarketPage::fillOffer(engine::ListItem& item, std::size_t index) {
     if (!s || index >= s->jbjyData.size()) return;
     const json offer = s->jbjyData[index];
     const float width = offerList_->itemSize().width;
-    auto row = rowFrame(width);
-    row->setName("offer" + std::to_string(index + 1));
+    auto row = rowFrame("offer" + std::to_string(index + 1), {width, kRowHeight}, {16, 6});
     addAmounts(*row, offer, width);
     auto seller = label("卖家:" + stringex::getShortName(textOf(offer, "nickname"), 12, 10), 18,
                         {width * 0.26f, kRowHeight / 2}, {0, 0.5f});
     seller->setName("seller");
     row->addChild(seller, 1);
     std::weak_ptr<engine::Node> weak = weak_from_this();
-    auto buy = button(dialog::kOrangeButton, kBuyText, {110, 46}, "buy", [weak, offer] {
+    auto buy = pushButton(dialog::kOrangeButton, kBuyText, {110, 46}, "buy", [weak, offer] {
         if (auto p = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock())) p->pressBuy(offer);
     });
     buy->setPosition({width - 75, kRowHeight / 2});
@@ -407,6 +335,38 @@ void ShopMarketPage::pressBuy(const json& offer) {
 }
 
 void ShopMarketPage::buy(const json& offer) {
+    OrderPost post{"JINBI_BUY_URL", buying, "a market purchase", true};
+    sendOrder(offer, post, [](ShopMarketPage* self, LayerShop* owner, const json& reply) {
+        const auto status = utils::wholeField(reply, "status");
+        if (status == -1) {
+            if (owner) owner->addChild(LayerShopDialog::create(textOf(reply, "desc"), LayerShopDialog::kNotice),
+                                       LayerShop::kWindowDepth);
+            return;
+        }
+        if (status != 1) return;
+        const auto diamonds = utils::wholeField(reply, "diamondafter");
+        const auto gold = utils::wholeField(reply, "goldafter");
+        setPlayerField("rm", diamonds);
+        setPlayerField("vm", gold);
+        if (!diamonds || !gold) askWealth();
+        if (!owner) {
+            utils::updateMyInfo();
+            return;
+        }
+        std::weak_ptr<engine::Node> weak = self->weak_from_this();  // shown: the page is there
+        owner->addChild(LayerShopDialog::create(Language::format("JBJY_GOLDSELL_NOTICE15", textOf(reply, "diamond"),
+                                                                 utils::transNumber(whole(reply, "gold"), 2)),
+                                                LayerShopDialog::kNotice,
+                                                [weak] {
+                                                    if (auto p = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock()))
+                                                        p->getJBData(1, true);
+                                                }),
+                        LayerShop::kWindowDepth);
+        owner->refurbishVm();
+    });
+}
+
+void ShopMarketPage::sendOrder(const json& offer, const OrderPost& post, OrderReply onReply) {
     auto s = shop();
     if (!s) return;
     const std::string ordercode = textOf(offer, "ordercode");
@@ -414,57 +374,37 @@ void ShopMarketPage::buy(const json& offer) {
         utils::showToast(kNoOrderText);
         return;
     }
-    if (buying) {
-        ENGINE_LOG(Info) << "a market purchase is still on its way; not sent again";
+    if (post.inFlight) {
+        ENGINE_LOG(Info) << post.what << " is still on its way; not sent again";
         return;
     }
-    buying = true;
+    post.inFlight = true;
     UILoading::create(*s, UILoading::Params{std::string(Language::get("JBJY_GOLDSELL_NOTICE10"))}, TAG::WAITING,
                       LayerShop::kWaitingDepth);
     std::weak_ptr<engine::Node> weak = weak_from_this();
+    bool& inFlight = post.inFlight;
+    const bool failureToastWhileShown = post.failureToastOnlyWhileShown;
     utils::post(
-        httpUrl("JINBI_BUY_URL"), json{{"user_id", utils::ownUid().value_or(0)}, {"ordercode", ordercode}},
-        [weak](const engine::HttpResponse& event) {
-            buying = false;
+        httpUrl(post.urlKey), json{{"user_id", utils::ownUid().value_or(0)}, {"ordercode", ordercode}},
+        [weak, &inFlight, failureToastWhileShown, onReply = std::move(onReply)](const engine::HttpResponse& event) {
+            inFlight = false;
             auto self = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock());
             auto owner = self ? self->shop() : nullptr;
             const bool shown = owner && owner->parent();
             if (owner) owner->removeChildByTag(TAG::WAITING);
             if (!completed(event)) {
-                if (shown) utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
+                if (shown || !failureToastWhileShown)
+                    utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
                 askWealth();
                 return;
             }
-            const json reply = json::parse(event.body, nullptr, false);
-            if (!reply.is_object()) {
+            const shop::PostReply reply = shop::readPost(event.body);
+            if (!reply.readable) {
                 askWealth();
                 return;
             }
-            const auto status = utils::wholeField(reply, "status");
-            if (status == -1) {
-                if (shown) owner->addChild(LayerShopDialog::create(textOf(reply, "desc"), LayerShopDialog::kNotice),
-                                           LayerShop::kWindowDepth);
-                return;
-            }
-            if (status != 1) return;
-            const auto diamonds = utils::wholeField(reply, "diamondafter");
-            const auto gold = utils::wholeField(reply, "goldafter");
-            setPlayerField("rm", diamonds);
-            setPlayerField("vm", gold);
-            if (!diamonds || !gold) askWealth();
-            if (!shown) {
-                utils::updateMyInfo();
-                return;
-            }
-            owner->addChild(LayerShopDialog::create(Language::format("JBJY_GOLDSELL_NOTICE15", textOf(reply, "diamond"),
-                                                                     utils::transNumber(whole(reply, "gold"), 2)),
-                                                    LayerShopDialog::kNotice,
-                                                    [weak] {
-                                                        if (auto p = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock()))
-                                                            p->getJBData(1, true);
-                                                    }),
-                            LayerShop::kWindowDepth);
-            owner->refurbishVm();
+            // Gone with the shop, the page still lets the reply reach the player record.
+            onReply(self.get(), shown ? owner.get() : nullptr, reply.record);
         },
         utils::HTTP_POST_TIMEOUT);
 }
@@ -509,8 +449,8 @@ void ShopMarketPage::requestOwnOffers() {
             }
             owner->removeChildByTag(TAG::WAITING);
             owner->myjbjydata.clear();
-            if (!noneText(event.body))
-                if (auto entries = entriesOf(event.body)) owner->myjbjydata = std::move(*entries);
+            shop::ListReply list = shop::readList(event.body);
+            if (list.kind == shop::ListReply::Kind::Entries) owner->myjbjydata = std::move(list.entries);
             self->drawOwnOffers();
         },
         kListTimeout);
@@ -526,8 +466,7 @@ void ShopMarketPage::fillOwnOffer(engine::ListItem& item, std::size_t index) {
     if (!s || index >= s->myjbjydata.size()) return;
     const json offer = s->myjbjydata[index];
     const float width = ownList_->itemSize().width;
-    auto row = rowFrame(width);
-    row->setName("own" + std::to_string(index + 1));
+    auto row = rowFrame("own" + std::to_string(index + 1), {width, kRowHeight}, {16, 6});
     addAmounts(*row, offer, width);
     const auto status = utils::wholeField(offer, "status");
     const std::string buyer = status == 1 ? "进行中..." : status == 3 ? "未成交" : textOf(offer, "buyer_nick");
@@ -536,7 +475,7 @@ void ShopMarketPage::fillOwnOffer(engine::ListItem& item, std::size_t index) {
     row->addChild(buyerLabel, 1);
     if (status == 1) {
         std::weak_ptr<engine::Node> weak = weak_from_this();
-        auto off = button(dialog::kOrangeButton, "下架", {100, 44}, "takeOff", [weak, offer] {
+        auto off = pushButton(dialog::kOrangeButton, "下架", {100, 44}, "takeOff", [weak, offer] {
             if (auto p = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock())) p->pressTakeOff(offer);
         });
         off->setPosition({width - 75, kRowHeight / 2});
@@ -562,51 +501,19 @@ void ShopMarketPage::pressTakeOff(const json& offer) {
 }
 
 void ShopMarketPage::takeOff(const json& offer) {
-    auto s = shop();
-    if (!s) return;
-    const std::string ordercode = textOf(offer, "ordercode");
-    if (ordercode.empty()) {
-        utils::showToast(kNoOrderText);
-        return;
-    }
-    if (takingOff) {
-        ENGINE_LOG(Info) << "a take-off is still on its way; not sent again";
-        return;
-    }
-    takingOff = true;
-    UILoading::create(*s, UILoading::Params{std::string(Language::get("JBJY_GOLDSELL_NOTICE10"))}, TAG::WAITING,
-                      LayerShop::kWaitingDepth);
-    std::weak_ptr<engine::Node> weak = weak_from_this();
-    utils::post(
-        httpUrl("MY_JINBI_OFF_URL"), json{{"user_id", utils::ownUid().value_or(0)}, {"ordercode", ordercode}},
-        [weak](const engine::HttpResponse& event) {
-            takingOff = false;
-            auto self = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock());
-            auto owner = self ? self->shop() : nullptr;
-            const bool shown = owner && owner->parent();
-            if (owner) owner->removeChildByTag(TAG::WAITING);
-            if (!completed(event)) {
-                utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
-                askWealth();
-                return;
-            }
-            const json reply = json::parse(event.body, nullptr, false);
-            if (!reply.is_object()) {
-                askWealth();
-                return;
-            }
-            const auto status = utils::wholeField(reply, "status");
-            if (status == -1 || status == 1) utils::showToast(textOf(reply, "desc"));
-            if (status != 1) return;
-            const auto gold = utils::wholeField(reply, "goldafter");
-            setPlayerField("vm", gold);
-            if (!gold) askWealth();
-            if (!shown) {
-                utils::updateMyInfo();
-                return;
-            }
-            owner->refurbishVm();
-            self->getMyJBData();
-        },
-        utils::HTTP_POST_TIMEOUT);
+    OrderPost post{"MY_JINBI_OFF_URL", takingOff, "a take-off", false};
+    sendOrder(offer, post, [](ShopMarketPage* self, LayerShop* owner, const json& reply) {
+        const auto status = utils::wholeField(reply, "status");
+        if (status == -1 || status == 1) utils::showToast(textOf(reply, "desc"));
+        if (status != 1) return;
+        const auto gold = utils::wholeField(reply, "goldafter");
+        setPlayerField("vm", gold);
+        if (!gold) askWealth();
+        if (!owner) {
+            utils::updateMyInfo();
+            return;
+        }
+        owner->refurbishVm();
+        self->getMyJBData();
+    });
 }

@@ -15,11 +15,13 @@
 //   - an offer without an ordercode is never sent.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include <engine/HttpClient.h>
 #include <engine/ListView.h>
 
 class LayerShop;
@@ -42,6 +44,9 @@ public:
 
     // Requests offer page `page`; afresh restarts the list at page 1.
     void getJBData(int page, bool afresh);
+    // The reply of offer page `page`: the offers appended and drawn (also driven by the
+    // benchmark with bodies of its making).
+    void takeOfferPage(int page, bool afresh, const engine::HttpResponse& event);
     // Loads the own offers into the own-offer view.
     void getMyJBData();
     void showOwnOffers();
@@ -63,6 +68,18 @@ public:
     static void reset();  // forgets requests in flight (tests)
 
 private:
+    // A buy and a take-off post alike: the offer's ordercode under one in-flight flag, the
+    // overlay, then the shared failure handling (a failure toasts, always or only while the
+    // shop is shown, and asks the wealth; an unreadable reply asks the wealth) before the
+    // request's own reply handling. `shown` is the shop while it is on screen, else null.
+    struct OrderPost {
+        const char* urlKey;
+        bool& inFlight;
+        const char* what;
+        bool failureToastOnlyWhileShown;
+    };
+    using OrderReply = std::function<void(ShopMarketPage* self, LayerShop* shown, const nlohmann::json& reply)>;
+    void sendOrder(const nlohmann::json& offer, const OrderPost& post, OrderReply onReply);
     void buildOfferView();
     void buildOwnView();
     void drawOffers(int page, bool afresh);

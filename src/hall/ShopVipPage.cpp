@@ -1,4 +1,5 @@
 #include "hall/ShopVipPage.h"
+#include "hall/ShopWidgets.h"
 
 #include <algorithm>
 
@@ -13,11 +14,10 @@
 #include "utils/PlayerValues.h"
 
 using nlohmann::json;
+using namespace shop;
 
 namespace {
 
-constexpr engine::Color3B kWhite{255, 255, 255};
-constexpr engine::Color3B kGoldInk{255, 215, 90};
 constexpr engine::Color3B kAmountInk{255, 90, 60};
 constexpr float kStripHeight = 110;
 constexpr const char* kBoxGround = "texture/common/box_bg.png";
@@ -25,18 +25,6 @@ constexpr const char* kBarGround = "texture/shop/vip_bar_bg.png";
 constexpr const char* kBar = "texture/shop/vip_bar.png";
 constexpr const char* kEntryOff = "texture/shop/vip_entry.png";
 constexpr const char* kEntryOn = "texture/shop/vip_entry_on.png";
-
-std::int64_t whole(const json& record, const char* field) { return utils::wholeField(record, field).value_or(0); }
-
-std::shared_ptr<display::TTFLabel> label(const std::string& text, float size, engine::Vec2 at, engine::Vec2 anchor,
-                                         engine::Color3B colour = kWhite) {
-    display::LabelOptions options;
-    options.color = colour;
-    auto l = display::newTTFLabel(text, size, options);
-    l->setAnchorPoint(anchor);
-    l->setPosition(at);
-    return l;
-}
 
 int ownLevel() { return static_cast<int>(std::clamp<std::int64_t>(whole(game.player, "vipType"), 0, ShopVipPage::kTopLevel)); }
 

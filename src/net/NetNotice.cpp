@@ -24,6 +24,7 @@
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
+#include "utils/VipPoints.h"
 
 using nlohmann::json;
 
@@ -240,10 +241,10 @@ void NetNotice::notifyUpdateVip(QXByteArray& reader) {
         const std::optional<utils::SvipCard> card = utils::svipCard(cardType);
         if (!card) return;
         const std::int64_t points = card->gold * cardCount;
-        player()["totalPay"] = playerNumber("totalPay") + points * 100;
+        utils::countNoticePoints(points * 100);
         text = Language::format("VIPPOINT_CONTENT1", cardCount, cardName(card->names), points);
     } else {
-        player()["totalPay"] = playerNumber("totalPay") + vipPoints;
+        utils::countNoticePoints(vipPoints);
         text = Language::format("VIPPOINT_CONTENT2", hundredths(vipPoints));
     }
     noticeHooks.showVipDialog(text);

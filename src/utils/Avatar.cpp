@@ -217,7 +217,11 @@ std::shared_ptr<engine::Sprite> getNetworkImage(const std::string& url, const st
 }
 
 std::shared_ptr<engine::Sprite> getJJMarketImage(const std::string& url, network::DownloadCallback callback) {
-    const std::string name = url.substr(url.find_last_of('/') == std::string::npos ? 0 : url.find_last_of('/') + 1);
+    // The last element of the address's path: a query or fragment is no part of it (a "/" in
+    // a query would otherwise pick a name out of the query, and "?" would enter the file name).
+    const std::string path = url.substr(0, url.find_first_of("?#"));
+    const std::size_t slash = path.find_last_of('/');
+    const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
     if (!isSafeAvatarName(name)) {
         ENGINE_LOG(Warn) << "mall picture: refused the file name of " << url;
         return engine::Sprite::create(MALL_PLACEHOLDER);

@@ -316,10 +316,10 @@ bool readConfig(const std::string& path) {
     myBankCofig(key("yhkg"));
     diamondsToGold(key(ios ? "iosqgoods" : "quicknew"));
     thirdLoginUrl(key("logininter"));
-    const json tickets = key("jiangquan");
-    game.jiangquan = tickets.is_null() ? json::array() : tickets;
-    const json cards = key("svip");
-    game.svip = cards.is_null() ? json::array() : cards;
+    // The malls' goods stay as the configuration has them: absent (null) is not an empty list,
+    // and the malls show no page at all for it.
+    game.jiangquan = key("jiangquan");
+    game.svip = key("svip");
     checkRoomChannelConfig(key("room_channel"));
     readNewIP(key("loginip"));
 

@@ -318,6 +318,42 @@ TEST_F(GoldMarketTest, ABuyMovesExactlyItsAmountsOnTheLedgerAndOneIsInFlight) {
     (void)first;
 }
 
+// The operator refuses a buy the client thought it could pay (its books hold fewer
+// diamonds), then one that another buyer took first: each time its text shows in a notice
+// dialog, the shop stays open and nothing moves on either side.
+TEST_F(GoldMarketTest, ARefusedBuyShowsTheOperatorsTextInADialogAndMovesNothing) {
+    botOffers(2, 5);
+    connectWith(12, 70'000);
+    ledger->with(kUid, [](test_support::Account& a) { a.diamonds = 3; });
+    openMarket();
+    struct Case {
+        const char* row;
+        const char* desc;
+    };
+    for (const Case& c : {Case{"offer2", "钻石不足"}, Case{"offer1", "该商品已下架或已售出"}}) {
+        SCOPED_TRACE(c.desc);
+        if (std::string(c.row) == "offer1")  // someone else was quicker
+            market->scriptReply(Endpoint::Buy, body(json{{"status", -1}, {"desc", c.desc}}.dump()));
+        const std::size_t asks = wealthAsks();
+        tapIn(c.row, "buy");
+        confirmDialog();
+        ASSERT_TRUE(pumpUntil([&] { return !ShopMarketPage::buyInFlight() && dialogTip() == c.desc; }));
+        EXPECT_TRUE(shop->parent());
+        EXPECT_FALSE(waiting());
+        EXPECT_EQ(game.player["rm"], 12);
+        EXPECT_EQ(game.player["vm"], 70'000);
+        // The dialog is the notice form: its "确定" only closes it, no list is asked again.
+        const std::size_t lists = market->seen().lists.size();
+        confirmDialog();
+        pumpFor(0.3);
+        EXPECT_FALSE(shopDialog());
+        EXPECT_EQ(market->seen().lists.size(), lists);
+        EXPECT_EQ(wealthAsks(), asks);
+    }
+    EXPECT_EQ(ledger->get(kUid).gold, 70'000u);
+    EXPECT_EQ(ledger->get(kUid).diamonds, 3);
+}
+
 TEST_F(GoldMarketTest, ABuyWhoseReplyNeverComesChangesNothingHereAndTheWealthBringsTheOperatorsFigures) {
     botOffers(1, 5);
     connectWith(12, 70'000);
@@ -420,6 +456,18 @@ TEST_F(GoldMarketTest, OwnOffersAreAskedThreeTimesThenTheOverlayGoesWithAToast) 
     testsupport::tap(*testsupport::findByName(*page()->ownView(), "ownRefresh"));
     ASSERT_TRUE(pumpUntil([&] { return market->seen().mine.size() == 4u && !waiting(); }));
     EXPECT_EQ(page()->ownList()->itemCount(), 0u);
+    // A "msg" that is no list: no rows either.
+    market->scriptReply(Endpoint::Mine, body(R"({"msg":{"status":1,"ordercode":"Z"}})"));
+    testsupport::tap(*testsupport::findByName(*page()->ownView(), "ownRefresh"));
+    ASSERT_TRUE(pumpUntil([&] { return market->seen().mine.size() == 5u && !waiting(); }));
+    EXPECT_EQ(page()->ownList()->itemCount(), 0u);
+    // An offer without an ordercode is never taken off.
+    page()->pressTakeOff(json{{"status", 1}, {"ordercode", ""}});
+    confirmDialog();
+    settle();
+    EXPECT_TRUE(market->seen().takeOffs.empty());
+    EXPECT_FALSE(ShopMarketPage::takeOffInFlight());
+    EXPECT_TRUE(toasted(ShopMarketPage::kNoOrderText));
 }
 
 TEST_F(GoldMarketTest, BadListBodiesLeaveTheListAsItWasAndOddFiguresReadAsNumbersOrZero) {
@@ -446,6 +494,7 @@ TEST_F(GoldMarketTest, BadListBodiesLeaveTheListAsItWasAndOddFiguresReadAsNumber
     testsupport::tap(*testsupport::findByName(*page()->offerView(), "refresh"));
     ASSERT_TRUE(pumpUntil([&] { return shop->jbjyData.size() == 3u && !waiting(); }));
     EXPECT_EQ(rowText("offer1", "gold"), utils::transNumber(0, 2));
+    EXPECT_EQ(rowText("offer2", "gold"), utils::transNumber(0, 2)) << "an exponent is no whole number of gold";
     EXPECT_EQ(rowText("offer3", "gold"), utils::transNumber(2'500'000, 2));
     EXPECT_EQ(rowText("offer3", "diamond"), "7");
     EXPECT_EQ(rowText("offer3", "msg"), "3");

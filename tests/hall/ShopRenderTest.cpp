@@ -154,6 +154,15 @@ TEST_F(ShopRender, TheTicketMallAndTheRecords) {
     }, "兑奖记录");
 }
 
+TEST_F(ShopRender, TheItemMall) {
+    out = test_support::testOutputDir("shop-more");
+    drawAndCheck("item-mall.png", [] {
+        game.svip = json::array({{{"id", 1}, {"names", "周卡"}, {"gold", 12}, {"meno", "7天VIP周卡，每天领2万金币"}, {"nums", 7}, {"pay", 1200}, {"pic", ""}},
+                                 {{"id", 2}, {"names", "月卡"}, {"gold", 30}, {"meno", "30天VIP月卡，每天领3万金币"}, {"nums", 30}, {"pay", 3000}, {"pic", ""}}});
+        game.tipLayer->addChild(LayerShop::create(5), 999);
+    }, "30天VIP月卡，每天领3万金币");
+}
+
 TEST_F(ShopRender, TheMarketsTwoViewsAndThePicker) {
     out = test_support::testOutputDir("shop-more");
     const auto market = [](bool own) {

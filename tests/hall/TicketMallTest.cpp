@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "Http_url_config.h"
@@ -22,6 +23,7 @@
 #include "sim/scripts/NoticeScript.h"
 #include "tq_framework/net/HTTP.h"
 #include "utils/Format.h"
+#include "utils/GameConfig.h"
 
 namespace {
 
@@ -117,10 +119,17 @@ TEST_F(TicketMallTest, EightGoodsLieFiveOnTheFirstRowAndThreeOnTheSecond) {
     testsupport::tap(*records);
     EXPECT_EQ(testsupport::findAll<LayerJJMarketHistory>(*shop).size(), 1u);
 
-    // No ticket goods in the configuration: an empty page, no strip, no cards.
-    game.jiangquan = nullptr;
-    shop->selectTab(3);
-    EXPECT_TRUE(shop->page(Tab::TicketMall)->children().empty());
+    // A configuration without ticket goods: an empty page, no strip, no cards; an empty list
+    // still has its strip.
+    for (const json& config : {json{{"jiangquan", json::array()}}, json{{"gift", json::array()}}}) {
+        SCOPED_TRACE(config.dump());
+        const std::string path = folder.path() + "config.txt";
+        std::ofstream(path) << config.dump();
+        ASSERT_TRUE(utils::readConfig(path));
+        shop->selectTab(3);
+        EXPECT_EQ(shop->page(Tab::TicketMall)->children().empty(), !config.contains("jiangquan"));
+        EXPECT_FALSE(card(1));
+    }
 }
 
 TEST_F(TicketMallTest, ExactlyEnoughTicketsExchangeAndOneFewerOffersTheWheel) {

@@ -284,10 +284,35 @@ TEST_F(AvatarTest, MallPicturesDownloadAtOnceUnderTheirLastPathPart) {
     EXPECT_TRUE(result->success);
     EXPECT_EQ(scratch::readBytes(head("jjmarket/ticket.png")), "ticket bytes");
 
-    auto refused = utils::getJJMarketImage(server.url("/mall/.."));
-    EXPECT_EQ(refused->source(), utils::MALL_PLACEHOLDER);
-    clock.advance(0.5);
-    EXPECT_EQ(server.requestCount(), 1u);
+    // The file is named by the path alone; names that leave the folder are never fetched.
+    server.route("GET", "/mall/card.png", TestHttpReply{200, {}, "image/png", "card bytes"});
+    struct Case {
+        const char* address;
+        const char* file;  // nullptr: refused, nothing fetched
+    };
+    const Case cases[] = {
+        {"/mall/card.png?v=2", "jjmarket/card.png"},
+        {"/mall/card.png?dir=../../x#y", "jjmarket/card.png"},
+        {"/mall/..", nullptr},
+        {"/mall/..?v=1", nullptr},
+        {"/mall/", nullptr},
+    };
+    std::size_t fetched = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        std::filesystem::remove(head("jjmarket/card.png"));
+        result.reset();
+        auto sprite = utils::getJJMarketImage(server.url(c.address), [&](const network::DownloadResult& r) { result = r; });
+        EXPECT_EQ(sprite->source(), utils::MALL_PLACEHOLDER);
+        if (c.file) {
+            ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return result.has_value(); }));
+            EXPECT_TRUE(result->success);
+            EXPECT_EQ(scratch::readBytes(head(c.file)), "card bytes");
+            ++fetched;
+        }
+        clock.advance(0.5);
+        EXPECT_EQ(server.requestCount(), fetched);
+    }
 }
 
 }  // namespace

@@ -1295,6 +1295,9 @@ void drawGoldSell() {
     saveImage(*panel(8, 8, Rgba{0, 0, 0, 0}, 0), "texture/common/transparent.png");
 }
 
+// The gold market: the drop button beside its price-range box, square to sit flush with it.
+void drawShopMarket() { saveImage(*badge(40, 40, Rgba{60, 130, 200}, "▼"), "texture/shop/filter_drop.png"); }
+
 // The own info centre: the level stars (whole and half), the bind-reward tip's bubble and
 // the avatar's settings button.
 bool insideStar(float x, float y, float size) {
@@ -1505,6 +1508,7 @@ int main(int argc, char** argv) {
     drawFriendChat();
     drawFriends();
     drawLuckyWheel();
+    drawShopMarket();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

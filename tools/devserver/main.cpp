@@ -262,6 +262,8 @@ int main(int argc, char** argv) {
                                 std::int64_t{1} + (i * 7) % 60);
         // The ticket mall's exchanges and their records, for the published ticket goods.
         auto mall = ts::mall_script::install(*operatorSite, content, config.value("jiangquan", nlohmann::json::array()));
+        // The item mall's VIP cards, each followed by the VIP notice 615 as the game server sends it.
+        mall->sellCards(config.value("svip", nlohmann::json::array()), config.value("vip", nlohmann::json::array()));
         // The lucky wheel and the sign-in wheel draw on the ledger, with the packaged prizes and
         // free draws; two bot winners open the winners list.
         auto wheel = ts::wheel_http::installOnLedger(*operatorSite, content, SIGN_KEY(),
@@ -335,6 +337,7 @@ int main(int argc, char** argv) {
                 consoleCommand(line, *payments, *ledger, server.connectionsAccepted());
             });
             payments->deliver(server);
+            mall->deliver(server);
             {
                 std::lock_guard lock(resetMutex);
                 for (auto& [phone, password] : resetPasswords) scripts.accounts->script.accounts[phone] = password;
