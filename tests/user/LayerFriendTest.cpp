@@ -123,8 +123,10 @@ TEST_F(Friends, AReleaseLoadsOnlyWithTheLastRowOnScreenAndKeepsTheShownRowsInPla
     // A tap on the first row opens its chat; the sixth row is below the view, so nothing loads.
     testsupport::tap(*testsupport::findByName(*screen->friendRow(1), "rowHit"));
     pumpFor(0.2);
-    EXPECT_TRUE(game.FriendChatLayer);
+    ASSERT_TRUE(game.FriendChatLayer);
     EXPECT_EQ(screen->friendRowUids().size(), 6u);
+    game.FriendChatLayer->removeFromParent();  // the chat covers the screen and takes its touches
+    pumpFor(0.1);
     // A short drag that leaves the sixth row below the view loads nothing either.
     dragList(30);
     EXPECT_EQ(screen->friendRowUids().size(), 6u);
