@@ -450,7 +450,7 @@ engine::NodePtr LayerShop::makeTicketCard(const json& goods, std::size_t positio
     auto name = label(textOf(goods, "names"), 16, {size.width / 2, size.height - 16}, {0.5f, 0.5f});
     name->setName("names");
     card->addChild(name, 2);
-    auto picture = utils::getJJMarketImage(textOf(goods, "pic"));
+    auto picture = shop::mallPicture(textOf(goods, "pic"));
     picture->setName("picture");
     picture->setPosition({size.width / 2, size.height / 2});
     card->addChild(picture, 1);

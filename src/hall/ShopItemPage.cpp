@@ -67,7 +67,7 @@ void ShopItemPage::buildList() {
 
 engine::NodePtr ShopItemPage::makeRow(const json& card, std::size_t position, float width) {
     auto row = rowFrame("itemRow" + std::to_string(position), {width, kRowHeight}, {20, 8});
-    auto picture = utils::getJJMarketImage(textOf(card, "pic"));
+    auto picture = shop::mallPicture(textOf(card, "pic"));
     picture->setName("picture");
     picture->setPosition({56, kRowHeight / 2});
     row->addChild(picture, 1);

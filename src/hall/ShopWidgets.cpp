@@ -7,6 +7,7 @@
 #include <engine/Sprite.h>
 
 #include "dialog/DialogFrame.h"
+#include "utils/Avatar.h"
 #include "utils/PlayerValues.h"
 
 namespace shop {
@@ -99,6 +100,16 @@ void addPriceAndBuy(engine::Node& row, const std::string& diamonds, const std::s
 
 bool completed(const engine::HttpResponse& event) {
     return event.outcome == engine::HttpResponse::Outcome::Completed && event.status == 200;
+}
+
+std::shared_ptr<engine::Sprite> mallPicture(const std::string& url) {
+    auto shown = std::make_shared<std::weak_ptr<engine::Sprite>>();
+    auto sprite = utils::getJJMarketImage(url, [shown](const network::DownloadResult& r) {
+        if (!r.success || r.fromCache) return;  // a stored file is shown already
+        if (auto s = shown->lock()) s->setTexture(r.path);
+    });
+    *shown = sprite;
+    return sprite;
 }
 
 }  // namespace shop

@@ -13,6 +13,7 @@
 #include <engine/Button.h>
 #include <engine/HttpClient.h>
 #include <engine/ScrollView.h>
+#include <engine/Sprite.h>
 
 #include "framework_extend/display.h"
 
@@ -47,6 +48,10 @@ std::shared_ptr<engine::ScrollView> rowList(engine::Size view, const nlohmann::j
 // and the orange buy button (named "buy") that runs `onBuy`.
 void addPriceAndBuy(engine::Node& row, const std::string& diamonds, const std::string& buyTitle,
                     std::function<void()> onBuy);
+
+// A mall's goods picture: the stored file, or the placeholder, replaced by the picture once its
+// download has finished (a failed download leaves the placeholder).
+std::shared_ptr<engine::Sprite> mallPicture(const std::string& url);
 
 // A reply that came back whole with status 200.
 bool completed(const engine::HttpResponse& event);

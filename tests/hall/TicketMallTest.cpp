@@ -12,6 +12,7 @@
 #include "dialog/LayerJJMarketHistory.h"
 #include "dialog/LayerShopDialog.h"
 #include "engine/Label.h"
+#include "engine/Sprite.h"
 #include "entertainment/LayerLuckdraw.h"
 #include "hall/HallFixture.h"
 #include "hall/LayerShop.h"
@@ -22,6 +23,7 @@
 #include "sim/operator/OperatorHttp.h"
 #include "sim/scripts/NoticeScript.h"
 #include "tq_framework/net/HTTP.h"
+#include "utils/Avatar.h"
 #include "utils/Format.h"
 #include "utils/GameConfig.h"
 
@@ -102,6 +104,28 @@ protected:
     std::shared_ptr<test_support::notice_script::State> wealth;
     std::shared_ptr<LayerShop> shop;
 };
+
+TEST_F(TicketMallTest, AGoodsPictureReplacesItsPlaceholderOnceDownloadedAndAFailedOneLeavesIt) {
+    pictures.route("GET", "/mall/prize1.png", TestHttpReply{200, {}, "image/png", "prize one"});
+    game.jiangquan[0]["pic"] = pictures.url("/mall/prize1.png");
+    game.jiangquan[1]["pic"] = pictures.url("/mall/gone.png");  // answered 404
+    connectWith(0);
+    openMall();
+    auto picture = [&](int n) {
+        return std::dynamic_pointer_cast<engine::Sprite>(testsupport::findByName(*card(n), "picture"));
+    };
+    ASSERT_TRUE(picture(1) && picture(2));
+    EXPECT_EQ(picture(1)->source(), utils::MALL_PLACEHOLDER);
+    ASSERT_TRUE(pumpUntil([&] { return picture(1)->source() != utils::MALL_PLACEHOLDER; }));
+    EXPECT_NE(picture(1)->source().find("jjmarket/prize1.png"), std::string::npos) << picture(1)->source();
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const auto& r : pictures.requests())
+            if (r.path == "/mall/gone.png") return true;
+        return false;
+    }));
+    pumpFor(0.2);
+    EXPECT_EQ(picture(2)->source(), utils::MALL_PLACEHOLDER);
+}
 
 TEST_F(TicketMallTest, EightGoodsLieFiveOnTheFirstRowAndThreeOnTheSecond) {
     connectWith(0);

@@ -1463,6 +1463,23 @@ void drawLuckyWheel() {
     saveAtlas("texture/luckdraw/diamond_lights", frames);
 }
 
+// The malls' goods pictures, as the operator's picture server hands them out (the development
+// server serves these files): phone credit, a shopping card and the two VIP cards.
+void drawMallPictures() {
+    const struct {
+        const char* file;
+        Rgba fill;
+        const char* label;
+    } goods[] = {
+        {"jq_telfare10.png", Rgba{60, 140, 220}, "10元话费"},
+        {"jq_telfare50.png", Rgba{40, 110, 200}, "50元话费"},
+        {"jq_card100.png", Rgba{220, 120, 40}, "购物卡"},
+        {"svip_week.png", Rgba{150, 70, 200}, "周卡"},
+        {"svip_month.png", Rgba{200, 60, 90}, "月卡"},
+    };
+    for (const auto& g : goods) saveImage(*badge(110, 90, g.fill, g.label), std::string("texture/shop/") + g.file);
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
@@ -1509,6 +1526,7 @@ int main(int argc, char** argv) {
     drawFriends();
     drawLuckyWheel();
     drawShopMarket();
+    drawMallPictures();
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

@@ -25,6 +25,7 @@
 #include <exception>
 #include <functional>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -137,6 +138,27 @@ nlohmann::json readConfig(const std::string& path) {
     return config;
 }
 
+// The malls' goods pictures: the configuration names them by their path in the art set; they are
+// published as addresses on the picture port, which serves those files, so the client fetches
+// them as it would from the operator's picture server.
+void publishMallPictures(nlohmann::json& config, test_support::TestHttpServer& pictures, const std::string& host) {
+    for (const char* list : {"jiangquan", "svip"}) {
+        auto goodsList = config.find(list);
+        if (goodsList == config.end() || !goodsList->is_array()) continue;
+        for (auto& goods : *goodsList) {
+            if (!goods.is_object() || !goods.contains("pic") || !goods["pic"].is_string()) continue;
+            const std::string path = goods["pic"].get<std::string>();
+            if (path.rfind("http", 0) == 0) continue;
+            std::ifstream in(std::string(CLIENT_ART_DIR) + "/" + path, std::ios::binary);
+            if (!in) continue;
+            const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            const std::string name = path.substr(path.find_last_of('/') + 1);
+            pictures.route("GET", "/mall/" + name, test_support::TestHttpReply{200, {}, "image/png", bytes});
+            goods["pic"] = "http://" + host + ":" + std::to_string(kPicturePort) + "/mall/" + name;
+        }
+    }
+}
+
 // Seconds since the start, in front of every line about traffic.
 // The system broadcasts the content port publishes: an urgent one (type 1) and one that holds
 // the queue for three ticks after it is shown, each again every minute.
@@ -224,9 +246,10 @@ int main(int argc, char** argv) {
         opening.gold = kOpeningGold;
         opening.diamonds = kOpeningDiamonds;
         auto ledger = std::make_shared<ts::Ledger>(opening);
-        const nlohmann::json config = readConfig(options.config);
+        nlohmann::json config = readConfig(options.config);
 
         ts::TestHttpServer pictures(options.httpHost, kPicturePort);
+        publishMallPictures(config, pictures, options.httpHost);
         ts::TestHttpServer services(options.httpHost, kServicePort);
         ts::TestHttpServer content(options.httpHost, kContentPort);
         auto operatorSite = ts::operator_http::install({pictures, services, content}, ledger);
