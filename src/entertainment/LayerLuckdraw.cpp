@@ -19,6 +19,7 @@
 #include "Http_url_config.h"
 #include "LanguageConfig.h"
 #include "entertainment/FlashLight.h"
+#include "entertainment/WheelTurn.h"
 #include "entertainment/LayerLuckdrawHelp.h"
 #include "entertainment/LayerLuckdrawRecord.h"
 #include "entertainment/LayerRunner.h"
@@ -27,6 +28,7 @@
 #include "game.h"
 #include "net/Net.h"
 #include "pay/LayerPay.h"
+#include "pay/PayOpeners.h"
 #include "pay/LayerQuickPay.h"
 #include "pay/LayerThirdDiamond.h"
 #include "user/LayerUserInfo.h"
@@ -527,16 +529,7 @@ void LayerLuckdraw::diamondDraw() {
         drawFailed(weak));
 }
 
-void LayerLuckdraw::offerDiamonds() {
-    if (!game.tipLayer) return;
-    if (game.PayThird == "f") {
-        const json goods = game.tgoodsConfig.is_array() ? game.tgoodsConfig : json::array();
-        game.tipLayer->addChild(LayerPay::create({goods, 2, 1, std::string(Constants::PAYSOURCE::SHOP_DIAMOND), nullptr}),
-                                kDiamondPayZ);
-    } else {
-        game.tipLayer->addChild(LayerThirdDiamond::create(std::string(Constants::PAYSOURCE::HALL_FIRST)), kDiamondPayZ);
-    }
-}
+void LayerLuckdraw::offerDiamonds() { pay::openDrawDiamondPay(); }
 
 // ---- the turn -------------------------------------------------------------------------------
 
@@ -564,20 +557,15 @@ void LayerLuckdraw::luckdraw(int prizeId, int multiple, bool diamond, std::vecto
     wheel_->setRotation(0);
     std::weak_ptr<engine::Node> weak = weak_from_this();
     auto self = [weak] { return std::dynamic_pointer_cast<LayerLuckdraw>(weak.lock()); };
-    wheel_->runAction(engine::Sequence::create({
-        engine::RotateBy::create(2, 720),
-        engine::RotateBy::create(2, 600),
-        engine::RotateBy::create(1, 265.0f + static_cast<float>(r)),
-        engine::RotateBy::create(0.15 * k, 30.0f * static_cast<float>(k)),
-        engine::RotateBy::create(1.5, 195),
-        engine::CallFunc::create([self] {
-            if (auto s = self()) s->turnEnded();
-        }),
-        engine::DelayTime::create(kPopupDelay),
-        engine::CallFunc::create([self, prizeId, multiple, diamond, tenIds] {
-            if (auto s = self()) s->openPrize(prizeId, multiple, diamond, tenIds);
-        }),
+    std::vector<engine::FiniteTimeActionPtr> steps = entertainment::wheelTurn(r, k);
+    steps.push_back(engine::CallFunc::create([self] {
+        if (auto s = self()) s->turnEnded();
     }));
+    steps.push_back(engine::DelayTime::create(kPopupDelay));
+    steps.push_back(engine::CallFunc::create([self, prizeId, multiple, diamond, tenIds] {
+        if (auto s = self()) s->openPrize(prizeId, multiple, diamond, tenIds);
+    }));
+    wheel_->runAction(engine::Sequence::create(std::move(steps)));
 }
 
 void LayerLuckdraw::turnEnded() {

@@ -18,8 +18,10 @@
 #include "hall/LayerShop.h"
 #include "net/Net.h"
 #include "pay/LayerPay.h"
+#include "pay/PayOpeners.h"
 #include "pay/LayerThirdDiamond.h"
 #include "entertainment/FlashLight.h"
+#include "entertainment/WheelTurn.h"
 #include "entertainment/LayerRunner.h"
 #include "utils/AccountHttp.h"
 #include "utils/AwardView.h"
@@ -427,16 +429,7 @@ void LayerLoginRewards::diamondDraw() {
     });
 }
 
-void LayerLoginRewards::openDiamondPurchase() {
-    if (!game.tipLayer) return;
-    if (game.PayThird == "f") {
-        const json goods = game.tgoodsConfig.is_array() ? game.tgoodsConfig : json::array();
-        game.tipLayer->addChild(LayerPay::create({goods, 2, 1, std::string(Constants::PAYSOURCE::SHOP_DIAMOND), nullptr}),
-                                kScreenZ);
-    } else {
-        game.tipLayer->addChild(LayerThirdDiamond::create(std::string(Constants::PAYSOURCE::HALL_FIRST)), kScreenZ);
-    }
-}
+void LayerLoginRewards::openDiamondPurchase() { pay::openDrawDiamondPay(); }
 
 // ---- the wheel ----------------------------------------------------------------------------
 
@@ -458,20 +451,15 @@ void LayerLoginRewards::spinTo(int goodsId, Ending ending, std::vector<int> tenI
     wheel_->setRotation(0);
     std::weak_ptr<engine::Node> weak = weak_from_this();
     auto self = [weak] { return std::dynamic_pointer_cast<LayerLoginRewards>(weak.lock()); };
-    wheel_->runAction(engine::Sequence::create({
-        engine::RotateBy::create(2, 720),
-        engine::RotateBy::create(2, 600),
-        engine::RotateBy::create(1, 265.0f + static_cast<float>(r)),
-        engine::RotateBy::create(0.15 * k, 30.0f * static_cast<float>(k)),
-        engine::RotateBy::create(1.5, 195),
-        engine::CallFunc::create([self] {
-            if (auto s = self()) s->spinEnded();
-        }),
-        engine::DelayTime::create(kPrizeDelay),
-        engine::CallFunc::create([self, goodsId, ending, tenIds] {
-            if (auto s = self()) s->showPrize(goodsId, ending, tenIds);
-        }),
+    std::vector<engine::FiniteTimeActionPtr> steps = entertainment::wheelTurn(r, k);
+    steps.push_back(engine::CallFunc::create([self] {
+        if (auto s = self()) s->spinEnded();
     }));
+    steps.push_back(engine::DelayTime::create(kPrizeDelay));
+    steps.push_back(engine::CallFunc::create([self, goodsId, ending, tenIds] {
+        if (auto s = self()) s->showPrize(goodsId, ending, tenIds);
+    }));
+    wheel_->runAction(engine::Sequence::create(std::move(steps)));
 }
 
 void LayerLoginRewards::spinEnded() {

@@ -1,5 +1,8 @@
 #include "pay/PayOpeners.h"
 
+#include <nlohmann/json.hpp>
+
+#include "Constants.h"
 #include "Tag.h"
 #include "game.h"
 #include "pay/LayerFirstPay.h"
@@ -13,6 +16,19 @@ namespace pay {
 namespace {
 constexpr int kPreselectedDiamondGoods = 2;
 }  // namespace
+
+engine::NodePtr openDrawDiamondPay() {
+    if (!game.tipLayer) return nullptr;
+    engine::NodePtr screen;
+    if (game.PayThird == "f") {
+        const nlohmann::json goods = game.tgoodsConfig.is_array() ? game.tgoodsConfig : nlohmann::json::array();
+        screen = LayerPay::create({goods, 2, 1, std::string(Constants::PAYSOURCE::SHOP_DIAMOND), nullptr});
+    } else {
+        screen = LayerThirdDiamond::create(std::string(Constants::PAYSOURCE::HALL_FIRST));
+    }
+    game.tipLayer->addChild(screen, kBigScreenDepth);
+    return screen;
+}
 
 engine::NodePtr openDiamondPay(const std::string& source) {
     if (!game.tipLayer) return nullptr;
