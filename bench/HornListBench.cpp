@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "HeadlessStage.h"
 #include "GlobalFunction.h"
 #include "broadcast/LayerBroadRecord.h"
 #include "engine/Backend.h"
@@ -15,22 +16,10 @@
 
 namespace {
 
-struct HornBench {
-    engine::FakeClock clock;
-    std::unique_ptr<engine::Renderer> renderer;
-
+struct HornBench : HeadlessStage {
     HornBench() {
         auto& director = engine::Director::instance();
-        director.reset();
-        director.setClock(clock);
-        engine::RenderSettings settings;
-        settings.width = 800;
-        settings.height = 480;
-        renderer = engine::makeHeadlessRenderer(settings);
-        director.setRenderer(renderer.get());
         director.runWithScene(engine::Scene::create());
-        resetGame();
-        Net.reset();
         game.uid = 10001;
         game.player = {{"uid", 10001}, {"vm", 100'000}, {"nickname", "me"}};
         game.configBase = {{"horngold", 10000}};

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "HeadlessStage.h"
 #include "engine/Backend.h"
 #include "engine/Director.h"
 #include "engine/Clock.h"
@@ -25,23 +26,12 @@ using json = nlohmann::json;
 namespace ID = NET_BANKERROOM_CONFIG;
 using Clock = std::chrono::steady_clock;
 
-struct Table {
-    engine::FakeClock clock;
-    std::unique_ptr<engine::Renderer> renderer;
+struct Table : HeadlessStage {
     std::shared_ptr<engine::Scene> scene;
     std::shared_ptr<LayerHundredTable> layer;
 
     Table() {
         auto& director = engine::Director::instance();
-        director.reset();
-        director.setClock(clock);
-        engine::RenderSettings settings;
-        settings.width = 800;
-        settings.height = 480;
-        renderer = engine::makeHeadlessRenderer(settings);
-        director.setRenderer(renderer.get());
-        resetGame();
-        Net.reset();
         game.uid = 10001;
         game.player = {{"uid", 10001}, {"vm", 50'000'000}, {"nickname", "player"}};
         scene = engine::Scene::create();

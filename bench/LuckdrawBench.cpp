@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "HeadlessStage.h"
 #include "Http_url_config.h"
 #include "engine/Backend.h"
 #include "engine/Clock.h"
@@ -23,23 +24,12 @@ namespace {
 using json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-struct Wheel {
-    engine::FakeClock clock;
-    std::unique_ptr<engine::Renderer> renderer;
+struct Wheel : HeadlessStage {
     std::shared_ptr<engine::Scene> scene;
     std::shared_ptr<LayerLuckdraw> layer;
 
     Wheel() {
         auto& director = engine::Director::instance();
-        director.reset();
-        director.setClock(clock);
-        engine::RenderSettings settings;
-        settings.width = 800;
-        settings.height = 480;
-        renderer = engine::makeHeadlessRenderer(settings);
-        director.setRenderer(renderer.get());
-        resetGame();
-        Net.reset();
         // Nobody listens there: the winners fetch fails at once and the cached list stays.
         HTTP_URL_CONFIG["LUCKDRAW_URL"] = "http://127.0.0.1:9/index.php?m=Show&a=choujiang";
         game.uid = 10001;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "HeadlessStage.h"
 #include "Http_url_config.h"
 #include "config_extend.h"
 #include "engine/Backend.h"
@@ -48,23 +49,12 @@ engine::HttpResponse offerPage(int page) {
     return event;
 }
 
-struct Market {
-    engine::FakeClock clock;
-    std::unique_ptr<engine::Renderer> renderer;
+struct Market : HeadlessStage {
     std::shared_ptr<engine::Scene> scene;
     std::shared_ptr<LayerShop> shop;
 
     Market() {
         auto& director = engine::Director::instance();
-        director.reset();
-        director.setClock(clock);
-        engine::RenderSettings settings;
-        settings.width = 800;
-        settings.height = 480;
-        renderer = engine::makeHeadlessRenderer(settings);
-        director.setRenderer(renderer.get());
-        resetGame();
-        Net.reset();
         // The list's own requests (page 1 at the selection, the next page as row 18 shows)
         // meet a closed port on this machine; the pages come from the benchmark.
         HTTP_URL_CONFIG["JINBI_INTER_URL"] = "http://127.0.0.1:1/index.php?m=Jinbiinter&a=record";

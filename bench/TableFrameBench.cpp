@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "HeadlessStage.h"
 #include "engine/Backend.h"
 #include "engine/Clock.h"
 #include "engine/Director.h"
@@ -22,22 +23,10 @@ namespace {
 
 constexpr int kFramesPerSetUp = 10;  // well inside a chip's flight
 
-struct TableBench {
-    engine::FakeClock clock;
-    std::unique_ptr<engine::Renderer> renderer;
-
+struct TableBench : HeadlessStage {
     TableBench() {
         auto& director = engine::Director::instance();
-        director.reset();
-        director.setClock(clock);
-        engine::RenderSettings settings;
-        settings.width = 800;
-        settings.height = 480;
-        renderer = engine::makeHeadlessRenderer(settings);
-        director.setRenderer(renderer.get());
         director.runWithScene(engine::Scene::create());
-        resetGame();
-        Net.reset();
         display::resetScenes();
         SceneTable::registerModule();
         SceneHall::registerModule();
