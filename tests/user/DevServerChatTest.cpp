@@ -56,6 +56,7 @@ protected:
         return false;
     }
 
+    ts::ScopedWritableFolder folder;  // no friend list or chat cached by another test
     json config;
     std::shared_ptr<ts::Ledger> ledger = std::make_shared<ts::Ledger>();
     ts::dev_server::Scripts scripts;
