@@ -210,6 +210,10 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     const auto hundredPlayers = table_router::take(server);
     s.router = table_router::install(server, cardTable, hundredPlayers);
     s.mail = mail_script::installReplies(server);
+    // A mailbox to read in the lobby's mail and the info centre's messages page, newest first.
+    s.mail->mails = {{3, 0, 7, "2026-12-28 09:30:00", "系统维护将于今晚24:00进行，请提前退出牌桌。"},
+                     {2, 1, 2, "2026-12-27 20:15:00", "您充值的60钻石已到账，祝您游戏愉快！"},
+                     {1, 1, 0, "2026-12-26 08:00:00", "欢迎来到开发服务器，新玩家已获赠10万金币。"}};
     s.wealth = notice_script::installReplies(server, ledger);
     s.players = user_detail_script::installReplies(server);
     s.tasks = task_script::installReplies(server);
