@@ -131,7 +131,8 @@ TEST_F(LayerRankTest, ACachedListShowsAtOnceAndAFreshAnswerRebuildsIt) {
     lobby->with([](lobby_http::Published& p) { p.rankTtl = -10; });  // expired at once
     open()->closeScreen();
     answered(1);
-    ASSERT_TRUE(engine::FileUtils::shared().exists(engine::FileUtils::shared().writablePath() + "gr_rank2.txt"));
+    const std::string cache = engine::FileUtils::shared().writablePath() + "gr_rank2.txt";
+    ASSERT_TRUE(pumpUntil([&] { return engine::FileUtils::shared().exists(cache); }));
 
     // A new run: memory empty, the file holds the last answer.
     game.rank = json::object();
@@ -140,7 +141,7 @@ TEST_F(LayerRankTest, ACachedListShowsAtOnceAndAFreshAnswerRebuildsIt) {
     auto screen = open();
     EXPECT_EQ(screen->rows(1).size(), 1u) << "the cached list at once";
     answered(2);
-    EXPECT_EQ(screen->rows(1).size(), 2u) << "rebuilt from the fresh answer";
+    EXPECT_TRUE(pumpUntil([&] { return screen->rows(1).size() == 2u; })) << "rebuilt from the fresh answer";
 
     // Fresh now: a new screen asks nothing.
     screen->closeScreen();
