@@ -1,6 +1,6 @@
 // The shop's gold market against the operator's market book on the shared ledger: the offer
 // list and its paging, the range filter, buying, the own offers with their states and the
-// take-off, and the replies that go wrong.
+// take-off, the replies that go wrong, and a restart after a buy whose reply was lost.
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,10 @@
 #include "sim/TestHttpServer.h"
 #include "sim/operator/MarketScript.h"
 #include "sim/operator/OperatorHttp.h"
+#include "sim/scripts/LoginScript.h"
 #include "sim/scripts/NoticeScript.h"
 #include "tq_framework/net/HTTP.h"
+#include "utils/Login.h"
 #include "utils/Format.h"
 
 namespace {
@@ -498,6 +500,52 @@ TEST_F(GoldMarketTest, BadListBodiesLeaveTheListAsItWasAndOddFiguresReadAsNumber
     EXPECT_EQ(rowText("offer3", "gold"), utils::transNumber(2'500'000, 2));
     EXPECT_EQ(rowText("offer3", "diamond"), "7");
     EXPECT_EQ(rowText("offer3", "msg"), "3");
+}
+
+class GoldMarketRestart : public GoldMarketTest {};
+
+TEST_F(GoldMarketRestart, ABuyTheOperatorAppliedWhoseReplyNeverCameShowsInTheNextLoginsBalances) {
+    auto logins = test_support::login_script::installReplies(server, {}, ledger);
+    logins->script.accounts["acc1"] = "pass1";
+    logins->uids["acc1"] = kUid;
+    logins->script.reply.daily = test_support::login_script::Daily{};
+    botOffers(1, 5);
+    connectWith(12, 70'000);
+    openMarket();
+    // The operator makes the purchase; its answer is held past the client's run.
+    TestHttpReply held = body("apply");
+    held.delaySeconds = 30;
+    market->scriptReply(Endpoint::Buy, held);
+    tapIn("offer1", "buy");
+    confirmDialog();
+    ASSERT_TRUE(pumpUntil([&] { return market->seen().buys.size() == 1u; }));
+    settle();
+    EXPECT_TRUE(ShopMarketPage::buyInFlight());
+    EXPECT_EQ(ledger->get(kUid).diamonds, 7);
+    EXPECT_EQ(ledger->get(kUid).gold, 170'000u);
+    EXPECT_EQ(game.player["rm"], 12);
+    EXPECT_EQ(game.player["vm"], 70'000);
+
+    // A restart: a fresh run state, a new connection and the login on the same ledger.
+    shop->removeFromParent();
+    shop = nullptr;
+    LayerShop::reset();
+    tq::HTTP::reset();
+    resetGame();
+    game.serverHosts.LOGIN_URL = server.host();
+    game.tipLayer = engine::Layer::create();
+    game.toastLayer = engine::Layer::create();
+    director.runningScene()->addChild(game.tipLayer, 3);
+    director.runningScene()->addChild(game.toastLayer, 4);
+    connect();
+    utils::login(std::string("acc1"), std::string("pass1"));
+    // The first figures the client holds are the login's: no wealth update stands in for them.
+    ASSERT_TRUE(pumpUntil([&] { return game.player.contains("rm") && game.player.contains("vm"); }));
+    EXPECT_EQ(logins->logins, 1);
+    EXPECT_EQ(game.player["rm"], ledger->get(kUid).diamonds);
+    EXPECT_EQ(game.player["vm"], ledger->get(kUid).gold);
+    EXPECT_EQ(game.player["rm"], 7);
+    EXPECT_EQ(game.player["vm"], 170'000);
 }
 
 }  // namespace
