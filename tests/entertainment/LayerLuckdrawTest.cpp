@@ -32,6 +32,7 @@
 #include "tq_framework/net/HTTP.h"
 #include "user/LayerUserInfo.h"
 #include "utils/AwardView.h"
+#include "utils/Login.h"
 #include "utils/PurchaseEntry.h"
 
 namespace {
@@ -658,6 +659,50 @@ TEST_F(LayerLuckdrawTest, TopUpHelpAndRecordsOpenOverTheWheel) {
     auto help = popup<LayerLuckdrawHelp>(*layer);
     ASSERT_TRUE(help);
     EXPECT_EQ(help->localZOrder(), LayerLuckdraw::kDialogZ);
+}
+
+// ---- restart ----------------------------------------------------------------------------------
+
+TEST_F(LayerLuckdrawTest, ADrawWhoseReplyIsLostShowsTheLedgersBalancesAfterTheNextLogin) {
+    auto logins = test_support::login_script::installReplies(server, {}, ledger);
+    logins->script.accounts["acc1"] = "pass1";
+    logins->uids["acc1"] = kUid;
+    logins->script.reply.daily = test_support::login_script::Daily{};
+    // The diamond draw moves gold, diamonds and tickets at once: 10 diamonds for 3 tickets and
+    // 1,300 + 1,400 + 1,600 + 1,800 + 1,900 + 2,100 + 2,200 + 2,300 + 2,400 gold.
+    wheel->with([](wheel_http::Replies& w) {
+        w.nextIds = {15, 13, 14, 16, 18, 19, 21, 22, 23, 24};
+        w.delay = 30;  // real time: held until the test ends, so the client never sees it
+    });
+    auto layer = open(50'000, 25);
+    testsupport::tap(*layer->diamondButton());
+    ASSERT_TRUE(pumpUntil([&] { return wheel->draws().size() == 1; }));
+    const auto charged = ledger->get(kUid);
+    ASSERT_EQ(charged.diamonds, 15) << "the operator applied the draw";
+    ASSERT_EQ(charged.gold, 50'000u + 17'000u);
+    ASSERT_EQ(charged.tickets, 3);
+    EXPECT_TRUE(layer->httpOk());
+    EXPECT_EQ(game.player["rm"], 25);
+    EXPECT_EQ(game.player["vm"], 50'000);
+
+    // A restart: a fresh run state, a new connection and the login on the same ledger.
+    layer->removeFromParent();
+    layer.reset();
+    tq::HTTP::reset();
+    resetGame();
+    game.serverHosts.LOGIN_URL = server.host();
+    game.tipLayer = engine::Layer::create();
+    game.toastLayer = engine::Layer::create();
+    director.runningScene()->addChild(game.tipLayer, 3);
+    director.runningScene()->addChild(game.toastLayer, 4);
+    connect();
+    utils::login(std::string("acc1"), std::string("pass1"));
+    ASSERT_TRUE(pumpUntil([&] { return game.player.contains("rm") && game.player.contains("vm"); }));
+    settleWealth();
+    EXPECT_EQ(game.player["rm"], 15);
+    EXPECT_EQ(game.player["vm"], 67'000);
+    EXPECT_EQ(game.player["ticket"], 3);
+    EXPECT_TRUE(ledgerMatchesClient());
 }
 
 }  // namespace
