@@ -15,6 +15,19 @@ std::string jsonText(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string textField(const nlohmann::json& record, const char* name) {
+    if (!record.is_object()) return {};
+    const auto it = record.find(name);
+    if (it == record.end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : jsonText(*it);
+}
+
+std::string stringField(const nlohmann::json& record, const char* name) {
+    if (!record.is_object()) return {};
+    const auto it = record.find(name);
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 nlohmann::json withValidText(const nlohmann::json& value) {
     // Written and read back: the writer decides what the text becomes, so nothing here can
     // disagree with it. Numbers survive the trip exactly.

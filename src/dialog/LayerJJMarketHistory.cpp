@@ -18,11 +18,6 @@ namespace {
 constexpr engine::Size kListSize{570, 240};
 constexpr engine::Color3B kWhite{255, 255, 255};
 
-std::string textOf(const json& record, const char* name) {
-    const auto it = record.find(name);
-    if (it == record.end() || it->is_null()) return "";
-    return it->is_string() ? it->get<std::string>() : engine::jsonText(*it);
-}
 
 }  // namespace
 
@@ -92,12 +87,12 @@ void LayerJJMarketHistory::show(const std::string& body) {
         row->setName("row" + std::to_string(i + 1));
         row->setContentSize({kListSize.width, kRowHeight});
         row->setPosition({0, height - kRowHeight * static_cast<float>(i + 1)});
-        auto time = display::newTTFLabel(textOf(*rows[i], "addtime"), 18, look);
+        auto time = display::newTTFLabel(engine::textField(*rows[i], "addtime"), 18, look);
         time->setName("addtime");
         time->setAnchorPoint({0, 0.5f});
         time->setPosition({12, kRowHeight / 2});
         row->addChild(time);
-        auto what = display::newTTFLabel(textOf(*rows[i], "meno"), 18, look);
+        auto what = display::newTTFLabel(engine::textField(*rows[i], "meno"), 18, look);
         what->setName("meno");
         what->setAnchorPoint({0, 0.5f});
         what->setPosition({220, kRowHeight / 2});

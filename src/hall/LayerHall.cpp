@@ -1,4 +1,5 @@
 #include "hall/LayerHall.h"
+#include <engine/Json.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,11 +83,6 @@ double now() { return engine::Director::instance().scheduler().now(); }
 
 float barScale() { return std::min(1.0f, screen().width / 800.0f); }
 
-std::string textField(const json& record, const char* field) {
-    if (!record.is_object()) return "";
-    auto it = record.find(field);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : "";
-}
 
 std::int64_t number(const json& record, const char* field) {
     return utils::wholeField(record, field).value_or(0);
@@ -243,7 +239,7 @@ void LayerHall::addPlayerInfo() {
     });
     addChild(playerIconBoard, 20);
 
-    auto name = display::newTTFLabel(stringex::getShortName(textField(game.player, "nickname"), 10, 10), 17);
+    auto name = display::newTTFLabel(stringex::getShortName(engine::stringField(game.player, "nickname"), 10, 10), 17);
     name->setTag(TAG::PLAYER_NAME);
     name->setAnchorPoint({0, 0.5f});
     name->setPosition({72, size.height - 16});
@@ -461,7 +457,7 @@ void LayerHall::refreshNickname(int maxWidth, int showWidth) {
     auto bar = getChildByTag(TAG::PLAYER_INFO);
     if (!bar) return;
     if (auto label = std::dynamic_pointer_cast<engine::Label>(bar->getChildByTag(TAG::PLAYER_NAME)))
-        label->setString(stringex::getShortName(textField(game.player, "nickname"), maxWidth, showWidth));
+        label->setString(stringex::getShortName(engine::stringField(game.player, "nickname"), maxWidth, showWidth));
 }
 
 void LayerHall::updateMyInfo(const json& data, bool refresh) {
@@ -583,7 +579,7 @@ void LayerHall::onGiftEvent_(const json& data) {
     const auto giftId = utils::wholeField(data, "giftId");
     const auto gift = giftId ? Constants::GIFT_CONFIG.find(static_cast<int>(*giftId)) : Constants::GIFT_CONFIG.end();
     if (gift == Constants::GIFT_CONFIG.end()) return;
-    utils::showToast("【" + textField(data, "nickname") + "】送了" + std::string(gift->second) + "给你!");
+    utils::showToast("【" + engine::stringField(data, "nickname") + "】送了" + std::string(gift->second) + "给你!");
     const char* field = utils::GIFT_FIELDS[gift->first - 1];
     game.player[field] = number(game.player, field) + 1;
     if (auto charm = utils::wholeField(data, "charm")) game.player["charm"] = *charm;

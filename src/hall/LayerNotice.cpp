@@ -1,4 +1,5 @@
 #include "hall/LayerNotice.h"
+#include <engine/Json.h>
 
 #include <cmath>
 #include <regex>
@@ -24,11 +25,6 @@ namespace {
 constexpr engine::Color4B kShade{0, 0, 0, 80};
 constexpr float kItemWidth = 405;
 
-std::string textOf(const json& record, const char* field) {
-    if (!record.is_object()) return "";
-    auto it = record.find(field);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : "";
-}
 
 // A time stamp as the query sends it: whole numbers without a decimal point.
 std::string stampText(double ts) {
@@ -152,8 +148,8 @@ void LayerNotice::build() {
 }
 
 engine::NodePtr LayerNotice::makeItem(const json& notice) const {
-    const Title title = parseTitle(textOf(notice, "title"));
-    const Contents contents = parseContents(textOf(notice, "contents"));
+    const Title title = parseTitle(engine::stringField(notice, "title"));
+    const Contents contents = parseContents(engine::stringField(notice, "contents"));
     const ItemSize size = itemSize(contents);
     auto item = engine::Node::create();
     item->setContentSize(size.item);

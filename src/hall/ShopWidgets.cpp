@@ -16,12 +16,7 @@ std::int64_t whole(const nlohmann::json& record, const char* field) {
     return utils::wholeField(record, field).value_or(0);
 }
 
-std::string textOf(const nlohmann::json& record, const char* name) {
-    if (!record.is_object()) return "";
-    const auto it = record.find(name);
-    if (it == record.end() || it->is_null()) return "";
-    return it->is_string() ? it->get<std::string>() : engine::jsonText(*it);
-}
+std::string textOf(const nlohmann::json& record, const char* name) { return engine::textField(record, name); }
 
 std::shared_ptr<display::TTFLabel> label(const std::string& text, float size, engine::Vec2 at, engine::Vec2 anchor,
                                          engine::Color3B colour) {

@@ -52,12 +52,6 @@ constexpr std::array<Method, LayerPay::kMethods> kMethodTable = {{
 
 long long priceOf(const json& goods) { return engine::wholeField<long long>(goods, "price").value_or(0); }
 
-std::string textOf(const json& goods, const char* field) {
-    if (!goods.is_object()) return "";
-    auto it = goods.find(field);
-    if (it == goods.end() || it->is_null()) return "";
-    return it->is_string() ? it->get<std::string>() : engine::jsonText(*it);
-}
 
 std::string format1(const char* format, const std::string& a) {
     std::string out = format;
@@ -90,8 +84,8 @@ LayerPay::LayerPay(PayWindowArgs args, engine::Size panel, bool withList)
 void LayerPay::buildHeader(bool withNote) {
     const engine::Size size = panelSize();
     addImage(kTitleImage, {size.width / 2, size.height - 30});
-    addLabel(textOf(game.configBase, "diamond_kf_tel"), 16, {size.width - 70, size.height - 30}, kInk, {1, 0.5f});
-    if (withNote) addLabel(textOf(game.configBase, "diamond_bl_meno"), 18, {size.width / 2, size.height - 72}, kInk);
+    addLabel(engine::textField(game.configBase, "diamond_kf_tel"), 16, {size.width - 70, size.height - 30}, kInk, {1, 0.5f});
+    if (withNote) addLabel(engine::textField(game.configBase, "diamond_bl_meno"), 18, {size.width / 2, size.height - 72}, kInk);
     addButton(pay::kHelpImage, "", {30, size.height - 30}, {44, 44}, [] { utils::openHelp(); })->setName("help");
     addCloseButton([this] { close(); });
 }
@@ -106,7 +100,7 @@ void LayerPay::buildList() {
     for (int i = 1; i <= count; ++i) {
         const json& goods = args_.goodsList[i - 1];
         const std::string title =
-            args_.windowCode == 2 ? textOf(goods, "goodsName") : pay::yuanText(priceOf(goods)) + "元";
+            args_.windowCode == 2 ? engine::textField(goods, "goodsName") : pay::yuanText(priceOf(goods)) + "元";
         const engine::Vec2 at{kListSize.width / 2, height - kRowHeight * (i - 0.5f)};
         auto tab = addButton(kTabImage, title, at, kTabSize, [this, i] { selectGoods(i); }, list_->innerContainer().shared_from_this(), 22);
         tab->setName("tab");
@@ -146,9 +140,9 @@ void LayerPay::setGoodsContent(int position) {
     detail_.clear();
     const json goods = goodsAt(position);
     const float x = 220, top = panelSize().height - 120;
-    detail_.push_back(addLabel(format1(kDetailFormat, textOf(goods, "goodsName2")), 24, {x, top}, kInk, {0, 0.5f}));
-    detail_.push_back(addLabel(textOf(goods, "remarkDesc"), 20, {x, top - 36}, kInk, {0, 0.5f}));
-    detail_.push_back(addLabel(textOf(goods, "remark"), 20, {x, top - 68}, kGrey, {0, 0.5f}));
+    detail_.push_back(addLabel(format1(kDetailFormat, engine::textField(goods, "goodsName2")), 24, {x, top}, kInk, {0, 0.5f}));
+    detail_.push_back(addLabel(engine::textField(goods, "remarkDesc"), 20, {x, top - 36}, kInk, {0, 0.5f}));
+    detail_.push_back(addLabel(engine::textField(goods, "remark"), 20, {x, top - 68}, kGrey, {0, 0.5f}));
 }
 
 void LayerPay::selectGoods(int position) {
@@ -209,7 +203,7 @@ void LayerPay::pay(const json& goods, int method) {
     json order = utils::payOrder(goods, args_.paySource);
     order["code"] = method;
     utils::showPayPrompt(std::static_pointer_cast<engine::Node>(shared_from_this()), std::move(order), false);
-    utils::behavior(utils::BEHAVIOR_SHOP, "goods" + textOf(goods, "goodsId"));
+    utils::behavior(utils::BEHAVIOR_SHOP, "goods" + engine::textField(goods, "goodsId"));
 }
 
 void LayerPay::close() {
@@ -230,12 +224,12 @@ void LayerPay2::setGoodsContent(int position) {
     detail_.clear();
     const json goods = goodsAt(position);
     std::string first = kDetailFormat;
-    first.replace(first.find("%s"), 2, textOf(goods, "goodsName2"));
+    first.replace(first.find("%s"), 2, engine::textField(goods, "goodsName2"));
     first.replace(first.find("%s"), 2, pay::yuanText(priceOf(goods)));
     const float x = 40, top = panelSize().height - 90;
     detail_.push_back(addLabel(first, 24, {x, top}, kInk, {0, 0.5f}));
-    detail_.push_back(addLabel(textOf(goods, "remarkDesc"), 20, {x, top - 36}, kInk, {0, 0.5f}));
-    detail_.push_back(addLabel(textOf(goods, "remark"), 20, {x, top - 68}, kGrey, {0, 0.5f}));
+    detail_.push_back(addLabel(engine::textField(goods, "remarkDesc"), 20, {x, top - 36}, kInk, {0, 0.5f}));
+    detail_.push_back(addLabel(engine::textField(goods, "remark"), 20, {x, top - 68}, kGrey, {0, 0.5f}));
 }
 
 engine::Vec2 LayerPay2::gridPlace(int k) const {

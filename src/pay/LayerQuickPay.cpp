@@ -37,10 +37,6 @@ long long field(const json& record, const char* name) {
     return engine::wholeField<long long>(record, name).value_or(0);
 }
 
-std::string textOf(const json& goods, const char* name) {
-    if (!goods.is_object() || !goods.contains(name) || goods[name].is_null()) return "";
-    return goods[name].is_string() ? goods[name].get<std::string>() : engine::jsonText(goods[name]);
-}
 
 std::string fill(std::string format, const std::string& a, const std::string& b) {
     for (const std::string* value : {&a, &b}) {
@@ -75,8 +71,8 @@ LayerQuickPay::LayerQuickPay(std::string source, std::function<void()> closeStep
         const float x = i % 2 == 0 ? kPanel.width * 0.27f : kPanel.width * 0.73f;
         const float y = kPanel.height - 130 - 75.0f * static_cast<float>(i / 2);
         addImage(kCellImage, {x, y});
-        addLabel(textOf(goods, "goodsName"), 20, {x - 60, y}, kInk);
-        auto button = addButton("texture/pay/quick_buy.png", textOf(goods, "goodsValue"), {x + 70, y}, {120, 50},
+        addLabel(engine::textField(goods, "goodsName"), 20, {x - 60, y}, kInk);
+        auto button = addButton("texture/pay/quick_buy.png", engine::textField(goods, "goodsValue"), {x + 70, y}, {120, 50},
                                 [this, goods] { choose(goods); });
         button->setName("quick" + std::to_string(i + 1));
         addImage(kDiamondMark, {18, 25}, button);
@@ -88,7 +84,7 @@ LayerQuickPay::LayerQuickPay(std::string source, std::function<void()> closeStep
     strip->setAnchorPoint({0, 0.5f});
     strip->setPosition({20, 50 - 12});
     panel()->addChild(strip, 1);
-    auto tips = pay::tipLineNode(textOf(game.configBase, "quickpaytips"));
+    auto tips = pay::tipLineNode(engine::textField(game.configBase, "quickpaytips"));
     tips->setPosition({30, 50});
     panel()->addChild(tips, 2);
     tips->setName("tips");
@@ -114,7 +110,7 @@ LayerQuickPay::ExchangeReply LayerQuickPay::readExchangeReply(const std::string&
     }
     if (engine::wholeField<int>(reply, "status") == -1) {
         out.kind = ExchangeReply::Kind::Refused;
-        out.desc = textOf(reply, "desc");
+        out.desc = engine::textField(reply, "desc");
         return out;
     }
     out.diamondsAfter = engine::wholeField<long long>(reply, "diamondafter");
@@ -124,7 +120,7 @@ LayerQuickPay::ExchangeReply LayerQuickPay::readExchangeReply(const std::string&
         return out;
     }
     out.kind = ExchangeReply::Kind::Done;
-    out.diamondsSpent = textOf(reply, "diamond");
+    out.diamondsSpent = engine::textField(reply, "diamond");
     out.goldReceived = engine::wholeField<long long>(reply, "gold").value_or(0);
     return out;
 }

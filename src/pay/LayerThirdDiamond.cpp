@@ -16,10 +16,6 @@ namespace {
 constexpr engine::Size kPanel{620, 440};
 constexpr engine::Color3B kInk{70, 40, 20};
 
-std::string textOf(const json& goods, const char* name) {
-    if (!goods.is_object() || !goods.contains(name) || goods[name].is_null()) return "";
-    return goods[name].is_string() ? goods[name].get<std::string>() : engine::jsonText(goods[name]);
-}
 
 }  // namespace
 
@@ -37,8 +33,8 @@ LayerThirdDiamond::LayerThirdDiamond(std::string source) : PayPopup(150, kPanel)
         const float x = i % 2 == 0 ? kPanel.width * 0.27f : kPanel.width * 0.73f;
         const float y = kPanel.height - 120 - 66.0f * static_cast<float>(i / 2);
         addImage("texture/pay/quick_cell.png", {x, y});
-        addLabel(textOf(goods, "goodsName"), 20, {x - 80, y}, kInk);
-        auto button = addButton("texture/pay/quick_buy.png", textOf(goods, "goodsValue") + "元 购买", {x + 70, y},
+        addLabel(engine::textField(goods, "goodsName"), 20, {x - 80, y}, kInk);
+        auto button = addButton("texture/pay/quick_buy.png", engine::textField(goods, "goodsValue") + "元 购买", {x + 70, y},
                                 {140, 50}, [this, goods] { pay(goods, source_); });
         button->setName("diamond" + std::to_string(i + 1));
         ++goodsShown_;
@@ -49,7 +45,7 @@ LayerThirdDiamond::LayerThirdDiamond(std::string source) : PayPopup(150, kPanel)
     strip->setAnchorPoint({0, 0.5f});
     strip->setPosition({20, 48 - 12});
     panel()->addChild(strip, 1);
-    auto tips = pay::tipLineNode(textOf(game.configBase, "quickpaytips"));
+    auto tips = pay::tipLineNode(engine::textField(game.configBase, "quickpaytips"));
     tips->setPosition({30, 48});
     panel()->addChild(tips, 2);
     addCloseButton([this] { removeFromParent(); });

@@ -1,4 +1,5 @@
 #include "table/LayerChat.h"
+#include <engine/Json.h>
 
 #include <algorithm>
 #include <string_view>
@@ -67,11 +68,6 @@ void dimWhilePressed(engine::Widget& widget) {
     });
 }
 
-std::string textField(const json& record, const char* field) {
-    if (!record.is_object()) return std::string();
-    auto it = record.find(field);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 // Fills a scroll view's container with rows from the top down.
 void stackRows(engine::ScrollView& list, const std::vector<std::pair<engine::NodePtr, float>>& rows) {
@@ -270,7 +266,7 @@ void LayerChat::buildRecord(engine::ScrollView& list) {
         const json& entry = *it;
         if (!entry.is_object()) continue;
         const json player = entry.value("player", json());
-        const std::string text = textField(player, "nickname") + "：" + textField(entry, "content");
+        const std::string text = engine::stringField(player, "nickname") + "：" + engine::stringField(entry, "content");
         const bool own = me && utils::wholeField(player, "uid") == *me;
         auto label = display::newTTFLabel(
             text, kItemFont, {.color = own ? kOwnRecordColour : kRecordColour, .dimensions = {kRecordWrap, 0}});

@@ -1,4 +1,5 @@
 #include "table/LayerComparePlay.h"
+#include <engine/Json.h>
 
 #include <string>
 
@@ -36,10 +37,6 @@ engine::Vec2 centre() {
     return {s.width / 2, s.height / 2};
 }
 
-std::string textField(const json& record, const char* field) {
-    const auto it = record.find(field);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 std::shared_ptr<engine::Sprite> framePlayer(const std::string& first, const std::vector<std::string>& frames,
                                             double perFrame) {
@@ -121,7 +118,7 @@ void LayerComparePlay::addSide(LayerTable& table, int location, float dx) {
         avatar->setPosition(c.x + dx, c.y + 120);
         panel_->addChild(avatar, 1);
     }
-    auto name = display::newTTFLabel(stringex::getShortName(textField(*record, "nickname"), kNameWidth, kNameShown),
+    auto name = display::newTTFLabel(stringex::getShortName(engine::stringField(*record, "nickname"), kNameWidth, kNameShown),
                                      kNameSize);
     name->setPosition(c.x + dx, c.y + 55);
     panel_->addChild(name, 1);

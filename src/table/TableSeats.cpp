@@ -47,10 +47,6 @@ std::optional<int> stateOf(const json& record) {
     return state ? std::optional<int>(static_cast<int>(*state)) : std::nullopt;
 }
 
-std::string textField(const json& record, const char* field) {
-    const auto it = record.find(field);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 std::string vipImage(std::int64_t level) { return "texture/vip/VIP" + std::to_string(level) + ".png"; }
 
@@ -147,7 +143,7 @@ void addPlayerView(LayerTable& layer, int location) {
 
     const std::int64_t stake = utils::wholeField(*record, "gamingVm").value_or(0);
     auto name = display::newTTFLabel(
-        stringex::getShortName(textField(*record, "nickname"), kNameWidth, kNameShown), layout.nameSize);
+        stringex::getShortName(engine::stringField(*record, "nickname"), kNameWidth, kNameShown), layout.nameSize);
     if (layout.nameFromLeft) name->setAnchorPoint({0, 0.5f});
     onButton(*button, name, layout.name, 1, TAG::PLAYER_NAME);
     if (auto avatar = utils::getTablePlayerIcon(utils::AvatarRecord::of(*record))) {

@@ -1,4 +1,5 @@
 #include "update/LayerLoading.h"
+#include <engine/Json.h>
 
 #include <engine/Actions.h>
 #include <engine/Director.h>
@@ -41,11 +42,6 @@ std::shared_ptr<display::TTFLabel> label(const std::string& text, float size, en
     return l;
 }
 
-std::string textOf(const nlohmann::json& record, const char* key) {
-    if (!record.is_object()) return {};
-    auto it = record.find(key);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 }  // namespace
 
@@ -89,12 +85,12 @@ void LayerLoading::buildDialog() {
     inner->addChild(name);
 
     const nlohmann::json& answer = game.respData;
-    std::string newest = textOf(answer, "host");
+    std::string newest = engine::stringField(answer, "host");
     if (newest.empty()) newest = VERSION_HOST;
     inner->addChild(label("最新版本 : " + newest, 20, {-210, 95}));
     inner->addChild(label("您的版本 : " + VERSION_HOST, 20, {30, 95}));
 
-    const UpdateNotes notes = splitUpdateNotes(textOf(answer, "Max_hot_detail"));
+    const UpdateNotes notes = splitUpdateNotes(engine::stringField(answer, "Max_hot_detail"));
     float y = 65;
     if (!notes.title.empty()) {
         auto title = label(notes.title, 22, {-210, y}, kTitleColour);

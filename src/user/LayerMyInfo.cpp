@@ -55,14 +55,6 @@ struct TabRow {
 };
 constexpr TabRow kTabRows[] = {{"基本信息", "basic"}, {"名下财产", "property"}, {"我的信息", "messages"}};
 
-std::string textField(const json& record, const char* name) {
-    if (!record.is_object()) return {};
-    auto it = record.find(name);
-    if (it == record.end() || it->is_null()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number()) return engine::jsonText(*it);
-    return {};
-}
 
 std::int64_t whole(const json& record, const char* name) { return utils::wholeField(record, name).value_or(0); }
 
@@ -239,8 +231,8 @@ void LayerMyInfo::selectTab(int position) {
 void LayerMyInfo::mergeDetail(const json& detail) {
     if (!game.player.is_object()) game.player = json::object();
     json& me = game.player;
-    me["contact"] = textField(detail, "contact");
-    const std::string sign = textField(detail, "descr");
+    me["contact"] = engine::textField(detail, "contact");
+    const std::string sign = engine::textField(detail, "descr");
     me["descr"] = noSignature(sign) ? std::string(Language::get("USER_DEFAULT_SIGN")) : sign;
     if (auto sorted = utils::sortCardType(detail.value("highcards", json())))
         me["highcards"] = *sorted;
@@ -248,7 +240,7 @@ void LayerMyInfo::mergeDetail(const json& detail) {
         me["highcards"] = detail["highcards"];
     for (const char* count : {"lostCount", "wonCount"})
         if (detail.contains(count)) me[count] = detail[count];
-    const std::string address = textField(detail, "address");
+    const std::string address = engine::textField(detail, "address");
     if (!address.empty()) me["address"] = address;
 }
 
@@ -411,8 +403,8 @@ void LayerMyInfo::addWealthStrip(const engine::NodePtr& page, engine::Vec2 at) {
 void LayerMyInfo::addProfileRows(const engine::NodePtr& page, float x, float top) {
     json& me = game.player;
     if (!me.is_object()) me = json::object();
-    if (noSignature(textField(me, "descr"))) me["descr"] = "";
-    me["address"] = textField(me, "address");
+    if (noSignature(engine::textField(me, "descr"))) me["descr"] = "";
+    me["address"] = engine::textField(me, "address");
     const char* rows[][3] = {{"个人昵称:", "nickname", "nickname"},
                              {"个性签名:", "signature", "descr"},
                              {"联系方式:", "contact", "contact"},
@@ -420,14 +412,14 @@ void LayerMyInfo::addProfileRows(const engine::NodePtr& page, float x, float top
     float y = top;
     for (const auto& row : rows) {
         addLabel(page, "", row[0], 18, {x, y});
-        addLabel(page, row[1], textField(me, row[2]), 18, {x + 90, y});
+        addLabel(page, row[1], engine::textField(me, row[2]), 18, {x + 90, y});
         y -= kRow + 4;
     }
     gender_ = engine::Sprite::create(utils::ICON_FEMALE, {24, 24});
     gender_->setName("gender");
     page->addChild(gender_, 3);
     setGender();
-    accountinfo = {textField(me, "nickname"), textField(me, "descr"), textField(me, "contact"), textField(me, "address")};
+    accountinfo = {engine::textField(me, "nickname"), engine::textField(me, "descr"), engine::textField(me, "contact"), engine::textField(me, "address")};
 
     std::weak_ptr<engine::Node> weak = weak_from_this();
     auto self = [weak] { return std::dynamic_pointer_cast<LayerMyInfo>(weak.lock()); };
@@ -568,22 +560,22 @@ void LayerMyInfo::addAccountBtn() {
 
 void LayerMyInfo::updateMyInfo() {
     const json& me = game.player;
-    setText("nickname", textField(me, "nickname"));
+    setText("nickname", engine::textField(me, "nickname"));
     if (avatar_) {
         const std::string picture = utils::getSelfAvatar();
         if (!picture.empty()) avatar_->setTexture(picture, avatar_->contentSize());
     }
     setVipBadge(utils::wholeField(me, "vipType").value_or(-1));
     setGender();
-    setText("contact", textField(me, "contact"));
-    const std::string sign = textField(me, "descr");
+    setText("contact", engine::textField(me, "contact"));
+    const std::string sign = engine::textField(me, "descr");
     setText("signature", noSignature(sign) ? std::string() : sign);
-    setText("address", textField(me, "address"));
+    setText("address", engine::textField(me, "address"));
     setText("gold", utils::transNumber(whole(me, "vm"), 2));
     setText("diamond", utils::thousands(whole(me, "rm")));
     setText("ticket", utils::thousands(whole(me, "ticket")));
     setText("charm", "魅力: " + utils::transNumber3(whole(me, "charm"), 2));
-    accountinfo = {textField(me, "nickname"), textField(me, "descr"), textField(me, "contact"), textField(me, "address")};
+    accountinfo = {engine::textField(me, "nickname"), engine::textField(me, "descr"), engine::textField(me, "contact"), engine::textField(me, "address")};
     if (selectIndex != 3) addUnReadMailNum();
 }
 

@@ -43,17 +43,9 @@ constexpr float kLineHeight = 24;
 void toast(const std::string& text) { utils::showToast(text); }
 void toastKey(std::string_view key) { utils::showToast(std::string(Language::get(key))); }
 
-std::string textField(const json& record, const char* name) {
-    if (!record.is_object()) return {};
-    auto it = record.find(name);
-    if (it == record.end() || it->is_null()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number()) return engine::jsonText(*it);
-    return {};
-}
 
 bool isEmptySignature(const json& record) {
-    const std::string s = textField(record, "descr");
+    const std::string s = engine::textField(record, "descr");
     return s.empty() || s == "0";
 }
 
@@ -266,7 +258,7 @@ void LayerUserInfo::drawBaseInfo(const json& record) {
     if (border->contentSize().width > 0) border->setScale(108 / border->contentSize().width);
     avatarFrame_->addChild(border, 2);
 
-    const std::string nickname = textField(record, "nickname");
+    const std::string nickname = engine::textField(record, "nickname");
     add("nickname", stringex::getShortName(nickname, 12, 10), {175, 300}, 20);
     auto gender = engine::Sprite::create(whole(record, "gender") == 0 ? utils::ICON_FEMALE : utils::ICON_MALE, {24, 24});
     gender->setName("gender");
@@ -277,35 +269,35 @@ void LayerUserInfo::drawBaseInfo(const json& record) {
     frame_->addLabel("金币:", 17, {150, 268}, {0, 0.5f});
     add("gold", std::to_string(whole(record, "vm")), {195, 268});
     frame_->addLabel("钻石:", 17, {300, 268}, {0, 0.5f});
-    add("diamond", record.contains("rm") ? textField(record, "rm") : std::string(), {345, 268});
+    add("diamond", record.contains("rm") ? engine::textField(record, "rm") : std::string(), {345, 268});
     if (channelSwitchOn("TICKET_MARKET")) {
         frame_->addLabel("奖券:", 17, {420, 268}, {0, 0.5f});
-        add("ticket", record.contains("ticket") ? textField(record, "ticket") : std::string(), {465, 268});
+        add("ticket", record.contains("ticket") ? engine::textField(record, "ticket") : std::string(), {465, 268});
     }
     const auto& fortune = utils::getPlayerFortuneLevel(utils::wholeField(record, "vm"));
     add("fortune", std::string(fortune.title), {150, 236});
     add("charm", "魅力: " + utils::transNumber3(whole(record, "charm"), 2), {300, 236});
     frame_->addLabel("地址：", 17, {150, 204}, {0, 0.5f});
     lineLabel("address", kAddressWidth, {200, 204});
-    setLine("address", textField(record, "address"));
+    setLine("address", engine::textField(record, "address"));
     frame_->addLabel("个性签名：", 17, {150, 172}, {0, 0.5f});
     lineLabel("signature", kSignatureWidth, {235, 172});
     if (isEmptySignature(record)) {
         setLine("signature", "");
         if (&record == &record_) record_["descr"] = "";
     } else {
-        setLine("signature", textField(record, "descr"));
+        setLine("signature", engine::textField(record, "descr"));
     }
     setVip(utils::wholeField(record, "vipType").value_or(-1));
 }
 
 void LayerUserInfo::redrawBaseInfo(const json& record) {
     if (record.contains("address") && !record["address"].is_null()) {
-        const std::string address = textField(record, "address");
+        const std::string address = engine::textField(record, "address");
         setLine("address", address);
         record_["address"] = address;
     }
-    std::string signature = textField(record, "descr");
+    std::string signature = engine::textField(record, "descr");
     if (signature.empty() || signature == "0") signature = std::string(Language::get("USER_DEFAULT_SIGN"));
     setLine("signature", signature);
     record_["descr"] = signature;
@@ -316,8 +308,8 @@ void LayerUserInfo::applyDetail(const json& detail) {
     const json copy = detail;  // the detail may be the shown record itself
     addBaseInfo(copy);
     if (copy.contains("gift")) record_["gift"] = copy["gift"];
-    setText("diamond", textField(copy, "rm"));
-    setText("ticket", textField(copy, "ticket"));
+    setText("diamond", engine::textField(copy, "rm"));
+    setText("ticket", engine::textField(copy, "ticket"));
     writeGiftCounts(copy.value("gift", json()));
 }
 

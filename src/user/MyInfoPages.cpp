@@ -30,14 +30,6 @@ struct TagRow {
 constexpr TagRow kTags[] = {{2, "【充值】"}, {3, "【充值】"}, {4, "【钱包】"}, {5, "【售卖】"}};
 constexpr const char* kOtherTag = "【通知】";
 
-std::string textField(const json& record, const char* name) {
-    if (!record.is_object()) return {};
-    auto it = record.find(name);
-    if (it == record.end() || it->is_null()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number()) return engine::jsonText(*it);
-    return {};
-}
 
 std::shared_ptr<display::TTFLabel> label(const std::string& text, float size, engine::Color3B colour,
                                          engine::Size bounds = {}) {
@@ -115,7 +107,7 @@ std::string mailTag(std::int64_t type) {
 
 std::string mailText(const json& mail) {
     const std::int64_t type = utils::wholeField(mail, "type").value_or(0);
-    return mailTag(type) + textField(mail, "recvTime") + "  " + textField(mail, "content");
+    return mailTag(type) + engine::textField(mail, "recvTime") + "  " + engine::textField(mail, "content");
 }
 
 engine::NodePtr messagePage(engine::Size size, const json& mails) {

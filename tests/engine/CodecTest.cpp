@@ -128,6 +128,31 @@ TEST(Json, WholeNumbersOutOfRangeAreAbsent) {
     EXPECT_EQ(wholePart(std::numeric_limits<double>::infinity()), std::nullopt);
 }
 
+TEST(Json, FieldsReadAsTextWhateverTheRecordHolds) {
+    using nlohmann::json;
+    const json record = {{"name", "王五"}, {"gold", 1200}, {"rate", 0.5}, {"none", nullptr}, {"on", true}};
+    const struct {
+        json record;
+        const char* field;
+        std::string text, string;
+    } cases[] = {
+        {record, "name", "王五", "王五"},
+        {record, "gold", "1200", ""},
+        {record, "rate", "0.5", ""},
+        {record, "on", "true", ""},
+        {record, "none", "", ""},
+        {record, "absent", "", ""},
+        {json::array({"name"}), "name", "", ""},
+        {json("name"), "name", "", ""},
+        {json(), "name", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record.dump() + " " + c.field);
+        EXPECT_EQ(textField(c.record, c.field), c.text);
+        EXPECT_EQ(stringField(c.record, c.field), c.string);
+    }
+}
+
 TEST(CheckedMath, ResultsPastTheRangeAreAbsentOrStopAtItsEnd) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();

@@ -20,6 +20,12 @@ std::optional<nlohmann::json> parseJson(std::string_view text);
 // instead of failing.
 std::string jsonText(const nlohmann::json& value);
 
+// A field of a record as text: a text as it is, any other value as jsonText writes it; "" when
+// the record is no object or the field is absent or null.
+std::string textField(const nlohmann::json& record, const char* name);
+// A field that is a text; "" when the record is no object or the field is absent or no text.
+std::string stringField(const nlohmann::json& record, const char* name);
+
 // The value with every text and every name as jsonText writes them (invalid UTF-8 replaced
 // by U+FFFD). A signature computed over the result covers exactly the bytes that are sent.
 nlohmann::json withValidText(const nlohmann::json& value);
