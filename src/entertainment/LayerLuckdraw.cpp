@@ -343,11 +343,11 @@ void LayerLuckdraw::buildDrawArea(engine::Vec2 at) {
         if (auto s = self()) s->goldDraw();
     });
     area->addChild(goldBtn_);
-    freeCaption_ = label(kFreeCaption, 16, {-88, -36}, kCaptionInk);
+    // The caption ends where the count begins, whatever width the caption's font gives it.
+    freeCaption_ = label(kFreeCaption, 16, {-16, -36}, kCaptionInk, {1, 0.5f});
     freeCaption_->setName("freeCaption");
     area->addChild(freeCaption_);
-    freeCount_ = label(std::to_string(free_), 16, {-88 + freeCaption_->contentSize().width / 2 + 2, -36}, kGoldInk,
-                       {0, 0.5f});
+    freeCount_ = label(std::to_string(free_), 16, {-14, -36}, kGoldInk, {0, 0.5f});
     freeCount_->setName("freeCount");
     area->addChild(freeCount_);
     goldCaption_ = label(goldCaption(multipleNum_), 16, {-80, -36}, kCaptionInk);
