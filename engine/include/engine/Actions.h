@@ -186,7 +186,6 @@ public:
 
 private:
     bool cleanup_;
-    bool done_ = false;
 };
 
 // Runs actions one after another. Every child runs to its end exactly once, also when one
