@@ -88,11 +88,6 @@ std::int64_t number(const json& record, const char* field) {
     return utils::wholeField(record, field).value_or(0);
 }
 
-bool musicOn() {
-    const auto it = game.setting.is_object() ? game.setting.find("enableBgMusic") : game.setting.end();
-    return it == game.setting.end() || !(it->is_boolean() && !it->get<bool>());
-}
-
 std::shared_ptr<engine::Button> makeButton(const std::string& image) {
     auto button = engine::Button::create(image);
     button->setPressedActionEnabled(false);

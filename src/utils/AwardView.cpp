@@ -40,12 +40,6 @@ const PrizeIcon* iconFor(int type) {
 
 int intField(const nlohmann::json& record, const char* name) { return engine::wholeField<int>(record, name).value_or(0); }
 
-std::string textField(const nlohmann::json& record, const char* name) {
-    auto it = record.find(name);
-    if (it == record.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 }  // namespace
 
 engine::Vec2 wheelSlotPoint(int slot) { return kSlotPoints[(slot - 1) % kWheelSlots]; }
@@ -78,8 +72,12 @@ engine::NodePtr initAwardView(engine::NodePtr node) {
         }
         display::LabelOptions look;
         look.align = engine::TextStyle::HAlign::Center;
-        auto name = display::newTTFLabel(textField(prize, "name"), kWheelNameSize, look);
+        auto name = display::newTTFLabel(engine::textField(prize, "name"), kWheelNameSize, look);
         name->setAnchorPoint({0.5f, 0.5f});
+        // Neighbouring names sit one slot's arc apart on the rim: a longer name is shrunk to
+        // that width instead of running into the next one.
+        if (const float width = name->width(); width > kWheelNameWidth)
+            name->setScale(name->scale() * kWheelNameWidth / width);
         face->addChild(name);
     }
     return node;

@@ -11,6 +11,8 @@ namespace utils {
 
 inline constexpr int kWheelSlots = 12;
 inline constexpr float kWheelNameSize = 20;
+// The widest a prize name is drawn: a slot's share of the rim where the names sit, less a gap.
+inline constexpr float kWheelNameWidth = 68;
 
 // Where slot i (1..12) sits relative to the node's centre, and how far it is turned
 // clockwise (15 + 30 x (i - 1) degrees).

@@ -12,11 +12,6 @@ namespace utils {
 
 namespace {
 
-std::string textField(const nlohmann::json& record, const char* field) {
-    auto it = record.find(field);
-    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 std::optional<std::uint8_t> channel(const nlohmann::json& value) {
     if (!value.is_number()) return std::nullopt;
     const double v = value.get<double>();
@@ -62,9 +57,9 @@ BroadcastContent getBroadcastContentByBrocadcast(const nlohmann::json& record) {
                          static_cast<std::uint8_t>(value)};
     }
 
-    const std::string nickname = textField(record, "nickname");
+    const std::string nickname = engine::stringField(record, "nickname");
     std::string text = nickname.empty() ? std::string() : nickname + "：";
-    text += textField(record, "msg");
+    text += engine::stringField(record, "msg");
     content.text = filterLineBreakAndSpace(text);
     return content;
 }

@@ -196,4 +196,26 @@ TEST_F(ScreenFunctionsTest, PrizeWheelShowsTheCurrentVersionsTwelvePrizesAroundT
     EXPECT_FLOAT_EQ(last->rotation(), 345);
 }
 
+TEST_F(ScreenFunctionsTest, APrizeNameLongerThanItsSlotIsShrunkToTheSlotsWidth) {
+    game.drawVersion = 1;
+    game.drawConfig = nlohmann::json::object();
+    const std::string names[] = {"100奖券", "10000000金币", "金"};
+    for (int id = 1; id <= 3; ++id)
+        game.drawConfig[std::to_string(id)] = {{"id", id}, {"type", 1}, {"name", names[id - 1]}};
+    auto wheel = Node::create();
+    wheel->setContentSize({400, 400});
+    utils::initAwardView(wheel);
+    const auto labels = testsupport::findAll<display::TTFLabel>(*wheel);
+    ASSERT_EQ(labels.size(), 3u);
+    for (const auto& label : labels) {
+        SCOPED_TRACE(label->string());
+        const float drawnWidth = label->width() * label->scale() * label->scaleFactor();
+        EXPECT_LE(drawnWidth, utils::kWheelNameWidth + 0.01f);
+        EXPECT_FLOAT_EQ(label->style().size / label->scaleFactor(), 20) << "the size stays the wheel's";
+    }
+    const auto longest = labels[1];
+    EXPECT_NEAR(longest->width() * longest->scale() * longest->scaleFactor(), utils::kWheelNameWidth, 0.01f);
+    EXPECT_FLOAT_EQ(labels[2]->scale(), 1 / labels[2]->scaleFactor()) << "a short name keeps its scale";
+}
+
 }  // namespace

@@ -31,7 +31,15 @@ private:
     std::ostringstream stream_;
 };
 
+// Lets the macro below be one expression: "&" binds after the "<<" chain of the line.
+struct Voidify {
+    void operator&(const Line&) {}
+};
+
 }  // namespace engine::log
 
-#define ENGINE_LOG(lvl) \
-    if (!::engine::log::enabled(::engine::log::Level::lvl)) {} else ::engine::log::Line(::engine::log::Level::lvl)
+// An expression, not an if statement, so it can stand unbraced under an if that has an else.
+// The line's parts are only evaluated when the level is on.
+#define ENGINE_LOG(lvl)                                                  \
+    !::engine::log::enabled(::engine::log::Level::lvl) ? (void)0         \
+                                                        : ::engine::log::Voidify() & ::engine::log::Line(::engine::log::Level::lvl)
