@@ -184,6 +184,37 @@ TEST_F(SdlRenderer, TexturesFollowTheFullTransformFlipsSourceAndTint) {
     }
 }
 
+// Parts laid edge to edge at fractional pixel positions (a nine-slice, tiles, a scaled window)
+// meet exactly: half-transparent parts over black show no darker column where a gap would be and
+// no brighter one where two overlapped.
+TEST_F(SdlRenderer, UprightImagesLaidEdgeToEdgeNeitherGapNorOverlap) {
+    for (const bool clipped : {false, true}) {
+        SCOPED_TRACE(clipped ? "clipped" : "unclipped");
+        auto r = offscreen(1280, 768);  // 1.6 pixels per design point
+        ASSERT_NE(r, nullptr);
+        auto image = r->loadTexture(quadrants);
+        const Rect white(1, 1, 1, 1);
+        const float left = 100.3f, width = 10.37f;
+        const int parts = 9;
+        r->beginFrame(kBlack);
+        if (clipped) r->pushClip(Rect(0, 0, 800, 480));
+        for (int i = 0; i < parts; ++i)
+            r->drawTexture(*image, white, translate(left + width * static_cast<float>(i), 200), {width, 20},
+                           {255, 255, 255, 128}, false, false);
+        if (clipped) r->popClip();
+        r->endFrame();
+        PngImage png = save(*r, "edge-to-edge.png");
+        ASSERT_TRUE(png.loaded());
+        const int y = 768 - static_cast<int>(210 * 1.6f);
+        const int first = static_cast<int>(std::ceil(left * 1.6f)) + 1;
+        const int last = static_cast<int>((left + width * parts) * 1.6f) - 1;
+        const Color4B expected = png.at(first, y);
+        EXPECT_TRUE(near(expected, {128, 128, 128, 255}, 3)) << str(expected);
+        for (int x = first; x <= last; ++x)
+            ASSERT_EQ(png.at(x, y), expected) << "column " << x;
+    }
+}
+
 TEST_F(SdlRenderer, NestedClipsIntersectAndPopRestoresTheOuterClip) {
     auto r = offscreen(800, 480);
     ASSERT_NE(r, nullptr);

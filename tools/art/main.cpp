@@ -737,13 +737,14 @@ void drawLobby() {
     saveImage(*roomCard(Rgba{200, 60, 90}, "摇摇乐"), "texture/hall/pullba.png");
     saveImage(*roomCard(Rgba{40, 140, 150}, "幸运转盘"), "texture/hall/luckdraw.png");
     {
-        Canvas ring(70, 70);
+        // No wider than the other top buttons, so the ring stays clear of the ticker below.
+        Canvas ring(58, 58);
         ring.paint([](float x, float y) {
-            const float d = std::hypot(x - 35, y - 35);
-            return d <= 34 && d >= 26 && std::fmod(std::atan2(y - 35, x - 35) + 4, 0.8f) < 0.45f;
+            const float d = std::hypot(x - 29, y - 29);
+            return d <= 28.5f && d >= 23 && std::fmod(std::atan2(y - 29, x - 29) + 4, 0.8f) < 0.45f;
         }, kGold);
         saveImage(ring, "texture/pay/firstpacks/firstPay1.png");
-        saveImage(*disc(50, Rgba{210, 40, 50}, "首充", kWhite), "texture/pay/firstpacks/firstPay2.png");
+        saveImage(*disc(44, Rgba{210, 40, 50}, "首充", kWhite), "texture/pay/firstpacks/firstPay2.png");
     }
     {
         Canvas frame(128, 128);

@@ -349,14 +349,18 @@ private:
         SDL_Rect from{static_cast<int>(std::lround(src.minX())), static_cast<int>(std::lround(src.minY())),
                       static_cast<int>(std::lround(src.size.width)), static_cast<int>(std::lround(src.size.height))};
         double angle = std::atan2(ex.y, ex.x) * 180.0 / 3.14159265358979323846;
-        if (clip && software_ && flags == 0 && angle == 0) {
-            // The software renderer scales an upright copy after clipping it, so where the clip
-            // edge lies shifts how the image is sampled. Scaled to its whole size first (as SDL
-            // does unclipped, at the whole pixels below), the image is the same pixels however
-            // it is clipped: by a clipping node, or by the changed area of a kept frame.
-            SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
-                        static_cast<int>(dst.h)};
-            if (at.w != from.w || at.h != from.h) {
+        if (angle == 0) {
+            // Upright: both edges rounded to whole pixels, so images laid edge to edge (the
+            // parts of a nine-slice, tiles) meet without a gap or an overlap between them.
+            const int left = static_cast<int>(std::lround(dst.x)), top = static_cast<int>(std::lround(dst.y));
+            const SDL_Rect at{left, top, static_cast<int>(std::lround(dst.x + dst.w)) - left,
+                              static_cast<int>(std::lround(dst.y + dst.h)) - top};
+            if (at.w <= 0 || at.h <= 0) return;
+            if (clip && software_ && flags == 0 && (at.w != from.w || at.h != from.h)) {
+                // The software renderer scales an upright copy after clipping it, so where the
+                // clip edge lies shifts how the image is sampled. Scaled to its whole size first
+                // (as SDL does unclipped), the image is the same pixels however it is clipped:
+                // by a clipping node, or by the changed area of a kept frame.
                 SDL_Texture* scaled = scaledCopy(own, from, at.w, at.h);
                 SDL_RenderSetClipRect(device_.get(), clip);
                 if (!scaled) return;
@@ -365,6 +369,10 @@ private:
                 SDL_RenderCopy(device_.get(), scaled, nullptr, &at);
                 return;
             }
+            SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+            SDL_SetTextureAlphaMod(t, tint.a);
+            SDL_RenderCopyEx(device_.get(), t, &from, &at, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
+            return;
         }
         SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(t, tint.a);
