@@ -35,6 +35,8 @@ std::string_view trim(std::string_view s) {
 }
 
 constexpr long kReceiveBufferBytes = 256 * 1024;
+// As many idle handles as transfers usually run at once (the updater keeps four going).
+constexpr std::size_t kIdleHandles = 8;
 
 }  // namespace
 
@@ -118,6 +120,7 @@ HttpClient::HttpClient(Scheduler& scheduler)
 HttpClient::~HttpClient() {
     scheduler_.unschedule(pollTimer_);
     cancelAll();
+    for (void* easy : idleHandles_) curl_easy_cleanup(static_cast<CURL*>(easy));
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
@@ -141,7 +144,13 @@ HttpTransferId HttpClient::send(HttpRequest request, Completion onComplete, Prog
     t->owner = std::move(request.owner);
     if (request.timeoutSeconds > 0) t->deadline = scheduler_.now() + request.timeoutSeconds;
 
-    CURL* easy = curl_easy_init();
+    CURL* easy = nullptr;
+    if (!idleHandles_.empty()) {
+        easy = static_cast<CURL*>(idleHandles_.back());
+        idleHandles_.pop_back();
+    } else {
+        easy = curl_easy_init();
+    }
     t->easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, t.get());
@@ -217,8 +226,15 @@ void HttpClient::ensurePolling() {
 void HttpClient::removeTransfer(HttpTransferId id) {
     auto it = transfers_.find(id);
     if (it == transfers_.end()) return;
-    if (!it->second->failBeforeStart)
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), it->second->easy);
+    Transfer& t = *it->second;
+    if (!t.failBeforeStart) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.easy);
+    if (t.easy && idleHandles_.size() < kIdleHandles) {
+        // Every option goes back to its default; the options' own data (header list, form,
+        // body) is freed with the transfer only after that.
+        curl_easy_reset(t.easy);
+        idleHandles_.push_back(t.easy);
+        t.easy = nullptr;
+    }
     transfers_.erase(it);
 }
 

@@ -239,6 +239,48 @@ TEST_F(HttpClientTest, MultipartUploadSendsTheFileThenTheFieldsInOrder) {
     EXPECT_TRUE(seen.parts[1].filename.empty());
 }
 
+// Finished transfers hand their handles on to the next ones: nothing of an earlier request (its
+// method, body, headers, form or file) may reach a later one.
+TEST_F(HttpClientTest, ALaterRequestCarriesNothingOfTheRequestsBeforeIt) {
+    server.route("POST", "/upload", TestHttpReply{200, {}, "application/json", "{}"});
+    server.route("POST", "/echo", TestHttpReply{200, {}, "text/plain", "ok"});
+    server.route("GET", "/plain", TestHttpReply{200, {}, "text/plain", "plain"});
+    server.route("GET", "/slow", TestHttpReply{200, {}, "text/plain", "late", 30.0});
+    const auto path = std::filesystem::temp_directory_path() / ("net_reuse_" + std::to_string(::getpid()) + ".bin");
+    std::ofstream(path, std::ios::binary) << "file bytes";
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        HttpRequest upload = post("/upload");
+        upload.file = HttpRequest::FilePart{"pic", path.string(), "image/jpeg"};
+        upload.formFields = {{"uid", "7"}};
+        ASSERT_TRUE(run(upload));
+
+        HttpRequest raw = post("/echo");
+        raw.body = std::string("{\"k\":1}");
+        raw.headers = {{"Content-Type", "application/json"}, {"X-Token", "abc"}};
+        ASSERT_TRUE(run(raw));
+
+        // One cut off half way, so its handle goes back while its connection was busy.
+        const auto cut = client.send(get("/slow"), [](const HttpResponse&) { ADD_FAILURE() << "cancelled"; });
+        test_support::pumpFor(clock, 0.05);
+        client.cancel(cut);
+
+        auto plain = run(get("/plain"));
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(plain->status, 200);
+        EXPECT_EQ(plain->body, "plain");
+        const auto seen = server.requests().back();
+        EXPECT_EQ(seen.method, "GET");
+        EXPECT_EQ(seen.path, "/plain");
+        EXPECT_TRUE(seen.body.empty());
+        EXPECT_TRUE(seen.parts.empty());
+        EXPECT_EQ(seen.header("X-Token"), "");
+        EXPECT_EQ(seen.header("Content-Type"), "");
+    }
+    std::filesystem::remove(path);
+}
+
 TEST_F(HttpClientTest, ProgressReportsTotalAndReceivedBytesBeforeTheCompletion) {
     const std::string big(1 << 20, 'z');
     server.route("GET", "/big", TestHttpReply{200, {}, "application/octet-stream", big});

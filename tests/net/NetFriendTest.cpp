@@ -25,6 +25,7 @@
 #include "user/LayerFriendRelevant.h"
 #include "utils/CachedLists.h"
 #include "utils/Toast.h"
+#include "utils/UnixClock.h"
 #include "utils/WaitTip.h"
 
 namespace fs = test_support::friend_script;
@@ -508,12 +509,14 @@ TEST_F(NetFriendTest, AnswersToOwnRequestsToastAndRefusalsAreRemembered) {
     EXPECT_TRUE(shows("【小明】同意添加你为好友"));
     EXPECT_TRUE(Net.refuseFriendList.empty());
 
-    const std::int64_t before = std::time(nullptr);
+    // The refusal is stamped on the client's clock (the scheduler's, which the fixture moves on
+    // faster than the wall clock), like the wait it starts.
+    const std::int64_t before = utils::unixSeconds();
     deliver(NET_CONFIG::MSG_NOTIFY_ANSWER_ADD_FRIEND, fs::answerBody(0, 30003, "小红"));
     EXPECT_TRUE(shows("【小红】拒绝添加你为好友"));
     ASSERT_EQ(Net.refuseFriendList.size(), 1u);
     EXPECT_GE(Net.refuseFriendList[30003], before);
-    EXPECT_LE(Net.refuseFriendList[30003], std::time(nullptr));
+    EXPECT_LE(Net.refuseFriendList[30003], utils::unixSeconds());
 }
 
 // ---------------------------------------------------------------------------------------------

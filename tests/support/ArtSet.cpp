@@ -1,6 +1,7 @@
 #include "support/ArtSet.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "engine/FileUtils.h"
@@ -10,13 +11,23 @@
 
 namespace test_support {
 
-const std::string& artSetFolder() {
+namespace {
+
+// The set the build drew (its stamp is written last), else one drawn now for this process.
+std::string findOrDrawArtSet() {
+    const std::string built = std::string(ART_SET_DIR) + "/";
+    if (std::filesystem::exists(built + ".art-drawn")) return built;
     static scratch::ScratchFolder folder;
-    static const bool drawn =
-        !folder.path().empty() &&
-        std::system((std::string(ART_TOOL) + " '" + folder.path() + "' >/dev/null").c_str()) == 0;
-    static const std::string none;
-    return drawn ? folder.path() : none;
+    const bool drawn = !folder.path().empty() &&
+                       std::system((std::string(ART_TOOL) + " '" + folder.path() + "' >/dev/null").c_str()) == 0;
+    return drawn ? folder.path() : std::string();
+}
+
+}  // namespace
+
+const std::string& artSetFolder() {
+    static const std::string folder = findOrDrawArtSet();
+    return folder;
 }
 
 ScopedArtSet::ScopedArtSet(const std::string& folder) : folder_(folder) {

@@ -1,6 +1,7 @@
 #pragma once
-// The drawn art set (tools/art) for tests that render with it: drawn once per test process
-// into a scratch folder, and put on the search paths the way the desktop client does it.
+// The drawn art set (tools/art) for tests that render with it: the one the build draws into its
+// resource folder (drawn once per test process into a scratch folder when that is missing), put
+// on the search paths the way the desktop client does it. Tests only read it.
 
 #include <string>
 

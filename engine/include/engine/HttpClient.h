@@ -117,6 +117,9 @@ private:
     void* multi_ = nullptr;  // CURLM*
     HttpTransferId nextId_ = 1;
     std::unordered_map<HttpTransferId, std::unique_ptr<Transfer>> transfers_;
+    // Handles of finished transfers, reset for the next ones: a handle keeps its receive buffer,
+    // so a run of downloads does not allocate and free one per file.
+    std::vector<void*> idleHandles_;  // CURL*
     TimerHandle pollTimer_ = 0;
     std::shared_ptr<bool> alive_;
 };
