@@ -321,6 +321,8 @@ void LayerPullBa::onStartReply(int result, const json& record) {
         if (result == 1) Net.updateUserGold();  // accepted but unreadable: ask for the gold
         return;
     }
+    // A play is open from here on, also when an end reply came in while this start waited.
+    game.pullBa = 1;
     auto& audio = engine::Audio::shared();
     audio.stopMusic();
     audio.playEffect(kRunSound);

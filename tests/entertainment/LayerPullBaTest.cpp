@@ -459,6 +459,28 @@ TEST_F(LayerPullBaTest, BadRecordsFromTheServerLeaveAConsistentMachine) {
     }
 }
 
+// Replies can come in another order than their requests: a collect's answer that arrives while
+// a start waits must not leave the play that start then opens unmarked (leaving would not
+// collect it).
+TEST_F(LayerPullBaTest, APlayOpenedAfterAStrayCollectReplyIsStillMarkedAndCollectedOnLeaving) {
+    auto m = open();
+    server.setSilent(true);
+    m->onStart();
+    m->endReq(true);
+    frame();
+    server.send(NET_CONFIG::MSG_RESP_LOTTERY_END, slot::endBody(1, 0, 100'000));
+    pumpFor(0.1);
+    server.send(NET_CONFIG::MSG_RESP_LOTTERY_BEGIN, slot::beginBody({0x01, 0x12, 0x23}, 9, 1, 0));
+    pumpFor(0.1);
+    server.setSilent(false);
+    ASSERT_TRUE(m->endBtn->isVisible()) << "the start's reply opened a play";
+    EXPECT_EQ(game.pullBa, 1);
+    const std::size_t collects = server.count(END);
+    m->exitLayer();
+    EXPECT_TRUE(sent(END, collects)) << "leaving collects the open play";
+    EXPECT_EQ(game.pullBa, 0);
+}
+
 TEST_F(LayerPullBaTest, FuzzedRepliesNeverBreakTheMachine) {
     std::mt19937 rng(11);
     auto bytes = [&](std::size_t n) {
