@@ -10,6 +10,7 @@
 #include "hundredTable/LayerHundredHelp1.h"
 #include "hundredTable/LayerHundredPanels.h"
 #include "sim/TestHttpServer.h"
+#include "support/NetPump.h"
 #include "tq_framework/net/HTTP.h"
 #include "HundredFixture.h"
 
@@ -87,7 +88,13 @@ TEST_F(HundredPanelsTest, ChatSendsTheConfirmedMaskedLineOnceEveryTwoSeconds) {
     EXPECT_EQ(server.requests().back().body, expected);
     EXPECT_EQ(game.lastInputChatText, "你好**");
     EXPECT_EQ(chat->box()->text(), "");
-    ASSERT_TRUE(pumpUntil([&] { return http.requestCount() == 1 && tq::HTTP::client().activeCount() == 0; }));
+    // Fake time creeps while the log goes out: on a loaded machine the loopback answer can take
+    // longer in real time than the pump's usual pace lets its fake 10 s time-out last.
+    test_support::PumpOptions creep;
+    creep.fakeStep = 0.001;
+    ASSERT_TRUE(test_support::pumpUntil(
+        clock, [&] { return http.requestCount() == 1 && tq::HTTP::client().activeCount() == 0; },
+        [this] { server.poll(); }, creep));
     const auto fields = http.requests()[0].formFields();
     ASSERT_EQ(fields.size(), 1u);
     const json params = json::parse(fields[0].second);
