@@ -94,7 +94,8 @@ TEST_F(HundredPanelsTest, ChatSendsTheConfirmedMaskedLineOnceEveryTwoSeconds) {
     creep.fakeStep = 0.001;
     ASSERT_TRUE(test_support::pumpUntil(
         clock, [&] { return http.requestCount() == 1 && tq::HTTP::client().activeCount() == 0; },
-        [this] { server.poll(); }, creep));
+        [this] { server.poll(); }, creep))
+        << "requests " << http.requestCount() << " active " << tq::HTTP::client().activeCount();
     const auto fields = http.requests()[0].formFields();
     ASSERT_EQ(fields.size(), 1u);
     const json params = json::parse(fields[0].second);
