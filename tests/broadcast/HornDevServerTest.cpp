@@ -9,6 +9,7 @@
 #include "GlobalFunction.h"
 #include "broadcast/LayerBroadRecord.h"
 #include "hall/HallFixture.h"
+#include "support/PackagedConfig.h"
 #include "sim/DevServerScripts.h"
 #include "sim/scripts/HornBots.h"
 #include "user/LayerUserInfo.h"
@@ -19,11 +20,6 @@ namespace {
 using namespace hall_test;
 using json = nlohmann::json;
 namespace bots = ts::horn_bots;
-
-json packagedConfig() {
-    std::ifstream in(std::string(CLIENT_RES_DIR) + "/config.txt");
-    return json::parse(in, nullptr, false);
-}
 
 class HornDevServerTest : public HallFixture {
 protected:
@@ -40,7 +36,7 @@ protected:
         return std::dynamic_pointer_cast<LayerBroadRecord>(game.onPopup);
     }
 
-    json config = packagedConfig();
+    json config = ts::packagedConfig();
     std::shared_ptr<ts::Ledger> ledger = std::make_shared<ts::Ledger>(ts::Account{.gold = 345'678});
     ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config, [this] { return clock.now(); });
 };

@@ -10,6 +10,7 @@
 #include "config_extend.h"
 #include "net/NET_CONFIG.h"
 #include "sim/DevServerScripts.h"
+#include "support/PackagedConfig.h"
 #include "support/SceneQuery.h"
 #include "table/TableFixture.h"
 #include "user/LayerGift.h"
@@ -20,11 +21,6 @@ namespace {
 namespace ts = test_support;
 using namespace table_test;
 using json = nlohmann::json;
-
-json packagedConfig() {
-    std::ifstream in(std::string(CLIENT_RES_DIR) + "/config.txt");
-    return json::parse(in, nullptr, false);
-}
 
 class DevServerCardTest : public ts::NetFixture {
 protected:
@@ -50,7 +46,7 @@ protected:
         return ids;
     }
 
-    json config = packagedConfig();
+    json config = ts::packagedConfig();
     std::shared_ptr<ts::Ledger> ledger = std::make_shared<ts::Ledger>(ts::Account{.gold = 345'678});
     ts::dev_server::Scripts scripts = ts::dev_server::install(server, ledger, config, [this] { return clock.now(); });
 

@@ -11,6 +11,7 @@
 #include "net/NET_CONFIG.h"
 #include "sim/DevServerScripts.h"
 #include "sim/operator/OperatorHttp.h"
+#include "support/PackagedConfig.h"
 #include "support/SceneQuery.h"
 #include "table/TableFixture.h"
 #include "user/FriendChatLayer.h"
@@ -25,8 +26,7 @@ class DevServerChatTest : public ts::NetFixture {
 protected:
     DevServerChatTest() {
         table_test::registerScenes();
-        std::ifstream in(std::string(CLIENT_RES_DIR) + "/config.txt");
-        config = json::parse(in, nullptr, false);
+        config = ts::packagedConfig();
         scripts = ts::dev_server::install(server, ledger, config, [this] { return clock.now(); });
         site->with([](ts::operator_http::Published& p) { p.customerServiceAnswer = "已收到："; });
         HTTP_URL_CONFIG["SEND_KEFU_URL"] = services.url("/index.php?m=Usersperk");

@@ -13,6 +13,7 @@
 #include "sim/TestHttpServer.h"
 #include "sim/operator/OperatorHttp.h"
 #include "sim/scripts/FriendShowcase.h"
+#include "support/PackagedConfig.h"
 #include "support/SceneQuery.h"
 #include "table/TableFixture.h"
 #include "user/LayerFriend.h"
@@ -23,11 +24,6 @@ namespace {
 namespace ts = test_support;
 using namespace table_test;
 using json = nlohmann::json;
-
-json packagedConfig() {
-    std::ifstream in(std::string(CLIENT_RES_DIR) + "/config.txt");
-    return json::parse(in, nullptr, false);
-}
 
 class DevServerFriendsTest : public ts::NetFixture {
 protected:
@@ -58,7 +54,7 @@ protected:
     }
 
     ts::ScopedWritableFolder folder;
-    json config = packagedConfig();
+    json config = ts::packagedConfig();
     std::shared_ptr<ts::Ledger> ledger = std::make_shared<ts::Ledger>(ts::Account{.gold = 100'000});
     ts::TestHttpServer pictures, services, content;
     std::shared_ptr<ts::operator_http::State> site = ts::operator_http::install({pictures, services, content}, ledger);
