@@ -208,7 +208,10 @@ HttpTransferId HttpClient::send(HttpRequest request, Completion onComplete, Prog
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t->postData.c_str());
     }
 
-    if (!t->failBeforeStart) curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
+    if (!t->failBeforeStart) {
+        curl_multi_add_handle(static_cast<CURLM*>(multi_), easy);
+        unsent_ = true;
+    }
 
     HttpTransferId id = t->id;
     ENGINE_LOG(Debug) << "http " << (request.method == HttpRequest::Method::Get ? "GET " : "POST ")
@@ -252,6 +255,7 @@ void HttpClient::poll() {
     if (!transfers_.empty()) {
         int running = 0;
         curl_multi_perform(static_cast<CURLM*>(multi_), &running);
+        unsent_ = false;
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(static_cast<CURLM*>(multi_), &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
@@ -328,6 +332,13 @@ void HttpClient::poll() {
     if (transfers_.empty() && pollTimer_ != 0) {
         scheduler_.unschedule(pollTimer_);
         pollTimer_ = 0;
+    }
+    // Transfers that the callbacks started (the next file of a download run, say) send their
+    // requests now instead of a frame later.
+    if (unsent_ && !transfers_.empty()) {
+        int running = 0;
+        curl_multi_perform(static_cast<CURLM*>(multi_), &running);
+        unsent_ = false;
     }
 }
 

@@ -214,6 +214,8 @@ void finishFiles() {
     end(true, "updateSuccess");
 }
 
+void tick();
+
 void startDownload(const std::string& path, const Entry& entry) {
     const std::uint64_t generation = S().generation;
     const std::string target = S().newFolder + path;
@@ -235,16 +237,18 @@ void startDownload(const std::string& path, const Entry& entry) {
             if (md5 != done.entry.md5) {
                 log({"wrong digest", path});
                 S().failed.insert(path);
-                return;
+                return tick();
             }
             S().unflushed = true;
             if (done.entry.size > done.counted) S().downloadedBytes += done.entry.size - done.counted;
             ++S().downloadedFiles;
             progress(percent());
+            if (generation == S().generation) tick();  // unless the progress handler ended the update
         },
         [generation, path](long, int, const std::string&) {
-            if (generation != S().generation) return;
-            if (S().doingList.erase(path)) S().failed.insert(path);
+            if (generation != S().generation || !S().doingList.erase(path)) return;
+            S().failed.insert(path);
+            tick();
         },
         timeout,
         [generation, path](std::uint64_t total, std::uint64_t received) {
@@ -265,6 +269,8 @@ void startDownload(const std::string& path, const Entry& entry) {
     }
 }
 
+// Every 0.1 s, and as soon as a download ends: a free place is taken by the next file at once
+// and the last file ends the phase, so the downloads never wait for the tick.
 void tick() {
     if (S().downList.empty() && S().doingList.empty()) return finishFiles();
     // No more than MAX_FILES are fetched in one update; the rest wait for the next start.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Clock.h"
@@ -300,6 +301,29 @@ TEST_F(HttpClientTest, ProgressReportsTotalAndReceivedBytesBeforeTheCompletion) 
     EXPECT_EQ(progressCallsAtCompletion, progress.size());
     EXPECT_EQ(progress.back(), std::make_pair(std::uint64_t(big.size()), std::uint64_t(big.size())));
     for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].second, progress[i - 1].second);
+}
+
+// A run of downloads starts the next one from the completion of the last: that request leaves
+// within the same poll, not a frame later.
+TEST_F(HttpClientTest, ARequestSentFromACompletionLeavesBeforeTheNextPoll) {
+    server.route("GET", "/first", TestHttpReply{200, {}, "text/plain", "1"});
+    server.route("GET", "/second", TestHttpReply{200, {}, "text/plain", "2"});
+    bool firstDone = false;
+    std::optional<HttpResponse> second;
+    client.send(get("/first"), [&](const HttpResponse&) {
+        firstDone = true;
+        client.send(get("/second"), [&](const HttpResponse& r) { second = r; });
+    });
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return firstDone; }));
+
+    // No poll from here on until the server has the second request.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (server.requests().size() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(server.requests().size(), 2u) << "the second request waited for the next poll";
+    EXPECT_EQ(server.requests()[1].path, "/second");
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return second.has_value(); }));
+    EXPECT_EQ(second->body, "2");
 }
 
 TEST_F(HttpClientTest, CancelledOrOrphanedTransfersNeverCallBack) {

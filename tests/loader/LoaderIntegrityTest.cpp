@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "UpdaterFixture.h"
@@ -80,6 +82,41 @@ TEST_F(LoaderIntegrityTest, TheFirstDownloadsStartWithTheFilePhaseNotATickLater)
     }));
     EXPECT_EQ(outcome(), "success: updateSuccess");
     EXPECT_EQ(inFlightAtStart, std::size_t(loader::MAX_DOWNLOADS));
+}
+
+// The 0.1 s tick is no pace: a finished or failed file makes room for the next one at once and
+// the last one ends the file phase, so many small files are not held to four per tick.
+TEST_F(LoaderIntegrityTest, EachEndedDownloadStartsTheNextAndTheLastEndsThePhaseWithoutATick) {
+    struct Case {
+        const char* name;
+        bool oneFails;
+        const char* outcome;
+        std::int64_t version;  // above the one the case before made current
+        char fill;
+    };
+    for (const Case& c : {Case{"all arrive", false, "success: updateSuccess", 3, 'r'},
+                          Case{"one is an error page", true, "fail: errorUnknown", 4, 's'}}) {
+        SCOPED_TRACE(c.name);
+        restart();
+        server.publish(c.version, manyFiles(11, 1000, c.fill));
+        server.clearFaults();
+        if (c.oneFails) server.setFault("res/f0.bin", {.notFound = true});
+        makeUpdater();
+        events.clear();
+        loader::init();
+        loader::update(handler());
+        // Transfers are served, but the clock and with it the tick never move.
+        const double frozen = clock.now();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ended() && std::chrono::steady_clock::now() < deadline) {
+            tq::HTTP::client().poll();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_EQ(outcome(), c.outcome);
+        EXPECT_EQ(clock.now(), frozen);
+        EXPECT_EQ(server.fileRequests(), 11u) << "a failed file does not stop the others";
+        EXPECT_LE(server.peakTransfers(), loader::MAX_DOWNLOADS);
+    }
 }
 
 TEST_F(LoaderIntegrityTest, AFileThatFailsLeavesThePreviousVersionAndOnlyThatFileIsFetchedNextStart) {

@@ -121,6 +121,7 @@ private:
     // so a run of downloads does not allocate and free one per file.
     std::vector<void*> idleHandles_;  // CURL*
     TimerHandle pollTimer_ = 0;
+    bool unsent_ = false;  // transfers added since curl last ran
     std::shared_ptr<bool> alive_;
 };
 
