@@ -74,6 +74,8 @@ struct Bench {
         files.setWritablePathOverride(folder.string());
         files.addSearchPath(pkg());
         stdfs::remove_all(folder / ".data");
+        // The removal goes to disk now, so the flush of the next update carries its own writes only.
+        files.flushFileSystem(folder.string());
     }
     void install(const Files& packaged) {
         for (const auto& [path, bytes] : packaged) loader_file::mkdir(loader_file::pathinfo(pkg() + path).dirname, true),
