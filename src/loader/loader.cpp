@@ -302,6 +302,9 @@ void downFiles(std::map<std::string, Entry> assets) {
     setState("downFiles");
     S().currFolder = folderOf(hasScriptVersion(S().currIndex) ? versionOf(S().currIndex) : versionOf(S().rawIndex));
     S().newFolder = folderOf(versionOf(S().version));
+    // Folders that are not there hold no file to resume or reuse: no look per file.
+    const bool resumable = loader_file::exists(S().newFolder);
+    const bool reusable = S().currFolder != S().newFolder && loader_file::exists(S().currFolder);
     loader_file::mkdir(S().newFolder, true);
 
     S().unflushed = false;
@@ -310,12 +313,12 @@ void downFiles(std::map<std::string, Entry> assets) {
         const Entry& entry = it->second;
         const std::string target = S().newFolder + path;
         bool drop = false;
-        if (loader_file::exists(target)) {  // resume
+        if (resumable && loader_file::exists(target)) {  // resume
             drop = fileHasDigest(target, entry.md5);
             if (drop) S().unflushed = true;
             if (!drop) loader_file::removeFile(target);
         }
-        if (!drop && S().currFolder != S().newFolder && fileHasDigest(S().currFolder + path, entry.md5)) {  // reuse
+        if (!drop && reusable && fileHasDigest(S().currFolder + path, entry.md5)) {  // reuse
             loader_file::mkdir(loader_file::pathinfo(target).dirname, true);
             drop = loader_file::copyFile(S().currFolder + path, target) && fileHasDigest(target, entry.md5);
             if (!drop) loader_file::removeFile(target);
