@@ -195,9 +195,10 @@ TestHttpReply State::onBuy(const RecordedRequest& r) {
     Offer* offer = find(code);
     const auto refuse = [&](const char* desc) { return jsonReply({{"status", -1}, {"desc", desc}}); };
     if (!uid || !offer || offer->status != Offer::Open) return refuse("该商品已下架或已售出");
-    if (offer->uid == *uid) return refuse("不能购买自己的商品");
+    const std::int64_t buyer = *uid;
+    if (offer->uid == buyer) return refuse("不能购买自己的商品");
     bool enough = false;
-    const Account after = ledger->with(static_cast<std::int32_t>(*uid), [&](Account& a) {
+    const Account after = ledger->with(static_cast<std::int32_t>(buyer), [&](Account& a) {
         enough = a.diamonds >= offer->diamonds;
         if (enough) {
             a.diamonds -= offer->diamonds;
@@ -208,7 +209,7 @@ TestHttpReply State::onBuy(const RecordedRequest& r) {
     if (!enough) return refuse("钻石不足");
     ledger->with(offer->uid, [&](Account& a) { a.diamonds += offer->diamonds; });
     offer->status = Offer::Sold;
-    offer->buyerNick = "玩家" + std::to_string(*uid);
+    offer->buyerNick = "玩家" + std::to_string(buyer);
     json answer = {{"status", 1},         {"desc", "购买成功"}, {"diamond", offer->diamonds}, {"diamondafter", after.diamonds},
                    {"gold", offer->gold}, {"goldafter", after.gold}};
     if (reply) {  // "apply": the purchase is made, the answer is the scripted one's delay and nothing

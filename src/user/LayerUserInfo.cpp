@@ -51,8 +51,6 @@ bool isEmptySignature(const json& record) {
 
 std::int64_t whole(const json& record, const char* name) { return utils::wholeField(record, name).value_or(0); }
 
-bool inTable() { return game.currentScene == Constants::GAME_STATE::IN_TABLE; }
-
 }  // namespace
 
 // The dimmed full-screen layer with the panel; a tap outside the panel closes the card.

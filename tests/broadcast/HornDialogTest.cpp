@@ -77,7 +77,7 @@ TEST_F(HornDialogTest, TheSendRulesInOrder) {
         game.player["lostCount"] = json();
         const auto refused = LayerBroadRecord::refusal();
         EXPECT_EQ(refused.has_value(), c.toast != nullptr);
-        if (c.toast && refused) EXPECT_EQ(*refused, c.toast);
+        if (c.toast && refused) { EXPECT_EQ(*refused, c.toast); }
     }
     game.player.erase("vm");
     EXPECT_EQ(LayerBroadRecord::refusal(), std::optional<std::string>("发送广播金币不足"));

@@ -129,7 +129,7 @@ TEST_F(HornEndToEndTest, AnAcceptedHornIsStarredChargedAnnouncedAndShownOnItsRep
 
     ASSERT_EQ(server.count(NET_CONFIG::MSG_REQ_BROADCAST), 1u);
     for (const auto& r : server.requests())
-        if (r.id == NET_CONFIG::MSG_REQ_BROADCAST) EXPECT_EQ(r.body, cText(masked));
+        if (r.id == NET_CONFIG::MSG_REQ_BROADCAST) { EXPECT_EQ(r.body, cText(masked)); }
     EXPECT_TRUE(server.faults().empty());
     EXPECT_EQ(logged, (std::vector<std::pair<std::string, int>>{{masked, 1}}));
     EXPECT_EQ(game.broadRecord.back(), (json{{"type", 1}, {"nickname", "玩家一"}, {"msg", masked}, {"uid", kOwnUid}}));
@@ -193,7 +193,7 @@ TEST_F(HornEndToEndTest, OnlyAnAcceptedOrMutedHornIsShown) {
         EXPECT_EQ(ownHornShown(), c.shown);
         ASSERT_EQ(logged.size(), 1u) << "every horn that passed the rules is logged";
         EXPECT_EQ(logged[0].first, "大家好");
-        if (!c.toast.empty()) EXPECT_TRUE(testsupport::showsText(*game.toastLayer, c.toast)) << c.toast;
+        if (!c.toast.empty()) { EXPECT_TRUE(testsupport::showsText(*game.toastLayer, c.toast)) << c.toast; }
         const bool charged = c.sent && c.result == 1;
         EXPECT_EQ(ledger->get(ts::Ledger::kUnsignedUid).gold, charged ? goldBefore - kPrice : goldBefore);
         EXPECT_EQ(dialog->box()->text(), charged ? "" : "大家好") << "the box keeps a horn that did not go out";

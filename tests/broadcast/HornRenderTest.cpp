@@ -62,7 +62,7 @@ TEST(HornRender, TheDialogInBothLayouts) {
         ASSERT_TRUE(top);
         EXPECT_GT(hall_test::shadesInLabel(png, *top), 8) << "the glyphs of the newest row";
         auto placeholder = testsupport::findLabel(*dialog, "请输入广播消息，每条广播10000金币", true);
-        if (placeholder) EXPECT_GT(hall_test::shadesInLabel(png, *placeholder), 8);
+        if (placeholder) { EXPECT_GT(hall_test::shadesInLabel(png, *placeholder), 8); }
         Net.reset();
         GlobalFunction::reset();
         resetGame();

@@ -221,8 +221,9 @@ TEST_F(TickerTest, BadRecordsShowSomethingOrNothingButNeverBreakTheTicker) {
     };
     for (const auto& record : bad) {
         t->update(record);
-        if (record.is_object() && record.value("msg", json()).is_string() && record["msg"].get<std::string>().size() > 1000)
+        if (record.is_object() && record.value("msg", json()).is_string() && record["msg"].get<std::string>().size() > 1000) {
             EXPECT_GT(t->textWidth(), 550);  // the 10 kB text scrolls
+        }
         run(0.5);
     }
     run(60 * 60);

@@ -181,7 +181,7 @@ TEST_F(GlobalFunctionTest, RunningScreenDecidesTheTicker) {
         for (ProbeTicker* t : {lobbyTicker.get(), tableTicker.get(), slotTicker.get()})
             EXPECT_EQ(t->shown.size(), t == c.expected ? 1u : 0u);
         EXPECT_EQ(dialog->items().size(), dialogItems + (c.dialogTold ? 1 : 0));
-        if (c.dialogTold) EXPECT_EQ(dialog->items().front()["msg"], c.name);
+        if (c.dialogTold) { EXPECT_EQ(dialog->items().front()["msg"], c.name); }
     }
 }
 

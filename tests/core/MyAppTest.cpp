@@ -321,7 +321,7 @@ TEST_F(MyAppTest, PurchaseWrapperStartsOnceAndOnlyOnIOS) {
         app.IAPInit();
         const bool ios = std::string(platform) == "ios";
         ASSERT_EQ(started.size(), ios ? 1u : 0u);
-        if (ios) EXPECT_EQ(started[0], folder / "iap_cache.log");
+        if (ios) { EXPECT_EQ(started[0], folder / "iap_cache.log"); }
     }
 }
 

@@ -81,9 +81,9 @@ TEST_F(DialogTest, EachDialogHasItsDimmingBoxTextAndButtons) {
             EXPECT_EQ(c.buttons[i]->titleText(), c.titles[i]);
             const Rect box = c.dialog->box()->boundingBox();
             EXPECT_TRUE(box.contains(c.buttons[i]->position()));
-            if (i > 0) EXPECT_LT(c.buttons[i - 1]->positionX(), c.buttons[i]->positionX());
+            if (i > 0) { EXPECT_LT(c.buttons[i - 1]->positionX(), c.buttons[i]->positionX()); }
         }
-        if (c.buttons.size() == 1) EXPECT_FLOAT_EQ(c.buttons[0]->positionX(), kScreenCentre.x);
+        if (c.buttons.size() == 1) { EXPECT_FLOAT_EQ(c.buttons[0]->positionX(), kScreenCentre.x); }
     }
     // Blue buttons carry the blue label colour, orange ones the yellow one.
     EXPECT_EQ(two->blueButton()->imageFor(Button::State::Normal), "texture/common/blueBtn.png");

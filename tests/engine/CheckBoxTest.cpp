@@ -80,7 +80,7 @@ TEST_F(CheckBoxTest, AGroupKeepsExactlyOneBoxSelected) {
         EXPECT_EQ(g->selectedIndex(), t);
         EXPECT_EQ(selectedCount(*g), 1);
         EXPECT_TRUE(g->checkBoxAt(t)->isSelected());
-        if (t != previous) EXPECT_EQ(picks.back(), std::make_pair(t, previous));
+        if (t != previous) { EXPECT_EQ(picks.back(), std::make_pair(t, previous)); }
         previous = t;
     }
     // Tapping the selected box changed nothing: one pick per actual change.

@@ -485,7 +485,7 @@ TEST_F(LayerLuckdrawTest, ABadPrizeIdTurnsNothingButTheBalancesAreApplied) {
         awaitReply(*layer);
         EXPECT_EQ(layer->inRolling(), c.turns);
         EXPECT_EQ(game.player["vm"], c.diamond ? 70'000 : 50'600);
-        if (c.diamond) EXPECT_EQ(layer->diamondLabel()->string(), "30");
+        if (c.diamond) { EXPECT_EQ(layer->diamondLabel()->string(), "30"); }
         if (!c.diamond && !c.turns) {
             EXPECT_EQ(layer->goldLabel()->string(), "50,600") << "shown at once when nothing turns";
             EXPECT_TRUE(layer->goldButton()->isVisible()) << "the last free draw is used even without a turn";

@@ -225,7 +225,7 @@ TEST_F(LuckdrawRecordTest, NothingToShowFailuresAndClosing) {
         answer(c.reply);
         auto dialog = openAndSettle();
         EXPECT_EQ(testsupport::findByName(*dialog, "empty") != nullptr, c.emptyText);
-        if (c.emptyText) EXPECT_EQ(labelText(*dialog, "empty"), LayerLuckdrawRecord::kEmptyText);
+        if (c.emptyText) { EXPECT_EQ(labelText(*dialog, "empty"), LayerLuckdrawRecord::kEmptyText); }
         EXPECT_FALSE(testsupport::findByName(*dialog->list(), "row1"));
         EXPECT_EQ(labelText(*dialog, "title"), "中奖记录");
         EXPECT_EQ(labelText(*dialog, "note"), LayerLuckdrawRecord::kNote);

@@ -117,7 +117,7 @@ TEST_F(ReelTest, ARollOfLessThanAStepKeepsTheFloorAndLandsExactly) {
     int frames = 0;
     for (; frames < 100 && view->inState() != "stop"; ++frames) {
         step();
-        if (view->inState() == "roll") EXPECT_GE(view->speedY(), UIRollView::MIN_SPEED);
+        if (view->inState() == "roll") { EXPECT_GE(view->speedY(), UIRollView::MIN_SPEED); }
     }
     EXPECT_EQ(view->inState(), "stop");
     EXPECT_FLOAT_EQ(view->innerContainerPosition().y, -1);

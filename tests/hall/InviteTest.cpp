@@ -149,7 +149,7 @@ TEST_F(InviteTest, RefusalsFailuresAndUnreadableRepliesKeepThePopupOpen) {
         ASSERT_TRUE(answered(++requests, *popup));
         pumpFor(0.2);
         EXPECT_TRUE(popup->parent()) << "the player may try again";
-        if (c.toast) EXPECT_TRUE(shows(c.toast));
+        if (c.toast) { EXPECT_TRUE(shows(c.toast)); }
         EXPECT_EQ(game.player["vm"], 60000);
         EXPECT_EQ(game.isFillIncode, 0);
     }
@@ -242,8 +242,9 @@ TEST_F(InviteTest, TheSheetShowsTheAllowedPlatformsInOrder) {
         for (const auto& b : sheet->buttons()) names.push_back(b->name());
         EXPECT_EQ(names, c.buttons);
         EXPECT_TRUE(sheet->cancelButton());
-        if (!sheet->buttons().empty())
+        if (!sheet->buttons().empty()) {
             EXPECT_FLOAT_EQ(sheet->buttons()[0]->position().x, 400 - LayerShare::kSlotStep * 2.5f) << "the first slot";
+        }
     }
 }
 

@@ -209,7 +209,7 @@ TEST_F(ItemMallTest, ACardMovesExactlyItsAmountsAndItsPointsCountOnceWhicheverCo
         EXPECT_EQ(game.player["vipType"], 3);  // "vip" came as the text "3"
         EXPECT_EQ(game.player["totalPay"], kPoints);
         EXPECT_EQ(progress(), "30/40");
-        if (!noticeFirst) ASSERT_TRUE(pumpUntil([&] { return noticeShown(); }));
+        if (!noticeFirst) { ASSERT_TRUE(pumpUntil([&] { return noticeShown(); })); }
         pumpFor(0.3);
         EXPECT_EQ(game.player["totalPay"], kPoints);
         EXPECT_EQ(game.player["vipType"], 3);
@@ -275,7 +275,7 @@ TEST_F(ItemMallTest, RefusalsFailuresAndOddRepliesChangeNothingLocally) {
         EXPECT_FALSE(shop->getChildByTag(TAG::WAITING));
         EXPECT_EQ(game.player["vipType"], 0);
         EXPECT_EQ(game.player["totalPay"], 0);
-        if (!c.toast.empty()) EXPECT_TRUE(toasted(c.toast));
+        if (!c.toast.empty()) { EXPECT_TRUE(toasted(c.toast)); }
         if (c.reported) {
             ASSERT_TRUE(NetFixture::pumpUntil([&] { return errorReports().size() == reports + 1; }));
             const std::string posted = mall->cardRequests().back().formFields().at(0).second;

@@ -266,8 +266,8 @@ TEST_F(GoldSellTest, RefusalsFailuresAndTimeOutsLeaveTheDialogOpen) {
         EXPECT_EQ(sales(), before + 1);
         EXPECT_TRUE(open_());
         EXPECT_FALSE(dialog->getChildByTag(TAG::WAITING));
-        if (!c.toast.empty()) EXPECT_TRUE(toasted(c.toast));
-        if (c.asksWealth) EXPECT_TRUE(pumpUntil([&] { return wealthAsks() == asks + 1; }));
+        if (!c.toast.empty()) { EXPECT_TRUE(toasted(c.toast)); }
+        if (c.asksWealth) { EXPECT_TRUE(pumpUntil([&] { return wealthAsks() == asks + 1; })); }
         EXPECT_EQ(game.player["vm"], 5'000'000);
         EXPECT_TRUE(sold.empty());
     }

@@ -364,7 +364,7 @@ TEST_F(LayerHallTest, OddPlayerValuesStillBuildAReadableBar) {
         auto gold = std::dynamic_pointer_cast<engine::Label>(bar->getChildByTag(TAG::PLAYER_VM));
         ASSERT_TRUE(name && gold);
         EXPECT_LE(name->string().size(), 12u);
-        if (!c.goldText.empty()) EXPECT_EQ(gold->string(), c.goldText);
+        if (!c.goldText.empty()) { EXPECT_EQ(gold->string(), c.goldText); }
         EXPECT_FALSE(gold->string().empty());
     }
 }

@@ -116,7 +116,7 @@ TEST_F(LayerLoginRewardsTest, BoxesShowTheDaysReachedTicksAndDimming) {
             EXPECT_EQ(box->getChildByName("tick") != nullptr, ticked);
             EXPECT_EQ(box->opacity(), ticked ? LayerLoginRewards::kDimmed : 255);
             for (int tag : {LayerLoginRewards::kDayTag, LayerLoginRewards::kGoldTag, LayerLoginRewards::kAmountTag})
-                if (i < 8) EXPECT_EQ(box->getChildByTag(tag)->opacity(), ticked ? LayerLoginRewards::kDimmed : 255);
+                if (i < 8) { EXPECT_EQ(box->getChildByTag(tag)->opacity(), ticked ? LayerLoginRewards::kDimmed : 255); }
         }
         EXPECT_EQ(popup->signButton()->isVisible(), c.checkin == 0);
         EXPECT_EQ(popup->signedButton()->isVisible(), c.checkin == 1);

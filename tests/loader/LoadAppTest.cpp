@@ -82,8 +82,8 @@ TEST_F(LoadAppTest, EmptyImageNamesLeaveOutTheBackgroundOrTheWholeBar) {
         EXPECT_EQ(scene->background() != nullptr, c.background);
         EXPECT_EQ(scene->bar() != nullptr, c.bar);
         EXPECT_EQ(scene->barBackground() != nullptr, c.bar);
-        if (c.bg && !c.bg->empty()) EXPECT_EQ(scene->background()->source(), *c.bg);
-        if (c.barFg && !c.barFg->empty()) EXPECT_EQ(scene->bar()->image(), *c.barFg);
+        if (c.bg && !c.bg->empty()) { EXPECT_EQ(scene->background()->source(), *c.bg); }
+        if (c.barFg && !c.barFg->empty()) { EXPECT_EQ(scene->bar()->image(), *c.barFg); }
         EXPECT_TRUE(scene->percentLabel() && scene->messageLabel()) << "the texts are always there";
     }
 

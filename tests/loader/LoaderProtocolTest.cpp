@@ -193,7 +193,7 @@ TEST_F(LoaderProtocolTest, EveryWayAnUpdateEndsWithItsStatesAndWhatItLeaves) {
         c.setup(*this);
         ASSERT_TRUE(runUpdate());
         EXPECT_EQ(outcome(), c.outcome);
-        if (!c.states.empty()) EXPECT_EQ(states(), c.states);
+        if (!c.states.empty()) { EXPECT_EQ(states(), c.states); }
         if (c.check) c.check(*this);
         EXPECT_EQ(loader::state(), "end");
 

@@ -201,7 +201,7 @@ TEST_F(LayerAccountUpdateTest, TheRecordTakesOnlyWhatWasAcceptedAndThePopupWaits
         EXPECT_EQ(game.player["descr"], c.descr);
         EXPECT_EQ(toast(), c.toast);
         EXPECT_EQ(info->infoRefreshes, refreshes + 1);
-        if (!c.closes) EXPECT_TRUE(popup->submitButton()->isEnabled());
+        if (!c.closes) { EXPECT_TRUE(popup->submitButton()->isEnabled()); }
     }
 }
 

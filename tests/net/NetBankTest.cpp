@@ -382,7 +382,7 @@ TEST_F(NetBankTest, HeadPictureReplyShowsSuccessOnlyWhenAcceptedAndEndsThePendin
         EXPECT_EQ(toasts(), std::vector<std::string>{text(c.accepted ? "UPLOAD_SUCCESS_HEADICON"
                                                                       : "UPDATE_HEADICON_FAIL")});
         EXPECT_EQ(taskEvents.size(), events + (c.accepted ? 1 : 0));
-        if (c.accepted) EXPECT_EQ(taskEvents.back(), (json{{"taskType", 2}}));
+        if (c.accepted) { EXPECT_EQ(taskEvents.back(), (json{{"taskType", 2}})); }
         EXPECT_EQ(layer->taskBadges, badges + 1);
     }
     EXPECT_EQ(layer->refreshes, 3);

@@ -183,7 +183,7 @@ TEST_F(NetTest, HeartbeatGoesOutEveryFiveSecondsOnlyWhileLoggingInOrLoggedIn) {
     EXPECT_NEAR(sentAt[1] - sentAt[0], 5.0, 0.1);
     EXPECT_NEAR(sentAt[2] - sentAt[1], 5.0, 0.1);
     for (const auto& r : server.requests())
-        if (r.id == kHeartbeat) EXPECT_TRUE(r.body.empty());
+        if (r.id == kHeartbeat) { EXPECT_TRUE(r.body.empty()); }
     pumpFor(0.3);
     EXPECT_EQ(Net.hearBeatTime, 0) << "each echo makes up for its heartbeat";
 
@@ -453,7 +453,7 @@ TEST_F(NetTest, BodiesTheHeaderCannotDescribeAndInvalidBodiesAreRefusedBeforeSen
     pumpFor(0.3);
     EXPECT_EQ(bodySizes, (std::vector<std::size_t>{65535, 3}));
     for (const auto& r : server.requests())
-        if (r.id == kEnterRoom && r.body.size() == 65535) EXPECT_EQ(r.body, largest);
+        if (r.id == kEnterRoom && r.body.size() == 65535) { EXPECT_EQ(r.body, largest); }
     EXPECT_EQ(server.connectionsAccepted(), 1);
 }
 

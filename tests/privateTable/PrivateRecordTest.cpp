@@ -36,7 +36,7 @@ protected:
         resetGame();
     }
     std::shared_ptr<LayerPrivateRecord> openRecord(const std::optional<json>& stored) {
-        if (stored) EXPECT_TRUE(utils::setPlayRecord(*stored));
+        if (stored) { EXPECT_TRUE(utils::setPlayRecord(*stored)); }
         utils::resetPlayRecord();
         auto layer = LayerPrivateRecord::create();
         scene->addChild(layer, LayerPrivateRecord::kZOrder);

@@ -242,8 +242,8 @@ TEST_F(SplashTest, DownloadProgressNeverGoesBackAndHonoursTheFloor) {
         SCOPED_TRACE(s.text);
         splash->onProgress_(s.event, s.floor);
         EXPECT_EQ(status(), s.text);
-        if (s.bar >= 0) EXPECT_FLOAT_EQ(bar(), s.bar);
-        if (s.event.is_object()) EXPECT_FALSE(splash->loadingLayer->progressRunning()) << "the running move stops";
+        if (s.bar >= 0) { EXPECT_FLOAT_EQ(bar(), s.bar); }
+        if (s.event.is_object()) { EXPECT_FALSE(splash->loadingLayer->progressRunning()) << "the running move stops"; }
     }
     EXPECT_EQ(splash->lastPer, 100);
 }

@@ -42,7 +42,7 @@ TEST(DealingTableRanking, HandTypesAndTheirOrder) {
     };
     for (std::size_t i = 0; i < std::size(ranked); ++i) {
         EXPECT_EQ(dt::handType(ranked[i].hand), ranked[i].type) << "hand " << i;
-        if (i > 0) EXPECT_GT(dt::handValue(ranked[i - 1].hand), dt::handValue(ranked[i].hand)) << "hand " << i;
+        if (i > 0) { EXPECT_GT(dt::handValue(ranked[i - 1].hand), dt::handValue(ranked[i].hand)) << "hand " << i; }
     }
     // Suits do not order hands.
     EXPECT_EQ(dt::handValue({card(0, 9), card(1, 9), card(2, 4)}), dt::handValue({card(3, 9), card(2, 9), card(1, 4)}));

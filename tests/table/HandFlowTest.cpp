@@ -235,7 +235,7 @@ TEST_F(HandFlowTest, TheAutomaticReadyFollowsThreeAndAHalfSecondsAfterTheEndByTh
         EXPECT_EQ(t.readyRequests, 0);
         clock.advance(0.2);
         EXPECT_EQ(t.readyRequests, c.readies);
-        if (c.operateTime >= 100) EXPECT_EQ(t.operateTime, 1);
+        if (c.operateTime >= 100) { EXPECT_EQ(t.operateTime, 1); }
     }
 }
 
@@ -304,8 +304,9 @@ TEST_F(HandFlowTest, HandNoticesWithPartsMissingOrOutOfRangeDrawNothingWrong) {
         for (int location : t.turns)  // a turn of nobody only stops the rings
             EXPECT_TRUE(location == LayerTable::INVALID || (location >= 1 && location <= 5)) << location;
         for (int seat = 0; seat < 5; ++seat)
-            if (auto p = t.seat(seat); p && p->contains("vm") && (*p)["vm"].is_number_integer())
+            if (auto p = t.seat(seat); p && p->contains("vm") && (*p)["vm"].is_number_integer()) {
                 EXPECT_GE((*p)["vm"].get<std::int64_t>(), 0) << "seat " << seat;
+            }
     }
 }
 

@@ -42,7 +42,7 @@ TEST_F(LayerTableBuildTest, DeskNodesSitAtTheirPlacesAndOrders) {
         ASSERT_TRUE(p.node) << p.what;
         EXPECT_EQ(p.node->sharedParent().get(), &table) << p.what;
         EXPECT_EQ(p.node->localZOrder(), p.z) << p.what;
-        if (p.at) EXPECT_EQ(p.node->position(), *p.at) << p.what;
+        if (p.at) { EXPECT_EQ(p.node->position(), *p.at) << p.what; }
     }
     EXPECT_EQ(table.getChildByTag(LayerTable::kCardNodeTag), table.cardNode);
     EXPECT_EQ(table.getChildByTag(LayerTable::kChipNodeTag), table.chipNode);
@@ -110,8 +110,9 @@ TEST_F(LayerTableBuildTest, BadSnapshotEntriesAreLeftOutWithALogLine) {
         engine::log::setCapture(nullptr);
         EXPECT_EQ(table.seatedLocations(), c.seated);
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        if (c.seated.size() > 1 && std::string(c.what) == "two users on a seat")
+        if (c.seated.size() > 1 && std::string(c.what) == "two users on a seat") {
             EXPECT_EQ((*table.seat(2))["uid"], 3) << "the first entry keeps the seat";
+        }
         EXPECT_EQ(game.player["location"], 5);
     }
     EXPECT_EQ(game.player["gameState"], PS::WATCHING) << "an own entry at seat 9 is not taken";

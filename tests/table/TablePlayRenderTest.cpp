@@ -70,7 +70,7 @@ protected:
         EXPECT_TRUE(screen.drawAndSave(path)) << path;
         auto png = test_support::loadPng(path);
         EXPECT_TRUE(png.loaded());
-        if (png.loaded()) EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << "not blank";
+        if (png.loaded()) { EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << "not blank"; }
         return png;
     }
     std::string art, out;

@@ -222,7 +222,7 @@ TEST_F(TableSeatsTest, TheVipIconFollowsTheLevelAndAnExpiredVipShowsNone) {
         auto now = icon();
         ASSERT_TRUE(now);
         EXPECT_EQ(now->isVisible(), c.shown) << c.level;
-        if (c.image) EXPECT_EQ(now->source(), c.image);
+        if (c.image) { EXPECT_EQ(now->source(), c.image); }
     }
 }
 
@@ -264,7 +264,7 @@ TEST_F(TableSeatsTest, TheSpotlightTurnsToEachLocationAndHidesForNone) {
         clock.advance(0.6);
         auto light = t.getChildByName("positionLight");
         if (!c.shown) {
-            if (light) EXPECT_FALSE(light->isVisible()) << c.location;
+            if (light) { EXPECT_FALSE(light->isVisible()) << c.location; }
             continue;
         }
         ASSERT_TRUE(light);

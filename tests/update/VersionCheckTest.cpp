@@ -157,7 +157,7 @@ TEST_F(VersionCheckTest, AtTheSplashOnlyAForcedNewerPackageWithALinkHoldsTheStar
         EXPECT_EQ(ends, c.holds ? std::vector<int>{} : std::vector<int>{-1});
         EXPECT_EQ(apkEvents.size(), c.holds ? 1u : 0u);
         EXPECT_EQ(dialog() != nullptr, c.holds);
-        if (!c.holds) EXPECT_EQ(game.respData["strong_size"], 10485760) << "a usable answer is kept";
+        if (!c.holds) { EXPECT_EQ(game.respData["strong_size"], 10485760) << "a usable answer is kept"; }
     }
 }
 

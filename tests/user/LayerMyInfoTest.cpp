@@ -200,11 +200,11 @@ TEST_F(MyInfoTest, RecordLevelsAndStarsFollowTheGamesPlayed) {
         game.player["lostCount"] = c.lost;
         auto info = open();
         SCOPED_TRACE(c.won);
-        if (c.record) EXPECT_EQ(info->labelText("record"), c.record);
-        if (c.gameLevel) EXPECT_EQ(info->labelText("gameLevel"), c.gameLevel);
-        if (c.skillLevel) EXPECT_EQ(info->labelText("skillLevel"), c.skillLevel);
-        if (c.fullStars >= 0) EXPECT_EQ(count(info, "star"), c.fullStars);
-        if (c.halfStars >= 0) EXPECT_EQ(count(info, "halfStar"), c.halfStars);
+        if (c.record) { EXPECT_EQ(info->labelText("record"), c.record); }
+        if (c.gameLevel) { EXPECT_EQ(info->labelText("gameLevel"), c.gameLevel); }
+        if (c.skillLevel) { EXPECT_EQ(info->labelText("skillLevel"), c.skillLevel); }
+        if (c.fullStars >= 0) { EXPECT_EQ(count(info, "star"), c.fullStars); }
+        if (c.halfStars >= 0) { EXPECT_EQ(count(info, "halfStar"), c.halfStars); }
         info->close();
     }
 }
@@ -584,7 +584,7 @@ TEST_F(MyInfoAvatarTest, ThePickerOfEachPlatformAndWhatItHandsBack) {
             const std::string target = calls[0].args["filePath"].get<std::string>();
             EXPECT_EQ(target.rfind(engine::FileUtils::shared().writablePath() + "icon", 0), 0u) << target;
         }
-        if (std::string(c.platform) == "linux") EXPECT_TRUE(host.calls().empty());
+        if (std::string(c.platform) == "linux") { EXPECT_TRUE(host.calls().empty()); }
     }
 }
 
