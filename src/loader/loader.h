@@ -1,10 +1,11 @@
 #pragma once
 // `loader`: the update protocol. Each start it reads the version file named by the current or
 // the packaged resource index, and when a newer script version is offered for this channel it
-// fetches the new index and the changed files (by digest, four at a time on a 0.1 s tick) into
-// a folder named after that version. Only when every file has arrived and verified is the new
-// index made current and its folder put first on the resource search paths; any failure leaves
-// the previous version in use, byte for byte, and what did arrive serves the next start.
+// fetches the new index and the changed files (by digest, four at a time: each download that
+// ends starts the next, and a 0.1 s tick watches the time limit) into a folder named after that
+// version. Only when every file has arrived and verified is the new index made current and its
+// folder put first on the resource search paths; any failure leaves the previous version in
+// use, byte for byte, and what did arrive serves the next start.
 //
 // Reads the start-up record of the global `updater` (LoadApp). One set of state for the run.
 
