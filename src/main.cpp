@@ -23,6 +23,7 @@
 #include "main_entry.h"
 #include "Settings.h"
 #include "startupdate/DesktopInstallBridge.h"
+#include "tq_framework/net/HTTP.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<LoadApp> loader;
     bool started = true;
     int code = engine::runDesktopApp(*options, [&](engine::Director& d) {
+        d.setIdleWork([](double seconds) { return tq::HTTP::serveFor(seconds); });
         // The game is entered when the update has ended, which may be frames later.
         LoadApp::setGameEnteredObserver([&started, &d](bool made) {
             started = made;

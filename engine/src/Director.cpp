@@ -47,6 +47,7 @@ void Director::reset() {
     ending_ = false;
     frames_ = 0;
     skipUnchanged_ = false;
+    idleWork_ = nullptr;
     redraw::request();
 }
 

@@ -251,6 +251,15 @@ bool HttpClient::isActive(HttpTransferId id) const { return transfers_.count(id)
 
 std::size_t HttpClient::activeCount() const { return transfers_.size(); }
 
+bool HttpClient::serveFor(double seconds) {
+    if (transfers_.empty()) return false;
+    const int waitMs = static_cast<int>(std::clamp(seconds, 0.0, 1.0) * 1000);
+    int ready = 0;
+    curl_multi_poll(static_cast<CURLM*>(multi_), nullptr, 0, waitMs, &ready);
+    poll();
+    return true;
+}
+
 void HttpClient::poll() {
     if (!transfers_.empty()) {
         int running = 0;

@@ -303,6 +303,31 @@ TEST_F(HttpClientTest, ProgressReportsTotalAndReceivedBytesBeforeTheCompletion) 
     for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].second, progress[i - 1].second);
 }
 
+// Serving between frames: the wait ends when the answer arrives, not when the time offered is up.
+TEST_F(HttpClientTest, ServingBetweenFramesTakesTheAnswerAsItArrivesAndReturnsAtOnceWhenIdle) {
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
+    EXPECT_FALSE(client.serveFor(5.0)) << "nothing in flight";
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+
+    TestHttpReply late{200, {}, "text/plain", "late"};
+    late.delaySeconds = 0.05;
+    server.route("GET", "/late", late);
+    std::optional<HttpResponse> result;
+    client.send(get("/late"), [&](const HttpResponse& r) { result = r; });
+    start = Clock::now();
+    int calls = 0;
+    while (!result && calls < 50) {
+        EXPECT_TRUE(client.serveFor(5.0));
+        ++calls;
+    }
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->body, "late");
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << calls << " waits";
+    EXPECT_EQ(clock.now(), 0.0) << "no frame was needed";
+    EXPECT_FALSE(client.serveFor(5.0));
+}
+
 // A run of downloads starts the next one from the completion of the last: that request leaves
 // within the same poll, not a frame later.
 TEST_F(HttpClientTest, ARequestSentFromACompletionLeavesBeforeTheNextPoll) {

@@ -2,7 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Backend.h"
@@ -143,6 +146,34 @@ TEST_F(SdlWindowLoop, RunsAtTheDirectorsFrameRate) {
     Uint64 elapsed = SDL_GetTicks64() - start;
     EXPECT_GE(elapsed, 6 * 1000 / 30 - 5);  // six waits between seven frames
     EXPECT_LT(elapsed, 2000u);
+}
+
+// Between frames the loop hands the wait to the director's idle work (the HTTP client waits on
+// its sockets there); it never runs past the next frame, and work with nothing to wait for
+// leaves the loop to sleep.
+TEST_F(SdlWindowLoop, IdleWorkFillsTheWaitsBetweenFramesWithoutSlowingThem) {
+    const double interval = director.animationInterval();
+    for (const bool busy : {true, false}) {
+        SCOPED_TRACE(busy ? "work to wait for" : "nothing to wait for");
+        std::vector<double> offered;
+        director.setIdleWork([&](double seconds) {
+            offered.push_back(seconds);
+            if (busy) std::this_thread::sleep_for(std::chrono::duration<double>(std::min(seconds, 0.004)));
+            return busy;
+        });
+        const Uint64 start = SDL_GetTicks64();
+        EXPECT_EQ(engine::runWindowLoop(director, *renderer, 5), 5);
+        const Uint64 elapsed = SDL_GetTicks64() - start;
+        EXPECT_GE(elapsed, 4 * 1000 / 30 - 5);  // four waits between five frames
+        EXPECT_LT(elapsed, 2000u);
+        ASSERT_FALSE(offered.empty());
+        if (busy) { EXPECT_GT(offered.size(), 4u) << "the work is called again while time is left"; }
+        else { EXPECT_EQ(offered.size(), 4u) << "once per wait, then the loop sleeps"; }
+        for (double seconds : offered) {
+            EXPECT_GT(seconds, 0);
+            EXPECT_LE(seconds, interval + 1e-3);
+        }
+    }
 }
 
 }  // namespace

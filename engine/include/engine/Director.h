@@ -6,6 +6,7 @@
 // the frame's aspect allows and centred on the design area, so visibleOrigin().x is
 // negative on frames wider than 5:3. Design points: origin bottom left, y up.
 
+#include <functional>
 #include <memory>
 
 #include "engine/ActionManager.h"
@@ -73,6 +74,13 @@ public:
     void end() { ending_ = true; }
     bool isEnding() const { return ending_; }
 
+    // What the frame loop may do while it waits for the next frame instead of sleeping: given
+    // the seconds left, it waits at most that long for something to arrive and handles it;
+    // false when it has nothing to wait for, and the loop sleeps. None after reset().
+    using IdleWork = std::function<bool(double seconds)>;
+    void setIdleWork(IdleWork work) { idleWork_ = std::move(work); }
+    const IdleWork& idleWork() const { return idleWork_; }
+
 private:
     Director();
     void detachClock();
@@ -98,6 +106,7 @@ private:
     bool hasPending_ = false;
     bool ending_ = false;
     bool skipUnchanged_ = false;
+    IdleWork idleWork_;
     std::uint64_t frames_ = 0;
 };
 

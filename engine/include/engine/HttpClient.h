@@ -103,6 +103,10 @@ public:
     // One pass over curl: progress, completions, time-outs. The scheduler update runs it;
     // exposed for callers that drive transfers without a frame loop.
     void poll();
+    // For a frame loop waiting for its next frame: waits up to `seconds` of real time for a
+    // transfer to have something to read or write, then polls. False at once when nothing is
+    // in flight.
+    bool serveFor(double seconds);
 
     // Form-encodes the fields as the body of a form POST (name=value joined with "&").
     static std::string encodeForm(const HttpFields& fields);

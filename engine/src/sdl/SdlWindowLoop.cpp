@@ -95,6 +95,17 @@ void handleEvent(const SDL_Event& e, Director& director, sdl::BackendRenderer* r
     }
 }
 
+// Until the next frame is due: the director's idle work while it has something to wait for
+// (an answer that arrives meanwhile is taken at once, not a frame later), then sleep.
+void waitForFrame(const Director& director, std::chrono::steady_clock::time_point next) {
+    while (const auto& work = director.idleWork()) {
+        const double left = std::chrono::duration<double>(next - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return;
+        if (!work(left)) break;
+    }
+    std::this_thread::sleep_until(next);
+}
+
 }  // namespace
 
 int runWindowLoop(Director& director, Renderer& renderer, int maxFrames) {
@@ -123,7 +134,7 @@ int runWindowLoop(Director& director, Renderer& renderer, int maxFrames) {
         next += interval;
         auto now = Clock::now();
         if (next + 5 * interval < now) next = now;  // far behind (a stall): do not race to catch up
-        else std::this_thread::sleep_until(next);
+        else waitForFrame(director, next);
     }
     TextInput::instance().setKeyboardHandler(nullptr);
     director.setRenderer(previous);

@@ -91,6 +91,11 @@ void reset() {
     s.sentinel = 0;
 }
 
+bool serveFor(double seconds) {
+    SharedClient& s = shared();
+    return s.client && s.client->serveFor(seconds);
+}
+
 const char* eventName(const engine::HttpResponse& response) {
     switch (response.outcome) {
         case engine::HttpResponse::Outcome::Completed: return "completed";

@@ -63,6 +63,9 @@ engine::HttpTransferId downloadWithDigest(const std::string& url, const std::str
 engine::HttpClient& client();
 // Drops the client and everything in flight (tests).
 void reset();
+// The frame loop's idle work (engine::Director::setIdleWork): answers are taken as they arrive
+// between frames. False when no request is in flight.
+bool serveFor(double seconds);
 
 // The name of a request's final event: "completed", "failed" or "timeout".
 const char* eventName(const engine::HttpResponse& response);
