@@ -76,7 +76,6 @@ const char* const kHallAtlas = "texture/hall/halls.plist";
 const char* const kHallAtlasImage = "texture/hall/halls.png";
 const char* const kStarAtlas = "texture/star.plist";
 const char* const kStarAtlasImage = "texture/star.png";
-const char* const kMusic = "audio/game_back.mp3";
 
 engine::Size screen() { return engine::Director::instance().visibleSize(); }
 double now() { return engine::Director::instance().scheduler().now(); }

@@ -24,6 +24,7 @@ public:
     // The download address of the newest version's installer.
     static std::string downloadUrl();
 
+    using dialog::PanelPopup::update;  // the node's frame update stays callable
     void update();
     void closePopup();
 

@@ -35,6 +35,7 @@ public:
     int page() const { return page_; }
     int selectIndex() const { return selectIndex_; }
 
+    using engine::LayerColor::update;  // the node's frame update stays callable
     void update() override;
     // Sorts the list (unclaimed before claimed, then the higher state, then the task id) and
     // rebuilds the rows, then the badges.

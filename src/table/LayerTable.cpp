@@ -49,7 +49,6 @@ constexpr const char* kAtlases[] = {
     "texture/table/tablemsg",  "texture/hall/halls",   "texture/chips",          "texture/cards",
     "texture/anim/anim_cmps",  "texture/chat/chats",   "texture/table/tablechrome"};
 
-constexpr const char* kMusic = "audio/game_back2.mp3";
 constexpr const char* kLobbyMusic = "audio/game_back.mp3";
 
 // Images of the desk and the sizes they take while the image itself cannot tell.

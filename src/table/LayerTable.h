@@ -109,6 +109,7 @@ public:
     // --- members other modules call -------------------------------------------------------
     void updateMyInfo(const nlohmann::json& data = nullptr, bool refresh = false) override;
     void updatePlayerNetState(int location, bool add = false) override;
+    using MainLayer::updatePlayerBtnImg;  // the lobby's form, a no-op here
     void updatePlayerBtnImg(int location);
     void setTaskNumString() override {}
     void onBackToHall() override;

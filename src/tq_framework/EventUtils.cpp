@@ -74,7 +74,11 @@ namespace EventUtils {
 std::shared_ptr<EventProxy> create(EventProxyOwner& parent, engine::EventDispatcher& dispatcher,
                                    const engine::NodePtr& view, const Listeners& listeners) {
     if (gDebugLevel > 0) {
-        const std::string viewName = view ? className(typeid(*view), "View") : std::string("View");
+        std::string viewName = "View";
+        if (view) {
+            const engine::Node& node = *view;
+            viewName = className(typeid(node), "View");
+        }
         ENGINE_LOG(Debug) << format("%s add EventProxy of %s with %d handlers for %s.",
                                     className(typeid(parent), "Parent").c_str(),
                                     className(typeid(dispatcher), "Dispatcher").c_str(),

@@ -117,7 +117,6 @@ constexpr Rgba kWhite{255, 255, 255};
 constexpr Rgba kInk{30, 30, 40};
 constexpr Rgba kRed{200, 30, 40};
 constexpr Rgba kGold{240, 200, 80};
-constexpr Rgba kShadow{0, 0, 0, 150};
 
 Rgba darker(Rgba c, float f) {
     auto d = [f](std::uint8_t v) { return static_cast<std::uint8_t>(v * f); };
