@@ -5,6 +5,7 @@
 #include <string>
 #include <random>
 
+#include <engine/Audio.h>
 #include <engine/Device.h>
 #include <engine/Director.h>
 #include <engine/FileUtils.h>
@@ -178,9 +179,15 @@ void MyApp::startHeartBeat_() {
     heartbeat_ = scheduler_.schedule([](double) { Net.heartBeatTick(); }, HEARTBEAT_INTERVAL);
 }
 
-void MyApp::onEnterBackground() { game.onEnterBackground(); }
+void MyApp::onEnterBackground() {
+    engine::Audio::shared().pauseAll();
+    game.onEnterBackground();
+}
 
-void MyApp::onEnterForeground() { game.onEnterForeground(); }
+void MyApp::onEnterForeground() {
+    engine::Audio::shared().resumeAll();
+    game.onEnterForeground();
+}
 
 void MyApp::checkNetAvailable_() {
     const int type = engine::Network::shared().typeCode();

@@ -23,6 +23,7 @@ struct Audio::State {
     std::string musicBytes;  // the decoder streams from this buffer while the track plays
     bool musicStarted = false;  // headless bookkeeping of a started, unstopped track
     bool musicPaused = false;
+    bool appPaused = false;  // pauseAll() until resumeAll()
 
     std::unordered_map<std::string, Mix_Chunk*> effects;  // full path -> decoded sound (null headless)
     int nextEffectId = 1;
@@ -174,6 +175,24 @@ void Audio::playMusic(const std::string& file, bool loop) {
 
 void Audio::stopMusic() { state_->freeMusic(); }
 
+void Audio::pauseAll() {
+    State& s = *state_;
+    if (s.appPaused) return;
+    s.appPaused = true;
+    if (!s.opened) return;
+    Mix_PauseMusic();
+    Mix_Pause(-1);
+}
+
+void Audio::resumeAll() {
+    State& s = *state_;
+    if (!s.appPaused) return;
+    s.appPaused = false;
+    if (!s.opened) return;
+    if (s.musicStarted && !s.musicPaused) Mix_ResumeMusic();
+    Mix_Resume(-1);
+}
+
 void Audio::pauseMusic() {
     if (!state_->musicStarted) return;
     if (state_->opened) Mix_PauseMusic();
@@ -182,7 +201,7 @@ void Audio::pauseMusic() {
 
 void Audio::resumeMusic() {
     if (!state_->musicStarted) return;
-    if (state_->opened) Mix_ResumeMusic();
+    if (state_->opened && !state_->appPaused) Mix_ResumeMusic();
     state_->musicPaused = false;
 }
 
@@ -205,6 +224,7 @@ int Audio::playEffect(const std::string& file, bool loop) {
     State::record(s.playedEffects, file, loop);
     std::string path = s.locate(file);
     if (path.empty()) return 0;
+    if (s.appPaused) return 0;  // nothing is heard while the app is in the background
     bool ok = false;
     Mix_Chunk* chunk = s.effect(file, path, ok);
     if (!ok) return 0;

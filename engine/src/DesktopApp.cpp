@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/Audio.h"
 #include "engine/Director.h"
 
 namespace engine {
@@ -70,6 +71,8 @@ int runDesktopApp(const AppOptions& options, const std::function<void(Director&)
         std::fprintf(stderr, "client: cannot open the display (see the log above)\n");
         return 1;
     }
+    // Only a window is heard; a headless run or a screenshot opens no audio device.
+    Audio::shared().setHeadless(options.mode != AppOptions::Mode::Window);
     Director& director = Director::instance();
     director.setRenderer(renderer.get());
     director.setFrameSize(framePixelSize(*renderer));

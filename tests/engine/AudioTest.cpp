@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -184,4 +187,54 @@ TEST_F(AudioTest, RecordsEverySoundAskedForInOrderAndKeepsTheNewest) {
     EXPECT_EQ(audio.playedEffects().front().file, "audio/n5.wav");
     audio.reset();
     EXPECT_TRUE(audio.playedEffects().empty());
+}
+
+// The app's pause and resume, heard on SDL's disk driver (what the mixer would play, in a file):
+// silence while paused, the track and effects again after, and a track the player paused stays
+// paused through the app's resume.
+TEST_F(AudioTest, PauseAllSilencesTheMixerUntilResumeAll) {
+    const std::string out = dir_ / "mixer.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    auto peakSince = [&](std::uintmax_t& from) {
+        std::string bytes = scratch::readBytes(out);
+        int peak = 0;
+        for (std::size_t i = from; i + 1 < bytes.size(); i += 2)
+            peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(
+                                      static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)))));
+        from = bytes.size() & ~std::size_t{1};
+        return peak;
+    };
+    auto listen = [](int ms) { SDL_Delay(static_cast<Uint32>(ms)); };
+    Audio& audio = Audio::shared();
+    std::uintmax_t at = 0;
+
+    audio.playMusic("audio/bg.wav", true);
+    ASSERT_FALSE(audio.isHeadless()) << log_;
+    listen(300);
+    EXPECT_GT(peakSince(at), 1000) << "the track plays";
+
+    audio.pauseAll();
+    listen(250);  // the device's buffer drains
+    peakSince(at);
+    EXPECT_EQ(audio.playEffect("audio/click.wav"), 0);
+    listen(300);
+    EXPECT_LT(peakSince(at), 40) << "paused: neither track nor effects";
+
+    audio.resumeAll();
+    listen(300);
+    EXPECT_GT(peakSince(at), 1000) << "the track goes on";
+
+    audio.pauseMusic();  // the player's music switch
+    audio.pauseAll();
+    audio.resumeAll();
+    listen(250);
+    peakSince(at);
+    listen(300);
+    EXPECT_LT(peakSince(at), 40) << "the switched-off track stays off";
+    EXPECT_FALSE(audio.isMusicPlaying());
+
+    audio.reset();
+    unsetenv("SDL_DISKAUDIOFILE");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "engine/Audio.h"
 #include "engine/FileUtils.h"
@@ -125,6 +128,60 @@ TEST_F(LayerSettingTest, EffectsOffSilencesLaterEffects) {
     testsupport::tap(*popup->switchBox("enableEffect"));
     EXPECT_EQ(utils::playSound("audio/chip.mp3"), 0);
     EXPECT_FALSE(utils::soundRequests().back().played);
+}
+
+// The real mixer, writing what it would play into a file (SDL's disk audio driver): the lobby's
+// loop and a hand's effects are heard, and nothing is once both switches are off.
+TEST_F(LayerSettingTest, TheSwitchesSilenceTheMixersOutput) {
+    const std::string out = folder.path() + "mixer.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    auto& audio = engine::Audio::shared();
+    audio.setHeadless(false);
+    engine::FileUtils::shared().addSearchPath(std::string(SOUND_SET_DIR) + "/");
+    // The loudest stretch of what the mixer wrote since `from` (16-bit stereo), and where it ends.
+    auto loudest = [&](std::uintmax_t from) {
+        std::ifstream in(out, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(from));
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int peak = 0;
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            peak = std::max(peak, std::abs(static_cast<int>(static_cast<int16_t>(
+                                      static_cast<uint8_t>(bytes[i]) | (static_cast<uint8_t>(bytes[i + 1]) << 8)))));
+        return std::pair{peak, from + bytes.size()};
+    };
+    auto listen = [](double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); };
+
+    utils::setSetting("enableEffect", true);
+    utils::setSetting("enableBgMusic", true);
+    enterLobby();
+    ASSERT_FALSE(audio.isHeadless()) << "the disk driver did not open";
+    EXPECT_TRUE(audio.isMusicPlaying());
+    listen(0.4);
+    auto [musicPeak, afterMusic] = loudest(0);
+    EXPECT_GT(musicPeak, 1000) << "the lobby's loop";
+
+    for (const char* effect : {"audio/send_card.mp3", "audio/g_addchip.mp3", "audio/self_time.mp3", "audio/g_win.mp3"})
+        EXPECT_GT(utils::playSound(effect), 0) << effect;
+    listen(0.4);
+    auto [handPeak, afterHand] = loudest(afterMusic);
+    EXPECT_GT(handPeak, musicPeak / 2) << "the hand's effects over the loop";
+
+    auto popup = open(*game.tipLayer);
+    testsupport::tap(*popup->switchBox("enableEffect"));
+    testsupport::tap(*popup->switchBox("enableBgMusic"));
+    EXPECT_EQ(utils::playSound("audio/g_win.mp3"), 0);
+    listen(0.3);  // what the device had buffered before the switches drains
+    const auto drained = loudest(afterHand).second;
+    listen(0.4);
+    auto [silentPeak, end] = loudest(drained);
+    EXPECT_GT(end, drained) << "the mixer went on writing";
+    EXPECT_LT(silentPeak, 40) << "silent with both switches off";
+    EXPECT_EQ(utils::userDefault().get("setting.enableEffect", json(true)), false) << "kept for the next start";
+    EXPECT_EQ(utils::userDefault().get("setting.enableBgMusic", json(true)), false);
+    audio.reset();
+    unsetenv("SDL_DISKAUDIOFILE");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 TEST_F(LayerSettingTest, WrongTypedStoredValuesReadAsTheRestOfTheClientReadsThem) {

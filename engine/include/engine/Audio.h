@@ -42,8 +42,13 @@ public:
     void setMusicVolume(float volume);  // clamped to 0..1
     float musicVolume() const;
 
+    // The app went to the background: music and effects hold where they are and no new
+    // effect starts until resumeAll(); a track the player paused stays paused.
+    void pauseAll();
+    void resumeAll();
+
     // --- effects ---
-    // Returns an id above 0, or 0 when nothing plays (missing or unreadable file).
+    // Returns an id above 0, or 0 when nothing plays (missing or unreadable file, app paused).
     int playEffect(const std::string& file, bool loop = false);
     void stopAllEffects();
     void setEffectsVolume(float volume);  // clamped to 0..1
