@@ -117,6 +117,7 @@ void Table::sendSnapshot() {
     room_script::TableSnapshot snap;
     snap.level = config_.level;
     snap.tableId = tableId_;
+    snap.privateRules = config_.privateRules;
     // the entering player first, as the table lists them
     for (int pass = 0; pass < 2; ++pass)
         for (int seat = 0; seat < 5; ++seat) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "sim/Ledger.h"
+#include "sim/scripts/RoomScript.h"
 
 namespace test_support {
 
@@ -66,6 +67,8 @@ struct Config {
     bool statusBeforeReadyReply = false;
     // A bot says a quick phrase (786) this often, in seconds; 0: bots keep quiet.
     double botChatEvery = 0;
+    // The rules the snapshot carries at level 4 (a private table).
+    room_script::PrivateRules privateRules;
 };
 
 // Refusals the table answers on demand (a test sets them between actions).

@@ -148,7 +148,8 @@ void NetConnection::SocketSendLuaData(int id, std::span<const std::uint8_t> body
         belogin = false;
         hearBeatTime = 1;
         hooks.restartNet();
-    } else {
+    } else if (isConnect) {
+        // While the connection is down the own off-line mark stays until it is back.
         hooks.updatePlayerNetState(false);
     }
 }
@@ -228,14 +229,18 @@ void NetConnection::onSocketConnected_() {
     }
 }
 
+// A dropped connection (a peer close arrives as a connect failure) or a failed connect: the
+// own seat's off-line mark shows until a frame of the next connection arrives.
 void NetConnection::onSocketConnectFailure_() {
     isConnect = false;
     releaseLoginHold_();
+    hooks.updatePlayerNetState(true);
 }
 
 void NetConnection::onSocketClosed_() {
     isConnect = false;
     releaseLoginHold_();
+    hooks.updatePlayerNetState(true);
 }
 
 // ---------------------------------------------------------------------------------------------

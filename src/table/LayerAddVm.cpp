@@ -12,6 +12,7 @@
 namespace {
 constexpr engine::Size kBackgroundSize{350, 85};
 constexpr float kBackgroundY = 170;
+constexpr std::uint8_t kPressedOpacity = 180;
 }  // namespace
 
 LayerAddVm::LayerAddVm() : engine::LayerColor({0, 0, 0, 150}) { setName("LayerAddVm"); }
@@ -44,6 +45,11 @@ void LayerAddVm::build(int curVmIndex, const nlohmann::json& vmSteps) {
             node = sprite;
         } else {
             auto b = engine::Button::create(chip, chip, chip);
+            b->setTouchCallback([](engine::Widget& sender, engine::Widget::TouchEventType type) {
+                using T = engine::Widget::TouchEventType;
+                if (type == T::Began) sender.setOpacity(kPressedOpacity);
+                if (type == T::Ended || type == T::Canceled) sender.setOpacity(255);
+            });
             b->setClickCallback([weak, i](engine::Widget&) {
                 if (auto self = std::dynamic_pointer_cast<LayerAddVm>(weak.lock())) self->choose(i);
             });

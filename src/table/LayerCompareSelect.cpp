@@ -7,6 +7,14 @@
 #include <engine/Sprite.h>
 #include <engine/TouchDispatcher.h>
 
+#include "framework_extend/display.h"
+
+namespace {
+constexpr const char* kMarkText = "比";
+constexpr float kMarkTextSize = 28;
+constexpr float kMarkTextX = 25;  // over the disc of the marker, off its pointing end
+}  // namespace
+
 LayerCompareSelect::LayerCompareSelect() : engine::LayerColor({0, 0, 0, 100}) { setName("LayerCompareSelect"); }
 LayerCompareSelect::~LayerCompareSelect() = default;
 
@@ -46,7 +54,13 @@ void LayerCompareSelect::build() {
         const bool right = location <= 2;
         auto hand = engine::Sprite::create("#icon_hand.png", {60, 60});
         hand->setName("hand" + std::to_string(location));
+        // The marker turns towards its seat; its "比", a child, is not mirrored with it.
         hand->setFlippedX(!right);
+        auto text = display::newTTFLabel(kMarkText, kMarkTextSize);
+        text->setName("text");
+        text->setColor({200, 30, 40});
+        text->setPosition(right ? kMarkTextX : 60 - kMarkTextX, 30);
+        hand->addChild(text);
         hand->setPosition(right ? at.x - kHandOffset : at.x + kHandOffset, at.y);
         const float toward = right ? 8.0f : -8.0f;
         hand->runAction(engine::RepeatForever::create(engine::Sequence::create(
@@ -68,6 +82,11 @@ void LayerCompareSelect::finish(int location) {
     done_ = true;
     auto self = std::static_pointer_cast<LayerCompareSelect>(shared_from_this());
     if (callback_) callback_(*this, location);
+    removeFromParent();
+}
+
+void LayerCompareSelect::dismiss() {
+    done_ = true;
     removeFromParent();
 }
 

@@ -24,6 +24,8 @@ public:
     static engine::Vec2 spot(int location);
     // The location whose spot box holds the point, if it is marked; else -1.
     int locationAt(engine::Vec2 point) const;
+    // Removes the picker without calling back.
+    void dismiss();
     void onExit() override;
 
 private:

@@ -32,6 +32,7 @@
 #include "user/FriendScreens.h"
 #include "utils/Avatar.h"
 #include "utils/Format.h"
+#include "utils/PlayRecord.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
 
@@ -149,7 +150,7 @@ void LayerTable::build() {
     game.schedulerList.clear();
     Net.recvBuffQue.clear();
 
-    if (level_ == Constants::ROOMID::PRIVATE && game.privateRecordList.is_null()) loadPlayRecord();
+    if (level_ == Constants::ROOMID::PRIVATE) loadPlayRecord();
     game.payOther = {};
 }
 
@@ -317,6 +318,7 @@ void LayerTable::resetTable() {
     hideOperateBtns();
     clearAllIn();
     removeChildByTag(TAG::POP_VIEW);
+    TableOperate::closeComparePicker(*this);
 
     if (game.inStarAnimal) {
         stopSendCards();
@@ -337,7 +339,8 @@ void LayerTable::clearAnimlLayer() {
     game.inAnimal = false;
     game.inStarAnimal = false;
     if (game.toastLayer) game.toastLayer->removeChildByTag(TAG::STAR_TOAST);
-    for (engine::NodePtr* node : {&comparePicker, &compareAnimation, &chatPicker}) {
+    TableOperate::closeComparePicker(*this);
+    for (engine::NodePtr* node : {&compareAnimation, &chatPicker}) {
         if (*node) (*node)->removeFromParent();
         *node = nullptr;
     }
@@ -536,6 +539,8 @@ void LayerTable::updatePlayerVmLabel(int location, bool bRefresh) {
     TableSeats::updatePlayerVmLabel(*this, location, bRefresh);
 }
 void LayerTable::addExpireTime() { LayerTableView::addExpireTime(*this); }
+// The own uid's list: the one already loaded, else the file's.
+void LayerTable::loadPlayRecord() { game.privateRecordList = utils::getPlayRecord(); }
 void LayerTable::onPlayerTurn(int location, std::optional<double> timeOut) {
     TableTurn::onPlayerTurn(*this, location, timeOut);
 }
@@ -577,6 +582,7 @@ void LayerTable::showChatWords(int location, int index, const std::string& conte
 void LayerTable::showChatEmoji(int location, int index) { TableChatBubbles::showChatEmoji(*this, location, index); }
 
 void LayerTable::giveupReq() {
+    TableOperate::closeComparePicker(*this);
     // With the connection down the request is dropped, so nothing is drawn that would stay.
     if (Net.isConnected()) showGiveUp(kOwnLocation);
     Net.giveupHandle();
@@ -680,6 +686,8 @@ void LayerTable::onExit() {
         released_ = true;
         utils::clearAsyncInQue();
         stopListening();
+        // Chat lines after the last hand's end are kept too.
+        if (level_ == Constants::ROOMID::PRIVATE) utils::setPlayRecord();
     }
     MainLayer::onExit();
 }

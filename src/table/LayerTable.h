@@ -187,7 +187,7 @@ public:
     void onHelpClick();  // the card-type chart, opened or closed
     void showBroadRecord() override;
     virtual void addExpireTime();                                  // private-table expiry
-    virtual void loadPlayRecord() {}                               // private-table play record
+    virtual void loadPlayRecord();                                 // private-table play record
 
     // --- chips, stakes and pot (TableChips) -------------------------------------------------
     // Amounts left out are not taken over; the own operations pass only location 5.

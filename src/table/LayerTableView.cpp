@@ -1,6 +1,8 @@
 #include "table/LayerTableView.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include <engine/Actions.h>
@@ -76,10 +78,16 @@ std::shared_ptr<engine::Label> label(const std::string& text, float size, engine
 void expireTick(const std::weak_ptr<engine::Node>& weakLayer, const std::weak_ptr<engine::Node>& weakTip) {
     auto tip = std::dynamic_pointer_cast<engine::Label>(weakTip.lock());
     if (!tip) return;
-    game.expireTime = game.expireTime.value_or(0) - 1;
+    game.expireTime = std::max<std::int64_t>(0, game.expireTime.value_or(0) - 1);
     if (*game.expireTime <= 0) {
+        // Another popup in the dialog's place: the timer goes on and the dialog opens at the
+        // first tick after that popup has closed.
+        if (game.tipLayer && game.tipLayer->getChildByTag(TAG::POP_VIEW)) {
+            tip->setString(utils::timeConversion2(*game.expireTime));
+            return;
+        }
         NodeEx::clearInterval(*tip);
-        if (game.tipLayer && !game.tipLayer->getChildByTag(TAG::POP_VIEW)) {
+        if (game.tipLayer) {
             auto back = [weakLayer] {
                 if (auto layer = std::dynamic_pointer_cast<MainLayer>(weakLayer.lock())) layer->onBackToHall();
             };
@@ -96,6 +104,10 @@ std::string nameOf(const json& player, const char* field) {
 }
 
 }  // namespace
+
+bool privateTableExpired() {
+    return utils::wholeField(game.tableInfo, "owner").value_or(0) > 0 && game.expireTime && *game.expireTime <= 0;
+}
 
 LightPose lightPose(int location) {
     return TableUtils::isSeatLocation(location) ? kLightPoses[static_cast<std::size_t>(location - 1)] : LightPose{0, 1};

@@ -31,7 +31,11 @@ inline constexpr double kLightTurn = 0.5;
 // ---- card table
 // The expiry countdown of a private table (`expireTime` of game, one second a tick); at zero
 // the one expiry dialog, whose button and outside tap both take the layer back to the lobby.
+// While another popup (tag POP_VIEW) is open at that moment, the dialog waits for it to close.
 void addExpireTime(MainLayer& parent);
+// The private table's time has run out (a table with an owner and no time left): no ready
+// goes out any more.
+bool privateTableExpired();
 // The owner mark on a seat's badge node.
 void updateCreatePos(engine::Node& seatNode, int location);
 // Hides the banker mark, then for a location 1..5 places it and shows it only while the own

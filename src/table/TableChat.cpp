@@ -14,6 +14,7 @@
 #include "net/Net.h"
 #include "table/LayerChat.h"
 #include "table/LayerTable.h"
+#include "utils/PlayRecord.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
 
@@ -46,10 +47,7 @@ std::string ownNickname() {
 }
 
 void appendPlayRecord(int type, const std::string& text) {
-    if (!game.privateRecordList.is_array()) game.privateRecordList = json::array();
-    auto& list = game.privateRecordList;
-    list.push_back(json::array({type, unixNow(), ownNickname(), text}));
-    if (list.size() > kPlayRecordCap) list.erase(list.begin(), list.begin() + (list.size() - kPlayRecordCap));
+    utils::addPlayRecord(json::array({type, unixNow(), ownNickname(), text}));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "table/LayerPayAnim.h"
 #include "table/LayerTable.h"
 #include "table/LayerTableView.h"
+#include "table/TableOperate.h"
 #include "table/TableUtils.h"
 #include "utils/PlayRecord.h"
 #include "utils/PlayerValues.h"
@@ -35,7 +36,6 @@ using json = nlohmann::json;
 constexpr double kEndRetry = 3.3;       // a game end waits this long while a compare animation runs
 constexpr double kNextTurnDelay = 3.0;  // after a compare that leaves the hand running
 constexpr double kAutoReady = 3.5;      // after the game end
-constexpr std::size_t kPlayRecordCap = 300;
 constexpr std::int64_t kSplitAnte = 1000;  // this ante goes in as two chips of half
 
 LayerTable* tableOf(MainLayer& layer) { return dynamic_cast<LayerTable*>(&layer); }
@@ -70,22 +70,23 @@ void playChipSound(const LayerTable& t) { utils::playSound("audio/g_addchip" + t
 // The follow-all flag off; the action bar's setter also unticks its box.
 void followAllOff(LayerTable& t) { t.setFollowVmAll(false); }
 
-void appendPlayRecord(LayerTable& t, const json& results, std::optional<std::int64_t> ownResult) {
-    if (!game.privateRecordList.is_array()) game.privateRecordList = json::array();
+// The result text with the whole amount in place of its "%d" (the amount is 64-bit).
+std::string resultText(const char* key, std::int64_t amount) {
+    std::string text(Language::get(key));
+    if (const auto at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(amount));
+    return text;
+}
+
+void appendPlayRecord(const json& results, std::optional<std::int64_t> ownResult) {
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
-    if (!results.empty()) game.privateRecordList.push_back(json::array({3, now, results}));
+    if (!results.empty()) utils::addPlayRecord(json::array({3, now, results}));
     if (ownResult && *ownResult != 0) {
         const char* key = *ownResult > 0 ? "WIN_IN_PRIVATE_ROOM" : "LOSE_IN_PRIVATE_ROOM";
-        char text[256];
-        std::snprintf(text, sizeof text, std::string(Language::get(key)).c_str(), static_cast<int>(*ownResult));
-        game.privateRecordList.push_back(json::array({4, now, text, *ownResult}));
+        utils::addPlayRecord(json::array({4, now, resultText(key, *ownResult), *ownResult}));
     }
-    auto& list = game.privateRecordList;
-    if (list.size() > kPlayRecordCap) list.erase(list.begin(), list.begin() + (list.size() - kPlayRecordCap));
     utils::setPlayRecord();
-    (void)t;
 }
 
 void autoReady(LayerTable& t) {
@@ -98,7 +99,7 @@ void autoReady(LayerTable& t) {
     const bool handRuns = utils::wholeField(t.tableInfo(), "gameState").value_or(0) == 1;
     if (t.operateTime < 100) {
         std::weak_ptr<engine::Node> weak = t.weak_from_this();
-        const bool warning = TableGlobalFun::checkVmWarn(game.tipLayer, game.tableLevel, [weak] {
+        const bool warning = TableGlobalFun::checkVmWarn(t.shared_from_this(), game.tableLevel, [weak] {
             auto self = std::dynamic_pointer_cast<LayerTable>(weak.lock());
             if (!self) return;
             if (utils::wholeField(self->tableInfo(), "gameState").value_or(0) == 1)
@@ -377,6 +378,7 @@ void onGameEnd(MainLayer& layer, const Record& end) {
     }
     t.comparePosList = json::object();
     game.myInplaying = false;
+    TableOperate::closeComparePicker(t);
     if (game.tableInfo.is_null() || t.tableInfo().empty()) return;
     game.lessTwo = false;
     t.hideTurnTimers();
@@ -392,8 +394,8 @@ void onGameEnd(MainLayer& layer, const Record& end) {
             if (auto vm = utils::wholeField(entry, "vm")) (*record)["vm"] = *vm;
             (*record)["gamingVm"] = 0;
             if (location == LayerTable::kOwnLocation) ownResult = winVm;
-            results.push_back({{"nickname", record->value("nickname", json())}, {"uid", record->value("uid", json())},
-                               {"winVm", winVm}});
+            // An entry of the play record: [nickname, uid, result], as the record's reader takes it.
+            results.push_back(json::array({record->value("nickname", json("")), record->value("uid", json()), winVm}));
             t.updatePlayerVmLabel(location);
             const int state = stateOf(*record);
             if (state != PS::WATCHING && state != PS::READY) (*record)["gameState"] = LayerTable::WAITTING;
@@ -437,7 +439,7 @@ void onGameEnd(MainLayer& layer, const Record& end) {
     t.stopWaitOperate(LayerTable::kOwnLocation);
     t.clearAllIn();
 
-    if (game.tableLevel == Constants::ROOMID::PRIVATE) appendPlayRecord(t, results, ownResult);
+    if (game.tableLevel == Constants::ROOMID::PRIVATE) appendPlayRecord(results, ownResult);
 }
 
 // ---------------------------------------------------------------------------------------------

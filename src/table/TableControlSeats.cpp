@@ -28,6 +28,7 @@
 #include "user/FriendScreens.h"
 #include "user/LayerGift.h"
 #include "user/LayerInteractive.h"
+#include "utils/PlayRecord.h"
 #include "utils/PlayerValues.h"
 #include "utils/Sound.h"
 #include "utils/Toast.h"
@@ -43,7 +44,6 @@ constexpr double kSentAwayNoticeDelay = 0.6;
 constexpr int kSentAwayNoticeZ = 999;
 constexpr int kGiftPopupTag = 898;
 constexpr int kFlyingGiftZ = 999;
-constexpr std::size_t kPlayRecordCap = 300;
 constexpr int kEggGift = 2;
 
 LayerTable* tableOf(MainLayer& layer) { return dynamic_cast<LayerTable*>(&layer); }
@@ -255,11 +255,8 @@ void onSendChat(MainLayer& layer, const Record& chat) {
     }
     GlobalFunction::addChatRecord({{"index", index}, {"content", recorded}, {"player", *record}});
     if (own || game.tableLevel != Constants::ROOMID::PRIVATE) return;
-    if (!game.privateRecordList.is_array()) game.privateRecordList = json::array();
     const auto now = static_cast<std::int64_t>(std::time(nullptr));
-    game.privateRecordList.push_back(json::array({*type, now, record->value("nickname", json("")), recorded}));
-    auto& list = game.privateRecordList;
-    if (list.size() > kPlayRecordCap) list.erase(list.begin(), list.begin() + (list.size() - kPlayRecordCap));
+    utils::addPlayRecord(json::array({*type, now, record->value("nickname", json("")), recorded}));
 }
 
 void onSendExpression(MainLayer& layer, const Record& e) {
@@ -292,8 +289,8 @@ void notifySendGift(MainLayer& layer, const Record& g) {
     }
     if (from && to && *from != LayerTable::kOwnLocation && gift != Constants::GIFT_CONFIG.end() && game.tipLayer) {
         const int gender = static_cast<int>(utils::wholeField(*t.seat(*from), "gender").value_or(0));
-        (void)gender;  // the flying gift of the present interface takes no gender
-        game.tipLayer->addChild(LayerInteractive::create(t.shared_from_this(), *from, *to, gift->first), kFlyingGiftZ);
+        game.tipLayer->addChild(LayerInteractive::create(t.shared_from_this(), *from, *to, gift->first, true, gender),
+                                kFlyingGiftZ);
     }
     if (from) {
         if (auto vm = utils::wholeField(g, "vm")) (*t.seat(*from))["vm"] = *vm;

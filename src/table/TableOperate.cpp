@@ -80,7 +80,7 @@ void clearFollowAllSch(LayerTable& t) {
 void notEnough(LayerTable& t, std::string_view source) {
     toast(std::string(Language::get("NO_ENOUGH_VM")));
     setOtherOperateBtnState(t, true);
-    TableGlobalFun::showVmNotEnough(game.tipLayer, game.tableLevel, nullptr, source);
+    TableGlobalFun::showVmNotEnough(t.shared_from_this(), game.tableLevel, nullptr, source);
 }
 
 }  // namespace
@@ -331,6 +331,11 @@ void onSelectedTargetPlayer(LayerTable& t, int location) {
         compareReq(t, static_cast<int>(utils::wholeField(*target, "pos").value_or(0)));
     else
         setOtherOperateBtnState(t, true);
+}
+
+void closeComparePicker(LayerTable& t) {
+    if (auto picker = std::dynamic_pointer_cast<LayerCompareSelect>(t.comparePicker)) picker->dismiss();
+    t.comparePicker = nullptr;
 }
 
 void compareReq(LayerTable&, int targetPos) { Net.compareHandle(targetPos); }

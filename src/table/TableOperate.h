@@ -52,6 +52,9 @@ int onCompareCardClick(LayerTable& t);
 // The picker's choice; -1 (cancelled, or the picker closed without a touch) gives the
 // controls back.
 void onSelectedTargetPlayer(LayerTable& t, int location);
+// Takes the target picker away without a choice, the controls as they are: the own turn is
+// over (the turn moved on, the own give-up or time-out, the hand's end or the table's reset).
+void closeComparePicker(LayerTable& t);
 void compareReq(LayerTable& t, int targetPos);
 void onGiveUpClick(LayerTable& t);
 void onAllInClick(LayerTable& t);

@@ -46,11 +46,18 @@ bool ownMarkShown(LayerTable& t) {
     return button && button->getChildByTag(TAG::READY_STATUS);
 }
 
+constexpr std::uint8_t kPressedOpacity = 180;
+
 void noEnoughVm() { utils::showToast(std::string(Language::get("NO_ENOUGH_VM"))); }
 
 template <class F>
 std::shared_ptr<engine::Button> makeButton(LayerTable& t, const char* image, int tag, F onClick) {
     auto b = engine::Button::create(image);
+    b->setTouchCallback([](engine::Widget& sender, engine::Widget::TouchEventType type) {
+        using T = engine::Widget::TouchEventType;
+        if (type == T::Began) sender.setOpacity(kPressedOpacity);
+        if (type == T::Ended || type == T::Canceled) sender.setOpacity(255);
+    });
     std::weak_ptr<engine::Node> weak = t.weak_from_this();
     b->setClickCallback([weak, onClick](engine::Widget&) {
         if (auto self = std::dynamic_pointer_cast<LayerTable>(weak.lock())) onClick(*self);
@@ -149,6 +156,8 @@ bool readyReq(LayerTable& t) {
             },
             BUTTONDELTATIME);
     }
+    // The expiry dialog says the rest: no hand after the private table's time.
+    if (LayerTableView::privateTableExpired()) return false;
     if (TableGlobalFun::checkVmEnough(t.shared_from_this(), game.tableLevel)) {
         noEnoughVm();
         return false;
@@ -200,15 +209,30 @@ void cleanPlayerReady(LayerTable& t, int location) {
     if (handRuns && t.readyBtn) t.readyBtn->setVisible(false);
 }
 
+namespace {
+// The compare's VS panel is still up: the countdown, drawn above the animation overlay, waits.
+bool compareStillPlays() {
+    auto* table = dynamic_cast<LayerTable*>(game.curLayer.get());
+    return table && table->compareAnimation && table->compareAnimation->parent();
+}
+}  // namespace
+
 void startStartCountdown() {
     if (game.gameStartTimeout || !game.alertLayer) return;
     auto count = std::make_shared<int>(kCountdownFrom);
-    utils::showGameStarToast(kCountdownText + std::to_string(*count), 1);
+    auto started = std::make_shared<bool>(!compareStillPlays());
+    if (*started) utils::showGameStarToast(kCountdownText + std::to_string(*count), 1);
     std::weak_ptr<engine::Node> overlay = game.alertLayer;
     game.gameStartTimeout = engine::Director::instance().scheduler().schedule(
-        [count, overlay](double) {
+        [count, started, overlay](double) {
             if (overlay.expired()) {
                 stopStartCountdown();
+                return;
+            }
+            if (!*started) {
+                if (compareStillPlays()) return;
+                *started = true;
+                utils::showGameStarToast(kCountdownText + std::to_string(*count), 1);
                 return;
             }
             if (--*count > 0) utils::showGameStarToast(kCountdownText + std::to_string(*count), 1);

@@ -11,6 +11,7 @@
 #include "game.h"
 #include "framework_extend/display.h"
 #include "table/LayerTable.h"
+#include "table/TableOperate.h"
 #include "table/LayerTableView.h"
 #include "table/TableUtils.h"
 #include "utils/PlayerValues.h"
@@ -143,6 +144,7 @@ void onPlayerTurn(LayerTable& t, int location, std::optional<double> timeOut) {
     }
     t.updateOperateBtns(location == LayerTable::kOwnLocation);
     t.clearAddChipsLayer_();
+    TableOperate::closeComparePicker(t);
 }
 
 void stopWaitOperate(LayerTable& t, int location, bool isLeave) {

@@ -29,7 +29,14 @@ nlohmann::json getPlayRecord() {
     if (!game.uid) return nlohmann::json::array();
     if (ownsLoadedList()) return game.privateRecordList;
     if (listOwner != game.uid) {
-        // Another account's list must not leak into this one.
+        // Another account's list must not leak into this one; what it gained since its last
+        // save goes to its own file first.
+        if (listOwner && game.privateRecordList.is_array()) {
+            keepNewest(game.privateRecordList);
+            GameState previous(device::writablePath() + playRecordFile(*listOwner));
+            if (!previous.set(kKey, game.privateRecordList))
+                ENGINE_LOG(Warn) << "play record: cannot write " << previous.path();
+        }
         game.privateRecordList = nullptr;
         listOwner = game.uid;
     }

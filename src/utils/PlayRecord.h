@@ -3,7 +3,8 @@
 // in the plain key-value file "playRecord" + own uid + ".txt" under the key "record".
 //
 // The list in `game` belongs to the uid that loaded it; after an account switch it is never
-// handed out for, or written into the file of, another uid.
+// handed out for, or written into the file of, another uid; what it gained since its last save
+// goes to its own uid's file before another uid's list is read.
 
 #include <cstddef>
 #include <cstdint>

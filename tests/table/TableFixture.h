@@ -133,7 +133,7 @@ protected:
         dealer = dt::install(server, ledger, config, [this] { return clock.now(); });
         stepper_ = clock.attach([this] { dealer->tick(); });
         connect();
-        Net.enterTableHandle(1, 0, 0, "");
+        Net.enterTableHandle(config.level, 0, 0, "");
         ASSERT_TRUE(pumpUntil([] { return runningTable() && game.currentScene == Constants::GAME_STATE::IN_TABLE; }));
     }
     static test_support::Account opening() {

@@ -118,6 +118,23 @@ TEST_F(PlayRecordTest, AccountSwitchNeitherReadsNorWritesTheOtherUidsRecord) {
     EXPECT_FALSE(utils::setPlayRecord(json::array({chat(9)})));
 }
 
+// Entries added since the last save belong to the account that added them: a switch to
+// another account first writes them to their own file, never into the other one's.
+TEST_F(PlayRecordTest, AnAccountSwitchKeepsTheUnsavedEntriesOfTheFirstAccount) {
+    game.uid = 1;
+    utils::addPlayRecord(chat(1));
+    utils::addPlayRecord(chat(2));
+    ASSERT_FALSE(std::filesystem::exists(folder / "playRecord1.txt")) << "not saved yet";
+
+    game.uid = 2;
+    EXPECT_EQ(utils::getPlayRecord(), json::array());
+    EXPECT_EQ(stored(1), json::array({chat(1), chat(2)}));
+    EXPECT_FALSE(std::filesystem::exists(folder / "playRecord2.txt"));
+
+    game.uid = 1;
+    EXPECT_EQ(utils::getPlayRecord(), json::array({chat(1), chat(2)}));
+}
+
 TEST_F(PlayRecordTest, FailedWriteIsReported) {
     game.uid = 4;
     FileUtils::shared().setWriteFaultHook([](const std::string&) { return false; });

@@ -1258,6 +1258,19 @@ std::unique_ptr<Canvas> face(int size, int index) {
     return c;
 }
 
+// The compare picker's marker: a disc pointing right at its tip. No text: the picker writes
+// "比" over it, so the marker can be mirrored for the left-hand seats while the text is not.
+std::unique_ptr<Canvas> comparePointer(int size) {
+    auto c = canvas(size, size);
+    const float cy = size / 2.0f, tip = size - 1.0f, base = size * 0.62f, half = size * 0.3f;
+    c->paint(
+        [=](float x, float y) { return x >= base && x <= tip && std::abs(y - cy) <= (tip - x) / (tip - base) * half; },
+        darker(kGold, 0.6f));
+    c->circle(size * 0.42f, cy, size * 0.4f, darker(kGold, 0.6f));
+    c->circle(size * 0.42f, cy, size * 0.4f - 2, kGold);
+    return c;
+}
+
 void drawTablePlay() {
     std::vector<Frame> frames;
     frames.push_back({"chat_word_bg1.png", speechBubble(72, 38, 0.5f, kWhite)});
@@ -1267,7 +1280,7 @@ void drawTablePlay() {
     const Rgba tips[] = {{60, 160, 90}, {230, 140, 30}, {40, 140, 210}, {120, 120, 130}, {160, 70, 180}};
     for (int i = 1; i <= 5; ++i) frames.push_back({"msg" + std::to_string(i) + ".png", speechBubble(80, 44, 0.3f, tips[i - 1])});
     frames.push_back({"table_add_vm_bg.png", panel(120, 72, Rgba{0, 0, 0, 170}, 14)});
-    frames.push_back({"icon_hand.png", disc(60, kGold, "比", kRed)});
+    frames.push_back({"icon_hand.png", comparePointer(60)});
     saveAtlas("texture/table/tablemsg", frames);
 }
 
