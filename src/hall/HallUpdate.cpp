@@ -11,6 +11,7 @@
 #include <engine/Sprite.h>
 
 #include "game.h"
+#include "hall/ListScreenFrame.h"
 #include "startupdate/Installer.h"
 #include "update/LayerLoading.h"
 #include "update/LayerUpdate.h"
@@ -69,6 +70,7 @@ void addUpdateAnim(engine::Node& layer) {
     auto button = engine::Button::create("#updateVersion1.png");
     button->setName(kButtonName);
     button->setScale(kButtonScale);
+    hall::dimWhilePressed(*button);  // as every lobby button
     const engine::Vec2 origin = engine::Director::instance().visibleOrigin();
     const engine::Size size = engine::Director::instance().visibleSize();
     button->setPosition({origin.x + kButtonX, origin.y + size.height - kTopRowInset});

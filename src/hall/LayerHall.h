@@ -57,6 +57,10 @@ public:
     bool cleanTip();
     // Saves what outlives the run, each save on its own, then ends the application.
     void beforeExit();
+    // Ends the application without saving.
+    void exit();
+    // Does nothing: the lobby has no unread-mail badge, so a new-mail notice shows nothing here.
+    void setUnreadMailNumString();
     // The next step of the daily chain (also the sign-in popup's close step).
     static void rechargeActivities();
     // One step of progress for the tasks of an attribute; a task that reaches its target turns
@@ -120,6 +124,10 @@ private:
     void refreshNickname(int maxWidth, int showWidth);
     void onTaskEvent_(const nlohmann::json& data);
     void onEntryEvent_(const nlohmann::json& data);
+    // The follow itself; `listFetched` once the private-table list was asked for this follow.
+    void followEntry(const nlohmann::json& data, bool listFetched);
+    // Fetches the private-table list from `page` on until it holds the followed table or ends.
+    void fetchPrivateTables(const nlohmann::json& data, int page);
     void onGiftEvent_(const nlohmann::json& data);
     void onFriendMsgEvent_(const nlohmann::json& data);
     void openOnTip(const engine::NodePtr& screen, int z, std::optional<int> tag = std::nullopt);
