@@ -71,9 +71,9 @@ void addUpdateAnim(engine::Node& layer) {
     button->setName(kButtonName);
     button->setScale(kButtonScale);
     hall::dimWhilePressed(*button);  // as every lobby button
-    const engine::Vec2 origin = engine::Director::instance().visibleOrigin();
+    // The lobby layer stands at the visible area's origin already.
     const engine::Size size = engine::Director::instance().visibleSize();
-    button->setPosition({origin.x + kButtonX, origin.y + size.height - kTopRowInset});
+    button->setPosition({kButtonX, size.height - kTopRowInset});
     auto glow = engine::Sprite::create("#updateVersion1.png");
     glow->setPosition({button->contentSize().width / 2, button->contentSize().height / 2});
     glow->runAction(engine::RepeatForever::create(engine::Animate::create(buttonAnimation())));

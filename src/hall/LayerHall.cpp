@@ -130,6 +130,9 @@ std::shared_ptr<LayerHall> LayerHall::create() {
 }
 
 void LayerHall::build() {
+    // Everything below is placed in the visible part of the screen, which starts right of the
+    // design area's left edge on a screen narrower than 800 points.
+    setPosition(engine::Director::instance().visibleOrigin());
     bindEvents();
     resetTableFields();
     buildView();

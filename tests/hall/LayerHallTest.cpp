@@ -415,6 +415,20 @@ TEST_F(LayerHallTest, LobbyButtonsStayDimWhileTheFingerIsOnThemAndTheVipBadgeNee
     EXPECT_FALSE(enterLobby().vipicon) << "a record without a level shows none";
 }
 
+TEST_F(LayerHallTest, OnANarrowScreenTheLobbyLiesInsideTheVisibleArea) {
+    for (const float width : {640.0f, 800.0f, 960.0f}) {
+        SCOPED_TRACE(width);
+        director.setFrameSize({width, 480});
+        LayerHall& lobby = enterLobby();
+        const float left = director.visibleOrigin().x, right = left + director.visibleSize().width;
+        EXPECT_FLOAT_EQ(testsupport::centreOf(*lobby.playerIconBoard).x, left + 32) << "the avatar at the top left";
+        EXPECT_FLOAT_EQ(testsupport::centreOf(*lobby.topButtons[0]).x, right - 40) << "the bank button 40 from the right";
+        EXPECT_LT(testsupport::centreOf(*lobby.quickBtn).x, right);
+        EXPECT_GT(testsupport::centreOf(*lobby.bottomButtons[0]).x, left);
+    }
+    director.setFrameSize({800, 480});
+}
+
 TEST_F(LayerHallTest, BeforeExitRunsEverySaveEvenWhenOneFailsAndThenEnds) {
     enterLobby();
     auto& lobby = *dynamic_cast<LayerHall*>(game.curLayer.get());
