@@ -657,10 +657,22 @@ void LayerHall::fetchPrivateTables(const json& data, int page) {
     // Pages are numbered in one byte; a server whose totals never add up stops there.
     constexpr int kLastPage = 255;
     std::weak_ptr<engine::Node> weak = weak_from_this();
+    if (listWait_) unschedule(listWait_);
+    listWait_ = scheduleOnce(
+        [weak, data] {
+            auto self = std::dynamic_pointer_cast<LayerHall>(weak.lock());
+            if (!self) return;
+            self->listWait_ = 0;
+            self->followEntry(data, true);
+        },
+        kListWait);
     Net.requestPrivateRoomList(
         [weak, data, page](const NetPrivate::PrivateRoomAnswer& answer) {
             auto self = std::dynamic_pointer_cast<LayerHall>(weak.lock());
-            if (!self || answer.result != 1) return;  // a refusal shows its own toast
+            if (!self) return;
+            if (self->listWait_) self->unschedule(self->listWait_);
+            self->listWait_ = 0;
+            if (answer.result != 1) return;  // a refusal shows its own toast
             const bool more = answer.count.value_or(0) > 0 && game.privateList.size() < static_cast<std::size_t>(game.privateTotalroom);
             if (!findPrivateTable(number(data, "tableId")) && more && page < kLastPage) {
                 self->fetchPrivateTables(data, page + 1);

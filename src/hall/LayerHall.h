@@ -32,6 +32,7 @@ public:
     static constexpr int kSubScreenTag = 1011;
     static constexpr float kRoomItemWidth = 260, kRoomItemHeight = 237;
     static constexpr float kListY = 90, kListHeight = 300;
+    static constexpr double kListWait = 10;
 
     // Builds the layer (the steps of the lobby's construction, in order).
     static std::shared_ptr<LayerHall> create();
@@ -127,6 +128,8 @@ private:
     // The follow itself; `listFetched` once the private-table list was asked for this follow.
     void followEntry(const nlohmann::json& data, bool listFetched);
     // Fetches the private-table list from `page` on until it holds the followed table or ends.
+    // A page that never answers (the server sends no callback for an empty one) lets the
+    // follow go on after kListWait seconds.
     void fetchPrivateTables(const nlohmann::json& data, int page);
     void onGiftEvent_(const nlohmann::json& data);
     void onFriendMsgEvent_(const nlohmann::json& data);
@@ -134,4 +137,5 @@ private:
 
     std::vector<engine::ListenerHandle> listeners_;
     bool roomTapLocked_ = false;
+    engine::TimerHandle listWait_ = 0;  // a follow waiting for the private-table list
 };

@@ -353,6 +353,17 @@ TEST_F(LayerHallTest, FollowingIntoAPrivateTableFetchesTheListThenAsksForThePass
         EXPECT_TRUE(testsupport::findAll<LayerPrivateCode>(*game.tipLayer).empty());
     }
 
+    // No table open at all: the empty list page brings no answer, and the follow goes out
+    // once the wait for it is over.
+    tables->tables.clear();
+    entries = server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM);
+    follow(4, 4104, 20002);
+    pumpFor(LayerHall::kListWait - 1);
+    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM), entries);
+    pumpFor(1.2);
+    ASSERT_TRUE(sent(NET_CONFIG::MSG_REQ_ENTER_ROOM, entries));
+    EXPECT_EQ(lastEntry()->tableId, 4104);
+
     // Odd events send nothing.
     entries = server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM);
     for (const json& odd : std::vector<json>{json{{"uid", 20002}}, json{{"roomId", "4"}}, json("x"), json()})
