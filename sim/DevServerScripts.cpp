@@ -108,13 +108,18 @@ void installPlayerCards(TestGameServer& server, const Scripts& s, const std::sha
     auto detail = server.responder(NET_CONFIG::MSG_REQ_USER_DETAIL);
     server.onRequest(NET_CONFIG::MSG_REQ_USER_DETAIL, [=](TestGameServer& srv, const TestGameServer::Request& r) {
         const auto uid = user_detail_script::parseUserDetailRequest(r.body);
-        if (uid && !players->count(*uid) && *uid == ledger->uidOf(r.connection)) {
+        if (uid && *uid == ledger->uidOf(r.connection)) {
             const Account a = ledger->get(*uid);
-            (*players)[*uid] = {.uid = static_cast<std::uint32_t>(*uid), .vipType = a.vipLevel, .vm = a.gold,
-                                .rm = static_cast<std::uint32_t>(std::max<std::int64_t>(0, a.diamonds)),
-                                .ticket = static_cast<std::uint32_t>(std::max<std::int64_t>(0, a.tickets)),
-                                .nickname = login_script::defaultLoginReply().player.nickname,
-                                .address = "本机", .descr = "开发服务器上的玩家"};
+            if (!players->count(*uid))
+                (*players)[*uid] = {.uid = static_cast<std::uint32_t>(*uid), .vipType = a.vipLevel, .vm = a.gold,
+                                    .rm = static_cast<std::uint32_t>(std::max<std::int64_t>(0, a.diamonds)),
+                                    .ticket = static_cast<std::uint32_t>(std::max<std::int64_t>(0, a.tickets)),
+                                    .nickname = login_script::defaultLoginReply().player.nickname,
+                                    .address = "本机", .descr = "开发服务器上的玩家"};
+            // The own record counts the hands as the login reply does, also after more hands.
+            auto& own = (*players)[*uid];
+            own.wonCount = kOpeningWins + a.handsWon;
+            own.lostCount = a.handsLost;
         }
         if (detail) detail(srv, r);
     });
@@ -199,7 +204,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     login.slotBlockedChannels = std::vector<std::int32_t>{};
     if (login.reply.daily) login.reply.daily->lotterydrownum = 1;  // one free spin of the sign-in wheel
     // Played enough hands, and VIP 1 on the first account, for the private-table gate.
-    login.reply.player.wonCount = 60;
+    login.reply.player.wonCount = kOpeningWins;
     ledger->with(Ledger::kUnsignedUid, [](Account& a) { a.vipLevel = std::max<std::uint8_t>(a.vipLevel, 1); });
     s.accounts = login_script::installReplies(server, std::move(login), ledger);
     s.tables = room_script::installReplies(server, {}, ledger);

@@ -48,6 +48,8 @@ inline constexpr const char* kPassword = "pass01";
 // The table a level-1 entry for any table leads to, and its level.
 inline constexpr std::int32_t kTableLevel = 1;
 inline constexpr std::int32_t kTableId = 1001;
+// Hands every account has won before its first hand here: enough for the private-table gate.
+inline constexpr std::int32_t kOpeningWins = 60;
 
 // A picture of that table in the middle of a hand: the player at seat 3 in a running hand,
 // bots at seats 4, 0 and 1.

@@ -25,6 +25,8 @@ struct Account {
     std::int64_t tickets = 0;
     std::uint64_t totalPaid = 0;  // money paid in, all time
     std::uint8_t vipLevel = 0;
+    std::int32_t handsWon = 0;   // card-table hands settled in the account's favour
+    std::int32_t handsLost = 0;  // and those it staked in and lost
 };
 
 class Ledger {

@@ -407,6 +407,10 @@ void Table::settle(int winner) {
         Seat& seat = *seats_[s];
         n.seats[s].vm = seat.vm;
         const bool played = seat.stake > 0;
+        if (played && s == config_.guestSeat)
+            ledger_->with(static_cast<std::int32_t>(guestUid()), [won = s == winner](Account& a) {
+                ++(won ? a.handsWon : a.handsLost);
+            });
         if (played) {
             n.seats[s].winVm = s == winner ? static_cast<std::int32_t>(pot_ - seat.stake)
                                            : -static_cast<std::int32_t>(seat.stake);

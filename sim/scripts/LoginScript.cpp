@@ -171,6 +171,8 @@ std::shared_ptr<State> installReplies(TestGameServer& server, Script script, std
             reply.player.rm = static_cast<std::uint32_t>(a.diamonds);
             reply.player.ticket = static_cast<std::uint32_t>(a.tickets);
             reply.player.vipType = a.vipLevel;
+            reply.player.wonCount += a.handsWon;
+            reply.player.lostCount += a.handsLost;
             reply.player.totalPay = static_cast<std::int32_t>(std::min<std::uint64_t>(a.totalPaid, std::numeric_limits<std::int32_t>::max()));
             if (reply.daily) reply.daily->depositGold = a.bank;
         }

@@ -69,6 +69,7 @@ void LayerShareDialog::build() {
     field_->setPlaceholder("请输入邀请码");
     field_->setMaxLength(kCodeLength);
     field_->setInputMode(engine::EditBox::InputMode::EmailAddress);
+    field_->setInputFlag(engine::EditBox::InputFlag::InitialCapsAllCharacters);
     field_->setFontName(std::string(INPUT_FONT));
     field_->setFontSize(INPUT_FONTSIZE);
     field_->setFontColor(kHintGrey);

@@ -14,6 +14,19 @@ std::map<std::string, SceneFactory>& factories() {
     return registry;
 }
 
+struct SceneHold {
+    std::weak_ptr<engine::Node> owner;
+    double until = 0;  // on the scheduler's clock
+    engine::TimerHandle pending = 0;
+};
+
+SceneHold& sceneHold() {
+    static SceneHold hold;
+    return hold;
+}
+
+double schedulerNow() { return engine::Director::instance().scheduler().now(); }
+
 }  // namespace
 
 void registerScene(const std::string& moduleName, SceneFactory factory) {
@@ -37,7 +50,34 @@ bool switchScene(const std::string& moduleName, const SceneParams& params) {
     return true;
 }
 
-void resetScenes() { factories().clear(); }
+void resetScenes() {
+    factories().clear();
+    sceneHold() = {};
+}
+
+void holdSceneChanges(const engine::NodePtr& owner, double seconds) {
+    SceneHold& hold = sceneHold();
+    if (auto old = hold.owner.lock(); old && hold.pending) old->unschedule(hold.pending);
+    hold = {owner, schedulerNow() + seconds, 0};
+}
+
+void afterSceneHold(std::function<void()> step) {
+    if (!step) return;
+    SceneHold& hold = sceneHold();
+    auto owner = hold.owner.lock();
+    const double left = hold.until - schedulerNow();
+    if (!owner || left <= 0) {
+        step();
+        return;
+    }
+    if (hold.pending) owner->unschedule(hold.pending);
+    hold.pending = owner->scheduleOnce(
+        [step = std::move(step)] {
+            sceneHold().pending = 0;
+            step();
+        },
+        left);
+}
 
 std::shared_ptr<TTFLabel> newTTFLabel(const std::string& text, float size, const LabelOptions& options) {
     const float f = engine::Director::instance().contentScaleFactor();

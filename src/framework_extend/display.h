@@ -43,6 +43,13 @@ bool hasScene(const std::string& moduleName);
 // the running scene kept, when no factory is registered under the name or it makes nothing.
 bool switchScene(const std::string& moduleName, const SceneParams& params = SceneParams::object());
 
+// A screen that must stay up for a while (the splash while its bar makes its last move) holds
+// the scene change that a login makes: until `seconds` from now, afterSceneHold keeps its step
+// (the newest one) on `owner` and runs it when the time is up; once the time is up, or the
+// owner is gone, steps run at once. A step kept by an owner that goes away is dropped.
+void holdSceneChanges(const engine::NodePtr& owner, double seconds);
+void afterSceneHold(std::function<void()> step);
+
 // An empty overlay node (popups, toasts, alerts, animations) added to the scene at z.
 engine::NodePtr addOverlay(engine::Node& scene, int z);
 void resetScenes();  // forgets every factory (tests)

@@ -11,6 +11,7 @@
 #include <engine/Sprite.h>
 
 #include "game.h"
+#include "hall/ListScreenFrame.h"
 #include "startupdate/Installer.h"
 #include "update/LayerLoading.h"
 #include "update/LayerUpdate.h"
@@ -69,9 +70,10 @@ void addUpdateAnim(engine::Node& layer) {
     auto button = engine::Button::create("#updateVersion1.png");
     button->setName(kButtonName);
     button->setScale(kButtonScale);
-    const engine::Vec2 origin = engine::Director::instance().visibleOrigin();
+    hall::dimWhilePressed(*button);  // as every lobby button
+    // The lobby layer stands at the visible area's origin already.
     const engine::Size size = engine::Director::instance().visibleSize();
-    button->setPosition({origin.x + kButtonX, origin.y + size.height - kTopRowInset});
+    button->setPosition({kButtonX, size.height - kTopRowInset});
     auto glow = engine::Sprite::create("#updateVersion1.png");
     glow->setPosition({button->contentSize().width / 2, button->contentSize().height / 2});
     glow->runAction(engine::RepeatForever::create(engine::Animate::create(buttonAnimation())));

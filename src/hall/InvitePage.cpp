@@ -12,6 +12,7 @@
 #include "dialog/LayerShareDialog.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hall/ListScreenFrame.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
 #include "utils/UserSettings.h"
@@ -43,10 +44,6 @@ std::shared_ptr<InvitePage> InvitePage::create(engine::Size content, std::weak_p
 
 InvitePage::InvitePage(std::weak_ptr<engine::Node> screen) : screen_(std::move(screen)) {}
 
-std::string InvitePage::rewardText(std::int64_t gold) {
-    return "答谢好友成功,系统赠送您" + std::to_string(gold) + "金币";
-}
-
 void InvitePage::build(engine::Size content) {
     setContentSize(content);
     setName("invitePage");
@@ -54,6 +51,8 @@ void InvitePage::build(engine::Size content) {
     auto title = engine::Sprite::create("texture/task/share/title.png", {300, 50});
     title->setPosition({content.width / 2, top});
     addChild(title);
+    // The task screen's own scale: its backdrop is stretched to the screen's width.
+    const float screenScale = static_cast<float>(CONFIG_SCREEN_WIDTH) / static_cast<float>(CONFIG_SCREEN_WIDTH_R);
 
     std::weak_ptr<engine::Node> weak = weak_from_this();
     auto self = [weak] { return std::static_pointer_cast<InvitePage>(weak.lock()); };
@@ -65,6 +64,12 @@ void InvitePage::build(engine::Size content) {
         codeButton_->setTitleFontSize(20);
         codeButton_->setPosition({content.width - 90, top});
         codeButton_->setName("inviteCode");
+        hall::dimWhilePressed(*codeButton_);
+        // On a narrow screen the title row shrinks with the screen, so the button fits beside it.
+        if (screenScale < 1) {
+            title->setScale(screenScale);
+            codeButton_->setScale(screenScale);
+        }
         codeButton_->setClickCallback([self](engine::Widget&) {
             if (auto s = self()) s->openCodePopup();
         });
@@ -100,6 +105,7 @@ void InvitePage::build(engine::Size content) {
         button->setTitleColor(BTN_YELLOW_LAB);
         button->setPosition({boxWidth - 90, y});
         button->setName(step.name);
+        hall::dimWhilePressed(*button);
         auto action = step.action;
         button->setClickCallback([self, action](engine::Widget&) {
             if (auto s = self()) (s.get()->*action)();
@@ -123,11 +129,11 @@ void InvitePage::openCodePopup() {
     auto screen = screen_.lock();
     if (!screen) return;
     std::weak_ptr<engine::Button> button = codeButton_;
-    screen->addChild(dialog::LayerShareDialog::create([button](std::int64_t gold) {
+    screen->addChild(dialog::LayerShareDialog::create([button](std::int64_t) {
                          game.isFillIncode = 1;
                          utils::setExtensionCode();
                          if (auto b = button.lock()) b->setVisible(false);
-                         utils::showToast(rewardText(gold));
+                         utils::showToast(kRewardText);
                      }),
                      kPopupDepth);
 }

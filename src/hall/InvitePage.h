@@ -18,8 +18,8 @@ public:
     static std::shared_ptr<InvitePage> create(engine::Size content, std::weak_ptr<engine::Node> screen);
     explicit InvitePage(std::weak_ptr<engine::Node> screen);
 
-    // The reward toast for the gold credited.
-    static std::string rewardText(std::int64_t gold);
+    // The reward toast: the same text whatever gold the operator credited.
+    static constexpr const char* kRewardText = "答谢好友成功,系统赠送您50000金币";
 
     void openCodePopup();
     void copyInvite();

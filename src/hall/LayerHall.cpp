@@ -31,6 +31,7 @@
 #include "framework_extend/StringHelpers.h"
 #include "framework_extend/display.h"
 #include "framework_extend/native.h"
+#include "framework_extend/network.h"
 #include "game.h"
 #include "hall/HallUpdate.h"
 #include "hall/LayerHelp.h"
@@ -71,6 +72,7 @@ constexpr float kTopRowBelowTop = 40;
 constexpr float kBottomX = 50, kBottomStep = 95, kBottomY = 45;
 constexpr float kBadgeDx = 33, kBadgeDy = 30;
 constexpr float kFriendBadgeSmall = 0.5f;
+constexpr float kAvatarWidth = 64;
 
 const char* const kHallAtlas = "texture/hall/halls.plist";
 const char* const kHallAtlasImage = "texture/hall/halls.png";
@@ -90,9 +92,9 @@ std::int64_t number(const json& record, const char* field) {
 std::shared_ptr<engine::Button> makeButton(const std::string& image) {
     auto button = engine::Button::create(image);
     button->setPressedActionEnabled(false);
-    // Lobby buttons dim while pressed.
+    // Lobby buttons dim while pressed, also while the finger moves on them.
     button->setTouchCallback([](engine::Widget& sender, engine::Widget::TouchEventType type) {
-        const bool down = type == engine::Widget::TouchEventType::Began;
+        const bool down = type == engine::Widget::TouchEventType::Began || type == engine::Widget::TouchEventType::Moved;
         sender.setOpacity(down ? 180 : 255);
     });
     return button;
@@ -128,6 +130,9 @@ std::shared_ptr<LayerHall> LayerHall::create() {
 }
 
 void LayerHall::build() {
+    // Everything below is placed in the visible part of the screen, which starts right of the
+    // design area's left edge on a screen narrower than 800 points.
+    setPosition(engine::Director::instance().visibleOrigin());
     bindEvents();
     resetTableFields();
     buildView();
@@ -203,6 +208,7 @@ void LayerHall::buildView() {
     addBottomButtons(s);
     addQuickStartBtn(s);
     guarded("update check", [this] { HallUpdate::onLayerBuilt(*this); });
+    updatebtn = getChildByName(HallUpdate::kButtonName);
 }
 
 void LayerHall::addPlayerInfo() {
@@ -214,7 +220,7 @@ void LayerHall::addPlayerInfo() {
     auto avatar = utils::getTablePlayerIcon(utils::AvatarRecord::of(game.player));
     if (avatar) {
         const float w = avatar->contentSize().width;
-        if (w > 0) avatar->setScale(64 / w);
+        if (w > 0) avatar->setScale(kAvatarWidth / w);
         avatar->setAnchorPoint({0, 1});
         avatar->setPosition({0, size.height});
         avatar->setTag(TAG::PLAYER_ICON);
@@ -239,9 +245,9 @@ void LayerHall::addPlayerInfo() {
     name->setPosition({72, size.height - 16});
     bar->addChild(name);
 
-    const std::int64_t vip = number(game.player, "vipType");
-    if (vip >= 0) {
-        auto icon = engine::Sprite::create("texture/vip/VIP" + std::to_string(vip) + ".png");
+    // A record without a VIP level shows no badge (number() would read it as level 0).
+    if (const auto vip = utils::wholeField(game.player, "vipType"); vip && *vip >= 0) {
+        auto icon = engine::Sprite::create("texture/vip/VIP" + std::to_string(*vip) + ".png");
         icon->setPosition({72 + 120, size.height - 16});
         bar->addChild(icon);
         vipicon = icon;
@@ -455,8 +461,10 @@ void LayerHall::refreshNickname(int maxWidth, int showWidth) {
 }
 
 void LayerHall::updateMyInfo(const json& data, bool refresh) {
+    // An avatar or gender change shows at once: the picture is taken again from the own record.
     if (auto avatar = std::dynamic_pointer_cast<engine::Sprite>(getChildByTag(TAG::PLAYER_ICON))) {
-        (void)avatar;  // the avatar file is reloaded by the avatar queue
+        network::loadCheckRemote(avatar, utils::getSelfAvatar());
+        if (const float w = avatar->contentSize().width; w > 0) avatar->setScale(kAvatarWidth / w);
     }
     auto bar = getChildByTag(TAG::PLAYER_INFO);
     if (refresh && bar) {
@@ -486,6 +494,7 @@ void LayerHall::updateMyInfo(const json& data, bool refresh) {
     if (data.is_null()) return;
     if (auto screen = std::dynamic_pointer_cast<PlayerInfoScreen>(layerview); screen && screen->parent())
         screen->updateInfo(data);
+    if (auto slot = std::dynamic_pointer_cast<LayerPullBa>(pullBa.lock()); slot && slot->parent()) slot->update();
     if (auto lucky = std::dynamic_pointer_cast<LayerLuckdraw>(luckdraw.lock()); lucky && lucky->parent())
         lucky->updateMyInfo();
 }
@@ -538,6 +547,12 @@ void LayerHall::showShop(const json& tab) {
     layerview = shop;
 }
 
+void LayerHall::setUnreadMailNumString() {}  // the lobby shows no unread-mail badge
+
+void LayerHall::exit() {
+    if (auto& step = exitStep()) step();
+}
+
 void LayerHall::removeFirstNode() {
     if (firstNode) {
         firstNode->removeFromParent();
@@ -549,7 +564,10 @@ void LayerHall::removeFirstNode() {
 
 // The update button and dialog come with HallUpdate.
 void LayerHall::checkUpdate() { HallUpdate::checkUpdate(); }
-void LayerHall::addUpdateAnim() { HallUpdate::addUpdateAnim(*this); }
+void LayerHall::addUpdateAnim() {
+    HallUpdate::addUpdateAnim(*this);
+    updatebtn = getChildByName(HallUpdate::kButtonName);
+}
 void LayerHall::showUpdateDialog() { HallUpdate::showUpdateDialog(); }
 
 // ---- events --------------------------------------------------------------------------------
@@ -587,7 +605,20 @@ void LayerHall::onFriendMsgEvent_(const json& data) {
         friends->update(data.is_number() ? utils::wholeField(json{{"v", data}}, "v").value_or(0) : 0);
 }
 
-void LayerHall::onEntryEvent_(const json& data) {
+namespace {
+
+const json* findPrivateTable(std::int64_t tableId) {
+    if (!game.privateList.is_array()) return nullptr;
+    for (const auto& record : game.privateList)
+        if (number(record, "tableId") == tableId) return &record;
+    return nullptr;
+}
+
+}  // namespace
+
+void LayerHall::onEntryEvent_(const json& data) { followEntry(data, false); }
+
+void LayerHall::followEntry(const json& data, bool listFetched) {
     if (!data.is_object()) return;
     const auto roomId = utils::wholeField(data, "roomId");
     if (!roomId) return;
@@ -595,23 +626,61 @@ void LayerHall::onEntryEvent_(const json& data) {
     if (TableGlobalFun::checkVmEnough(shared_from_this(), level)) return;
     const std::int64_t tableId = number(data, "tableId");
     const int type = static_cast<int>(number(data, "type"));
-    if (level == Constants::ROOMID::PRIVATE && type != 2 && game.privateList.is_array()) {
-        for (const auto& record : game.privateList) {
-            if (number(record, "tableId") != tableId) continue;
-            if (number(record, "needpwd") > 0 && utils::wholeField(record, "owner") != game.uid) {
-                openOnTip(LayerPrivateCode::create(record), kPopupZ);
+    if (level == Constants::ROOMID::PRIVATE && type != 2) {
+        const json* record = findPrivateTable(tableId);
+        if (!record && !listFetched) {
+            // Without the table's record the client cannot know it wants a password: the
+            // list is asked for first, and the follow starts again with it.
+            game.privateList = json::array();
+            fetchPrivateTables(data, NetPrivate::FIRST_PAGE);
+            return;
+        }
+        if (record) {
+            if (number(*record, "needpwd") > 0 && utils::wholeField(*record, "owner") != game.uid) {
+                openOnTip(LayerPrivateCode::create(*record), kPopupZ);
                 return;
             }
-            if (number(record, "minVm") > number(game.player, "vm")) {
+            if (number(*record, "minVm") > number(game.player, "vm")) {
                 utils::showToast(std::string(Language::get("NO_VM_TO_ENTER_ROOM_END")));
+                TableGlobalFun::showVmNotEnough(shared_from_this(), level, nullptr,
+                                                Constants::PAYSOURCE::HALL_LESS_ENTRY);
                 return;
             }
-            break;
         }
     }
     game.tableLevel = level;
     Net.enterTraceTableHandle(level, game.sessionId, tableId, type, number(data, "uid"), "");
     if (type == 2) cleanTip();
+}
+
+void LayerHall::fetchPrivateTables(const json& data, int page) {
+    // Pages are numbered in one byte; a server whose totals never add up stops there.
+    constexpr int kLastPage = 255;
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    if (listWait_) unschedule(listWait_);
+    listWait_ = scheduleOnce(
+        [weak, data] {
+            auto self = std::dynamic_pointer_cast<LayerHall>(weak.lock());
+            if (!self) return;
+            self->listWait_ = 0;
+            self->followEntry(data, true);
+        },
+        kListWait);
+    Net.requestPrivateRoomList(
+        [weak, data, page](const NetPrivate::PrivateRoomAnswer& answer) {
+            auto self = std::dynamic_pointer_cast<LayerHall>(weak.lock());
+            if (!self) return;
+            if (self->listWait_) self->unschedule(self->listWait_);
+            self->listWait_ = 0;
+            if (answer.result != 1) return;  // a refusal shows its own toast
+            const bool more = answer.count.value_or(0) > 0 && game.privateList.size() < static_cast<std::size_t>(game.privateTotalroom);
+            if (!findPrivateTable(number(data, "tableId")) && more && page < kLastPage) {
+                self->fetchPrivateTables(data, page + 1);
+                return;
+            }
+            self->followEntry(data, true);
+        },
+        page);
 }
 
 // ---- daily chain -----------------------------------------------------------------------------
@@ -698,6 +767,8 @@ bool LayerHall::cleanTip() {
     if (game.tipLayer && !game.tipLayer->children().empty()) {
         game.tipLayer->removeAllChildren();
         layerview.reset();
+        // The task screen lay there too: a later task list must not reach it.
+        taskLayer.reset();
         return true;
     }
     if (entertainmentNode) {

@@ -32,6 +32,7 @@ public:
     static constexpr int kSubScreenTag = 1011;
     static constexpr float kRoomItemWidth = 260, kRoomItemHeight = 237;
     static constexpr float kListY = 90, kListHeight = 300;
+    static constexpr double kListWait = 10;
 
     // Builds the layer (the steps of the lobby's construction, in order).
     static std::shared_ptr<LayerHall> create();
@@ -57,6 +58,10 @@ public:
     bool cleanTip();
     // Saves what outlives the run, each save on its own, then ends the application.
     void beforeExit();
+    // Ends the application without saving.
+    void exit();
+    // Does nothing: the lobby has no unread-mail badge, so a new-mail notice shows nothing here.
+    void setUnreadMailNumString();
     // The next step of the daily chain (also the sign-in popup's close step).
     static void rechargeActivities();
     // One step of progress for the tasks of an attribute; a task that reaches its target turns
@@ -120,10 +125,17 @@ private:
     void refreshNickname(int maxWidth, int showWidth);
     void onTaskEvent_(const nlohmann::json& data);
     void onEntryEvent_(const nlohmann::json& data);
+    // The follow itself; `listFetched` once the private-table list was asked for this follow.
+    void followEntry(const nlohmann::json& data, bool listFetched);
+    // Fetches the private-table list from `page` on until it holds the followed table or ends.
+    // A page that never answers (the server sends no callback for an empty one) lets the
+    // follow go on after kListWait seconds.
+    void fetchPrivateTables(const nlohmann::json& data, int page);
     void onGiftEvent_(const nlohmann::json& data);
     void onFriendMsgEvent_(const nlohmann::json& data);
     void openOnTip(const engine::NodePtr& screen, int z, std::optional<int> tag = std::nullopt);
 
     std::vector<engine::ListenerHandle> listeners_;
     bool roomTapLocked_ = false;
+    engine::TimerHandle listWait_ = 0;  // a follow waiting for the private-table list
 };

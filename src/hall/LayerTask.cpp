@@ -77,7 +77,7 @@ void LayerTask::build() {
     const engine::Size screen = engine::Director::instance().visibleSize();
     std::weak_ptr<engine::Node> weak = weak_from_this();
     auto self = [weak] { return std::dynamic_pointer_cast<LayerTask>(weak.lock()); };
-    auto chrome = hall::addListScreenFrame(*this, kTabColumn, kTitleBar, false, [self] {
+    auto chrome = hall::addListScreenFrame(*this, kTabColumn, kTitleBar, true, [self] {
         if (auto s = self()) s->closeScreen();
     });
     swallow_ = chrome.swallow;
@@ -197,6 +197,7 @@ engine::NodePtr LayerTask::makeRow(const json& task, float width) {
         button->setTitleColor(claimable ? BTN_YELLOW_LAB : BTN_BLUE_LAB);
         button->setPosition({width - 90, kRowHeight / 2});
         button->setName(claimable ? "claim" : "goto");
+        hall::dimWhilePressed(*button);
         button->setClickCallback([weak, task, claimable](engine::Widget&) {
             auto self = std::dynamic_pointer_cast<LayerTask>(weak.lock());
             if (!self) return;

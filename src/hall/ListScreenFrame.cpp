@@ -40,4 +40,11 @@ ListScreenFrame addListScreenFrame(engine::Node& layer, float tabColumn, float t
     return out;
 }
 
+void dimWhilePressed(engine::Widget& button) {
+    button.setTouchCallback([](engine::Widget& w, engine::Widget::TouchEventType type) {
+        const bool held = type == engine::Widget::TouchEventType::Began || type == engine::Widget::TouchEventType::Moved;
+        w.setOpacity(held ? 180 : 255);
+    });
+}
+
 }  // namespace hall

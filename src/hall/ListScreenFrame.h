@@ -22,4 +22,7 @@ struct ListScreenFrame {
 ListScreenFrame addListScreenFrame(engine::Node& layer, float tabColumn, float titleBar, bool fadeWhileHeld,
                                    std::function<void()> onClose);
 
+// Opacity 180 while a finger is on the button, 255 again when it lifts.
+void dimWhilePressed(engine::Widget& button);
+
 }  // namespace hall

@@ -66,7 +66,7 @@ void LayerAccountUpdate::build() {
     const engine::Vec2 c = centre();
     std::weak_ptr<LayerAccountUpdate> weak = std::static_pointer_cast<LayerAccountUpdate>(shared_from_this());
     account_form::addTitle(*this, "修改信息", {c.x, c.y + kPanelSize.height / 2 - 28});
-    account_form::addCloseButton(*this, "texture/login/lr_close.png", c, kPanelSize, [weak] {
+    close_ = account_form::addCloseButton(*this, "texture/login/lr_close.png", c, kPanelSize, [weak] {
         if (auto self = weak.lock()) self->close();
     });
 
@@ -86,6 +86,7 @@ void LayerAccountUpdate::build() {
                                             if (auto self = weak.lock()) (*self->texts_)[i] = text;
                                         });
         box->setText((*texts_)[i]);
+        if (i == Contact) box->setInputFlag(engine::EditBox::InputFlag::InitialCapsAllCharacters);
         boxes_[i] = box;
     }
 

@@ -47,6 +47,7 @@ public:
     std::shared_ptr<engine::EditBox> box(Field field) const { return boxes_[field]; }
     std::shared_ptr<engine::CheckBox> genderBox(int index) const { return index == kMale ? male_ : female_; }
     std::shared_ptr<engine::Button> submitButton() const { return submit_; }
+    std::shared_ptr<engine::Button> closeButton() const { return close_; }
 
 private:
     struct Pending;
@@ -59,7 +60,7 @@ private:
     std::shared_ptr<Texts> texts_;
     std::array<std::shared_ptr<engine::EditBox>, 4> boxes_;
     std::shared_ptr<engine::CheckBox> female_, male_;
-    std::shared_ptr<engine::Button> submit_;
+    std::shared_ptr<engine::Button> submit_, close_;
     int gender_ = kFemale;
     bool selecting_ = false;
     engine::ActionPtr replyWait_;

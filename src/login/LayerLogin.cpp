@@ -187,7 +187,10 @@ void LayerLogin::showLoginLayer() {
         box->setMaxLength(Constants::INPUT_LEN::PASSWORD);
         box->setFontName(std::string(INPUT_FONT));
         box->setFontSize(INPUT_FONTSIZE);
-        box->setFontColor(kGrey);
+        // What a box holds is a value the login sends, remembered or typed, and reads as one;
+        // grey is for hints only, which the first key replaces.
+        box->setFontColor(kBlack);
+        box->setPlaceholderFontColor(kGrey);
         box->setInputMode(engine::EditBox::InputMode::EmailAddress);
         box->setPasswordEnabled(password);
         box->setPosition({c.x + 30, y});
@@ -205,7 +208,6 @@ void LayerLogin::showLoginLayer() {
         auto self = std::dynamic_pointer_cast<LayerLogin>(weak.lock());
         if (!self || event != engine::EditBox::EventType::Changed) return;
         self->accountValue_ = box.text();
-        box.setFontColor(kBlack);
         box.setPlaceholder(box.text());
     });
     passwordBox_->setEventCallback([weak, dots](engine::EditBox& box, engine::EditBox::EventType event) {
@@ -219,7 +221,6 @@ void LayerLogin::showLoginLayer() {
         }
         if (event != engine::EditBox::EventType::Changed) return;
         self->passwordValue_ = box.text();
-        box.setFontColor(kBlack);
     });
 
     auto link = display::newTTFLabel("忘记密码?", 16, {.color = kLinkColor});

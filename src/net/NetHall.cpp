@@ -31,7 +31,7 @@ std::int64_t ownGold() {
 // --- requests ---------------------------------------------------------------------------------
 
 void NetHall::reqOnLine(NetTable::OnLineCallback callback) {
-    ::Net.onLineCb = std::move(callback);
+    onLineCountCb = std::move(callback);
     ::Net.SocketSendLuaData(NET_CONFIG::MSG_REQ_QUERY_ONLINE);
 }
 
@@ -71,7 +71,7 @@ void NetHall::reqOnLineResp(QXByteArray& reader) {
     } else {
         showErrorToast(ERROR_MSG, reader.readUInt(), ONLINE_FAILED_TEXT);
     }
-    if (auto callback = net::takeSlot(::Net.onLineCb)) callback(result, 0, 0, 0);
+    if (auto callback = net::takeSlot(onLineCountCb)) callback(result, 0, 0, 0);
 }
 
 void NetHall::reqBrokeResp(QXByteArray& reader) {
@@ -155,6 +155,7 @@ void NetHall::sysPresentGold(QXByteArray& reader) {
 
 void NetHall::initHallServiceMsgFun() {
     brokenTime.reset();
+    onLineCountCb = nullptr;
     brokeCb = nullptr;
     signInCb = nullptr;
     rankCb = nullptr;

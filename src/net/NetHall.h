@@ -22,8 +22,8 @@ public:
     using RankCallback = std::function<void(int result)>;
     using SignDataCallback = std::function<void(int result)>;
 
-    // 100; the callback waits in onLineCb (shared with the online reward of the card table)
-    // and receives the result only.
+    // 100; the callback waits in onLineCountCb (a slot of its own: the card table's online
+    // reward waits in onLineCb) and receives the result only.
     void reqOnLine(NetTable::OnLineCallback callback);
     // 134; sends nothing within an hour of a refusal that came with own gold below 3000.
     void reqBroke(utils::BrokeCallback callback);
@@ -39,6 +39,7 @@ public:
 
     // --- fields ---
     std::optional<std::int64_t> brokenTime;  // unix time of the last remembered relief refusal
+    NetTable::OnLineCallback onLineCountCb;
     utils::BrokeCallback brokeCb;
     SignInCallback signInCb;
     RankCallback rankCb;

@@ -223,7 +223,8 @@ void NetLogin::LoginResp(QXByteArray& reader) {
     scheduleFollowUps();
     if (!loginHooks.hasFriendMsgList()) runQuietly("friend chat", loginHooks.getFriendChat);
     runQuietly("wait tip", loginHooks.resetWaitTip);
-    chooseScene();
+    // The splash may still be making its last move; the scene changes when it is done.
+    display::afterSceneHold([this] { chooseScene(); });
     ::Net.dispatchEvent(NetConnection::LOGIN_EVENT,
                         {{"percent", PROGRESS_LOGIN_SUCCESS}, {"name", "PROGRESS_LOGIN_SUCCESS"}});
 

@@ -68,11 +68,7 @@ nlohmann::json ChannelConfig::readFlagBool(const nlohmann::json& value) {
         if (text == "1") return true;
         return value;
     }
-    // The operator's switches are meant as flags; a bare number 0 is as off as the text "0".
-    if (value.is_number() && !value.is_number_float()) {
-        if (value == 0) return false;
-        if (value == 1) return true;
-    }
+    // Numbers are kept as they came; the screens count any of them, 0 too, as on.
     return value;
 }
 

@@ -30,8 +30,8 @@ public:
     void setConfigs(const nlohmann::json& params);
     void resetGlobalParams();
 
-    // "0" and the number 0 give false, "1" and the number 1 give true; every other value
-    // comes back unchanged.
+    // The text "0" gives false, the text "1" true; every other value, numbers included, comes
+    // back unchanged (a number, 0 too, counts as on).
     static nlohmann::json readFlagBool(const nlohmann::json& value);
 
     int failCount() const { return failCount_; }

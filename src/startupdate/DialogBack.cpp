@@ -61,6 +61,7 @@ void DialogBack::afterButton() {
 }
 
 void DialogBack::onOutsideTap() {
+    if (outsideIgnored_) return;
     if (cb2_) cb2_();
     if (!notClose_) close();
 }

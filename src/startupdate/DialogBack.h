@@ -37,6 +37,8 @@ public:
 
     std::shared_ptr<engine::Button> yellowButton() const { return yellow_; }
     std::shared_ptr<engine::Button> greenButton() const { return green_; }  // nullptr without btnname2
+    // A dialog whose choice must be made with a button: taps outside do nothing at all.
+    void ignoreOutsideTaps() { outsideIgnored_ = true; }
 
 protected:
     void onOutsideTap() override;
@@ -46,6 +48,7 @@ private:
 
     dialog::Step cb_, cb2_;
     std::optional<int> notClose_;
+    bool outsideIgnored_ = false;
     std::shared_ptr<engine::Button> yellow_, green_;
 };
 

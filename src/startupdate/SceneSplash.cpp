@@ -190,6 +190,8 @@ void LayerSplash::onPullChannelConfigsReturn_(bool /*flag*/) {
 
 void LayerSplash::onLoadResultEvent_(int /*code*/) {
     if (game.currentScene) return;
+    // However fast the login answers, the splash stays until its bar has made this move.
+    if (loadingLayer) display::holdSceneChanges(shared_from_this(), kLoginMoveSeconds);
     if (!startedGame_ && app) {
         startedGame_ = true;
         app->startGame();

@@ -242,12 +242,13 @@ void LayerUpdate::showFailedDialog_() {
         if (!self || game.inLoadApk) return;
         self->checkUpdate_(game.respData);
     };
-    // Closing on every continue keeps one retry per dialog: a tap outside counts as the
-    // button and closes it too.
+    // Either button closes it, so each dialog gives one retry. A stray tap beside it neither
+    // retries nor hides the exit choice: the dialog stays until a button is pressed.
     auto dialog = startupdate::DialogBack::create([] { endApplication(); },
                                                   std::string(LoadingLanguage::UPDATE_FAILED),
-                                                  std::string(LoadingLanguage::CONTIUNUE_UPDATE), retry, std::nullopt,
+                                                  std::string(LoadingLanguage::CONTIUNUE_UPDATE), retry, 0,
                                                   std::string(LoadingLanguage::EXIT_GAME));
+    dialog->ignoreOutsideTaps();
     game.tipLayer->addChild(dialog, DIALOG_Z);
     popview_ = dialog;
 }

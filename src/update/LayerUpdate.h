@@ -9,8 +9,8 @@
 //                 on 3G a package above 512000 bytes first asks (size-limit dialog, whose
 //                 "确 定" goes on with the update)
 //   ready         install button enabled and pulsing, bar at 100 %
-//   failed        the update-failed dialog 0.6 s later: "退出游戏" or "继续更新" (a tap
-//                 outside counts as "继续更新"); each continues once, and not while a
+//   failed        the update-failed dialog 0.6 s later: "退出游戏" or "继续更新" (taps
+//                 outside it do nothing); each continues once, and not while a
 //                 download runs
 //
 // The three callbacks are set by the splash, which guards them itself.

@@ -419,7 +419,9 @@ void LayerMyInfo::addProfileRows(const engine::NodePtr& page, float x, float top
     gender_->setName("gender");
     page->addChild(gender_, 3);
     setGender();
-    accountinfo = {engine::textField(me, "nickname"), engine::textField(me, "descr"), engine::textField(me, "contact"), engine::textField(me, "address")};
+    accountinfo = std::make_shared<std::array<std::string, 4>>(std::array<std::string, 4>{
+        engine::textField(me, "nickname"), engine::textField(me, "descr"), engine::textField(me, "contact"),
+        engine::textField(me, "address")});
 
     std::weak_ptr<engine::Node> weak = weak_from_this();
     auto self = [weak] { return std::dynamic_pointer_cast<LayerMyInfo>(weak.lock()); };
@@ -575,7 +577,6 @@ void LayerMyInfo::updateMyInfo() {
     setText("diamond", utils::thousands(whole(me, "rm")));
     setText("ticket", utils::thousands(whole(me, "ticket")));
     setText("charm", "魅力: " + utils::transNumber3(whole(me, "charm"), 2));
-    accountinfo = {engine::textField(me, "nickname"), engine::textField(me, "descr"), engine::textField(me, "contact"), engine::textField(me, "address")};
     if (selectIndex != 3) addUnReadMailNum();
 }
 
@@ -712,8 +713,7 @@ void LayerMyInfo::openDiamondPay() {
 
 void LayerMyInfo::openProfileEditor() {
     if (!game.tipLayer) return;
-    auto texts = std::make_shared<LayerAccountUpdate::Texts>(accountinfo);
-    auto editor = LayerAccountUpdate::create(std::static_pointer_cast<LayerMyInfo>(shared_from_this()), texts);
+    auto editor = LayerAccountUpdate::create(std::static_pointer_cast<LayerMyInfo>(shared_from_this()), accountinfo);
     game.tipLayer->addChild(editor, kPopupZ);
     game.onPopup = editor;
 }

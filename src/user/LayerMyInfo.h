@@ -60,8 +60,9 @@ public:
     void close();
 
     int selectIndex = 1;
-    // nickname, signature, contact, address: what the profile editor starts from.
-    std::array<std::string, 4> accountinfo;
+    // nickname, signature, contact, address: the list the profile editor edits in place, so
+    // the next editor opened while the basic page stands starts from the last texts typed.
+    std::shared_ptr<std::array<std::string, 4>> accountinfo = std::make_shared<std::array<std::string, 4>>();
 
     const std::shared_ptr<engine::PageView>& pages() const { return pages_; }
     const std::shared_ptr<engine::CheckBoxGroup>& tabGroup() const { return tabs_; }

@@ -27,6 +27,7 @@
 #include "net/Net.h"
 #include "startupdate/SceneSplash.h"
 #include "support/StartupHttp.h"
+#include "update/LayerLoading.h"
 #include "update/LayerUpdate.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
@@ -379,7 +380,18 @@ TEST_F(StartToLobbyTest, AFreshInstallLogsInAsGuestAndReachesTheLobby) {
     EXPECT_EQ(PORT, server.port()) << "the port setting replaces 9001";
     startup.pointEndpointSets();
 
+    // The login answers at once on this machine, yet the splash stays until its bar has made
+    // its last move, 70 % to 95 % in 3 s from the end of the version check.
+    auto splashBar = [this]() -> std::optional<float> {
+        auto scene = std::dynamic_pointer_cast<SceneSplash>(director.runningScene());
+        auto layer = scene ? scene->layer() : nullptr;
+        if (!layer || !layer->loadingLayer) return std::nullopt;
+        return layer->loadingLayer->percentage();
+    };
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return splashBar() >= 70.0f; }, [&] { server.poll(); }));
+    const double checked = clock.now();
     ASSERT_TRUE(test_support::pumpUntil(clock, [] { return game.currentScene == 1; }, [&] { server.poll(); }));
+    EXPECT_GE(clock.now() - checked, 3.0 - 1.0 / 30) << "the splash left after the login, not before its bar";
     EXPECT_EQ(director.runningScene()->name(), "SceneHall");
     ASSERT_EQ(book->loginRequests.size(), 1u);
     EXPECT_EQ(book->loginRequests[0].account, "");

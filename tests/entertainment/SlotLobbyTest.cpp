@@ -12,6 +12,7 @@
 #include "net/NET_CONFIG.h"
 #include "sim/DevServerScripts.h"
 #include "sim/scripts/ChatScript.h"
+#include "sim/scripts/TableScript.h"
 #include "utils/Login.h"
 
 namespace {
@@ -134,6 +135,22 @@ TEST_F(SlotLobbyTest, ARestartWithAPlayOpenShowsTheLedgersGoldAndNoPlay) {
     (void)again;
     EXPECT_EQ(game.pullBa, 0);
     EXPECT_EQ(vm(), static_cast<std::int64_t>(staked));
+}
+
+TEST_F(SlotLobbyTest, AGoldNoticeWhileTheMachineIsOpenShowsOnItsGoldLabel) {
+    LayerHall& lobby = loginToLobby();
+    auto machine = openMachine(lobby);
+    ASSERT_TRUE(machine);
+    ASSERT_EQ(machine->goldLabel->string(), "500000");
+    // The server's wealth notice for the own player: the bar and the open machine both follow.
+    ts::table_script::pushUpdateGold(server, {.uid = uid(), .vm = 612'345, .diamonds = 3});
+    ASSERT_TRUE(pumpUntil([&] { return vm() == 612'345; }));
+    frame();
+    EXPECT_EQ(machine->goldLabel->string(), "612345");
+    // A notice about another player leaves it alone.
+    ts::table_script::pushUpdateGold(server, {.uid = uid() + 1, .vm = 1});
+    pumpFor(0.3);
+    EXPECT_EQ(machine->goldLabel->string(), "612345");
 }
 
 }  // namespace

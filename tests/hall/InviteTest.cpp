@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <engine/Sprite.h>
+
 #include "JavaUtils.h"
 #include "Tag.h"
+#include "config.h"
 #include "dialog/LayerShare.h"
 #include "dialog/LayerShareDialog.h"
 #include "hall/InvitePage.h"
@@ -110,7 +113,7 @@ TEST_F(InviteTest, ARewardedCodeCreditsTheGoldStoresTheMarkAndClosesThePopup) {
     EXPECT_EQ(game.isFillIncode, 1);
     EXPECT_EQ(utils::userDefault().get("game.excode", 0), 1);
     EXPECT_TRUE(sent(341, wealthBefore)) << "the wealth is asked of the game server";
-    EXPECT_TRUE(shows("答谢好友成功,系统赠送您30000金币")) << "the toast names the gold credited";
+    EXPECT_TRUE(shows("答谢好友成功,系统赠送您50000金币")) << "the fixed text, whatever gold was credited";
     EXPECT_FALSE(page(*screen)->codeButton()->isVisible());
 
     // A new task screen has no invite-code button any more.
@@ -197,6 +200,41 @@ TEST_F(InviteTest, TheCodeButtonOnlyOnTheMainChannelBeforeACode) {
         auto screen = openTask();
         EXPECT_EQ(page(*screen)->codeButton() != nullptr, c.button) << c.channel << " " << c.filled;
         screen->closeScreen();
+    }
+}
+
+TEST_F(InviteTest, OnANarrowScreenTheTitleRowShrinksAndEveryButtonDimsWhilePressed) {
+    struct Case {
+        float frameWidth;
+        float scale;
+    };
+    for (const Case& c : {Case{800, 1.0f}, Case{640, 0.8f}, Case{960, 1.0f}}) {
+        SCOPED_TRACE(c.frameWidth);
+        // A 4:3 screen is 640 design points wide at the fixed height; start-up reads that width.
+        director.setFrameSize({c.frameWidth, 480});
+        CONFIG_SCREEN_WIDTH = director.visibleSize().width;
+        enterLobby();
+        auto screen = openTask();
+        auto invite = page(*screen);
+        ASSERT_TRUE(invite && invite->codeButton());
+        EXPECT_FLOAT_EQ(invite->codeButton()->scaleX(), c.scale);
+        auto title = std::dynamic_pointer_cast<engine::Sprite>(invite->children().at(0));
+        ASSERT_TRUE(title);
+        EXPECT_FLOAT_EQ(title->scaleX(), c.scale);
+        screen->closeScreen();
+    }
+    director.setFrameSize({800, 480});
+    CONFIG_SCREEN_WIDTH = 800;
+
+    enterLobby();
+    auto screen = openTask();
+    auto invite = page(*screen);
+    for (const auto& button : {invite->codeButton(), invite->copyButton(), invite->shareButton()}) {
+        const engine::Vec2 at = testsupport::centreOf(*button);
+        testsupport::touchAt(engine::TouchEvent::Phase::Began, at);
+        EXPECT_EQ(button->opacity(), 180) << button->name();
+        testsupport::touchAt(engine::TouchEvent::Phase::Cancelled, at);
+        EXPECT_EQ(button->opacity(), 255) << button->name();
     }
 }
 

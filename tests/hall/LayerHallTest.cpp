@@ -20,10 +20,14 @@
 #include "hall/HallFixture.h"
 #include "hall/LayerLoginRewards.h"
 #include "hall/LayerNotice.h"
+#include "hall/HallUpdate.h"
 #include "hall/LayerRechargeActivities.h"
+#include "hall/LayerTask.h"
 #include "net/NET_CONFIG.h"
 #include "privateTable/LayerPrivateCode.h"
+#include "sim/scripts/PrivateScript.h"
 #include "sim/scripts/RoomScript.h"
+#include "sim/scripts/TaskScript.h"
 #include "utils/CachedLists.h"
 #include "utils/PlayRecord.h"
 
@@ -280,35 +284,97 @@ TEST_F(LayerHallTest, ATaskEventCompletesTheTasksOfItsAttributeAndRaisesTheBadge
     EXPECT_EQ(game.taskNum, 1);
 }
 
-TEST_F(LayerHallTest, FollowingIntoAPrivateTableAsksForItsPasswordOrRefusesShortGold) {
+TEST_F(LayerHallTest, FollowingIntoAPrivateTableFetchesTheListThenAsksForThePasswordOrOffersGold) {
     connect();
+    auto tables = ts::private_script::installReplies(server);
+    tables->perPage = 2;
+    tables->tables = {
+        {.owner = 20002, .tableId = 4101, .needpwd = 1, .minVm = 0, .tableName = "好友局"},
+        {.owner = 20002, .tableId = 4102, .needpwd = 0, .minVm = 900000, .tableName = "大局"},
+        {.owner = static_cast<std::int32_t>(kOwnUid), .tableId = 4103, .needpwd = 1, .minVm = 0, .tableName = "我的局"},
+    };
+    game.player["wonCount"] = 60;  // past the beginners' gates of private tables
+    game.player["vipType"] = 1;
     enterLobby();
-    game.privateList = json::array({
-        {{"tableId", 4101}, {"owner", 20002}, {"needpwd", 1}, {"minVm", 0}},
-        {{"tableId", 4102}, {"owner", 20002}, {"needpwd", 0}, {"minVm", 900000}},
-        {{"tableId", 4103}, {"owner", kOwnUid}, {"needpwd", 1}, {"minVm", 0}},
-    });
-    const std::size_t entries = server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM);
+    game.toastLayer->removeAllChildren();
+    ASSERT_TRUE(game.privateList.empty()) << "the private list was never opened in this run";
+    auto follow = [&](std::int64_t roomId, std::int64_t tableId, std::int64_t uid) {
+        Net.dispatchEvent(NetConnection::ENTRYEVENT, {{"uid", uid}, {"roomId", roomId}, {"tableId", tableId}, {"type", 1}});
+        settle();
+    };
+    auto lastEntry = [&] {
+        const auto& all = server.requests();
+        for (auto it = all.rbegin(); it != all.rend(); ++it)
+            if (it->id == NET_CONFIG::MSG_REQ_ENTER_ROOM) return room::parseEnterRequest(it->body);
+        return room::parseEnterRequest({});
+    };
 
-    Net.dispatchEvent(NetConnection::ENTRYEVENT, {{"uid", 20002}, {"roomId", 4}, {"tableId", 4101}, {"type", 1}});
-    auto code = testsupport::findAll<LayerPrivateCode>(*game.tipLayer);
-    ASSERT_EQ(code.size(), 1u);
-    EXPECT_EQ(code[0]->record()["tableId"], 4101);
-    code[0]->removeFromParent();
+    // A passworded table of a friend: the list is fetched, and the password is asked for
+    // instead of an entry with an empty one that the server would refuse.
+    std::size_t entries = server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM);
+    follow(4, 4101, 20002);
+    ASSERT_TRUE(pumpUntil([&] { return !testsupport::findAll<LayerPrivateCode>(*game.tipLayer).empty(); }));
+    EXPECT_GE(server.count(NET_CONFIG::MSG_REQ_ROOM_LIST), 1u);
+    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM), entries) << "no entry without the password";
+    auto code = testsupport::findAll<LayerPrivateCode>(*game.tipLayer)[0];
+    EXPECT_EQ(code->record()["tableId"], 4101);
+    code->codeBox()->attachWithIME();
+    code->codeBox()->insertText("8888");
+    code->codeBox()->detachWithIME();
+    testsupport::tap(*code->confirmButton());
+    ASSERT_TRUE(sent(NET_CONFIG::MSG_REQ_ENTER_ROOM, entries));
+    ASSERT_TRUE(lastEntry());
+    EXPECT_EQ(lastEntry()->tableId, 4101);
+    EXPECT_EQ(lastEntry()->password, "8888");
 
-    Net.dispatchEvent(NetConnection::ENTRYEVENT, {{"uid", 20002}, {"roomId", 4}, {"tableId", 4102}, {"type", 1}});
+    // Too little gold for the table: the toast, and the offer to buy gold.
+    game.tipLayer->removeAllChildren();
+    entries = server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM);
+    follow(4, 4102, 20002);
+    pumpFor(0.3);
     EXPECT_EQ(toastTexts(), std::vector<std::string>{"金币不足，无法进入该房间"});
+    auto offer = std::dynamic_pointer_cast<DialogBack>(game.tipLayer->getChildByTag(TAG::POP_VIEW));
+    ASSERT_TRUE(offer) << "the purchase offer";
+    EXPECT_TRUE(testsupport::showsText(*offer, "立即购买"));
+    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM), entries);
+
+    // The own table on the list's second page, and a table the server does not list at all:
+    // the list is read to its end, then the follow goes out.
+    game.tipLayer->removeAllChildren();
+    for (std::int64_t table : {4103, 4199}) {
+        SCOPED_TRACE(table);
+        entries = server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM);
+        follow(4, table, 20002);
+        ASSERT_TRUE(sent(NET_CONFIG::MSG_REQ_ENTER_ROOM, entries));
+        ASSERT_TRUE(lastEntry());
+        EXPECT_EQ(lastEntry()->tableId, table);
+        EXPECT_EQ(lastEntry()->followFlag, 1);
+        EXPECT_EQ(lastEntry()->followedUid, 20002u);
+        EXPECT_TRUE(testsupport::findAll<LayerPrivateCode>(*game.tipLayer).empty());
+    }
+
+    // No table open at all: the empty list page brings no answer, and the follow goes out
+    // once the wait for it is over.
+    tables->tables.clear();
+    entries = server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM);
+    follow(4, 4104, 20002);
+    pumpFor(LayerHall::kListWait - 1);
+    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM), entries);
+    pumpFor(1.2);
+    ASSERT_TRUE(sent(NET_CONFIG::MSG_REQ_ENTER_ROOM, entries));
+    EXPECT_EQ(lastEntry()->tableId, 4104);
 
     // Odd events send nothing.
+    entries = server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM);
     for (const json& odd : std::vector<json>{json{{"uid", 20002}}, json{{"roomId", "4"}}, json("x"), json()})
         Net.dispatchEvent(NetConnection::ENTRYEVENT, odd);
     settle();
-    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM), entries) << "no frame so far";
+    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_ENTER_ROOM), entries);
 
-    // The own password table, and a table the list does not know: the follow goes out.
-    Net.dispatchEvent(NetConnection::ENTRYEVENT, {{"uid", 20003}, {"roomId", 2}, {"tableId", 2207}, {"type", 1}});
+    // Any other room: the follow goes out at once.
+    follow(2, 2207, 20003);
     ASSERT_TRUE(sent(NET_CONFIG::MSG_REQ_ENTER_ROOM, entries));
-    auto request = room::parseEnterRequest(server.requests().back().body);
+    auto request = lastEntry();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->level, 2);
     EXPECT_EQ(request->sessionId, 7001u);
@@ -316,6 +382,62 @@ TEST_F(LayerHallTest, FollowingIntoAPrivateTableAsksForItsPasswordOrRefusesShort
     EXPECT_EQ(request->followFlag, 1);
     EXPECT_EQ(request->followedUid, 20003u);
     EXPECT_EQ(game.tableLevel, 2);
+}
+
+TEST_F(LayerHallTest, AfterTheBackKeyClosedTheTaskScreenANewTaskListDoesNotReachIt) {
+    connect();
+    LayerHall& lobby = enterLobby();
+    testsupport::tap(*lobby.bottomButtons[1]);  // the task button
+    auto screens = testsupport::findAll<LayerTask>(*game.tipLayer);
+    ASSERT_EQ(screens.size(), 1u);
+    auto closed = screens[0];
+    ASSERT_TRUE(closed->shown().empty());
+    testsupport::pressBack();
+    EXPECT_FALSE(closed->parent());
+    EXPECT_FALSE(lobby.taskLayer);
+
+    // The task list arrives: it is kept, and the removed screen lists nothing of it.
+    deliver(NET_CONFIG::MSG_RESP_TASK_LIST, ts::task_script::taskListBody({{1, 1}, {2, 0}}),
+            [] { return game.taskList.is_array() && !game.taskList.empty(); });
+    EXPECT_TRUE(closed->shown().empty());
+}
+
+TEST_F(LayerHallTest, LobbyButtonsStayDimWhileTheFingerIsOnThemAndTheVipBadgeNeedsALevel) {
+    LayerHall& lobby = enterLobby();
+    lobby.addUpdateAnim();
+    auto update = std::dynamic_pointer_cast<engine::Button>(lobby.getChildByName(HallUpdate::kButtonName));
+    ASSERT_TRUE(update);
+    const std::vector<std::pair<const char*, std::shared_ptr<engine::Button>>> buttons = {
+        {"shop", lobby.bottomButtons[0]}, {"bank", lobby.topButtons[0]}, {"update", update}};
+    for (const auto& [what, button] : buttons) {
+        SCOPED_TRACE(what);
+        const engine::Vec2 at = testsupport::centreOf(*button);
+        testsupport::touchAt(engine::TouchEvent::Phase::Began, at);
+        EXPECT_EQ(button->opacity(), 180);
+        testsupport::touchAt(engine::TouchEvent::Phase::Moved, {at.x + 2, at.y + 1});
+        EXPECT_EQ(button->opacity(), 180) << "still held";
+        testsupport::touchAt(engine::TouchEvent::Phase::Ended, {at.x + 2, at.y + 1});
+        EXPECT_EQ(button->opacity(), 255);
+        game.tipLayer->removeAllChildren();
+    }
+
+    EXPECT_TRUE(lobby.vipicon) << "VIP level 0 has its badge";
+    game.player.erase("vipType");
+    EXPECT_FALSE(enterLobby().vipicon) << "a record without a level shows none";
+}
+
+TEST_F(LayerHallTest, OnANarrowScreenTheLobbyLiesInsideTheVisibleArea) {
+    for (const float width : {640.0f, 800.0f, 960.0f}) {
+        SCOPED_TRACE(width);
+        director.setFrameSize({width, 480});
+        LayerHall& lobby = enterLobby();
+        const float left = director.visibleOrigin().x, right = left + director.visibleSize().width;
+        EXPECT_FLOAT_EQ(testsupport::centreOf(*lobby.playerIconBoard).x, left + 32) << "the avatar at the top left";
+        EXPECT_FLOAT_EQ(testsupport::centreOf(*lobby.topButtons[0]).x, right - 40) << "the bank button 40 from the right";
+        EXPECT_LT(testsupport::centreOf(*lobby.quickBtn).x, right);
+        EXPECT_GT(testsupport::centreOf(*lobby.bottomButtons[0]).x, left);
+    }
+    director.setFrameSize({800, 480});
 }
 
 TEST_F(LayerHallTest, BeforeExitRunsEverySaveEvenWhenOneFailsAndThenEnds) {

@@ -99,6 +99,22 @@ TEST_F(LayerTaskTest, RowsShowTheirProgressAndTheButtonOfTheirState) {
     EXPECT_TRUE(testsupport::findLabel(*screen->row(1100), "奖：500"));
 }
 
+TEST_F(LayerTaskTest, ItsButtonsDimWhileTheFingerIsOnThem) {
+    enterLobby();
+    setTasks(json::array({task(1100, 2, 1)}));
+    auto screen = open();
+    auto claim = std::dynamic_pointer_cast<engine::Button>(screen->row(1100)->getChildByTag(LayerTask::kClaimTag));
+    auto close = std::dynamic_pointer_cast<engine::Button>(testsupport::findByName(*screen, "close"));
+    ASSERT_TRUE(claim && close);
+    for (const auto& button : {claim, close}) {
+        const engine::Vec2 at = testsupport::centreOf(*button);
+        testsupport::touchAt(engine::TouchEvent::Phase::Began, at);
+        EXPECT_EQ(button->opacity(), 180) << button->name();
+        testsupport::touchAt(engine::TouchEvent::Phase::Ended, at);
+        EXPECT_EQ(button->opacity(), 255) << button->name();
+    }
+}
+
 TEST_F(LayerTaskTest, OpeningPagesAndTabsAndUpdateFollowTheSelectedPage) {
     enterLobby();
     setTasks(json::array({task(1100, 2, 0), task(1000, 1, 0), task(1200, 3, 1)}));

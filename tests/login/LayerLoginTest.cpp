@@ -111,6 +111,38 @@ TEST_F(LayerLoginTest, TheBoxesStartFromTheStoredAccountAndAPressSendsWhatTheySh
     }
 }
 
+TEST_F(LayerLoginTest, RememberedValuesReadAsValuesAndTypingEditsWhatTheBoxShows) {
+    constexpr engine::Color3B kValue{0, 0, 0}, kHint{150, 150, 150};
+    auto same = [](engine::Color3B a, engine::Color3B b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+    ASSERT_TRUE(utils::setAccount("alice1", "secret1"));
+    connect();
+    LayerLogin& layer = open();
+    auto account = layer.accountBox();
+    auto password = layer.passwordBox();
+    // Before any key the remembered name and the dots are drawn as values, not as grey hints.
+    EXPECT_TRUE(same(account->textLabel()->color(), kValue));
+    EXPECT_TRUE(same(password->textLabel()->color(), kValue));
+    EXPECT_TRUE(same(account->placeholderLabel()->color(), kHint));
+
+    // A key typed into the remembered name adds to it, as the box shows, and the login sends
+    // what is shown.
+    auto& keyboard = engine::TextInput::instance();
+    testsupport::tap(*account);
+    keyboard.insertText("2");
+    EXPECT_EQ(account->text(), "alice12");
+    keyboard.blur();
+    EXPECT_EQ(press(layer), "sent alice12/secret1");
+
+    // An emptied box shows its hint; the first key replaces it.
+    testsupport::tap(*account);
+    for (int i = 0; i < 7; ++i) keyboard.deleteBackward();
+    EXPECT_EQ(account->text(), "");
+    keyboard.insertText("bobby1");
+    keyboard.blur();
+    EXPECT_EQ(account->text(), "bobby1");
+    EXPECT_EQ(press(layer), "sent bobby1/secret1");
+}
+
 TEST_F(LayerLoginTest, TheFormatCheckRefusesBeforeAnythingIsSent) {
     struct Case {
         std::string account, password, toast;

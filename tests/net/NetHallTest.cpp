@@ -18,6 +18,7 @@
 #include "support/SceneQuery.h"
 #include "sim/TestGameServer.h"
 #include "sim/scripts/HallScript.h"
+#include "sim/scripts/TableScript.h"
 #include "utils/PlayerValues.h"
 
 namespace hall = test_support::hall_script;
@@ -60,7 +61,7 @@ TEST_F(NetHallTest, RequestsAreEmptyFramesOfTheirIds) {
     }
 }
 
-TEST_F(NetHallTest, OnlineReplySetsTheTotalAndSharesItsSlotWithTheOnlineReward) {
+TEST_F(NetHallTest, OnlineReplySetsTheTotalAndKeepsItsSlotApartFromTheOnlineReward) {
     connect();
     std::vector<int> results;
     Net.reqOnLine([&](int result, std::int64_t, std::int64_t, int) { results.push_back(result); });
@@ -70,7 +71,7 @@ TEST_F(NetHallTest, OnlineReplySetsTheTotalAndSharesItsSlotWithTheOnlineReward) 
     EXPECT_EQ(game.onLiner, 4321);
     deliver(NET_CONFIG::MSG_RESP_QUERY_ONLINE, hall::onlineBody(4322, {}), [&] { return game.onLiner == 4322; });
     EXPECT_EQ(results, std::vector<int>{1});  // the second reply found the slot empty
-    EXPECT_FALSE(Net.onLineCb);
+    EXPECT_FALSE(Net.onLineCountCb);
 
     // A refusal toasts and keeps the count.
     Net.reqOnLine([&](int result, std::int64_t, std::int64_t, int) { results.push_back(result); });
@@ -79,12 +80,39 @@ TEST_F(NetHallTest, OnlineReplySetsTheTotalAndSharesItsSlotWithTheOnlineReward) 
     EXPECT_EQ(game.onLiner, 4322);
     EXPECT_TRUE(shows(NetHall::ONLINE_FAILED_TEXT));
 
-    // The card table's online-reward request takes over the shared slot.
-    bool onlineCalled = false;
-    Net.reqOnLine([&](int, std::int64_t, std::int64_t, int) { onlineCalled = true; });
-    Net.reqOnlineReward(0, [](int, std::int64_t, std::int64_t, int) {});
+    // Both asked at once, the replies crossing: each reply reaches its own request only, and
+    // the chest gets the reward's figures, not the count's zeros.
+    std::vector<json> counts, rewards;
+    Net.reqOnLine([&](int result, std::int64_t gold, std::int64_t seconds, int finish) {
+        counts.push_back({result, gold, seconds, finish});
+    });
+    Net.reqOnlineReward(0, [&](int result, std::int64_t gold, std::int64_t seconds, int finish) {
+        rewards.push_back({result, gold, seconds, finish});
+    });
     deliver(NET_CONFIG::MSG_RESP_QUERY_ONLINE, hall::onlineBody(10, {}), [&] { return game.onLiner == 10; });
-    EXPECT_FALSE(onlineCalled);
+    EXPECT_EQ(counts, std::vector<json>{json({1, 0, 0, 0})});
+    EXPECT_TRUE(rewards.empty());
+    deliver(NET_CONFIG::MSG_RESP_REWARD_COIN, test_support::table_script::rewardReplyBody(1, 500, 300, 1),
+            [&] { return !rewards.empty(); });
+    EXPECT_EQ(rewards, std::vector<json>{json({1, 500, 300, 1})});
+    EXPECT_EQ(counts.size(), 1u);
+
+    // The other order: the reward's reply first leaves the count's request waiting.
+    counts.clear();
+    rewards.clear();
+    Net.reqOnlineReward(0, [&](int result, std::int64_t gold, std::int64_t seconds, int finish) {
+        rewards.push_back({result, gold, seconds, finish});
+    });
+    Net.reqOnLine([&](int result, std::int64_t gold, std::int64_t seconds, int finish) {
+        counts.push_back({result, gold, seconds, finish});
+    });
+    deliver(NET_CONFIG::MSG_RESP_REWARD_COIN, test_support::table_script::rewardReplyBody(1, 200, 60, 1),
+            [&] { return !rewards.empty(); });
+    EXPECT_EQ(rewards, std::vector<json>{json({1, 200, 60, 1})});
+    EXPECT_TRUE(counts.empty());
+    EXPECT_TRUE(Net.onLineCountCb);
+    deliver(NET_CONFIG::MSG_RESP_QUERY_ONLINE, hall::onlineBody(11, {}), [&] { return !counts.empty(); });
+    EXPECT_EQ(counts, std::vector<json>{json({1, 0, 0, 0})});
 }
 
 TEST_F(NetHallTest, ReliefPassesItsValuesAndARefusalBelow3000GoldQuietsItForAnHour) {

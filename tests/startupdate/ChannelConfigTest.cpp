@@ -69,8 +69,8 @@ TEST_F(ChannelConfigTest, EveryAnswerEndsThePullAndOnlyNamedSwitchesChange) {
     const std::vector<Case> cases = {
         {"lower-case name, text 0", R"({"notice_flag":"0"})", {{"NOTICE_FLAG", false}}},
         {"text 1", R"({"RANKING_FLAG":"1"})", {{"RANKING_FLAG", true}}},
-        {"number 0 is off like the text", R"({"Friends_Flag":0})", {{"FRIENDS_FLAG", false}}},
-        {"number 1", R"({"GOLD_MARKET":1})", {{"GOLD_MARKET", true}}},
+        {"number 0 stays and counts on", R"({"Friends_Flag":0})", {{"FRIENDS_FLAG", 0}}},
+        {"number 1 stays", R"({"GOLD_MARKET":1})", {{"GOLD_MARKET", 1}}},
         {"boolean false", R"({"LOGIN_BONUS":false})", {{"LOGIN_BONUS", false}}},
         {"another number stays and counts on", R"({"ACTIVITY_FLAG":2})", {{"ACTIVITY_FLAG", 2}}},
         {"another text stays and counts on", R"({"SHARE_QQ":"off"})", {{"SHARE_QQ", "off"}}},

@@ -15,6 +15,7 @@
 #include "sim/DevServerScripts.h"
 #include "support/SceneQuery.h"
 #include "table/TableFixture.h"
+#include "user/LayerMyInfo.h"
 
 namespace {
 
@@ -122,6 +123,35 @@ TEST_F(DevServerTableTest, AGuestSitsWithThreeBotsWhoseHandsSettleAndOkOnTheLeav
     ASSERT_TRUE(pumpUntil([&] { return leaveReplies == 1 && sceneName() == SceneHall::kName; }));
     EXPECT_EQ(server.count(kLeaveChair), 1u);
     EXPECT_EQ(game.currentScene, Constants::GAME_STATE::IN_HALL);
+    EXPECT_EQ(unanswered(), std::vector<int>{});
+}
+
+TEST_F(DevServerTableTest, TheInfoCentreCountsTheHandsTheGuestPlayed) {
+    connect();
+    Net.loginHandle("", "");
+    ASSERT_TRUE(pumpUntil([] { return dynamic_cast<LayerHall*>(game.curLayer.get()) != nullptr; }));
+    testsupport::tap(*dynamic_cast<LayerHall&>(*game.curLayer).roomButtons[0]);
+    ASSERT_TRUE(pumpUntil([] { return runningTable() && game.currentScene == Constants::GAME_STATE::IN_TABLE; }));
+    // The guest sits its turns out, so the table gives its hand up for it: a lost hand.
+    ASSERT_TRUE(pumpUntil([&] { return scripts.cardTable->handsSettled() >= 1 && runningTable()->gameEnd; }));
+    testsupport::pressBack();
+    auto dialog = std::dynamic_pointer_cast<LayerBackStay>(question());
+    ASSERT_TRUE(dialog);
+    testsupport::tap(*dialog->leaveButton());
+    ASSERT_TRUE(pumpUntil([&] { return sceneName() == SceneHall::kName; }));
+    pumpFor(0.5);
+
+    const ts::Account played = ledger->get(static_cast<std::int32_t>(*game.uid));
+    ASSERT_GE(played.handsWon + played.handsLost, 1);
+    testsupport::tap(*dynamic_cast<LayerHall&>(*game.curLayer).playerIconBoard);
+    auto info = std::dynamic_pointer_cast<LayerMyInfo>(game.tipLayer->getChildByTag(TAG::PLAYER_INFO_VIEW));
+    ASSERT_TRUE(info);
+    ASSERT_TRUE(pumpUntil([] { return game.player.contains("highcards"); })) << "the own detail was asked for";
+    frame();
+    const std::string counts = "(" + std::to_string(ts::dev_server::kOpeningWins + played.handsWon) + "胜/" +
+                               std::to_string(played.handsLost) + "负)";
+    EXPECT_NE(info->labelText("record").find(counts), std::string::npos) << info->labelText("record");
+    EXPECT_EQ(game.player["lostCount"], played.handsLost);
     EXPECT_EQ(unanswered(), std::vector<int>{});
 }
 

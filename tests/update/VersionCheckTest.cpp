@@ -355,13 +355,13 @@ TEST_F(ForcedUpdateTest, AFailedDownloadOffersOneRetryPerDialog) {
     test_support::pumpFor(clock, 2);
     ASSERT_EQ(startupDialogs().size(), 1u) << "one dialog for one failure";
 
-    // A tap outside counts as "继续更新" once and closes the dialog, so taps cannot pile up.
+    // Taps beside the dialog neither retry nor close it: the exit choice stays on screen.
     testsupport::tap(engine::Vec2{10, 10});
     testsupport::tap(engine::Vec2{10, 10});
     frame();
-    EXPECT_TRUE(startupDialogs().empty());
-    EXPECT_EQ(downloads().size(), 3u);
-    ASSERT_TRUE(pumpUntil([&] { return !startupDialogs().empty(); }));
+    test_support::pumpFor(clock, 2);
+    ASSERT_EQ(startupDialogs().size(), 1u);
+    EXPECT_EQ(downloads().size(), 2u);
     testsupport::tap(*startupDialogs()[0]->yellowButton());
     EXPECT_EQ(exits, 1);
 }

@@ -21,6 +21,8 @@
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/NativeHost.h"
+#include "engine/Sprite.h"
+#include "engine/TextInput.h"
 #include "hall/HallFixture.h"
 #include "hall/LayerShop.h"
 #include "login/LayerAccountUpdate.h"
@@ -41,6 +43,7 @@
 #include "user/LayerSalesGift.h"
 #include "user/MyInfoPages.h"
 #include "utils/Account.h"
+#include "utils/Avatar.h"
 #include "utils/Format.h"
 #include "utils/UserSettings.h"
 
@@ -354,6 +357,34 @@ TEST_F(MyInfoTest, EachButtonOpensItsScreen) {
     EXPECT_EQ(sceneName(), SceneLogin::kName);
 }
 
+TEST_F(MyInfoTest, TheNextProfilePopupStartsFromWhatWasTypedAndTheContactBoxAsksForCapitals) {
+    connect();
+    auto info = openFromLobby();
+    ASSERT_TRUE(info);
+    ASSERT_TRUE(press(info, "editInfo"));
+    auto editor = onTip<LayerAccountUpdate>();
+    ASSERT_TRUE(editor);
+    auto& keyboard = engine::TextInput::instance();
+    const std::string before = editor->box(LayerAccountUpdate::Signature)->text();
+    testsupport::tap(*editor->box(LayerAccountUpdate::Signature));
+    keyboard.insertText("今天手气好");
+    testsupport::tap(*editor->box(LayerAccountUpdate::Contact));
+    ASSERT_EQ(keyboard.focused(), editor->box(LayerAccountUpdate::Contact));
+    EXPECT_EQ(keyboard.focused()->inputFlag(), engine::EditBox::InputFlag::InitialCapsAllCharacters);
+    EXPECT_EQ(editor->box(LayerAccountUpdate::Nickname)->inputFlag(), engine::EditBox::InputFlag::Default);
+    testsupport::tap(*editor->closeButton());
+    keyboard.blur();
+    EXPECT_FALSE(editor->parent());
+
+    // Closed without saving: the next popup of this page starts from the typed text.
+    ASSERT_TRUE(press(info, "editInfo"));
+    auto again = onTip<LayerAccountUpdate>();
+    ASSERT_TRUE(again);
+    ASSERT_NE(again, editor);
+    EXPECT_EQ(again->box(LayerAccountUpdate::Signature)->text(), before + "今天手气好");
+    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_UPDATE_USER), 0u) << "nothing was saved";
+}
+
 TEST_F(MyInfoTest, TicketsAndTheUpgradeShowOnlyWhenTheyApply) {
     switches({});
     game.player["vipType"] = 3;
@@ -480,6 +511,36 @@ TEST_F(MyInfoAvatarTest, ThePickedPictureIsUploadedAnnouncedAndShownAFifthOfASec
     ASSERT_TRUE(press(info, "avatarSettings"));
     EXPECT_EQ(host.callsTo("common/ActivityBridge", "showPicker").size(), 1u);
     ASSERT_TRUE(pumpUntil([&] { return headIcons() == 2; }));
+}
+
+TEST_F(MyInfoAvatarTest, TheLobbyAvatarFollowsAGenderChangeAndANewPictureAtOnce) {
+    renderer.addImage(utils::ICON_MALE, {100, 100});
+    renderer.addImage(utils::ICON_FEMALE, {100, 100});
+    renderer.addImage(picked, {128, 128});
+    connect();
+    auto info = openFromLobby();
+    ASSERT_TRUE(info);
+    auto& lobby = dynamic_cast<LayerHall&>(*game.curLayer);
+    auto avatar = std::dynamic_pointer_cast<engine::Sprite>(lobby.getChildByTag(TAG::PLAYER_ICON));
+    ASSERT_TRUE(avatar);
+
+    // The profile popup saves "女" for the player without a picture: the default picture turns.
+    ASSERT_TRUE(press(info, "editInfo"));
+    auto editor = onTip<LayerAccountUpdate>();
+    ASSERT_TRUE(editor);
+    testsupport::tap(*editor->genderBox(LayerAccountUpdate::kFemale));
+    testsupport::tap(*editor->submitButton());
+    ASSERT_TRUE(pumpUntil([&] { return game.player["gender"] == 0; }));
+    frame();
+    EXPECT_EQ(avatar->source(), utils::ICON_FEMALE);
+    EXPECT_FLOAT_EQ(avatar->scaleX(), 0.64f) << "64 points wide";
+
+    // A picture picked in the info centre shows in the lobby's bar as well.
+    ASSERT_TRUE(press(info, "avatarFrame"));
+    ASSERT_TRUE(pumpUntil([&] { return headIcons() == 1; }));
+    pumpFor(0.3);
+    EXPECT_EQ(avatar->source(), picked);
+    EXPECT_FLOAT_EQ(avatar->scaleX(), 0.5f);
 }
 
 TEST_F(MyInfoAvatarTest, AnUnusableAnswerFailsTheChangeAndSendsNothing) {

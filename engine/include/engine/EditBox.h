@@ -27,6 +27,8 @@ class EditBox : public Widget {
 public:
     enum class InputMode { Any, EmailAddress, Numeric, PhoneNumber };
     enum class EventType { Began, Changed, Ended, Return };
+    // What the platform keyboard is asked for; typed text is taken as it comes either way.
+    enum class InputFlag { Default, InitialCapsAllCharacters };
     using EventCallback = std::function<void(EditBox& box, EventType event)>;
 
     static constexpr std::size_t kNoLimit = 0;
@@ -53,6 +55,8 @@ public:
     void setMaxLength(std::size_t characters) { maxLength_ = characters; }
     InputMode inputMode() const { return mode_; }
     void setInputMode(InputMode mode) { mode_ = mode; }
+    InputFlag inputFlag() const { return flag_; }
+    void setInputFlag(InputFlag flag) { flag_ = flag; }
     bool isPasswordEnabled() const { return password_; }
     void setPasswordEnabled(bool enabled);
 
@@ -94,6 +98,7 @@ private:
     std::string placeholder_;
     std::size_t maxLength_ = kNoLimit;
     InputMode mode_ = InputMode::Any;
+    InputFlag flag_ = InputFlag::Default;
     bool password_ = false;
     EventCallback callback_;
 
