@@ -172,7 +172,7 @@ void updateLight(MainLayer& parent, int location) {
     }
     if (!light) {
         const engine::Size s = screen();
-        light = engine::Sprite::create(kLightImage, {120, 200});
+        light = engine::Sprite::create(kLightImage, {220, 300});
         light->setName("positionLight");
         light->setAnchorPoint({0.5f, 1.1f});
         light->setPosition(s.width / 2, s.height / 2 + 60);
