@@ -297,27 +297,29 @@ void drawEggSmash(Canvas& c, float t) {
         // The egg drops in, turning, and hits the ground at the end of the fall.
         const float fall = t / 0.45f, cy = h * (0.3f + 0.32f * fall * fall);
         const float a = fall * 1.2f;
-        c.paint(
-            [=](float x, float y) {
-                const float dx = x - w / 2, dy = y - cy;
-                const float u = (dx * std::cos(a) + dy * std::sin(a)) / (w * 0.2f);
-                const float v = (-dx * std::sin(a) + dy * std::cos(a)) / (h * 0.26f);
-                return u * u + v * v * (v < 0 ? 1.25f : 1.0f) <= 1;
-            },
-            Rgba{250, 240, 215});
+        for (auto [grow, colour] : {std::pair{1.1f, Rgba{170, 140, 100}}, std::pair{1.0f, Rgba{250, 240, 215}}})
+            c.paint(
+                [=](float x, float y) {
+                    const float dx = x - w / 2, dy = y - cy;
+                    const float u = (dx * std::cos(a) + dy * std::sin(a)) / (w * 0.2f * grow);
+                    const float v = (-dx * std::sin(a) + dy * std::cos(a)) / (h * 0.26f * grow);
+                    return u * u + v * v * (v < 0 ? 1.25f : 1.0f) <= 1;
+                },
+                colour);
         c.ellipse(w / 2 - w * 0.06f, cy - h * 0.1f, w * 0.04f, h * 0.06f, Rgba{255, 255, 255, 220});
         return;
     }
     // Broken: the yolk spreads, shell halves lie beside it, drops fly out.
     const float s = (t - 0.45f) / 0.55f;
-    c.ellipse(w / 2, h * 0.72f, w * (0.22f + 0.2f * s), h * (0.08f + 0.06f * s), Rgba{255, 250, 235, 235});
+    c.ellipse(w / 2, h * 0.72f, w * (0.24f + 0.2f * s), h * (0.095f + 0.06f * s), Rgba{200, 175, 130});
+    c.ellipse(w / 2, h * 0.72f, w * (0.22f + 0.2f * s), h * (0.08f + 0.06f * s), Rgba{255, 250, 235});
     c.ellipse(w / 2, h * 0.7f, w * (0.1f + 0.05f * s), h * (0.06f + 0.03f * s), Rgba{250, 185, 30});
     for (int side : {-1, 1}) {
         const float sx = w / 2 + side * w * (0.22f + 0.12f * s);
         c.paint([=](float x, float y) {
             const float u = (x - sx) / (w * 0.1f), v = (y - h * 0.6f) / (h * 0.1f);
             return u * u + v * v <= 1 && y > h * 0.6f - (std::fmod(std::fabs(x - sx), 4.0f) - 2);
-        }, Rgba{240, 230, 205});
+        }, Rgba{215, 195, 160});
     }
     for (int k = 0; k < 5; ++k) {
         const float a = kPi * (1.1f + 0.2f * k);

@@ -1163,7 +1163,7 @@ void drawGiftsAndExpressions() {
         icon->circle(30, 30, 29.5f, kWoodRim);
         icon->circle(30, 30, 27.5f, kCream);
         Canvas inner(52, 52);
-        e.draw(inner, id == 3 ? 0.6f : id == 4 ? 0.4f : 0.0f);
+        e.draw(inner, id == 3 ? 0.6f : id == 4 ? 0.8f : 0.0f);  // the pistol smoking, the egg broken
         icon->blendScaled(inner, 4, 4, 52, 52);
         saveImage(*icon, "texture/gift/express_" + std::to_string(id) + ".png");
         for (int n = 1; n <= e.frames; ++n) {
