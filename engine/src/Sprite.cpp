@@ -169,8 +169,9 @@ void Sprite::apply(const std::string& source, SpriteFramePtr frame, Size size) {
     missing_ = false;
     frameFromTexture_ = false;
     frame_ = frame;
+    const bool sized = size.width > 0 && size.height > 0;
     if (frame_) {
-        setContentSize(frame_->originalSize);
+        setContentSize(sized ? size : frame_->originalSize);
         return;
     }
     if (source.empty()) {
@@ -184,6 +185,8 @@ void Sprite::apply(const std::string& source, SpriteFramePtr frame, Size size) {
     }
     frame_ = std::make_shared<SpriteFrame>();
     frame_->texturePath = source;
+    // Until the image is loaded the frame holds the size asked for (empty: none).
+    if (!sized) size = {};
     frame_->rect = {0, 0, size.width, size.height};
     frame_->originalSize = size;
     frameFromTexture_ = true;
@@ -210,10 +213,11 @@ bool Sprite::ensureTexture(Renderer& renderer) {
     if (!texture_) return false;
     if (frameFromTexture_) {
         const Size px = texture_->pixelSize();
+        const Size requested = frame_->originalSize;
         frame_->rect = {0, 0, px.width, px.height};
         frame_->originalSize = px;
-        // A real image decides the size; a placeholder keeps the size it was asked for.
-        if (!texture_->isPlaceholder() || contentSize() == Size{}) setContentSize(px);
+        // A size given with the source holds; else the image (or its placeholder) decides.
+        if (requested == Size{}) setContentSize(px);
     }
     if (texture_->isPlaceholder()) missing_ = true;
     keepSourceRect();
@@ -256,7 +260,11 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, Color4B ti
     // Trimmed frames sit at their offset inside the untrimmed box.
     const float ox = (f.originalSize.width - f.rect.size.width) / 2 + f.offset.x;
     const float oy = (f.originalSize.height - f.rect.size.height) / 2 + f.offset.y;
-    AffineTransform place = toWorld * AffineTransform{1, 0, 0, 1, ox, oy};
+    // A frame drawn at another size than its own is stretched to it.
+    const Size cs = contentSize();
+    const float kx = f.originalSize.width > 0 ? cs.width / f.originalSize.width : 1;
+    const float ky = f.originalSize.height > 0 ? cs.height / f.originalSize.height : 1;
+    AffineTransform place = toWorld * AffineTransform{kx, 0, 0, ky, 0, 0} * AffineTransform{1, 0, 0, 1, ox, oy};
     if (!f.rotated) {
         renderer.drawTexture(*texture_, f.rect, place, f.rect.size, tint, isFlippedX(), isFlippedY());
         return;

@@ -37,6 +37,8 @@ namespace {
 constexpr engine::Color4B kShade{0, 0, 0, 180};
 constexpr engine::Size kContentBox{420, 288};
 constexpr float kBoxStep = 102;
+constexpr float kFrameInset = 12;  // the content box's left edge inside the frame's
+constexpr float kWheelX = 210;     // the wheel's (and its draw buttons') middle: right of the box
 constexpr int kScreenZ = 999;
 constexpr const char* kMusic = "audio/game_back.mp3";
 
@@ -125,6 +127,7 @@ void LayerLoginRewards::build() {
     content_ = content;
 
     auto bg = engine::Sprite::create("texture/login/lr_dk.png", {760, 440});
+    bg->setName("frame");
     content->addChild(bg);
     const engine::Size bgSize = bg->contentSize();
     const float half = bgSize.width / 2, top = bgSize.height / 2;
@@ -140,8 +143,11 @@ void LayerLoginRewards::build() {
     content->addChild(close, 3);
 
     // The content box on the left half, with the VIP line and its button at the top.
-    const engine::Vec2 boxCentre{-half / 2 + 10, 20};
+    // Inside the frame's rim, with the wheel beside it (a quarter of the frame in from each
+    // side put the box 10 points past the frame's left edge and under the wheel's rim).
+    const engine::Vec2 boxCentre{-half + kContentBox.width / 2 + kFrameInset, 20};
     auto box = engine::Scale9Sprite::create(dialog::kTextBackground, {20, 20, 20, 20}, kContentBox);
+    box->setName("contentBox");
     box->setPosition(boxCentre);
     content->addChild(box);
     const float boxTop = boxCentre.y + kContentBox.height / 2;
@@ -154,7 +160,7 @@ void LayerLoginRewards::build() {
     content->addChild(vipBtn_, 2);
     buildBoxes(*content, boxCentre.x - 1.5f * kBoxStep, boxTop - 85);
 
-    buildWheel(*content, {half / 2 - 10, 30});
+    buildWheel(*content, {kWheelX, 30});
 
     // Sign-in pair at one place, bottom left.
     const engine::Vec2 signAt{boxCentre.x, -top + 45};
@@ -279,7 +285,7 @@ void LayerLoginRewards::buildDrawArea() {
     if (drawArea_) drawArea_->removeFromParent();
     auto area = engine::Node::create();
     const engine::Size bgSize{760, 440};
-    area->setPosition({bgSize.width / 4 - 10, -bgSize.height / 2 + 45});
+    area->setPosition({kWheelX, -bgSize.height / 2 + 45});
     content_->addChild(area, 3);
     drawArea_ = area;
     std::weak_ptr<engine::Node> weak = weak_from_this();

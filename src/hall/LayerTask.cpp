@@ -192,6 +192,9 @@ engine::NodePtr LayerTask::makeRow(const json& task, float width) {
     if (state == 1 || state == 0) {
         const bool claimable = state == 1;
         auto button = engine::Button::create(claimable ? dialog::kOrangeButton : dialog::kBlueButton);
+        // The faces are small nine-slice pictures: stretched to a button that holds its caption.
+        button->setScale9Enabled(true);
+        button->setContentSize(kRowButton);
         button->setTitleText(claimable ? "领  取" : "进行中...");
         button->setTitleFontSize(22);
         button->setTitleColor(claimable ? BTN_YELLOW_LAB : BTN_BLUE_LAB);

@@ -24,6 +24,7 @@
 class LayerTask : public engine::LayerColor, public TaskScreen {
 public:
     static constexpr float kTabColumn = 150, kTitleBar = 80, kRowHeight = 70;
+    static constexpr engine::Size kRowButton{140, 50};  // a row's claim or go-to button
     static constexpr int kClaimTag = 101;
     static constexpr double kClaimTimeout = 10;
     static constexpr const char* kReceivedInRow = "texture/task/task_received.png";

@@ -184,7 +184,7 @@ void updateLight(MainLayer& parent, int location) {
     }
     if (!light) {
         const engine::Size s = screen();
-        light = engine::Sprite::create(kLightImage, {120, 200});
+        light = engine::Sprite::create(kLightImage, {220, 300});
         light->setName("positionLight");
         light->setAnchorPoint({0.5f, 1.1f});
         light->setPosition(s.width / 2, s.height / 2 + 60);
@@ -333,6 +333,9 @@ void addBankerVmChips(engine::Node& parent, const json& steps, std::function<voi
     auto list = engine::ListView::create({240, 60}, engine::ScrollView::Direction::Horizontal);
     list->setName("vmListView");
     list->setItemSize({60, 35});
+    // Items centred across the list's 60 points, so the chips (taller than their items) stay
+    // clear of the screen's bottom edge.
+    list->setItemMargin({.bottom = (60 - 35) / 2.0f});
     list->setAnchorPoint({0.5f, 0});
     list->setPosition(s.width / 2 - 20, -2);
     engine::ListViewDelegate delegate;
@@ -355,7 +358,7 @@ void addBankerVmChips(engine::Node& parent, const json& steps, std::function<voi
             *ringMade = true;
             auto ring = engine::Sprite::create("texture/hundredTable/chips/chooseRound.png");
             ring->setName("chooseRound");
-            ring->setPosition(30, 32);
+            ring->setPosition(30, 35 / 2.0f);  // around the chip, which sits in the item's middle
             ring->setScale(0.95f);
             ring->runAction(engine::RepeatForever::create(engine::RotateBy::create(4, 180)));
             item.addChild(ring, 1);

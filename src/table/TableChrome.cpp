@@ -12,6 +12,7 @@
 #include "Tag.h"
 #include "TableGlobalFun.h"
 #include "broadcast/LayerBroadRecord.h"
+#include "dialog/DialogFrame.h"
 #include "config_extend.h"
 #include "framework_extend/NodeEx.h"
 #include "framework_extend/display.h"
@@ -40,6 +41,7 @@ using nlohmann::json;
 constexpr float kHeaderDrop = 35;
 constexpr engine::Size kHeaderButtonSize{56, 56};  // while the image cannot tell
 constexpr engine::Size kMenuEntrySize{150, 56};
+constexpr engine::Size kMenuBacking{150, 262};
 constexpr engine::Size kChartSize{264, 400};
 constexpr engine::Color4B kDim{0, 0, 0, 150};
 constexpr double kActivityPulse = 1;
@@ -104,8 +106,10 @@ void menuSettings(LayerTable& t) { t.addChild(LayerSetting::create(), kPopDepth,
 constexpr MenuEntry kEntries[] = {
     {kLeaveEntry, 196.5f, "#table_exit.png", "#table_exit2.png", "", menuLeave},
     {kChangeEntry, 131.5f, "#table_change.png", "#table_change2.png", "#table_change3.png", onMenuChange},
-    {kCardTypeEntry, 69.5f, "#table_paixing.png", "#table_paixing2.png", "", menuCardTypes},
-    {kSettingEntry, 0, "#table_setting.png", "#table_setting2.png", "", menuSettings},
+    // 65 points apart: the card-type and settings entries sit 3 and 1.5 points off the places
+    // first given for them (69.5 and 0), which left uneven gaps.
+    {kCardTypeEntry, 66.5f, "#table_paixing.png", "#table_paixing2.png", "", menuCardTypes},
+    {kSettingEntry, 1.5f, "#table_setting.png", "#table_setting2.png", "", menuSettings},
 };
 
 }  // namespace
@@ -150,6 +154,11 @@ void showMenu(LayerTable& table) {
     auto panel = engine::Node::create();
     panel->setName(kMenuPanel);
     panel->setPosition(kMenuPanelX, s.height + kMenuPanelHidden);
+    // A panel behind the entries, so the menu does not float over the table.
+    auto backing = engine::Scale9Sprite::create(dialog::kTextBackground, {}, kMenuBacking);
+    backing->setName("menuBacking");
+    backing->setPosition(85, (kEntries[0].y + kEntries[3].y) / 2);
+    panel->addChild(backing, -1);
     std::weak_ptr<engine::Node> weak = table.weak_from_this();
     for (const MenuEntry& e : kEntries) {
         auto entry = engine::Button::create(e.normal, e.pressed, e.disabled);

@@ -21,6 +21,9 @@ namespace TableTurn {
 
 namespace {
 
+// The rings around the own seat frame and another seat's frame.
+constexpr engine::Size kOwnRingSize{228, 92}, kOtherRingSize{104, 132};
+
 using json = nlohmann::json;
 
 std::shared_ptr<engine::ProgressTimer> ring(const engine::NodePtr& node) {
@@ -38,9 +41,9 @@ void rest(const engine::NodePtr& node) {
     r->setVisible(false);
 }
 
-std::shared_ptr<engine::ProgressTimer> makeRing(LayerTable& t, engine::NodePtr& slot, const char* image) {
+std::shared_ptr<engine::ProgressTimer> makeRing(LayerTable& t, engine::NodePtr& slot, const char* image, engine::Size size) {
     if (auto existing = ring(slot)) return existing;
-    auto r = engine::ProgressTimer::create(engine::Sprite::create(image, {104, 104}));
+    auto r = engine::ProgressTimer::create(engine::Sprite::create(image, size));
     r->setType(engine::ProgressTimer::Type::Radial);
     r->setReverseDirection(true);
     r->setColor(kGreen);
@@ -114,7 +117,7 @@ void onPlayerTurn(LayerTable& t, int location, std::optional<double> timeOut) {
     t.hadOperate = 0;
     std::weak_ptr<engine::Node> weak = t.weak_from_this();
     if (location == LayerTable::kOwnLocation) {
-        auto own = makeRing(t, t.myProgress, kOwnRing);
+        auto own = makeRing(t, t.myProgress, kOwnRing, kOwnRingSize);
         if (at) own->setPosition(*at);
         own->setVisible(true);
         // the sounds run as actions of the ring, so whatever stops the ring stops them
@@ -134,7 +137,7 @@ void onPlayerTurn(LayerTable& t, int location, std::optional<double> timeOut) {
         }));
         t.scheduleFollowAll();
     } else {
-        auto other = makeRing(t, t.otherProgress, kOtherRing);
+        auto other = makeRing(t, t.otherProgress, kOtherRing, kOtherRingSize);
         if (at) other->setPosition(*at);
         other->setVisible(true);
         other->setPercentage(kFullRing);

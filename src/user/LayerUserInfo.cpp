@@ -125,14 +125,26 @@ void LayerUserInfo::close() {
     removeFromParent();
 }
 
+namespace {
+constexpr const char* kGiftSlotImage = "texture/myinfo/gift_slot.png";
+constexpr engine::Rect kGiftSlotInsets{16, 16, 72, 108};  // the slot picture is 104 x 140
+constexpr engine::Size kGiftSlot{72, 64};
+constexpr engine::Color3B kGiftCountColour{255, 230, 150};
+}  // namespace
+
 void LayerUserInfo::buildGiftRow() {
     for (int id = 1; id <= 5; ++id) {
+        // A slot per gift: the picture in its upper part, the count under it, both inside.
         const float x = 95 + (id - 1) * 90.0f;
-        auto picture = engine::Sprite::create(LayerInteractive::giftPicture(id), {48, 48});
-        picture->setScale(0.7f);
-        picture->setPosition({x, 110});
+        auto slot = engine::Scale9Sprite::create(kGiftSlotImage, kGiftSlotInsets, kGiftSlot);
+        slot->setName("giftSlot" + std::to_string(id));
+        slot->setPosition({x, 112});
+        frame_->panel()->addChild(slot, 1);
+        auto picture = engine::Sprite::create(LayerInteractive::giftPicture(id), {44, 44});
+        picture->setPosition({x, 122});
         frame_->panel()->addChild(picture, 2);
-        auto count = frame_->addLabel("0", 18, {x + 30, 98});
+        auto count = frame_->addLabel("0", 16, {x, 91});
+        count->setTextColor(kGiftCountColour);  // light on the slot's dark ground
         count->setName("giftCount" + std::to_string(id));
         labels_["giftCount" + std::to_string(id)] = count;
     }

@@ -77,21 +77,57 @@ const char* kAtlas = R"(<?xml version="1.0" encoding="UTF-8"?>
 </dict>
 </plist>)";
 
-TEST_F(DrawableNodeTest, SpriteSizeComesFromTheImageOrTheGivenSizeWithoutARenderer) {
+// A size given with the picture is the size it is drawn at, also when the picture's own size
+// is known (a 16 x 1 separator stretched along a whole row); without one the picture decides.
+TEST_F(DrawableNodeTest, SpriteIsDrawnAtTheGivenSizeElseAtThePicturesOwn) {
     renderer.addImage("real.png", {120, 40});
-    EXPECT_EQ(Sprite::create("real.png", {10, 10})->contentSize(), (Size{120, 40}));  // the image decides
+    renderer.addImage("line.png", {16, 1});
+    EXPECT_EQ(Sprite::create("real.png")->contentSize(), (Size{120, 40}));
+    EXPECT_EQ(Sprite::create("real.png", {10, 10})->contentSize(), (Size{10, 10}));
+    EXPECT_EQ(Sprite::create("real.png", {10, 0})->contentSize(), (Size{120, 40}));  // half a size is none
     EXPECT_EQ(Sprite::create("missing.png", {30, 20})->contentSize(), (Size{30, 20}));  // placeholder as asked
     auto missing = Sprite::create("missing2.png", {30, 20});
     EXPECT_TRUE(missing->isMissingImage());
 
-    director.setRenderer(nullptr);
-    auto offline = Sprite::create("real.png", {50, 60});
-    EXPECT_EQ(offline->contentSize(), (Size{50, 60}));
-    director.setRenderer(&renderer);
-    scene->addChild(offline);
+    auto separator = Sprite::create("line.png", {400, 1});
+    separator->setAnchorPoint({0, 0});
+    scene->addChild(separator);
     auto draws = textureDraws();
-    ASSERT_EQ(draws.size(), 1u);  // loaded on first draw; the real size takes over
-    EXPECT_EQ(offline->contentSize(), (Size{120, 40}));
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].source, (Rect{0, 0, 16, 1}));
+    EXPECT_EQ(draws[0].worldBox(), (Rect{0, 0, 400, 1}));
+    separator->removeFromParent();
+
+    // Made before any renderer: the given size holds once the image loads, else the image's.
+    director.setRenderer(nullptr);
+    auto sized = Sprite::create("real.png", {50, 60});
+    auto unsized = Sprite::create("real.png");
+    EXPECT_EQ(sized->contentSize(), (Size{50, 60}));
+    director.setRenderer(&renderer);
+    scene->addChild(sized);
+    scene->addChild(unsized);
+    draws = textureDraws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(sized->contentSize(), (Size{50, 60}));
+    EXPECT_EQ(unsized->contentSize(), (Size{120, 40}));
+
+    // An atlas frame stretches the same way.
+    sized->removeFromParent();
+    unsized->removeFromParent();
+    ASSERT_TRUE(SpriteFrameCache::instance().addSpriteFramesWithFile(write("table.plist", kAtlas)));
+    renderer.addImage((dir / "table.png").string(), {256, 256});
+    auto card = Sprite::create("#card_back.png", {30, 160});
+    EXPECT_EQ(card->contentSize(), (Size{30, 160}));
+    card->setPosition(100, 100);
+    scene->addChild(card);
+    draws = textureDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].source, (Rect{2, 4, 60, 80}));
+    const Rect box = draws[0].worldBox();
+    EXPECT_NEAR(box.minX(), 85, 1e-4);
+    EXPECT_NEAR(box.minY(), 20, 1e-4);
+    EXPECT_NEAR(box.size.width, 30, 1e-4);
+    EXPECT_NEAR(box.size.height, 160, 1e-4);
 }
 
 TEST_F(DrawableNodeTest, AtlasFramesGiveSpritesTheirRegionSizeAndTexture) {

@@ -123,6 +123,25 @@ TEST_F(LayerLoginRewardsTest, BoxesShowTheDaysReachedTicksAndDimming) {
     }
 }
 
+// The content box lies inside the frame, and the wheel's rim stays clear of the box.
+TEST_F(LayerLoginRewardsTest, TheContentBoxSitsInsideTheFrameBesideTheWheel) {
+    auto popup = open(3);
+    auto frameNode = testsupport::findByName(*popup, "frame");
+    auto box = testsupport::findByName(*popup, "contentBox");
+    ASSERT_TRUE(frameNode && box);
+    ASSERT_EQ(frameNode->parent(), box->parent());
+    const engine::Rect outer = frameNode->boundingBox(), inner = box->boundingBox();
+    EXPECT_GE(inner.minX(), outer.minX() + 4);
+    EXPECT_LE(inner.maxX(), outer.maxX() - 4);
+    EXPECT_GE(inner.minY(), outer.minY() + 4);
+    EXPECT_LE(inner.maxY(), outer.maxY() - 4);
+    // The wheel's plate is 420 across; its left edge in world points against the box's right edge.
+    auto plate = popup->wheel();
+    const float wheelLeft = plate->convertToWorldSpace({-210, 0}).x;
+    const float boxRight = box->parent()->convertToWorldSpace({inner.maxX(), 0}).x;
+    EXPECT_GE(wheelLeft, boxRight);
+}
+
 TEST_F(LayerLoginRewardsTest, ADayTheRewardListDoesNotCoverShowsNoAmount) {
     game.configBase = {{"loginRewards", json::array({100, "x"})}};
     auto popup = open(3);

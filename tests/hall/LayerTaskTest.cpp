@@ -93,6 +93,14 @@ TEST_F(LayerTaskTest, RowsShowTheirProgressAndTheButtonOfTheirState) {
     EXPECT_TRUE(screen->row(1100)->getChildByTag(LayerTask::kClaimTag));
     EXPECT_TRUE(screen->row(1101)->getChildByName("goto"));
     EXPECT_TRUE(screen->row(1000)->getChildByName("received"));
+    // Each button is large enough to hold its caption.
+    for (const engine::NodePtr& button : {screen->row(1100)->getChildByTag(LayerTask::kClaimTag), screen->row(1101)->getChildByName("goto")}) {
+        auto b = std::dynamic_pointer_cast<engine::Button>(button);
+        ASSERT_TRUE(b);
+        const engine::Size caption = b->titleLabel()->contentSize();
+        EXPECT_GE(b->contentSize().width, caption.width + 20) << b->titleLabel()->string();
+        EXPECT_GE(b->contentSize().height, caption.height + 10) << b->titleLabel()->string();
+    }
     EXPECT_TRUE(testsupport::findLabel(*screen->row(1101), "说明1101(1/3)"));
     EXPECT_TRUE(testsupport::findLabel(*screen->row(1102), "说明1102(0/3)")) << "a negative count shows as 0";
     EXPECT_TRUE(testsupport::findLabel(*screen->row(1103), "任务1103(1/3)")) << "no descr: the name";

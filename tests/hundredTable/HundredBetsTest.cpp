@@ -210,6 +210,12 @@ TEST_F(HundredBetsTest, TappingAChipSelectsItAndMovesTheRing) {
     ASSERT_TRUE(selector);
     auto chips = testsupport::findAll<engine::Button>(*selector);
     ASSERT_GE(chips.size(), 3u);  // the items in view
+    // Whole on the screen: the chips are drawn 96 points wide at 0.6, so each middle stands at
+    // least half of that above the bottom edge.
+    for (const auto& chip : chips) {
+        const engine::Size c = chip->contentSize();
+        EXPECT_GE(chip->convertToWorldSpace({c.width / 2, c.height / 2}).y, 96 * 0.6f / 2 - 1);
+    }
     tap(*chips[2]);
     frame();
     EXPECT_EQ(layer().selectBankerChipIdx, 3);

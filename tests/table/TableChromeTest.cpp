@@ -156,6 +156,17 @@ TEST_F(TableChromeTest, TheMenuSlidesInClosesOutsideAndStopsTheAutoReady) {
     EXPECT_EQ(panel->position().y, h + 150);
     clock.advance(TableChrome::kMenuSlide);
     EXPECT_NEAR(panel->position().y, h - 240, 0.5f);
+    // The four entries, top to bottom, the same distance apart, on a backing that holds them all.
+    std::vector<float> ys;
+    for (const char* name : {TableChrome::kLeaveEntry, TableChrome::kChangeEntry, TableChrome::kCardTypeEntry,
+                             TableChrome::kSettingEntry})
+        ys.push_back(panel->getChildByName(name)->position().y);
+    for (std::size_t i = 2; i < ys.size(); ++i) EXPECT_NEAR(ys[i - 1] - ys[i], ys[0] - ys[1], 0.01f) << i;
+    auto backing = panel->getChildByName("menuBacking");
+    ASSERT_TRUE(backing);
+    EXPECT_LT(backing->localZOrder(), 0);
+    EXPECT_LE(backing->boundingBox().minY(), ys.back() - 22);
+    EXPECT_GE(backing->boundingBox().maxY(), ys.front() + 22);
     clock.advance(3.0);
     EXPECT_FALSE(readied) << "opening the menu after a hand keeps the player from being readied";
 

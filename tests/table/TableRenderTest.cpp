@@ -225,7 +225,7 @@ TEST_F(TableRender, AnOwnWinShowsTheAmountTheBorderAndTheChest) {
 TEST_F(TableRender, ThePrivateTablesExpiryDialogShowsOverTheTable) {
     game.rooms[1]["owner"] = 5;
     game.rooms[1]["expireTime"] = 1;
-    test_support::PngImage png = draw("expiry.png", nullptr, false, 1.7);
+    test_support::PngImage png = draw("expiry.png", nullptr, true, 1.7);
     ASSERT_TRUE(png.loaded());
     EXPECT_GT(countOf(png, DialogArt::boxFill, 200, 115, 600, 365), 2000) << "the box";
     EXPECT_GT(png.distinctColours(220, 150, 580, 260), 6) << "the text";
@@ -249,7 +249,7 @@ TEST_F(TableRender, ThePotChipsOfTheMidHandTableDrawnWithTheArtSet) {
 }
 
 TEST_F(TableRender, TheLeaveQuestionShowsOverTheTable) {
-    test_support::PngImage png = draw("leave.png", [] { testsupport::pressBack(); });
+    test_support::PngImage png = draw("leave.png", [] { testsupport::pressBack(); }, true);
     ASSERT_TRUE(png.loaded());
     EXPECT_GT(countOf(png, DialogArt::boxFill, 200, 115, 600, 365), 2000) << "the box";
     EXPECT_GT(countOf(png, DialogArt::blueFace, 200, 280, 600, 365), 500) << "the OK button";
@@ -259,7 +259,7 @@ TEST_F(TableRender, TheLeaveQuestionShowsOverTheTable) {
 
 TEST_F(TableRender, TheStayDialogShowsOverTheTable) {
     game.onLineTime = 420;
-    test_support::PngImage png = draw("stay.png", [] { testsupport::pressBack(); });
+    test_support::PngImage png = draw("stay.png", [] { testsupport::pressBack(); }, true);
     ASSERT_TRUE(png.loaded());
     EXPECT_GT(countOf(png, DialogArt::boxFill, 200, 110, 600, 370), 2000) << "the box";
     EXPECT_GT(png.distinctColours(220, 140, 580, 260), 6) << "the reminder";

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -313,6 +318,134 @@ TEST(ArtSet, TheCompareSettlementAndHandTypePicturesAreDrawnAndDistinct) {
     EXPECT_GT(shower->value("emissionRate", 0.0), 0);
     ASSERT_TRUE((*shower)["textureFileName"].is_string());
     EXPECT_TRUE(test_support::loadPng(art + "texture/common/" + (*shower)["textureFileName"].get<std::string>()).loaded());
+}
+
+// Every picture a screen names in the code, as a file path or an atlas frame, is in the art set,
+// so no screen shows a labelled box. Names built at run time are checked with their first
+// number ("%d" as 1); a literal that is only a piece of a name ("_1.png", ".png") is skipped.
+TEST(ArtSet, EveryPictureTheCodeNamesIsDrawn) {
+    const std::string& art = artFolder();
+    ASSERT_FALSE(art.empty()) << "the art tool failed";
+    namespace fs = std::filesystem;
+    std::set<std::string> files, baseNames, frames;
+    for (const auto& entry : fs::recursive_directory_iterator(art)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string relative = fs::relative(entry.path(), art).generic_string();
+        files.insert(relative);
+        baseNames.insert(entry.path().filename().string());
+        if (entry.path().extension() == ".plist")
+            for (const auto& [name, frame] : atlasFrames(entry.path().string())) frames.insert(name);
+    }
+    // Not drawn by a screen: the picture the host's share sheet is handed, from the app bundle.
+    const std::set<std::string> notScreens = {"res/splash/logo.png"};
+
+    const std::regex literal(R"re("([#A-Za-z0-9_/.%-]*\.(?:png|jpg))")re");
+    std::map<std::string, std::string> missing;  // name -> where it is named
+    int named = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(CLIENT_SOURCE_DIR)) {
+        const std::string ext = entry.path().extension().string();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string code = text.str();
+        for (std::sregex_iterator m(code.begin(), code.end(), literal), end; m != end; ++m) {
+            std::string name = (*m)[1];
+            if (name.empty() || name[0] == '_' || name[0] == '/' || name[0] == '.' || notScreens.contains(name)) continue;
+            for (auto [format, first] : {std::pair{"%02d", "01"}, std::pair{"%d", "1"}})
+                for (std::size_t at; (at = name.find(format)) != std::string::npos;) name.replace(at, std::strlen(format), first);
+            ++named;
+            const bool found = name[0] == '#'                        ? frames.contains(name.substr(1))
+                               : name.find('/') != std::string::npos ? files.contains(name)
+                                                                     : frames.contains(name) || baseNames.contains(name);
+            if (!found) missing[name] = fs::relative(entry.path(), CLIENT_SOURCE_DIR).generic_string();
+        }
+    }
+    EXPECT_GT(named, 300) << "the sources were not read";
+    for (const auto& [name, where] : missing) ADD_FAILURE() << name << " (named in " << where << ") is not in the art set";
+}
+
+bool loadedOpaqueIn(const PngImage& image, int x0, int y0, int x1, int y1) {
+    return countIn(image, x0, y0, x1, y1, [](Color4B c) { return c.a < 255; }) == 0;
+}
+
+// Panels, plates and pills are solid where text sits on them: nothing of the screen behind
+// shows through their middle.
+TEST(ArtSet, PanelsArePaintedSolid) {
+    const std::string& art = artFolder();
+    ASSERT_FALSE(art.empty()) << "the art tool failed";
+    for (const char* file : {"texture/login/lr_dk.png", "texture/common/pop_bg.png", "texture/common/box_bg.png",
+                             "texture/common/net_tip_bg.png", "texture/table/table_start_tip.png",
+                             "texture/table/inviteBg.png", "texture/hall/more_bg.png", "texture/common/list_bg.png",
+                             "texture/recharge/bg.png", "texture/common/randTipBg.png", "texture/common/player_tip.png",
+                             "texture/hundredTable/jb_bg.png", "texture/broadcast/broadcast_bg.png"}) {
+        const PngImage image = test_support::loadPng(art + file);
+        ASSERT_TRUE(image.loaded()) << file;
+        const int mx = image.width / 4, my = image.height / 4;
+        EXPECT_TRUE(loadedOpaqueIn(image, mx, my, image.width - mx, image.height - my)) << file;
+    }
+}
+
+// The gifts are drawn as things, not as filled tiles with a name: the ground shows around
+// each shape. Each expression has the frames its animation plays, and they move: no two
+// frames in a row are the same picture.
+TEST(ArtSet, GiftsAreIllustrationsAndExpressionFramesMove) {
+    const std::string& art = artFolder();
+    ASSERT_FALSE(art.empty()) << "the art tool failed";
+    std::set<std::string> gifts;
+    for (int id = 1; id <= 5; ++id) {
+        const std::string file = "texture/gift/gift_" + std::to_string(id) + ".png";
+        const PngImage image = test_support::loadPng(art + file);
+        ASSERT_TRUE(image.loaded()) << file;
+        const int clear = countIn(image, 0, 0, image.width, image.height, [](Color4B c) { return c.a < 20; });
+        EXPECT_GT(clear, image.width * image.height / 4) << file << " fills its box like a tile";
+        gifts.insert(pixelsOf(image, {0, 0, image.width, image.height}));
+    }
+    EXPECT_EQ(gifts.size(), 5u);
+
+    struct Animation {
+        const char* atlas;
+        const char* prefix;
+        int frames;
+    };
+    for (const Animation& a : {Animation{"texture/gift/interactive", "feiwen", 14}, Animation{"texture/gift/interactive", "gou", 9},
+                               Animation{"texture/gift/interactive", "shouqiang", 10},
+                               Animation{"texture/gift/interactive", "sqdankong", 9},
+                               Animation{"texture/gift/interactive", "zadan", 10}, Animation{"texture/gift/interactive", "zhuka", 10},
+                               Animation{"texture/gift/egg", "egg", 5}}) {
+        SCOPED_TRACE(a.prefix);
+        const PngImage sheet = test_support::loadPng(art + a.atlas + ".png");
+        ASSERT_TRUE(sheet.loaded());
+        const auto frames = atlasFrames(art + a.atlas + ".plist");
+        std::string previous;
+        for (int n = 1; n <= a.frames; ++n) {
+            const std::string name = std::string(a.prefix) + "_" + std::to_string(n) + ".png";
+            ASSERT_TRUE(frames.contains(name)) << name;
+            const std::string pixels = pixelsOf(sheet, frames.at(name));
+            EXPECT_TRUE(pixels != previous) << name << " is the frame before it again";
+            previous = pixels;
+        }
+        EXPECT_FALSE(frames.contains(std::string(a.prefix) + "_" + std::to_string(a.frames + 1) + ".png"));
+    }
+}
+
+// Nine-slice pictures are large enough for the cap insets their screens give, so the corners
+// and the middle each come from their own part of the picture.
+TEST(ArtSet, NineSlicePicturesHoldTheirInsets) {
+    const std::string& art = artFolder();
+    ASSERT_FALSE(art.empty()) << "the art tool failed";
+    const struct {
+        const char* file;
+        int inset;  // the same on all four sides
+    } pictures[] = {{"texture/common/box_bg.png", 20}, {"texture/common/pop_bg.png", 30},
+                    {"texture/myinfo/gift_slot.png", 16}, {"texture/myinfo/tip_bg.png", 12},
+                    {"texture/task/share/bg_3.png", 10}};
+    for (const auto& p : pictures) {
+        const PngImage image = test_support::loadPng(art + p.file);
+        ASSERT_TRUE(image.loaded()) << p.file;
+        EXPECT_GT(image.width, 2 * p.inset) << p.file;
+        EXPECT_GT(image.height, 2 * p.inset) << p.file;
+    }
 }
 
 }  // namespace

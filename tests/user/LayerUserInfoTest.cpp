@@ -9,6 +9,8 @@
 #include "game.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
+#include "user/LayerInteractive.h"
+#include "engine/Sprite.h"
 #include "user/AddFriendGiftLayer.h"
 #include "user/LayerFriendRelevant.h"
 #include "user/LayerGift.h"
@@ -230,6 +232,36 @@ TEST_F(PlayerCard, ARecordWithItsDetailIsShownWithoutARequestAndOneWithoutAsksFo
     EXPECT_EQ(label("giftCount5"), "1");
     EXPECT_EQ(label("giftCount1"), "0");
     EXPECT_EQ(card->record()["gift"], json({0, 0, 2, 0, 1}));
+}
+
+// Each gift's picture and count sit inside the gift's slot, also with a long count.
+TEST_F(PlayerCard, EachGiftCountSitsInsideItsSlot) {
+    json player = seat();
+    player["descr"] = "天天开心";
+    player["rm"] = 1;
+    player["gift"] = json::array({99999, 0, 7, 123456, 5});
+    open(false, player, 1);
+    for (int id = 1; id <= 5; ++id) {
+        SCOPED_TRACE(id);
+        auto slot = testsupport::findByName(*card, "giftSlot" + std::to_string(id));
+        auto count = testsupport::findByName(*card, "giftCount" + std::to_string(id));
+        ASSERT_TRUE(slot && count);
+        ASSERT_EQ(slot->parent(), count->parent());
+        const engine::Rect box = slot->boundingBox(), text = count->boundingBox();
+        EXPECT_GE(text.minX(), box.minX());
+        EXPECT_LE(text.maxX(), box.maxX());
+        EXPECT_GE(text.minY(), box.minY());
+        EXPECT_LE(text.maxY(), box.maxY());
+        bool pictureInside = false;
+        for (const auto& child : slot->parent()->children()) {
+            auto picture = std::dynamic_pointer_cast<engine::Sprite>(child);
+            if (!picture || picture->source() != LayerInteractive::giftPicture(id)) continue;
+            const engine::Rect p = picture->boundingBox();
+            pictureInside = p.minX() >= box.minX() && p.maxX() <= box.maxX() && p.minY() >= text.maxY() - 2 &&
+                            p.maxY() <= box.maxY();
+        }
+        EXPECT_TRUE(pictureInside);
+    }
 }
 
 TEST_F(PlayerCard, ADetailOfAnotherUidOrAfterTheCardClosedIsIgnored) {

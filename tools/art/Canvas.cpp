@@ -151,6 +151,34 @@ void Canvas::place(const Canvas& other, int x, int y) {
     SDL_BlitSurface(other.surface_, nullptr, surface_, &to);
 }
 
+void Canvas::blendScaled(const Canvas& other, float x, float y, float w, float h) {
+    if (w <= 0 || h <= 0 || other.width_ <= 0 || other.height_ <= 0) return;
+    const float sx = other.width_ / w, sy = other.height_ / h;
+    const int x0 = std::max(0, static_cast<int>(std::floor(x))), y0 = std::max(0, static_cast<int>(std::floor(y)));
+    const int x1 = std::min(width_, static_cast<int>(std::ceil(x + w))), y1 = std::min(height_, static_cast<int>(std::ceil(y + h)));
+    for (int py = y0; py < y1; ++py) {
+        const int v0 = std::clamp(static_cast<int>((py - y) * sy), 0, other.height_ - 1);
+        const int v1 = std::clamp(static_cast<int>(std::ceil((py + 1 - y) * sy)), v0 + 1, other.height_);
+        for (int px = x0; px < x1; ++px) {
+            const int u0 = std::clamp(static_cast<int>((px - x) * sx), 0, other.width_ - 1);
+            const int u1 = std::clamp(static_cast<int>(std::ceil((px + 1 - x) * sx)), u0 + 1, other.width_);
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int v = v0; v < v1; ++v)
+                for (int u = u0; u < u1; ++u) {
+                    const Rgba c = other.at(u, v);
+                    const float ca = c.a / 255.0f;
+                    r += c.r * ca;
+                    g += c.g * ca;
+                    b += c.b * ca;
+                    a += ca;
+                }
+            if (a <= 0) continue;
+            const float n = static_cast<float>((v1 - v0) * (u1 - u0));
+            blend(px, py, Rgba{static_cast<std::uint8_t>(r / a), static_cast<std::uint8_t>(g / a), static_cast<std::uint8_t>(b / a), 255}, a / n);
+        }
+    }
+}
+
 bool Canvas::savePng(const std::string& path) const { return surface_ && IMG_SavePNG(surface_, path.c_str()) == 0; }
 
 bool Canvas::saveJpg(const std::string& path) const { return surface_ && IMG_SaveJPG(surface_, path.c_str(), 90) == 0; }

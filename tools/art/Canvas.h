@@ -42,6 +42,9 @@ public:
 
     // Copies the other canvas's pixels to (x, y), replacing what is there.
     void place(const Canvas& other, int x, int y);
+    // Blends the other canvas over this one into the box (x, y, w, h), scaled to fit it
+    // (each pixel the average of the source pixels it covers).
+    void blendScaled(const Canvas& other, float x, float y, float w, float h);
 
     bool savePng(const std::string& path) const;
     bool saveJpg(const std::string& path) const;

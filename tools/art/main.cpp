@@ -1,6 +1,6 @@
 // Draws the client's own plain art set into a resource folder:
 //
-//   art OUT_FOLDER [FONT_FILE]
+//   art OUT_FOLDER [--sheet=CONTACT_SHEET.png] [FONT_FILE]
 //
 // Card faces and backs, chips with their values, seat frames, the felt and desk, the table
 // marks, the pot's number atlas, the default avatars, and the lobby's and the login form's
@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "Canvas.h"
+#include "Illustrations.h"
 
 namespace fs = std::filesystem;
 using art::Canvas;
@@ -44,19 +46,34 @@ struct Frame {
 std::string outRoot;
 int failures = 0;
 
+// Every picture written, by its name, for the contact sheet (a later picture of the same name
+// replaces the earlier one, as its file does).
+std::map<std::string, std::unique_ptr<Canvas>> drawn;
+
+void remember(const std::string& name, const Canvas& image) {
+    auto copy = std::make_unique<Canvas>(image.width(), image.height());
+    copy->place(image, 0, 0);
+    drawn[name] = std::move(copy);
+}
+
 std::string prepare(const std::string& relative) {
     const fs::path path = fs::path(outRoot) / relative;
     fs::create_directories(path.parent_path());
     return path.string();
 }
 
-void saveImage(const Canvas& image, const std::string& relative) {
+void writeImage(const Canvas& image, const std::string& relative) {
     const std::string path = prepare(relative);
     const bool jpg = relative.size() > 4 && relative.compare(relative.size() - 4, 4, ".jpg") == 0;
     if (!(jpg ? image.saveJpg(path) : image.savePng(path))) {
         std::fprintf(stderr, "art: cannot write %s: %s\n", path.c_str(), SDL_GetError());
         ++failures;
     }
+}
+
+void saveImage(const Canvas& image, const std::string& relative) {
+    remember(relative, image);
+    writeImage(image, relative);
 }
 
 // Packs the frames in shelves into one image and writes it with its frame list.
@@ -79,8 +96,11 @@ void saveAtlas(const std::string& base, const std::vector<Frame>& frames) {
         shelf = std::max(shelf, f.image->height());
     }
     Canvas sheet(std::max(width, 1), std::max(y + shelf, 1));
-    for (std::size_t i = 0; i < frames.size(); ++i) sheet.place(*frames[i].image, spots[i].x, spots[i].y);
-    saveImage(sheet, base + ".png");
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        sheet.place(*frames[i].image, spots[i].x, spots[i].y);
+        remember(base + ".plist#" + frames[i].name, *frames[i].image);
+    }
+    writeImage(sheet, base + ".png");
 
     const std::string imageName = fs::path(base).filename().string() + ".png";
     std::ofstream plist(prepare(base + ".plist"));
@@ -117,6 +137,14 @@ constexpr Rgba kWhite{255, 255, 255};
 constexpr Rgba kInk{30, 30, 40};
 constexpr Rgba kRed{200, 30, 40};
 constexpr Rgba kGold{240, 200, 80};
+// The shared look of panels, plates and pills: dark plates in a gold-brown rim carry light
+// text; cream panels in a wood rim carry dark brown text.
+constexpr Rgba kPlateRim{150, 110, 50};
+constexpr Rgba kPlate{30, 28, 36};
+constexpr Rgba kOnPlate{250, 235, 200};
+constexpr Rgba kWoodRim{120, 60, 30};
+constexpr Rgba kCream{255, 240, 210};
+constexpr Rgba kOnCream{110, 50, 20};
 
 Rgba darker(Rgba c, float f) {
     auto d = [f](std::uint8_t v) { return static_cast<std::uint8_t>(v * f); };
@@ -132,24 +160,7 @@ Rgba lighter(Rgba c, float f) {
 constexpr int kCardW = 72, kCardH = 96;
 
 // Suit 1..4 as the card byte's high nibble + 1 gives it: diamonds, clubs, hearts, spades.
-bool insideSuit(int suit, float u, float v) {
-    auto disc = [&](float cx, float cy, float r) { return (u - cx) * (u - cx) + (v - cy) * (v - cy) <= r * r; };
-    auto stem = [&] { return v >= 0.55f && v <= 0.98f && std::fabs(u - 0.5f) <= (v - 0.55f) / 0.43f * 0.2f + 0.03f; };
-    switch (suit) {
-        case 1:
-            return std::fabs(u - 0.5f) / 0.4f + std::fabs(v - 0.5f) / 0.5f <= 1;
-        case 2:
-            return disc(0.5f, 0.27f, 0.2f) || disc(0.27f, 0.57f, 0.2f) || disc(0.73f, 0.57f, 0.2f) ||
-                   disc(0.5f, 0.5f, 0.12f) || stem();
-        case 3:
-            return disc(0.29f, 0.32f, 0.23f) || disc(0.71f, 0.32f, 0.23f) ||
-                   (v >= 0.36f && v <= 0.95f && std::fabs(u - 0.5f) <= (0.95f - v) / 0.59f * 0.46f);
-        case 4:
-            return disc(0.29f, 0.6f, 0.21f) || disc(0.71f, 0.6f, 0.21f) ||
-                   (v >= 0.04f && v <= 0.64f && std::fabs(u - 0.5f) <= (v - 0.04f) / 0.6f * 0.45f) || stem();
-    }
-    return false;
-}
+bool insideSuit(int suit, float u, float v) { return art::insideSuitShape(suit, u, v); }
 
 void drawSuit(Canvas& c, int suit, float x, float y, float size, Rgba colour) {
     c.paint([=](float px, float py) { return insideSuit(suit, (px - x) / size, (py - y) / size); }, colour);
@@ -546,8 +557,9 @@ void drawDialogFrames() {
         c->roundRect(edge, edge, w - 2 * edge, h - 2 * edge, radius - edge, fill);
         return c;
     };
-    saveImage(*framed(60, 60, 14, 5, Rgba{150, 95, 40}, Rgba{250, 236, 205}), "texture/common/pop_bg.png");
-    saveImage(*framed(30, 30, 8, 2, Rgba{90, 50, 25}, Rgba{120, 70, 40}), "texture/common/box_bg.png");
+    // Large enough for the insets the screens give (30 for the box, 20 for the field).
+    saveImage(*framed(90, 90, 14, 5, Rgba{150, 95, 40}, Rgba{250, 236, 205}), "texture/common/pop_bg.png");
+    saveImage(*framed(60, 60, 8, 2, Rgba{90, 50, 25}, Rgba{120, 70, 40}), "texture/common/box_bg.png");
     saveImage(*framed(45, 30, 9, 2, Rgba{30, 90, 160}, Rgba{90, 175, 240}), "texture/common/blueBtn.png");
     saveImage(*framed(45, 30, 9, 2, Rgba{180, 100, 20}, Rgba{250, 185, 60}), "texture/common/orangeBtn.png");
 }
@@ -684,15 +696,65 @@ std::unique_ptr<Canvas> backdrop(int w, int h, Rgba top, Rgba bottom) {
     return c;
 }
 
-// A room card of the lobby: its colour, its name, a lighter band where the stakes are drawn.
-std::unique_ptr<Canvas> roomCard(Rgba fill, const std::string& name) {
+// A room card of the lobby: its colour, its name, a lighter band where the stakes are drawn;
+// rooms without stakes show their own picture in the band.
+std::unique_ptr<Canvas> roomCard(Rgba fill, const std::string& name, const std::function<void(Canvas&)>& band = {}) {
     constexpr int kW = 220, kH = 220;
     auto c = canvas(kW, kH);
     c->roundRect(0, 0, kW, kH, 22, darker(fill, 0.55f));
     c->roundRect(4, 4, kW - 8, kH - 8, 18, fill);
-    c->roundRect(14, 98, kW - 28, 96, 12, Rgba{0, 0, 0, 70});
+    c->roundRect(14, 98, kW - 28, 96, 12, darker(fill, 0.7f));
     c->text(name, 34, kWhite, kW / 2.0f, 58, true, kW - 30);
+    if (band) band(*c);
     return c;
+}
+
+// The band pictures of the rooms without stakes.
+void privateRoomBand(Canvas& c) {
+    c.roundFrame(72, 112, 34, 34, 17, 6, Rgba{230, 230, 235});
+    c.roundRect(62, 128, 54, 44, 6, kGold);
+    c.circle(89, 146, 5, Rgba{110, 60, 10});
+    c.roundRect(87, 146, 4, 14, 1, Rgba{110, 60, 10});
+    c.text("好友约局", 20, kWhite, 158, 146, true, 80);
+}
+
+void hundredRoomBand(Canvas& c) {
+    for (int k = 0; k < 4; ++k) {
+        const float x = 48 + k * 20.0f;
+        for (int j = 0; j < 4 - k % 2; ++j) {
+            c.ellipse(x, 172 - j * 8.0f, 14, 6, Rgba{150, 90, 10});
+            c.ellipse(x, 170 - j * 8.0f, 14, 6, kGold);
+        }
+    }
+    c.text("百人同桌", 20, kWhite, 160, 128, true, 80);
+    c.text("押庄闲", 18, Rgba{255, 230, 150}, 160, 160, true, 80);
+}
+
+void wheelBand(Canvas& c) {
+    const float cx = 110, cy = 146, r = 42;
+    c.circle(cx, cy, r + 3, Rgba{150, 60, 20});
+    const Rgba slices[] = {{240, 200, 80}, {230, 90, 60}, {250, 235, 200}, {80, 160, 220}};
+    c.paint([=](float x, float y) { return std::hypot(x - cx, y - cy) <= r; }, slices[0]);
+    for (int k = 0; k < 8; ++k)
+        c.paint([=](float x, float y) {
+            const float a = std::atan2(y - cy, x - cx) + 3.14159265f;
+            return std::hypot(x - cx, y - cy) <= r && static_cast<int>(a / (3.14159265f / 4)) == k;
+        }, slices[k % 4]);
+    c.circle(cx, cy, 10, kRed);
+    const float px[] = {cx - 7, cx + 7, cx};
+    const float py[] = {cy - r - 8, cy - r - 8, cy - r + 10};
+    art::polygon(c, px, py, 3, kGold);
+}
+
+void entertainmentRoomBand(Canvas& c) {
+    for (int k = 0; k < 3; ++k) {
+        const float x = 34 + k * 52.0f;
+        c.roundRect(x, 108, 46, 74, 6, Rgba{110, 60, 10});
+        c.roundRect(x + 3, 111, 40, 68, 5, kWhite);
+        c.text("7", 40, kRed, x + 23, 145, true);
+    }
+    c.roundRect(194, 112, 6, 50, 3, Rgba{200, 200, 210});
+    c.circle(197, 110, 8, kRed);
 }
 
 void drawLobby() {
@@ -703,8 +765,13 @@ void drawLobby() {
         {4, Rgba{190, 120, 30}, "私人场"}, {5, Rgba{200, 60, 90}, "娱乐场"},  {6, Rgba{180, 40, 40}, "百人场"},
         {7, Rgba{200, 160, 30}, "土豪场"}, {8, Rgba{90, 90, 100}, "至尊场"},
     };
-    for (const auto& [level, fill, name] : rooms)
-        saveImage(*roomCard(fill, name), "texture/hall/hall_level_" + std::to_string(level) + ".png");
+    const std::map<int, std::function<void(Canvas&)>> bands = {
+        {4, privateRoomBand}, {5, entertainmentRoomBand}, {6, hundredRoomBand}};
+    for (const auto& [level, fill, name] : rooms) {
+        const auto band = bands.find(level);
+        saveImage(*roomCard(fill, name, band == bands.end() ? std::function<void(Canvas&)>{} : band->second),
+                  "texture/hall/hall_level_" + std::to_string(level) + ".png");
+    }
     saveImage(*badge(44, 24, Rgba{120, 60, 20}, "底注"), "texture/hall/hall_entry_w1.png");
     saveImage(*badge(44, 24, Rgba{120, 60, 20}, "准入"), "texture/hall/hall_entry_w2.png");
     {
@@ -733,8 +800,8 @@ void drawLobby() {
     };
     for (const auto& [file, label] : topRow) saveImage(*disc(56, Rgba{170, 60, 40}, label, kWhite), file);
     saveImage(*button(150, 60, Rgba{70, 120, 200}, "返回大厅"), "texture/hall/backhall.png");
-    saveImage(*roomCard(Rgba{200, 60, 90}, "摇摇乐"), "texture/hall/pullba.png");
-    saveImage(*roomCard(Rgba{40, 140, 150}, "幸运转盘"), "texture/hall/luckdraw.png");
+    saveImage(*roomCard(Rgba{200, 60, 90}, "摇摇乐", entertainmentRoomBand), "texture/hall/pullba.png");
+    saveImage(*roomCard(Rgba{40, 140, 150}, "幸运转盘", wheelBand), "texture/hall/luckdraw.png");
     {
         // No wider than the other top buttons, so the ring stays clear of the ticker below.
         Canvas ring(58, 58);
@@ -759,7 +826,11 @@ void drawLobby() {
         saveImage(*badge(46, 22, level ? Rgba{200, 150, 30} : Rgba{110, 110, 115}, "VIP" + std::to_string(level)),
                   "texture/vip/VIP" + std::to_string(level) + ".png");
     saveImage(*panel(250, 52, Rgba{0, 0, 0, 150}, 10), "texture/profile/tips_2.png");
-    saveImage(*panel(60, 40, Rgba{0, 0, 0, 170}, 12), "texture/common/player_tip.png");  // the toasts' strip
+    {
+        auto strip = panel(60, 40, kPlateRim, 12);  // the toasts' strip
+        strip->roundRect(2, 2, 56, 36, 10, kPlate);
+        saveImage(*strip, "texture/common/player_tip.png");
+    }
     {
         Canvas box(30, 30);
         box.roundRect(0, 0, 30, 30, 6, Rgba{150, 150, 150});
@@ -777,6 +848,12 @@ void drawLobby() {
     hall.push_back({"notice.png", disc(28, Rgba{220, 30, 30}, "", kWhite)});
     hall.push_back({"startgame_bg.png", panel(240, 100, Rgba{0, 0, 0, 110}, 20)});
     hall.push_back({"hall_quick_start.png", button(200, 76, Rgba{220, 120, 20}, "快速开始")});
+    // The activity popup's title and side tabs, and the check box of the shared check-box button.
+    hall.push_back({"activity_title.png", badge(220, 50, Rgba{200, 60, 40}, "精彩活动", kGold)});
+    hall.push_back({"left_btn.png", button(150, 56, Rgba{110, 70, 40}, "")});
+    hall.push_back({"left_btn_on.png", button(150, 56, Rgba{230, 150, 40}, "")});
+    hall.push_back({"setting_btn_off.png", checkBox(34, false)});
+    hall.push_back({"setting_btn_on.png", checkBox(34, true)});
     saveAtlas("texture/hall/halls", hall);
 
     std::vector<Frame> stars;
@@ -827,7 +904,7 @@ void drawHundredTable() {
     saveImage(*disc(40, kGold, "", Rgba{150, 80, 0}), d + "hundredCoin.png");
     saveImage(*disc(20, kGold, "", Rgba{150, 80, 0}), d + "coin.png");
     saveImage(*seatFrame(90, 120), d + "player_bg.png");
-    saveImage(*panel(100, 22, Rgba{0, 0, 0, 170}, 8), d + "jb_bg.png");
+    saveImage(*panel(100, 22, Rgba{30, 20, 24}, 8), d + "jb_bg.png");
     saveImage(*disc(70, Rgba{40, 40, 60, 200}, "坐", kGold), d + "sit_btn.png");
     saveImage(*disc(70, Rgba{0, 0, 0, 90}, "", kGold), d + "sit_btn_Bg.png");
     saveImage(*disc(50, Rgba{90, 90, 120}, "我", kWhite), d + "myHead.png");
@@ -869,7 +946,12 @@ void drawHundredRound() {
 // and lights, the gold rise's digits, the promotion and the task screen's frame and tabs.
 void drawDaily() {
     const Rgba wood{120, 60, 30}, cream{250, 235, 200};
-    saveImage(*panel(760, 440, Rgba{90, 40, 25, 245}, 24), "texture/login/lr_dk.png");
+    {
+        auto frame = panel(760, 440, Rgba{200, 150, 60}, 24);
+        frame->roundRect(4, 4, 752, 432, 21, Rgba{90, 40, 25});
+        frame->roundFrame(10, 10, 740, 420, 17, 2, Rgba{150, 95, 40});
+        saveImage(*frame, "texture/login/lr_dk.png");
+    }
     saveImage(*badge(220, 50, Rgba{200, 60, 40}, "每日签到"), "texture/login/lr_title.png");
     saveImage(*panel(96, 96, Rgba{110, 70, 40}, 12), "texture/login/lr_bg1.png");
     saveImage(*panel(96, 96, Rgba{220, 150, 50}, 12), "texture/login/lr_bg2.png");
@@ -894,23 +976,40 @@ void drawDaily() {
         saveImage(strip, "texture/login/num.png");
     }
     {
+        // The rim carries 24 lamps, drawn unlit on the plate so they stay while the wheel turns;
+        // the idle frames light every third one in turn, the spin light lights them all.
+        auto lamp = [](int k) {
+            const float a = static_cast<float>(k * 15 * M_PI / 180.0);
+            return std::pair{210 + 202 * std::sin(a), 210 - 202 * std::cos(a)};
+        };
         Canvas plate(420, 420);
-        plate.circle(210, 210, 208, Rgba{120, 40, 20});
-        plate.circle(210, 210, 196, Rgba{240, 200, 120});
+        plate.circle(210, 210, 209, Rgba{90, 25, 10});
+        plate.circle(210, 210, 206, Rgba{170, 60, 25});
+        plate.circle(210, 210, 197, Rgba{90, 25, 10});
+        plate.circle(210, 210, 195, Rgba{240, 200, 120});
         plate.circle(210, 210, 60, Rgba{200, 80, 40});
+        for (int k = 0; k < 24; ++k) {
+            const auto [x, y] = lamp(k);
+            plate.circle(x, y, 4.5f, Rgba{120, 70, 20});
+            plate.circle(x, y, 3.5f, Rgba{200, 150, 70});
+        }
         saveImage(plate, "texture/luckdraw/chassis_bg.png");
         Canvas ring(420, 420);
-        ring.paint([](float x, float y) {
-            const float d = std::hypot(x - 210, y - 210);
-            return d > 196 && d < 208;
-        }, Rgba{255, 250, 180, 200});
+        for (int k = 0; k < 24; ++k) {
+            const auto [x, y] = lamp(k);
+            ring.circle(x, y, 8, Rgba{255, 240, 150, 90});
+            ring.circle(x, y, 4.5f, Rgba{255, 255, 210});
+        }
         saveImage(ring, "texture/luckdraw/chassis_aperture.png");
         std::vector<Frame> frames;
         for (int i = 1; i <= 3; ++i) {
             auto light = canvas(420, 420);
             for (int k = 0; k < 24; ++k) {
-                const float a = static_cast<float>((k * 15 + i * 5) * M_PI / 180.0);
-                light->circle(210 + 202 * std::sin(a), 210 - 202 * std::cos(a), k % 3 == i - 1 ? 6 : 3, Rgba{255, 255, 200});
+                const auto [x, y] = lamp(k);
+                if (k % 3 == i - 1) {
+                    light->circle(x, y, 8, Rgba{255, 240, 150, 90});
+                    light->circle(x, y, 4.5f, Rgba{255, 255, 210});
+                }
             }
             frames.push_back({"chassis_aperture_" + std::to_string(i) + ".png", std::move(light)});
         }
@@ -922,7 +1021,24 @@ void drawDaily() {
         pointer.text("抽奖", 20, Rgba{120, 30, 20}, 40, 70, true, 56);
         saveImage(pointer, "texture/luckdraw/pointer.png");
     }
-    saveImage(*backdrop(600, 380, Rgba{200, 60, 60}, Rgba{120, 20, 40}), "texture/recharge/bg.png");
+    {
+        // The promotion: a gold rim, and on the left (above the group button) a chest of gold
+        // with a gift box and coins; the words and the pay button take the right half.
+        auto promo = backdrop(600, 380, Rgba{200, 60, 60}, Rgba{120, 20, 40});
+        promo->roundFrame(0, 0, 600, 380, 14, 4, Rgba{240, 200, 80});
+        promo->paint([](float x, float y) {
+            const float d = std::hypot(x - 150, y - 130);
+            return d < 125 && std::fmod(std::atan2(y - 130, x - 150) + 7, 0.35f) < 0.12f;
+        }, Rgba{255, 220, 120, 60});
+        promo->circle(150, 130, 80, Rgba{255, 230, 150, 50});
+        art::drawChest(*promo, 80, 90, 140, 110);
+        for (auto [x, y, r] : {std::tuple{95.0f, 95.0f, 16.0f}, std::tuple{130.0f, 84.0f, 18.0f}, std::tuple{168.0f, 88.0f, 17.0f},
+                               std::tuple{200.0f, 98.0f, 15.0f}, std::tuple{60.0f, 190.0f, 16.0f}, std::tuple{238.0f, 186.0f, 18.0f}})
+            art::drawCoin(*promo, x, y, r);
+        art::drawGiftBox(*promo, 222, 120, 56, 62, Rgba{60, 130, 220}, Rgba{240, 200, 80});
+        promo->text("VIP", 22, Rgba{240, 200, 80}, 150, 40, true);
+        saveImage(*promo, "texture/recharge/bg.png");
+    }
     {
         Canvas words(260, 140);
         words.text("充值送豪礼", 40, kGold, 130, 45, true, 250);
@@ -933,8 +1049,10 @@ void drawDaily() {
     saveImage(*button(150, 50, Rgba{60, 140, 200}, "加入玩家群"), "texture/recharge/addqqun_btn.png");
     {
         Canvas frame(400, 300);
-        frame.roundRect(0, 0, 400, 300, 0, Rgba{60, 25, 15, 235});
-        frame.roundRect(150, 80, 250, 220, 0, Rgba{250, 240, 220, 40});
+        frame.roundRect(0, 0, 400, 300, 0, Rgba{60, 25, 15});
+        frame.roundRect(150, 80, 250, 220, 0, Rgba{84, 44, 28});
+        frame.roundRect(150, 78, 250, 2, 0, Rgba{200, 150, 60});
+        frame.roundRect(148, 80, 2, 220, 0, Rgba{200, 150, 60});
         saveImage(frame, "texture/common/list_bg.png");
     }
     saveImage(*disc(56, Rgba{190, 50, 40}, "返回", kWhite), "texture/common/list_close.png");
@@ -947,7 +1065,6 @@ void drawDaily() {
     }
     saveImage(*badge(80, 34, Rgba{120, 120, 125}, "已领取"), "texture/hall/task_received.png");
     saveImage(*badge(80, 34, Rgba{40, 160, 70}, "已领取"), "texture/task/task_received.png");
-    saveImage(*disc(56, Rgba{60, 120, 180}, "任务", kWhite), "texture/task/task_1.png");
 }
 
 // Private tables: the list's rows and password marks, the payment step's radio faces. The
@@ -995,7 +1112,7 @@ void drawLobbyMore() {
     };
     for (const auto& l : logos) saveImage(*disc(80, l.colour, l.mark, kWhite), std::string("texture/task/share/") + l.file + ".png");
 
-    saveImage(*panel(600, 46, Rgba{40, 20, 12, 220}, 10), "texture/common/randTipBg.png");
+    saveImage(*panel(600, 46, Rgba{40, 20, 12}, 10), "texture/common/randTipBg.png");
     const Rgba medals[] = {kGold, Rgba{200, 205, 215}, Rgba{205, 130, 60}};
     for (int place = 1; place <= 3; ++place)
         saveImage(*disc(50, medals[place - 1], std::to_string(place), Rgba{90, 40, 10}),
@@ -1022,48 +1139,49 @@ void drawLobbyMore() {
 }
 
 // The gifts and paid expressions: the five gift pictures, the expression icons, the frames
-// the expressions play (the interactive atlas) and the egg's splash (the egg atlas).
+// the expressions play (the interactive atlas) and the egg's splash (the egg atlas). Frame k
+// of n is the illustration at t = (k - 1) / (n - 1), so the frames play as one movement.
 void drawGiftsAndExpressions() {
-    const struct {
-        const char* name;
-        Rgba fill;
-    } gifts[] = {{"鲜花", Rgba{220, 80, 140}}, {"鸡蛋", Rgba{235, 225, 200}}, {"跑车", Rgba{200, 40, 40}},
-                 {"房子", Rgba{90, 140, 200}}, {"飞机", Rgba{110, 110, 130}}};
+    void (*const gifts[])(Canvas&) = {art::drawFlower, art::drawEgg, art::drawCar, art::drawHouse, art::drawPlane};
     for (int id = 1; id <= 5; ++id) {
-        const auto& g = gifts[id - 1];
-        auto c = canvas(80, 80);
-        c->roundRect(2, 2, 76, 76, 16, darker(g.fill, 0.6f));
-        c->roundRect(5, 5, 70, 70, 13, g.fill);
-        c->text(g.name, 24, id == 2 ? kInk : kWhite, 40, 40, true, 70);
-        saveImage(*c, "texture/gift/gift_" + std::to_string(id) + ".png");
+        Canvas c(80, 80);
+        gifts[id - 1](c);
+        saveImage(c, "texture/gift/gift_" + std::to_string(id) + ".png");
     }
     const struct {
         const char* prefix;
         int frames;
-        const char* label;
-        Rgba fill;
-    } expressions[] = {{"feiwen", 14, "吻", Rgba{230, 70, 110}}, {"gou", 9, "狗", Rgba{170, 120, 60}},
-                       {"shouqiang", 10, "枪", Rgba{80, 80, 90}},  {"zadan", 10, "蛋", Rgba{235, 215, 150}},
-                       {"zhuka", 10, "猪", Rgba{240, 160, 170}}};
+        void (*draw)(Canvas&, float);
+    } expressions[] = {{"feiwen", 14, art::drawKiss}, {"gou", 9, art::drawDog}, {"shouqiang", 10, art::drawPistol},
+                       {"zadan", 10, art::drawEggSmash}, {"zhuka", 10, art::drawPig}};
+    auto frameT = [](int n, int count) { return count > 1 ? static_cast<float>(n - 1) / static_cast<float>(count - 1) : 0.0f; };
     std::vector<Frame> frames;
     for (int id = 1; id <= 5; ++id) {
         const auto& e = expressions[id - 1];
-        saveImage(*disc(60, e.fill, e.label, kInk), "texture/gift/express_" + std::to_string(id) + ".png");
+        // The picker's icon: the expression's first frame on a round tile.
+        auto icon = canvas(60, 60);
+        icon->circle(30, 30, 29.5f, kWoodRim);
+        icon->circle(30, 30, 27.5f, kCream);
+        Canvas inner(52, 52);
+        e.draw(inner, id == 3 ? 0.6f : id == 4 ? 0.8f : 0.0f);  // the pistol smoking, the egg broken
+        icon->blendScaled(inner, 4, 4, 52, 52);
+        saveImage(*icon, "texture/gift/express_" + std::to_string(id) + ".png");
         for (int n = 1; n <= e.frames; ++n) {
-            // Each frame a little larger than the one before, so the playing is seen.
-            const int size = 50 + n * 30 / e.frames;
-            frames.push_back({std::string(e.prefix) + "_" + std::to_string(n) + ".png", disc(size, e.fill, e.label, kInk)});
+            auto c = canvas(80, 80);
+            e.draw(*c, frameT(n, e.frames));
+            frames.push_back({std::string(e.prefix) + "_" + std::to_string(n) + ".png", std::move(c)});
         }
     }
-    for (int n = 1; n <= 9; ++n)
-        frames.push_back({"sqdankong_" + std::to_string(n) + ".png",
-                          disc(20 + n * 3, Rgba{40, 40, 40, static_cast<std::uint8_t>(255 - n * 12)}, "", kWhite)});
+    for (int n = 1; n <= 9; ++n) {
+        auto c = canvas(50, 50);
+        art::drawBulletHole(*c, frameT(n, 9));
+        frames.push_back({"sqdankong_" + std::to_string(n) + ".png", std::move(c)});
+    }
     saveAtlas("texture/gift/interactive", frames);
     std::vector<Frame> splash;
     for (int n = 1; n <= 5; ++n) {
         auto c = canvas(90, 90);
-        c->ellipse(45, 45, 14.0f + n * 7, 10.0f + n * 5, Rgba{250, 215, 60, static_cast<std::uint8_t>(255 - n * 25)});
-        c->ellipse(45, 45, 8.0f + n * 2, 6.0f + n * 2, Rgba{255, 240, 200});
+        art::drawEggSplash(*c, frameT(n, 5));
         splash.push_back({"egg_" + std::to_string(n) + ".png", std::move(c)});
     }
     saveAtlas("texture/gift/egg", splash);
@@ -1142,7 +1260,7 @@ void drawSlotMachine() {
     saveImage(*help, d + "pullba_help.png");
 
     auto bar = panel(200, 36, Rgba{240, 200, 80}, 18);
-    bar->roundRect(2, 2, 196, 32, 16, Rgba{40, 30, 70, 235});
+    bar->roundRect(2, 2, 196, 32, 16, Rgba{40, 30, 70});
     saveImage(*bar, "texture/broadcast/broadcast_bg.png");
     saveImage(*disc(30, kGold, "喇", Rgba{150, 40, 40}), "texture/broadcast/broadcast_horn.png");
 }
@@ -1169,15 +1287,11 @@ void drawTableChatAndSideGames() {
     chat.push_back({"chat_word_bg3.png", framed(40, 32, 12, 2, Rgba{120, 120, 120}, kWhite)});
     saveAtlas("texture/chat/chats", chat);
 
-    // Faces: a yellow face with its number, so each one can be told apart.
+    // Faces: sixteen looks of their own (eyes, mouth, a tear or a blush), no numbers.
     std::vector<Frame> faces;
     for (int i = 1; i <= 16; ++i) {
         auto c = canvas(60, 60);
-        c->circle(30, 30, 29, Rgba{170, 110, 10});
-        c->circle(30, 30, 27, Rgba{250, 205, 60});
-        c->circle(21, 24, 4, kInk);
-        c->circle(39, 24, 4, kInk);
-        c->text(std::to_string(i), 20, Rgba{150, 40, 20}, 30, 42, true, 40);
+        art::drawChatFace(*c, i);
         faces.push_back({"game_face" + std::to_string(i) + ".png", std::move(c)});
     }
     saveAtlas("texture/chat_face_icon", faces);
@@ -1244,17 +1358,8 @@ std::unique_ptr<Canvas> speechBubble(int w, int h, float tailX, Rgba fill) {
 }
 
 std::unique_ptr<Canvas> face(int size, int index) {
-    static const Rgba colours[] = {{250, 210, 60}, {250, 170, 60}, {240, 120, 90}, {120, 200, 250}};
     auto c = canvas(size, size);
-    const float r = size / 2.0f;
-    c->circle(r, r, r - 1, darker(colours[index % 4], 0.6f));
-    c->circle(r, r, r - 3, colours[index % 4]);
-    c->circle(r * 0.65f, r * 0.75f, size / 14.0f, kInk);
-    c->circle(r * 1.35f, r * 0.75f, size / 14.0f, kInk);
-    // the mouth differs from face to face: its width and its height
-    const float rx = r * (0.25f + 0.05f * (index % 5)), ry = r * (0.08f + 0.04f * (index % 4));
-    c->ellipse(r, r * 1.35f, rx, ry, Rgba{150, 40, 40});
-    c->text(std::to_string(index), size / 5, kInk, r, r * 0.35f, true);
+    art::drawChatFace(*c, index);
     return c;
 }
 
@@ -1346,11 +1451,26 @@ void drawMyInfo() {
 // horn, the play-record and promotion buttons.
 void drawTableChrome() {
     std::vector<Frame> frames;
-    auto chart = panel(264, 400, Rgba{20, 30, 40, 235}, 12);
-    chart->text("牌型大小", 24, kGold, 132, 28, true, 240);
-    const char* kinds[] = {"豹子 AAA", "同花顺 QKA", "金花 25J", "顺子 345", "对子 55K", "单张 29J", "特殊 235"};
-    for (int i = 0; i < 7; ++i)
-        chart->text(kinds[i], 20, kWhite, 132, 78 + i * 46.0f, false, 240);
+    // The card-type chart: each kind with three small cards of an example hand, strongest first.
+    auto chart = canvas(264, 400);
+    chart->roundRect(0, 0, 264, 400, 12, Rgba{150, 110, 50});
+    chart->roundRect(2, 2, 260, 396, 11, Rgba{28, 36, 48});
+    chart->text("牌型大小", 22, kGold, 132, 24, true, 240);
+    const struct {
+        const char* name;
+        const char* ranks[3];
+        int suits[3];
+    } kinds[] = {{"豹子", {"A", "A", "A"}, {4, 3, 2}},   {"顺金", {"Q", "K", "A"}, {3, 3, 3}},
+                 {"金花", {"2", "5", "J"}, {4, 4, 4}},   {"顺子", {"3", "4", "5"}, {1, 4, 3}},
+                 {"对子", {"5", "5", "K"}, {2, 3, 4}},   {"单张", {"2", "9", "J"}, {1, 2, 4}},
+                 {"特殊", {"2", "3", "5"}, {3, 2, 1}}};
+    for (int i = 0; i < 7; ++i) {
+        const float top = 46 + i * 50.0f;
+        if (i % 2 == 0) chart->roundRect(8, top, 248, 48, 6, Rgba{255, 255, 255, 18});
+        chart->text(kinds[i].name, 20, kWhite, 50, top + 24, true, 80);
+        for (int k = 0; k < 3; ++k)
+            art::drawSmallCard(*chart, 112 + k * 46.0f, top + 5, 34, 38, kinds[i].ranks[k], kinds[i].suits[k]);
+    }
     frames.push_back({"table_card_type.png", std::move(chart)});
     auto frame = panel(44, 18, Rgba{0, 0, 0, 0}, 3);
     frame->roundFrame(0, 0, 41, 18, 3, 2, kWhite);
@@ -1493,13 +1613,248 @@ void drawMallPictures() {
     for (const auto& g : goods) saveImage(*badge(110, 90, g.fill, g.label), std::string("texture/shop/") + g.file);
 }
 
+// ---- the picture table ------------------------------------------------------------------
+// One entry per picture file: its path, its size, and how it is drawn on a canvas of that
+// size. Entries are drawn after the functions above, so an entry may redraw one of theirs.
+
+struct Picture {
+    const char* path;
+    int w, h;
+    std::function<void(Canvas&)> draw;
+};
+
+// A round icon tile of the lobby's menus with its caption under it.
+void menuButton(Canvas& c, void (*icon)(Canvas&, Rgba), Rgba fill, const char* caption) {
+    c.roundRect(0, 0, c.width(), c.height(), 12, kWoodRim);
+    c.roundRect(2, 2, c.width() - 4, c.height() - 4, 10, kCream);
+    Canvas glyph(40, 40);
+    icon(glyph, fill);
+    c.blendScaled(glyph, c.width() / 2.0f - 20, 4, 40, 40);
+    c.text(caption, 16, kOnCream, c.width() / 2.0f, c.height() - 13.0f, true, c.width() - 8.0f);
+}
+
+// A task icon: a round tile with the task's own picture.
+void taskIcon(Canvas& c, Rgba fill, const std::function<void(Canvas&)>& picture) {
+    c.circle(28, 28, 27.5f, darker(fill, 0.6f));
+    c.circle(28, 28, 25.5f, fill);
+    c.circle(28, 28, 21, lighter(fill, 0.25f));
+    picture(c);
+}
+
+void stayOffer(Canvas& c, Rgba fill, const std::function<void(Canvas&)>& picture) {
+    c.roundRect(0, 0, c.width(), c.height(), 14, darker(fill, 0.55f));
+    c.roundRect(3, 3, c.width() - 6, c.height() - 6, 12, fill);
+    c.roundRect(8, 6, c.width() - 16, c.height() / 2.0f - 8, 10, Rgba{255, 255, 255, 40});
+    picture(c);
+}
+
+void trophy(Canvas& c, float cx, float top, float size) {
+    c.paint([=](float x, float y) {
+        const float v = (y - top) / size;
+        return v >= 0 && v <= 0.55f && std::fabs(x - cx) <= size * (0.34f - v * 0.3f);
+    }, kGold);
+    c.roundFrame(cx - size * 0.5f, top + size * 0.05f, size * 0.3f, size * 0.3f, size * 0.15f, 2, kGold);
+    c.roundFrame(cx + size * 0.2f, top + size * 0.05f, size * 0.3f, size * 0.3f, size * 0.15f, 2, kGold);
+    c.roundRect(cx - size * 0.05f, top + size * 0.55f, size * 0.1f, size * 0.2f, 1, Rgba{220, 170, 50});
+    c.roundRect(cx - size * 0.25f, top + size * 0.75f, size * 0.5f, size * 0.14f, 2, Rgba{150, 90, 30});
+}
+
+void threeCards(Canvas& c, float cx, float cy, float w, float h, const char* rank, int suit) {
+    for (int k = -1; k <= 1; ++k) art::drawSmallCard(c, cx - w / 2 + k * w * 0.55f, cy - h / 2 + std::abs(k) * 2.0f, w, h, rank, k == 0 ? suit : 4 - k);
+}
+
+const std::vector<Picture>& pictureTable() {
+    static const std::vector<Picture> table = {
+        // The lobby's "more" menu: its bubble (pointer at the foot) and three buttons.
+        {"texture/hall/more_bg.png", 96, 236,
+         [](Canvas& c) {
+             c.roundRect(0, 0, 96, 222, 14, kWoodRim);
+             c.roundRect(3, 3, 90, 216, 12, Rgba{70, 35, 20});
+             const float px[] = {36, 60, 48}, py[] = {220, 220, 236};
+             art::polygon(c, px, py, 3, kWoodRim);
+         }},
+        {"texture/hall/help_btn.png", 84, 66, [](Canvas& c) { menuButton(c, art::drawQuestionIcon, Rgba{60, 130, 210}, "帮助"); }},
+        {"texture/hall/notice_btn.png", 84, 66, [](Canvas& c) { menuButton(c, art::drawBellIcon, Rgba{220, 120, 30}, "公告"); }},
+        {"texture/hall/setting_btn.png", 84, 66, [](Canvas& c) { menuButton(c, art::drawGearIcon, Rgba{90, 140, 90}, "设置"); }},
+        // The hundred-player panels' close button.
+        {"texture/common/closeBtn.png", 44, 44, [](Canvas& c) { art::drawCloseIcon(c, Rgba{200, 60, 40}); }},
+        // The network tip: its plate and, in the atlas, the signal rising bar by bar.
+        {"texture/common/net_tip_bg.png", 240, 150,
+         [](Canvas& c) {
+             c.roundRect(0, 0, 240, 150, 16, kPlateRim);
+             c.roundRect(2, 2, 236, 146, 15, kPlate);
+             c.text("网络连接中…", 20, kOnPlate, 120, 120, true, 220);
+         }},
+        {"texture/common/vm_icon.png", 26, 26, [](Canvas& c) { art::drawCoin(c, 13, 13, 12.5f); }},
+        {"texture/loading.png", 64, 64, [](Canvas& c) { art::drawSpinner(c); }},
+        // The hundred-player multiples: glyphs 30 x 32 from "0".
+        {"texture/hundredTable/multiplyNum.png", 300, 32,
+         [](Canvas& c) {
+             for (int d = 0; d < 10; ++d) {
+                 const std::string g(1, static_cast<char>('0' + d));
+                 const float cx = 30 * (d + 0.5f);
+                 for (auto [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}})
+                     c.text(g, 28, Rgba{110, 40, 0}, cx + dx, 16.0f + dy, true, 28);
+                 c.text(g, 28, Rgba{255, 220, 70}, cx, 16, true, 28);
+             }
+         }},
+        // The stay offers of the leave dialog: task rewards, activities, first recharge, tasks.
+        {"texture/stay/stay_1.png", 150, 100,
+         [](Canvas& c) { stayOffer(c, Rgba{200, 70, 60}, [](Canvas& k) { art::drawGiftBox(k, 45, 14, 60, 74, Rgba{240, 190, 40}, Rgba{200, 30, 40}); }); }},
+        {"texture/stay/stay_2.png", 150, 100,
+         [](Canvas& c) {
+             stayOffer(c, Rgba{60, 120, 200}, [](Canvas& k) {
+                 k.roundRect(40, 18, 70, 66, 6, Rgba{250, 245, 235});
+                 k.roundRect(40, 18, 70, 18, 6, Rgba{220, 50, 50});
+                 k.text("活动", 22, Rgba{200, 40, 40}, 75, 60, true, 64);
+                 for (float x : {52.0f, 98.0f}) k.roundRect(x - 3, 12, 6, 14, 2, Rgba{90, 90, 100});
+             });
+         }},
+        {"texture/stay/stay_3.png", 150, 100,
+         [](Canvas& c) {
+             stayOffer(c, Rgba{210, 120, 30}, [](Canvas& k) {
+                 art::drawChest(k, 30, 22, 70, 60);
+                 art::drawCoin(k, 108, 70, 14);
+                 art::drawCoin(k, 118, 50, 11);
+             });
+         }},
+        {"texture/stay/stay_4.png", 150, 100,
+         [](Canvas& c) {
+             stayOffer(c, Rgba{60, 150, 80}, [](Canvas& k) {
+                 k.roundRect(45, 12, 60, 78, 5, Rgba{250, 245, 230});
+                 for (int i = 0; i < 3; ++i) {
+                     k.roundFrame(52, 24 + i * 21.0f, 12, 12, 2, 2, Rgba{60, 150, 80});
+                     art::line(k, 70, 30 + i * 21.0f, 98, 30 + i * 21.0f, 3, Rgba{150, 130, 110});
+                 }
+                 art::line(k, 54, 30, 58, 34, 2.5f, Rgba{40, 140, 60});
+                 art::line(k, 58, 34, 64, 22, 2.5f, Rgba{40, 140, 60});
+             });
+         }},
+        // The private table's time plate and invite button.
+        {"texture/table/inviteBg.png", 80, 46,
+         [](Canvas& c) {
+             c.roundRect(0, 0, 80, 46, 12, kPlateRim);
+             c.roundRect(2, 2, 76, 42, 11, kPlate);
+         }},
+        {"texture/table/private_invite_btn.png", 60, 60,
+         [](Canvas& c) {
+             c.circle(30, 30, 29.5f, Rgba{20, 90, 50});
+             c.circle(30, 30, 27, Rgba{60, 170, 90});
+             c.circle(26, 22, 8, kWhite);
+             c.ellipse(26, 42, 13, 9, kWhite);
+             c.roundRect(40, 30, 14, 4, 1, kGold);
+             c.roundRect(45, 25, 4, 14, 1, kGold);
+         }},
+        // The table's tips: a dark plate for a yellow line of text.
+        {"texture/table/table_start_tip.png", 300, 40,
+         [](Canvas& c) {
+             c.roundRect(0, 0, 300, 40, 20, kPlateRim);
+             c.roundRect(2, 2, 296, 36, 18, Rgba{30, 28, 36, 250});
+         }},
+        // Task icons by what the task asks.
+        {"texture/task/task_1.png", 56, 56,
+         [](Canvas& c) { taskIcon(c, Rgba{60, 120, 180}, [](Canvas& k) { threeCards(k, 28, 29, 16, 22, "K", 3); }); }},
+        {"texture/task/task_2.png", 56, 56, [](Canvas& c) { taskIcon(c, Rgba{200, 70, 50}, [](Canvas& k) { trophy(k, 28, 12, 34); }); }},
+        {"texture/task/task_3.png", 56, 56,
+         [](Canvas& c) {
+             taskIcon(c, Rgba{220, 130, 30}, [](Canvas& k) {
+                 const float px[] = {16, 26, 42, 42, 26, 16}, py[] = {23, 23, 13, 43, 33, 33};
+                 art::polygon(k, px, py, 6, kWhite);
+                 k.roundRect(12, 22, 6, 12, 2, kWhite);
+             });
+         }},
+        {"texture/task/task_5.png", 56, 56,
+         [](Canvas& c) {
+             taskIcon(c, Rgba{130, 70, 170}, [](Canvas& k) {
+                 const float px[] = {14, 20, 28, 36, 42, 40, 16}, py[] = {22, 30, 16, 30, 22, 40, 40};
+                 art::polygon(k, px, py, 7, kGold);
+                 for (float x : {14.0f, 28.0f, 42.0f}) k.circle(x, x == 28 ? 15.0f : 21.0f, 3, kGold);
+             });
+         }},
+        {"texture/task/task_8.png", 56, 56,
+         [](Canvas& c) { taskIcon(c, Rgba{180, 40, 60}, [](Canvas& k) { threeCards(k, 28, 29, 16, 22, "A", 4); }); }},
+        {"texture/task/task_11.png", 56, 56,
+         [](Canvas& c) {
+             taskIcon(c, Rgba{50, 140, 160}, [](Canvas& k) {
+                 k.roundRect(12, 20, 32, 22, 4, kWhite);
+                 k.roundRect(21, 16, 14, 6, 2, kWhite);
+                 k.circle(28, 31, 7, Rgba{50, 140, 160});
+                 k.circle(28, 31, 4, kWhite);
+             });
+         }},
+        {"texture/task/task_bind.png", 56, 56,
+         [](Canvas& c) {
+             taskIcon(c, Rgba{60, 150, 80}, [](Canvas& k) {
+                 k.roundRect(19, 11, 18, 34, 4, kInk);
+                 k.roundRect(21, 15, 14, 24, 1, Rgba{150, 210, 245});
+                 k.circle(28, 42, 1.5f, kWhite);
+                 k.roundFrame(30, 26, 16, 16, 8, 2.5f, kGold);
+             });
+         }},
+    };
+    return table;
+}
+
+void drawPictureTable() {
+    for (const Picture& p : pictureTable()) {
+        Canvas c(p.w, p.h);
+        p.draw(c);
+        saveImage(c, p.path);
+    }
+}
+
+// The network tip's five frames: no signal, then one more bar each.
+void drawNetTip() {
+    std::vector<Frame> frames;
+    for (int i = 1; i <= 5; ++i) {
+        auto c = canvas(80, 64);
+        art::drawWifi(*c, i - 1, Rgba{250, 200, 60});
+        frames.push_back({"net_tip_" + std::to_string(i) + ".png", std::move(c)});
+    }
+    saveAtlas("texture/net/net_tip", frames);
+}
+
+// The contact sheet: every picture on a checkered ground (so see-through parts show), scaled
+// to fit its cell, with its name and size under it, in name order.
+bool writeContactSheet(const std::string& path) {
+    constexpr int kCellW = 168, kCellH = 150, kImageH = 118, kColumns = 14;
+    const int rows = static_cast<int>((drawn.size() + kColumns - 1) / kColumns);
+    Canvas sheet(kCellW * kColumns, std::max(1, rows * kCellH));
+    // One pass for the ground: the cells' checkers, grey between them.
+    sheet.shade([](int px, int py) {
+        const int cx = px % kCellW, cy = py % kCellH;
+        if (cx < 4 || cy < 4 || cx >= kCellW - 4 || cy > kImageH) return Rgba{60, 60, 66};
+        return (cx / 8 + cy / 8) % 2 ? Rgba{150, 150, 158} : Rgba{200, 200, 205};
+    });
+    int i = 0;
+    for (const auto& [name, image] : drawn) {
+        const float x = static_cast<float>(i % kColumns * kCellW), y = static_cast<float>(i / kColumns * kCellH);
+        ++i;
+        const float room = kCellW - 8.0f, roomH = kImageH - 4.0f;
+        const float scale = std::min({1.0f, room / image->width(), roomH / image->height()});
+        const float w = image->width() * scale, h = image->height() * scale;
+        sheet.blendScaled(*image, x + 4 + (room - w) / 2, y + 4 + (roomH - h) / 2, w, h);
+        const std::string shortName = fs::path(name.substr(name.find('#') + 1)).filename().string();
+        sheet.text(shortName, 11, kWhite, x + kCellW / 2.0f, y + kImageH + 10, false, kCellW - 6.0f);
+        sheet.text(std::to_string(image->width()) + " x " + std::to_string(image->height()), 10, Rgba{200, 200, 200},
+                   x + kCellW / 2.0f, y + kImageH + 24, false, kCellW - 6.0f);
+    }
+    fs::create_directories(fs::path(path).parent_path());
+    return sheet.savePng(path);
+}
+
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: art OUT_FOLDER [FONT_FILE]\n");
+        std::fprintf(stderr, "usage: art OUT_FOLDER [--sheet=CONTACT_SHEET.png] [FONT_FILE]\n");
         return 2;
     }
     outRoot = argv[1];
-    const std::string fontPath = argc > 2 ? argv[2] : kDefaultFont;
+    std::string fontPath = kDefaultFont, sheetPath;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--sheet=", 0) == 0) sheetPath = arg.substr(8);
+        else fontPath = arg;
+    }
     if (SDL_Init(0) != 0 || !art::initText(fontPath)) {
         std::fprintf(stderr, "art: cannot open the font %s: %s\n", fontPath.c_str(), SDL_GetError());
         return 1;
@@ -1540,6 +1895,12 @@ int main(int argc, char** argv) {
     drawLuckyWheel();
     drawShopMarket();
     drawMallPictures();
+    drawNetTip();
+    drawPictureTable();
+    if (!sheetPath.empty() && !writeContactSheet(sheetPath)) {
+        std::fprintf(stderr, "art: cannot write %s: %s\n", sheetPath.c_str(), SDL_GetError());
+        ++failures;
+    }
     art::closeText();
     SDL_Quit();
     if (failures) return 1;

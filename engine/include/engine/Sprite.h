@@ -45,8 +45,8 @@ private:
 class Sprite : public Node {
 public:
     static std::shared_ptr<Sprite> create();
-    // `source`: an image path, or "#name" for a cached frame. `size`: the size to use while
-    // the image itself cannot tell (no renderer yet, missing file or frame).
+    // `source`: an image path, or "#name" for a cached frame. `size` (both sides > 0): the size it
+    // is drawn at, stretched to it from its own size; else the picture's own size.
     static std::shared_ptr<Sprite> create(const std::string& source, Size size = {});
     static std::shared_ptr<Sprite> createWithFrame(SpriteFramePtr frame);
     Sprite();
