@@ -387,9 +387,12 @@ TEST_F(LayerHallTest, TheDiamondAndFirstPurchaseButtonsOpenThroughThePayOpeners)
     walkDailyChain();
     game.tipLayer->removeAllChildren();
     const auto opened = [] { return game.tipLayer->children().empty() ? nullptr : game.tipLayer->children().back(); };
+    auto diamond = testsupport::findByName(lobby, "diamondTopUp");
+    auto firstPay = testsupport::findByName(lobby, "firstPayBtn");
+    ASSERT_TRUE(diamond && firstPay);
 
     // One diamond goods: it is the one preselected, so the window can pay.
-    testsupport::tap(*testsupport::findByName(lobby, "diamondTopUp"));
+    testsupport::tap(*diamond);
     auto window = std::dynamic_pointer_cast<LayerPay>(opened());
     ASSERT_TRUE(window);
     EXPECT_EQ(window->localZOrder(), 999);
@@ -398,18 +401,18 @@ TEST_F(LayerHallTest, TheDiamondAndFirstPurchaseButtonsOpenThroughThePayOpeners)
     window->removeFromParent();
 
     game.tgoodsConfig.push_back(goods("5002", 3000));
-    testsupport::tap(*testsupport::findByName(lobby, "diamondTopUp"));
+    testsupport::tap(*diamond);
     window = std::dynamic_pointer_cast<LayerPay>(opened());
     ASSERT_TRUE(window);
     EXPECT_EQ(window->selectedPosition(), 2);
     window->removeFromParent();
 
     game.PayThird = "t";
-    testsupport::tap(*testsupport::findByName(lobby, "diamondTopUp"));
+    testsupport::tap(*diamond);
     EXPECT_TRUE(std::dynamic_pointer_cast<LayerThirdDiamond>(opened()));
     game.tipLayer->removeAllChildren();
 
-    testsupport::tap(*testsupport::findByName(lobby, "firstPayBtn"));
+    testsupport::tap(*firstPay);
     auto offer = std::dynamic_pointer_cast<LayerFirstPay>(opened());
     ASSERT_TRUE(offer);
     EXPECT_EQ(offer->tag(), TAG::PLAYER_INFO_VIEW);
