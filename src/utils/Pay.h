@@ -39,7 +39,8 @@ extern std::optional<std::int64_t> tableQuickTime;
 
 enum class PayWindow { GoodsList, SingleGoods };  // LayerPay (pay), LayerPay2 (pay2)
 
-// The toast of an order placed on a host without a payment, naming the goods' console line.
+// The notice of an order placed on a host without a payment (a one-button dialog on the
+// order's target, else on `tipLayer`), naming the goods' console line.
 std::string noHostPaymentText(const std::string& goodsId);
 
 // pay (GoodsList) and pay2 (SingleGoods).

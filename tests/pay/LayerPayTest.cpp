@@ -292,18 +292,27 @@ TEST_F(LayerPayTest, OnTheDesktopAMethodButtonTellsHowAPurchaseIsCredited) {
     engine::Device::shared().setPlatform("linux");
     const auto before = ledger->get(paytest::kUid);
     auto window = open({list, 1, 1, "商城充值", nullptr});
-    const std::string text = "本机不能支付。开发服务器上充值请在控制台输入：echo \"credit 1003\" > build/devserver.console";
+    const auto notice = [&](const std::string& goodsId) {
+        auto dialogs = testsupport::findAll<DialogControlBack>(*window);
+        EXPECT_EQ(dialogs.size(), 1u);
+        if (dialogs.size() != 1) return false;
+        EXPECT_EQ(dialogs[0]->textLabel()->string(), "本机不能支付。开发服务器上充值请在控制台输入：\necho \"credit " +
+                                                         goodsId + "\" > build/devserver.console");
+        pumpFor(0.3);  // the dialog has grown
+        testsupport::tap(*dialogs[0]->okButton());
+        frame();
+        return testsupport::findAll<DialogControlBack>(*window).empty();
+    };
     for (int press = 0; press < 2; ++press) {
-        game.toastLayer->removeAllChildren();
         testsupport::tap(*testsupport::findByName(*window, "method1"));
         frame();
-        EXPECT_TRUE(testsupport::findLabel(*game.toastLayer, text)) << "press " << press;
+        EXPECT_TRUE(notice("1003")) << "press " << press;
         EXPECT_NE(window->parent(), nullptr);
     }
     testsupport::tap(*window->tabs().at(1));
     testsupport::tap(*testsupport::findByName(*window, "method2"));
     frame();
-    EXPECT_TRUE(testsupport::findLabel(*game.toastLayer, "本机不能支付。开发服务器上充值请在控制台输入：echo \"credit 1002\" > build/devserver.console"));
+    EXPECT_TRUE(notice("1002"));
     pumpFor(0.3);
     EXPECT_TRUE(op->seen().orders.empty());
     EXPECT_TRUE(host.callsTo("com/qx/paysdk/QXPay", "pay").empty());
