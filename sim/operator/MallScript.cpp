@@ -147,6 +147,11 @@ std::size_t State::pendingNotices() const {
     return notices_.size();
 }
 
+void State::dropNotices() {
+    std::lock_guard lock(mutex_);
+    notices_.clear();
+}
+
 void State::deliver(TestGameServer& server) {
     std::deque<Bytes> notices;
     {

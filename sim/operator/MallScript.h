@@ -59,6 +59,8 @@ public:
     // Sends the queued VIP notices to the server's current client.
     void deliver(TestGameServer& server);
     std::size_t pendingNotices() const;
+    // Forgets the queued VIP notices, as a game server that restarted before sending them.
+    void dropNotices();
 
     TestHttpReply onRecords(const RecordedRequest& r);
     TestHttpReply onExchange(const RecordedRequest& r);

@@ -18,6 +18,7 @@ using nlohmann::json;
 
 constexpr std::uint16_t kPayFinish = 24721;
 constexpr std::uint16_t kNewMail = 818;
+constexpr std::uint16_t kVipNotice = 615;
 constexpr std::uint8_t kPayMail = 2;
 
 const char* const kMoneyLists[] = {"goods", "iosgoods", "tgoods", "iostgoods"};
@@ -146,6 +147,9 @@ bool State::creditLocked(std::int32_t uid, const json& goods) {
     pushes_.push_back({kPayFinish, notice_script::payFinishBody(finish)});
     const std::string name = valueText(goods.value("h2", json("")));
     pushes_.push_back({kNewMail, mail_script::newMailBody(kPayMail, "充值成功！您购买的" + name + "已到账，感谢您的支持。")});
+    // The game server tells the player of the paid points and the level they reach.
+    if (price > 0)
+        pushes_.push_back({kVipNotice, notice_script::vipChangeBody(after.vipLevel, 0, 0, static_cast<std::int32_t>(price))});
     seen_.credited.push_back(valueText(goods.value("a", json(""))));
     return true;
 }
@@ -219,6 +223,15 @@ TestHttpReply State::onPaymentOrder(const RecordedRequest& r) {
                                 {"payment", params.value("payment", json())}}}});
 }
 
+void State::answerReceiptStatusAsText(bool asText) {
+    std::lock_guard lock(mutex_);
+    receiptStatusText_ = asText;
+}
+
+TestHttpReply State::receiptReply(int status) const {
+    return jsonReply({{"status", receiptStatusText_ ? json(std::to_string(status)) : json(status)}});
+}
+
 TestHttpReply State::onReceipt(const RecordedRequest& r) {
     std::lock_guard lock(mutex_);
     seen_.receipts.push_back(r);
@@ -230,18 +243,18 @@ TestHttpReply State::onReceipt(const RecordedRequest& r) {
     const json params = paramsOf(r);
     if (!signedWith(params, PAY_SIGN_KEY(), paySign)) {
         ++seen_.badSigns;
-        return jsonReply({{"status", -1}});
+        return receiptReply(-1);
     }
     const std::optional<std::string> decoded = engine::base64Decode(formField(r, "ticket"));
     const json transaction = decoded ? json::parse(*decoded, nullptr, false) : json();
     const std::string id = valueText(params.value("transactionIdentifier", json("")));
-    if (!transaction.is_object() || transaction.value("transactionIdentifier", json()) != id) return jsonReply({{"status", 3}});
-    if (transaction.value("state", json()) != "purchased" || creditedTransactions_.count(id)) return jsonReply({{"status", 7}});
+    if (!transaction.is_object() || transaction.value("transactionIdentifier", json()) != id) return receiptReply(3);
+    if (transaction.value("state", json()) != "purchased" || creditedTransactions_.count(id)) return receiptReply(7);
     const json goods = goodsByProduct(valueText(transaction.value("productIdentifier", json(""))));
-    if (goods.is_null()) return jsonReply({{"status", 3}});
+    if (goods.is_null()) return receiptReply(3);
     creditedTransactions_.insert(id);
     creditLocked(uidOf(params, "uid"), goods);
-    return jsonReply({{"status", 0}});
+    return receiptReply(0);
 }
 
 TestHttpReply State::onExchange(const RecordedRequest& r) {

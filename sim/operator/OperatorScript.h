@@ -11,8 +11,8 @@
 //   DIAMONDBUY_URL   (content, m=Diamondbuy&a=buy)  checks "sign" (SIGN_KEY, raw form); moves
 //                    diamonds to gold, or {status -1, desc} when the diamonds are short
 //
-// A credit adds the goods to the ledger and queues the payment result (24721) and a pay mail
-// (818) for the game server; deliver() sends what is queued and is called where the game
+// A credit adds the goods to the ledger and queues the payment result (24721), a pay mail
+// (818) and the VIP notice of the paid points (615) for the game server; deliver() sends what is queued and is called where the game
 // server is polled (the HTTP handlers run on threads of their own).
 //
 //   auto op = operator_http::install({pictures, services, content}, ledger);
@@ -63,6 +63,9 @@ public:
     void scriptPaymentReply(TestHttpReply reply);
     void scriptReceiptReply(TestHttpReply reply);
     void scriptExchangeReply(TestHttpReply reply);
+    // Receipt statuses go out as their digits ("0") rather than as numbers, as some receipt
+    // servers write them.
+    void answerReceiptStatusAsText(bool asText);
 
     struct Seen {
         std::vector<RecordedRequest> orders, receipts, exchanges;
@@ -83,11 +86,13 @@ private:
     nlohmann::json goodsById(const std::string& id) const;
     nlohmann::json goodsByProduct(const std::string& productId) const;
     bool creditLocked(std::int32_t uid, const nlohmann::json& goods);
+    TestHttpReply receiptReply(int status) const;
 
     mutable std::mutex mutex_;
     nlohmann::json config_;
     std::deque<TestHttpReply> paymentReplies_, receiptReplies_, exchangeReplies_;
     std::set<std::string> creditedTransactions_;
+    bool receiptStatusText_ = false;
     struct Order {
         std::int32_t uid = 0;
         std::string goodsId;

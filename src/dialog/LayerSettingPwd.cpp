@@ -7,7 +7,6 @@
 #include "game.h"
 #include "net/Net.h"
 #include "utils/Account.h"
-#include "utils/InputCheck.h"
 #include "utils/Toast.h"
 
 using nlohmann::json;
@@ -68,13 +67,14 @@ void LayerSettingPwd::confirm() {
         Net.userWithdrawPasswd(code_, password, 1, [done](int) { done(); });
         return;
     }
-    // The account password signs in through the typed login form too, so it must pass its rule.
-    if (!utils::checkAccountInputFormat({password})) return;
     const auto account = utils::getAccount();
     const std::string name = account ? account->name : std::string();
-    const json uid = game.uid ? json(*game.uid) : json(0);
-    Net.reqUserDetail(uid, [name, password, code = code_, done](int result, const json& list) {
-        if (result != 1 || !list.is_array() || list.empty()) {
+    const std::int64_t own = game.uid.value_or(0);
+    Net.reqUserDetail(json(own), [own, name, password, code = code_, done](int result, const json& list) {
+        // The detail slot is shared: a reply about another player (asked for by another screen)
+        // must not become the own profile that the update sends back.
+        if (result != 1 || !list.is_array() || list.empty() || !list[0].is_object() ||
+            NetUserDetail::uidOf(list[0].value("uid", json())) != own) {
             utils::showToast(NetBank::UPDATE_FAILED_TEXT);
             return;
         }

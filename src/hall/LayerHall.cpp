@@ -44,9 +44,7 @@
 #include "hall/LayerShop.h"
 #include "hall/LayerTask.h"
 #include "net/Net.h"
-#include "pay/LayerFirstPay.h"
-#include "pay/LayerPay.h"
-#include "pay/LayerThirdDiamond.h"
+#include "pay/PayOpeners.h"
 #include "privateTable/LayerPrivateCode.h"
 #include "privateTable/LayerPrivateList.h"
 #include "user/FriendScreens.h"
@@ -271,6 +269,7 @@ void LayerHall::addPlayerInfo() {
         label->setPosition({x + 28, y});
         bar->addChild(label);
         auto pay = makeButton("texture/common/pay.png");
+        pay->setName(tag == TAG::PLAYER_RM ? "diamondTopUp" : "goldTopUp");
         pay->setPosition({x + 118, y});
         pay->setClickCallback([topUp](engine::Widget&) { topUp(); });
         bar->addChild(pay);
@@ -281,18 +280,7 @@ void LayerHall::addPlayerInfo() {
           });
     money(212, "texture/common/zsdt.png", "texture/common/zs.png", 1.0f, TAG::PLAYER_RM, number(game.player, "rm"),
           [self] {
-              auto layer = std::dynamic_pointer_cast<LayerHall>(self.lock());
-              if (!layer) return;
-              if (game.PayThird == "f") {
-                  PayWindowArgs args;
-                  args.goodsList = game.tgoodsConfig;
-                  args.selectedPos = 2;
-                  args.windowCode = 1;
-                  args.paySource = std::string(Constants::PAYSOURCE::HALL_FIRST);
-                  layer->openOnTip(LayerPay::create(std::move(args)), kScreenZ);
-              } else {
-                  layer->openOnTip(LayerThirdDiamond::create(std::string(Constants::PAYSOURCE::HALL_FIRST)), kScreenZ);
-              }
+              if (self.lock()) pay::openDiamondPay(std::string(Constants::PAYSOURCE::HALL_FIRST));
           });
 
     const auto account = utils::getAccount();
@@ -351,11 +339,9 @@ void LayerHall::addTopButtons() {
         ring->runAction(engine::RepeatForever::create(engine::RotateBy::create(3, 100)));
         node->addChild(ring);
         auto button = makeButton("texture/pay/firstpacks/firstPay2.png");
+        button->setName("firstPayBtn");
         button->setClickCallback([weak](engine::Widget&) {
-            auto self = std::dynamic_pointer_cast<LayerHall>(weak.lock());
-            if (!self) return;
-            self->openOnTip(LayerFirstPay::create(std::string(Constants::PAYSOURCE::HALL_FIRST)),
-                            kScreenZ, TAG::PLAYER_INFO_VIEW);
+            if (weak.lock()) pay::openFirstPay(std::string(Constants::PAYSOURCE::HALL_FIRST));
         });
         node->addChild(button);
         addChild(node, 10);

@@ -14,6 +14,7 @@
 #include "net/Net.h"
 #include "utils/Format.h"
 #include "utils/PaidRequest.h"
+#include "utils/OwnInfoEvent.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
 #include "Tag.h"
@@ -23,6 +24,7 @@
 #include <ctime>
 
 #include "engine/ScrollView.h"
+#include "engine/Director.h"
 #include <limits>
 
 using nlohmann::json;
@@ -155,6 +157,32 @@ void LayerMyBank::addAccess() {
     addRow(Withdraw, 140);
     addLabel(upperLimit(), 16, {kPageSize.width / 2, 45}, {0.5f, 0.5f}, {kPageSize.width - 10, 80}, page)
         ->setName("limits");
+    refreshHeader();
+}
+
+void LayerMyBank::onEnter() {
+    PanelPopup::onEnter();
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    levelListener_ = engine::Director::instance().eventDispatcher().addListener(
+        utils::OWN_INFO_REFRESHED, [weak](const nlohmann::json&) {
+            if (auto self = std::static_pointer_cast<LayerMyBank>(weak.lock())) self->refreshLevel();
+        });
+}
+
+void LayerMyBank::onExit() {
+    engine::Director::instance().eventDispatcher().removeListener(levelListener_);
+    levelListener_ = {};
+    PanelPopup::onExit();
+}
+
+void LayerMyBank::refreshLevel() {
+    const engine::NodePtr page = pages_[0];
+    if (!page) return;
+    const int level = vipLevel();
+    if (auto line = std::dynamic_pointer_cast<display::TTFLabel>(page->getChildByName("levelLine")))
+        line->setString(Language::format("SAFE_BOX_NOTICE27", level, capText(level, 1).value_or(kNoCap)));
+    if (auto limits = std::dynamic_pointer_cast<display::TTFLabel>(page->getChildByName("limits")))
+        limits->setString(upperLimit());
     refreshHeader();
 }
 

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <engine/EventDispatcher.h>
+
 #include "dialog/PanelPopup.h"
 
 class LayerMyBank : public dialog::PanelPopup {
@@ -51,8 +53,13 @@ public:
     static std::optional<std::string> capText(int level, int decimals);
     static std::optional<std::int64_t> vipValue(int level, const char* field);
 
+    void onEnter() override;
+    void onExit() override;
+
 private:
     enum Row { Deposit = 0, Withdraw = 1 };
+    // The texts that follow the VIP level (the level and cap line, the limits).
+    void refreshLevel();
     void addRow(Row row, float y);
     void editEvent(Row row, engine::EditBox& box, engine::EditBox::EventType event);
     void refreshHeader();
@@ -81,4 +88,5 @@ private:
     std::array<std::shared_ptr<engine::EditBox>, 2> accountBox_;
     std::shared_ptr<display::TTFLabel> carryLabel;
     bool AccountsContents = false;
+    engine::ListenerHandle levelListener_{};  // OWN_INFO_REFRESHED while on the screen
 };

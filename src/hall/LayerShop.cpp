@@ -36,6 +36,7 @@
 #include "pay/LayerThirdDiamond.h"
 #include "utils/Format.h"
 #include "utils/LogPost.h"
+#include "utils/OwnInfoEvent.h"
 #include "utils/PlayerValues.h"
 #include "utils/Avatar.h"
 #include "utils/PurchaseEntry.h"
@@ -570,6 +571,25 @@ void LayerShop::updateInfo() {
     pages_->setCurrentPageIndex(static_cast<std::size_t>(selectIndex - 1));
     if (tab == Tab::TicketMall) drawTicketPage();
     refurbishVm();
+}
+
+void LayerShop::onEnter() {
+    PlayerInfoScreen::onEnter();
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    // The level may change while the shop is open (a VIP notice, a purchase elsewhere).
+    levelListener_ = engine::Director::instance().eventDispatcher().addListener(
+        utils::OWN_INFO_REFRESHED, [weak](const json&) {
+            if (auto s = std::dynamic_pointer_cast<LayerShop>(weak.lock())) {
+                s->refreshHeaders();
+                s->buildVipPage();
+            }
+        });
+}
+
+void LayerShop::onExit() {
+    engine::Director::instance().eventDispatcher().removeListener(levelListener_);
+    levelListener_ = {};
+    PlayerInfoScreen::onExit();
 }
 
 void LayerShop::refurbishVm(std::optional<int> state, bool refresh) {

@@ -27,6 +27,7 @@
 
 #include <engine/Button.h>
 #include <engine/CheckBoxGroup.h>
+#include <engine/EventDispatcher.h>
 #include <engine/PageView.h>
 #include <engine/ScrollView.h>
 #include <engine/TouchDispatcher.h>
@@ -111,6 +112,9 @@ public:
     std::vector<nlohmann::json> jbjyData;    // offers loaded so far, in the order received
     std::vector<nlohmann::json> myjbjydata;  // own offers of the last load
 
+    void onEnter() override;
+    void onExit() override;
+
 private:
     void build(int itemIndex);
     void addFixedParts();
@@ -144,4 +148,5 @@ private:
     std::shared_ptr<engine::Button> close_, diamondBtn_, vipHelpBtn_;
     std::shared_ptr<engine::ScrollView> goldList_;
     std::shared_ptr<engine::TouchListener> swallow_;
+    engine::ListenerHandle levelListener_{};  // OWN_INFO_REFRESHED while on the screen
 };

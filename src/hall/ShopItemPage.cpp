@@ -100,7 +100,7 @@ void ShopItemPage::buy(const json& card) {
         return;
     }
     purchasing = true;
-    utils::openVipPurchase();
+    utils::openVipPurchase(utils::wholeField(card, "id").value_or(0));
     UILoading::create(*owner, UILoading::Params{std::string(Language::get("ZSDUIHUANDAOJU_NOTICE"))}, TAG::WAITING,
                       LayerShop::kWaitingDepth);
     std::weak_ptr<LayerShop> weakShop = owner;

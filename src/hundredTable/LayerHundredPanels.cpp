@@ -1,5 +1,8 @@
 #include "hundredTable/LayerHundredPanels.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <engine/Json.h>
 #include <engine/Label.h>
 #include <engine/Sprite.h>
@@ -70,28 +73,42 @@ LayerHundredJS::LayerHundredJS(const std::shared_ptr<LayerHundredTable>& parent)
     : HundredPanel(parent, {460, 340}, "LayerHundredJS") {
     const json data = parent ? parent->jsData : json();
     const engine::Vec2 c = centre();
-    const std::int64_t own = amountOf(data, "changeVm");
-    const bool won = own >= 0;
-    auto banner = engine::Sprite::create(won ? "texture/hundredTable/balance/win.png" : "texture/hundredTable/balance/lose.png",
-                                         {300, 70});
-    banner->setName(won ? "winBanner" : "loseBanner");
-    banner->setPosition(c.x, c.y + 120);
-    addChild(banner, 1);
-    text(won ? "你赢了" : "你输了", 22, {c.x - 90, c.y + 70}, kTitle);
-    text(utils::transNumber4(own), 22, {c.x + 10, c.y + 70}, kTitle)->setName("ownAmount");
-    text("金币", 22, {c.x + 100, c.y + 70}, kTitle);
+    // A round the own player had no part in shows no own result, only the others'.
+    if (!parent || parent->jsOwnResult) {
+        const std::int64_t own = amountOf(data, "changeVm");
+        const bool won = own >= 0;
+        auto banner = engine::Sprite::create(
+            won ? "texture/hundredTable/balance/win.png" : "texture/hundredTable/balance/lose.png", {300, 70});
+        banner->setName(won ? "winBanner" : "loseBanner");
+        banner->setPosition(c.x, c.y + 120);
+        addChild(banner, 1);
+        text(won ? "你赢了" : "你输了", 22, {c.x - 90, c.y + 70}, kTitle);
+        text(utils::transNumber4(own), 22, {c.x + 10, c.y + 70}, kTitle)->setName("ownAmount");
+        text("金币", 22, {c.x + 100, c.y + 70}, kTitle);
+    }
     text("庄家获得：" + utils::transNumber4(amountOf(data, "bankerChangeVm")) + "金币", 18, {c.x, c.y + 30}, kWhite)
         ->setName("bankerLine");
-    float y = c.y - 10;
+    // Every player's line, 35 points apart; more than the box holds scroll.
+    std::vector<std::string> lines;
     const json list = data.is_object() ? data.value("playJSList", json::array()) : json::array();
-    int n = 0;
-    for (const json& entry : list) {
-        if (!entry.is_object() || ++n > 8) break;  // the box holds eight lines
-        text(textOf(entry, "nickname") + ":" + utils::transNumber4(amountOf(entry, "changeVm")) + "金币", 16, {c.x, y},
-             {73, 19, 19})
-            ->setName("jsLine");
-        y -= 35;
+    for (const json& entry : list)
+        if (entry.is_object())
+            lines.push_back(textOf(entry, "nickname") + ":" + utils::transNumber4(amountOf(entry, "changeVm")) + "金币");
+    const engine::Size view{420, kLineStep * kLinesShown};
+    auto rows = engine::ScrollView::create(view);
+    rows->setName("jsLines");
+    rows->setPosition(c.x - view.width / 2, c.y - 10 + kLineStep / 2 - view.height);
+    const float height = std::max(view.height, kLineStep * static_cast<float>(lines.size()));
+    rows->setInnerContainerSize({view.width, height});
+    float y = height - kLineStep / 2;
+    for (const std::string& line : lines) {
+        auto label = display::newTTFLabel(line, 16, {.color = {73, 19, 19}});
+        label->setName("jsLine");
+        label->setPosition(view.width / 2, y);
+        rows->innerContainer().addChild(label);
+        y -= kLineStep;
     }
+    addChild(rows, 2);
 }
 
 void LayerHundredJS::onOutsideTap() {

@@ -34,6 +34,8 @@ private:
 class LayerHundredJS : public HundredPanel {
 public:
     static constexpr int kZ = 1000;
+    static constexpr float kLineStep = 35;  // player lines, top to bottom
+    static constexpr int kLinesShown = 4;   // in the box at once; the rest scroll
     static std::shared_ptr<LayerHundredJS> create(const std::shared_ptr<LayerHundredTable>& parent);
     explicit LayerHundredJS(const std::shared_ptr<LayerHundredTable>& parent);
 

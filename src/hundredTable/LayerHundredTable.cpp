@@ -258,8 +258,10 @@ void LayerHundredTable::onGameStatus(const json& event) {
     const auto time = utils::wholeField(event, "time");
     if (!status || !time) return;
     if (*status < 0 || *status >= static_cast<std::int64_t>(kStates.size())) {
-        // An unknown state keeps the label's prefix; its seconds still count down.
+        // An unknown state keeps the label's prefix and its seconds still count down, but it
+        // is no betting time: bets sent now would only be refused.
         ENGINE_LOG(Warn) << "hundred table: unknown round state " << *status;
+        gameStatus = kUnknownState;
         leftTime = static_cast<int>(std::max<std::int64_t>(0, *time));
         countdownTick();
         return;
@@ -352,7 +354,8 @@ std::int64_t LayerHundredTable::selectedChip() const {
 }
 
 void LayerHundredTable::onAreaReleased(int area) {
-    if (!isArea(area)) return;
+    // A press that ends because the table is leaving the screen places nothing.
+    if (!isArea(area) || !isRunning()) return;
     const std::int64_t gold = utils::wholeField(game.player, "vm").value_or(0);
     const HundredBets::Refusal refusal = HundredBets::checkBet(gameStatus, gold, selectedChip());
     if (refusal != HundredBets::Refusal::None) {
@@ -541,8 +544,14 @@ void later(LayerHundredTable& t, double delay, std::function<void(LayerHundredTa
 }  // namespace
 
 void LayerHundredTable::onSettlement(const json& event) {
-    later(*this, kSettlementWait, [event](LayerHundredTable& t) {
+    // Taken when the notice arrives: the table may be cleared for the next round meanwhile.
+    std::int64_t ownBets = 0;
+    for (const std::int64_t vm : xzVm) ownBets += std::max<std::int64_t>(vm, 0);
+    const auto me = utils::ownUid();
+    const bool stake = ownBets > 0 || (me && bankerUid == *me) || utils::wholeField(event, "changeVm").value_or(0) != 0;
+    later(*this, kSettlementWait, [event, stake](LayerHundredTable& t) {
         t.jsData = event;
+        t.jsOwnResult = stake;
         t.showSettlement();
     });
 }

@@ -40,6 +40,7 @@ public:
     explicit LayerHundredTable(engine::Node* parent);
 
     // --- round state
+    static constexpr int kUnknownState = -1;  // a state notice the table does not know
     int gameStatus = 0;
     std::optional<int> leftTime;
     std::string timeTip = kInitialTimeTip;
@@ -109,6 +110,7 @@ public:
     std::size_t chipsFrom(int location) const;
 
     // --- what the popups read
+    bool jsOwnResult = true;  // the settled round was the own player's too (a bet, the banker seat, an amount)
     nlohmann::json jsData, poolData, chartData, chatData = nlohmann::json::array(), onBankerData = nlohmann::json::array();
     engine::NodePtr balance, poolview, chartview, chat, bankerlist, offsitPlayerLayer;
     std::shared_ptr<engine::Label> chatLb;

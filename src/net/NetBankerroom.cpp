@@ -419,4 +419,6 @@ void NetBankerroom::initBankerroomMsgFun() {
         net.addMsgFun(e.id, [this, handler](QXByteArray& r) { (this->*handler)(r); });
     }
     net.addMsgFun(ID::MSG_NOTIFY_LEAVE_ROOM, [this](QXByteArray&) { notifyLeaveBankerroom(); });
+    // The server's stand-up echo is answered as the stand-up request; its reply frees the seat.
+    net.addMsgFun(ID::MSG_REQ_APPLYUNSIT_UP, [this](QXByteArray&) { applySitUpReq(); });
 }

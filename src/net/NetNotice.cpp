@@ -239,9 +239,13 @@ void NetNotice::notifyUpdateVip(QXByteArray& reader) {
     std::string text;
     if (vipPoints == 0) {
         const std::optional<utils::SvipCard> card = utils::svipCard(cardType);
-        if (!card) return;
+        if (!card) {
+            // Nothing to tell of a card this client does not know, but the level has changed.
+            noticeHooks.updateMyInfo(true);
+            return;
+        }
         const std::int64_t points = card->gold * cardCount;
-        utils::countNoticePoints(points * 100);
+        utils::countNoticePoints(points * 100, cardType);
         text = Language::format("VIPPOINT_CONTENT1", cardCount, cardName(card->names), points);
     } else {
         utils::countNoticePoints(vipPoints);

@@ -11,6 +11,7 @@
 #include "JavaUtils.h"
 #include "const.h"
 #include "framework_extend/native.h"
+#include "pay/PayAlert.h"
 #include "tq_framework/device.h"
 #include "tq_framework/net/HTTP.h"
 #include "utils/Toast.h"
@@ -70,9 +71,13 @@ void BasePayment::order(json record) {
         return;
     }
     const int unreachable = unreachableCode();
+    // The player sees the order waiting from the press on; a second press meanwhile finds the
+    // same waiting state and posts nothing.
+    payBusy::show();
     requestOrder(
         record,
         [self](const std::string& body) {
+            payBusy::hide();
             const OrderReply reply = readOrderReply(body);
             if (reply.data) {
                 self->startNativePayment(*reply.data);
@@ -80,7 +85,10 @@ void BasePayment::order(json record) {
             }
             utils::showToast(kRefusedText + reply.statusText);
         },
-        [unreachable] { utils::showToast(kRefusedText + std::to_string(unreachable)); });
+        [unreachable] {
+            payBusy::hide();
+            utils::showToast(kRefusedText + std::to_string(unreachable));
+        });
 }
 
 BasePayment::OrderReply BasePayment::readOrderReply(const std::string& body) {

@@ -8,7 +8,9 @@
 // AliPayment and WXPayment derive from it; a fresh instance (made with std::make_shared, which
 // the reply keeps alive) serves each order. While an order
 // of the same goods and channel is on its way, a second one is not posted (a repeated tap
-// never orders twice); the next one goes once the first is answered or has failed.
+// never orders twice); the next one goes once the first is answered or has failed. The
+// system busy indicator (payBusy) stands from the press until the answer or the failure, so
+// the player sees the order waiting.
 
 #include <functional>
 #include <memory>

@@ -109,14 +109,16 @@ ReceiptReply readReceiptReply(const std::string& body) {
         ENGINE_LOG(Warn) << "receipt reply is not a JSON object; the transaction stays held";
         return ReceiptReply::Held;
     }
-    auto it = reply.find("status");
-    // Only a whole number decides; a text or a fraction is not read as one, so the
-    // transaction stays held rather than be dropped on a guess.
-    if (it == reply.end() || !it->is_number_integer()) {
+    // The status comes as a number or as its digits ("0"); a fraction or any other text is not
+    // read as one, so the transaction stays held rather than be dropped on a guess.
+    const auto it = reply.find("status");
+    const bool fraction = it != reply.end() && it->is_number_float() && std::trunc(it->get<double>()) != it->get<double>();
+    const std::optional<std::int64_t> whole = fraction ? std::nullopt : engine::wholeField<std::int64_t>(reply, "status");
+    if (!whole) {
         ENGINE_LOG(Warn) << "receipt reply without a whole-number status; the transaction stays held";
         return ReceiptReply::Held;
     }
-    const std::int64_t status = it->get<std::int64_t>();
+    const std::int64_t status = *whole;
     if (status == -1) {
         ENGINE_LOG(Warn) << "支付系统异常";
         ENGINE_LOG(Warn) << "很抱歉充值未成功!";
@@ -174,7 +176,7 @@ void startPayment(const json& order, std::function<void(const std::string&)>) {
     } else if (code == 2) {
         std::make_shared<WXPayment>()->order(paymentOrder(order));
     } else if (code == 6) {
-        appStorePurchase(text(order, "desc"));
+        appStorePurchase(text(paymentOrder(order), "desc"));
     } else {
         ENGINE_LOG(Info) << "iOS payment: no channel for pay method " << (code ? std::to_string(*code) : "none");
     }

@@ -3,7 +3,7 @@
 // (startPayment, through the order dispatch) and is routed by its pay method `code`:
 //   1  Alipay order on the payment server, then the host's Alipay (AliPayment)
 //   2  WeChat Pay order, then the host's WeChat Pay (WXPayment)
-//   6  App Store purchase of the goods' own product id (`desc`) through `IAPPayment` of game
+//   6  App Store purchase of the order's product id (`desc`, else the first of IOS_IAP_PRODUCTS) through `IAPPayment` of game
 //   anything else, or none: nothing is sent.
 // No payment result ever returns to the window that started it.
 //

@@ -33,7 +33,7 @@ engine::NodePtr openDrawDiamondPay() {
 engine::NodePtr openDiamondPay(const std::string& source) {
     if (!game.tipLayer) return nullptr;
     engine::NodePtr screen;
-    if (utils::payWindowsOffered()) {
+    if (game.PayThird == "f") {
         const int count = game.tgoodsConfig.is_array() ? static_cast<int>(game.tgoodsConfig.size()) : 0;
         screen = LayerPay::create({game.tgoodsConfig, count >= kPreselectedDiamondGoods ? kPreselectedDiamondGoods : 1,
                                    1, source, nullptr});

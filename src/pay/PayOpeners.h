@@ -1,8 +1,8 @@
 #pragma once
 // How the lobby's buttons open the payment screens, one call per button:
 //   diamond button         openDiamondPay(): LayerPay on `tgoodsConfig` with the second goods
-//                          preselected (list mode 1) where the pay windows are offered, else
-//                          the diamond list LayerThirdDiamond; on `tipLayer` at z-order 999
+//                          preselected (list mode 1) when `PayThird` is "f", else the diamond
+//                          list LayerThirdDiamond; on `tipLayer` at z-order 999
 //   first-purchase button  openFirstPay(): LayerFirstPay on `tipLayer` at z-order 999 with the
 //                          tag PLAYER_INFO_VIEW
 //   quick gold (tables)    openQuickPay(): LayerQuickPay on `tipLayer` at z-order 2999

@@ -302,10 +302,11 @@ void addBankerInfo(engine::Node& parent, const json& areas, std::function<void(i
         button->setTouchCallback([i, callback](engine::Widget& sender, engine::Widget::TouchEventType type) {
             using T = engine::Widget::TouchEventType;
             if (type == T::Began) sender.setOpacity(kPressedOpacity);
-            if (type == T::Canceled) sender.setOpacity(255);
-            if (type == T::Ended) {
+            if (type == T::Ended || type == T::Canceled) {
                 sender.setOpacity(255);
-                if (callback) callback(i);  // the release bets
+                // The release bets, also after the finger slid off the area; a press ended by
+                // disabling the area does not.
+                if (callback && sender.isEnabled()) callback(i);
             }
         });
         button->setScale(0.9f * sy);

@@ -75,7 +75,8 @@ void LayerChooseItem::use(std::size_t c) {
     columns_[c].picked = 0;
     refresh(c);
     if (count <= 0) return;
-    columns_[c].limit -= count;
+    // The limit stays what is owned: a refused clear can be asked for again, and a clear that
+    // goes through closes the popup.
     auto self = shared_from_this();
     if (action_) action_(count, value_);
 }

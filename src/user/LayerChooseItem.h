@@ -4,8 +4,8 @@
 // and sets the column back to 0. Its use is clearing thrown eggs. The popup stays until its
 // opener removes it or a touch lands outside it.
 //
-// The most a column can pick is the own count when the popup opened, less every count
-// already handed on, so eggs asked for once are not asked for again.
+// The most a column can pick is the own count when the popup opened; the opener keeps a
+// request from being sent twice while one is on its way.
 
 #include <cstdint>
 #include <functional>

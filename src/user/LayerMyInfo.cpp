@@ -20,6 +20,7 @@
 #include "login/LayerAccountUpdate.h"
 #include "login/LayerBingPhone.h"
 #include "login/LayerPwdUpdate.h"
+#include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "pay/LayerPay.h"
 #include "pay/LayerThirdDiamond.h"
@@ -31,6 +32,7 @@
 #include "utils/Avatar.h"
 #include "utils/Format.h"
 #include "utils/Login.h"
+#include "utils/PaidRequest.h"
 #include "utils/PlayerValues.h"
 #include "utils/UserSettings.h"
 
@@ -672,7 +674,13 @@ void LayerMyInfo::clearEggs() {
     };
     auto popup = LayerChooseItem::create(
         {NetGift::EGG_GIFT_ID},
-        [](std::int64_t count, LayerChooseItem::Completion done) { Net.reqClearEggs(count, std::move(done)); },
+        [](std::int64_t count, LayerChooseItem::Completion done) {
+            // One clear in flight: a second press before the reply sends nothing.
+            utils::sendPaidRequest(NET_CONFIG::MSG_RESP_CLEAR_EGGS, [&] {
+                Net.reqClearEggs(count, std::move(done));
+                return true;
+            });
+        },
         cleared);
     *chooser = popup;
     game.alertLayer->addChild(popup, LayerChooseItem::kDepth);

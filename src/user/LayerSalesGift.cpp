@@ -1,5 +1,7 @@
 #include "user/LayerSalesGift.h"
 
+#include <engine/Director.h>
+
 #include "engine/Json.h"
 #include "game.h"
 #include "net/NET_CONFIG.h"
@@ -99,13 +101,16 @@ void LayerSalesGift::sell(int giftId) {
             if (result == 1 && gold) game.player["vm"] = *gold;
             auto self = weak.lock();
             if (!self || !self->parent()) return;
-            // A refusal keeps the reason the protocol client toasted; the popup only closes.
             if (result == 1) {
                 if (self->cb_) self->cb_(1, gold.value_or(0));
                 self->removeFromParent();
                 utils::showToast(soldText(received.value_or(0)));
                 return;
             }
+            // Once the reason the protocol client toasted has had its time (a toast replaces
+            // the one before it); the popup closes at once.
+            engine::Director::instance().scheduler().scheduleOnce([] { utils::showToast(kSellFailedText); },
+                                                                  kSellFailedDelay);
             self->removeFromParent();
         });
         return true;

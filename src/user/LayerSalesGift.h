@@ -20,6 +20,8 @@ public:
     static constexpr int kInfoCentreDepth = 999;
     static constexpr std::array<int, 3> kGifts = {3, 4, 5};
     static constexpr float kColumnGap = 150;
+    static constexpr const char* kSellFailedText = "变卖礼物失败";
+    static constexpr double kSellFailedDelay = 2;  // a toast's life: the server's reason first
 
     using Callback = std::function<void(int result, std::int64_t gold)>;
 

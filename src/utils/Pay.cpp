@@ -180,11 +180,23 @@ void placeOrder(engine::NodePtr target, json order, bool direct, std::optional<i
     game.goodsId = placed.goodsId;
 
     PayResultStep result = [placed](const std::optional<std::string>& answer) { onPayResult(placed, answer); };
-    if (engine::Device::shared().isIOS())
+    if (engine::Device::shared().isIOS()) {
         payHooks().startPayment(order, std::move(result));
-    else
+    } else if (engine::Device::shared().isAndroid()) {
         topay(engine::jsonText(order), std::move(result));
+    } else {
+        // A host without a payment (the desktop): nothing is ordered, and the player learns
+        // how a purchase is credited here instead; OK closes the notice, the window stays.
+        engine::NodePtr parent = target ? target : game.tipLayer;
+        if (parent)
+            parent->addChild(DialogControlBack::create(nullptr, noHostPaymentText(placed.goodsId)), kOrderInProgressDepth);
+        return;
+    }
     resumeActivity();
+}
+
+std::string noHostPaymentText(const std::string& goodsId) {
+    return std::string(kNoHostPaymentText) + "\necho \"credit " + goodsId + "\" > build/devserver.console";
 }
 
 void installPurchaseEntry() {

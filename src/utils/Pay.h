@@ -25,6 +25,9 @@ namespace utils {
 inline constexpr const char* kNoPayGoodsText = "无匹配的支付配置。";
 inline constexpr const char* kPayTooOftenText = "订单提交过于频繁，稍后重试。";
 inline constexpr const char* kOrderInProgressText = "已有订单正在处理中..";
+// Where the host has no payment (the desktop), followed by the development server's console
+// line that credits the goods.
+inline constexpr const char* kNoHostPaymentText = "本机不能支付。开发服务器上充值请在控制台输入：";
 inline constexpr std::int64_t kDirectOrderGap = 3;  // seconds from one direct order to the next
 inline constexpr int kPayWindowDepth = 999;          // z of the payment windows on tipLayer
 inline constexpr int kOrderInProgressDepth = 1999;   // z of the order-in-progress dialog on the target
@@ -35,6 +38,10 @@ inline constexpr int kOrderInProgressBelow = -100;
 extern std::optional<std::int64_t> tableQuickTime;
 
 enum class PayWindow { GoodsList, SingleGoods };  // LayerPay (pay), LayerPay2 (pay2)
+
+// The notice of an order placed on a host without a payment (a one-button dialog on the
+// order's target, else on `tipLayer`), naming the goods' console line.
+std::string noHostPaymentText(const std::string& goodsId);
 
 // pay (GoodsList) and pay2 (SingleGoods).
 void payEntry(const PayRequest& request, PayWindow window);

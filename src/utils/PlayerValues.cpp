@@ -18,6 +18,7 @@
 #include "dialog/LayerDialog.h"
 #include "game.h"
 #include "pay/LayerPay.h"
+#include "utils/OwnInfoEvent.h"
 #include "utils/PurchaseEntry.h"
 #include "utils/Toast.h"
 
@@ -94,6 +95,8 @@ std::optional<std::int64_t> roomValue(int level, std::string_view field) {
 
 void updateMyInfo(const nlohmann::json& data, bool refresh) {
     if (game.curLayer) game.curLayer->updateMyInfo(data, refresh);
+    // Screens over the main layer that show the level (the shop's VIP page, the bank) follow.
+    if (refresh) engine::Director::instance().eventDispatcher().dispatch(OWN_INFO_REFRESHED);
 }
 
 void updatePlayerNetState(bool add) {

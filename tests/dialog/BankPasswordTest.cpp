@@ -239,16 +239,15 @@ TEST_F(BankPassword, BankPasswordResetCarriesTheCodeAndAWrongCodeChangesNothing)
     EXPECT_EQ(sent.readStringUShort(), code);
 }
 
-TEST_F(BankPassword, AccountPasswordResetKeepsTheProfileAndNeedsTheSignInRule) {
+TEST_F(BankPassword, AccountPasswordResetKeepsTheOwnProfileAndTakesAnySixBytes) {
     std::string accountPassword;
     bank->onAccountPassword = [&](std::int32_t, const std::string& pw) { accountPassword = pw; };
+    (*details)[20002] = test_support::user_detail_script::UserDetail{
+        .uid = 20002, .nickname = "别人", .address = "上海市", .contact = "QQ 999", .descr = "不是我"};
     open(SafeBoxPwdForgot::create(2, recorder()));
     const std::string code = askCode();
     type("code", code);
     press("next");
-    type("password", "ab cd!");  // six bytes, but the login form could never send it
-    press("confirm");
-    EXPECT_TRUE(toasted(toastOf("WORNG_INPUT_TYPE")));
     closeResets();
     auto wrong = open(LayerSettingPwd::create(2, nullptr, "999999"), 1999);
     field("password")->setText("wrong1");
@@ -260,19 +259,33 @@ TEST_F(BankPassword, AccountPasswordResetKeepsTheProfileAndNeedsTheSignInRule) {
     EXPECT_TRUE(wrong->parent());
     closeResets();
 
-    open(LayerSettingPwd::create(2, recorder(), code), 1999);
-    field("password")->setText("newpw1");
+    // Another screen's detail request is answered first, into the slot the reset now holds:
+    // that player's profile is not taken for the own one and nothing is sent.
+    auto reset = open(LayerSettingPwd::create(2, recorder(), code), 1999);
+    field("password")->setText("ab cd!");  // six bytes; the sign-in rule is not this popup's
+    pumpFor(0.5);  // the popup has grown
+    Net.reqUserDetail(20002, [](int, const nlohmann::json&) {});
+    testsupport::tap(*button("confirm"));  // at once, before that reply is in
+    ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_USER_DETAIL, 3));
+    EXPECT_TRUE(pumpUntil([&] { return toasted(NetBank::UPDATE_FAILED_TEXT); }));
+    settle();
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_UPDATE_USER), 1u);
+    EXPECT_EQ(game.player.value("descr", ""), "天天开心");  // from the own detail of the first try
+    EXPECT_TRUE(reset->parent());
+
     press("confirm");
     ASSERT_TRUE(pumpUntil([&] { return !results.empty(); }));
     EXPECT_EQ(results, Results{2});
-    EXPECT_EQ(accountPassword, "newpw1");
-    EXPECT_EQ(utils::getAccount()->pwd, "newpw1");
+    EXPECT_EQ(accountPassword, "ab cd!");
+    EXPECT_EQ(utils::getAccount()->pwd, "ab cd!");
     const auto& profile = bank->profiles.at(kUid);
+    EXPECT_EQ(profile.nickname, "小明");
     EXPECT_EQ(profile.descr, "天天开心");
     EXPECT_EQ(profile.contact, "QQ 12345");
     EXPECT_EQ(profile.address, "北京市");
+    EXPECT_FALSE(bank->profiles.count(20002));
     // The profile was asked for before each update.
-    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_USER_DETAIL), 2u);
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_USER_DETAIL), 4u);
 }
 
 class LoggedOutReset : public BankPassword {

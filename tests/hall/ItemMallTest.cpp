@@ -14,7 +14,9 @@
 #include "const.h"
 #include "dialog/LayerVipDialog.h"
 #include "engine/Label.h"
+#include "engine/Sprite.h"
 #include "hall/HallFixture.h"
+#include "hall/LayerMyBank.h"
 #include "hall/LayerShop.h"
 #include "hall/ShopItemPage.h"
 #include "hall/ShopVipPage.h"
@@ -222,6 +224,87 @@ TEST_F(ItemMallTest, ACardMovesExactlyItsAmountsAndItsPointsCountOnceWhicheverCo
     // A notice that belongs to no purchase (a payment) still counts.
     deliverAndSettle(NET_CONFIG::MSG_NOTIFY_UPDATE_VIP, test_support::notice_script::vipChangeBody(3, 0, 0, 500));
     EXPECT_EQ(game.player["totalPay"], kPoints + 500);
+}
+
+// Notices are told apart by the card they carry, never by their amount: once a card's own
+// notice is lost (the game server restarted before sending it), a payment notice of the same
+// amount still counts, and a later notice for that card is not counted a second time.
+TEST_F(ItemMallTest, AVipNoticeOfTheSameAmountAsAPurchaseIsNotSwallowed) {
+    connectWith(50);
+    openMall();
+    pressBuy(2);
+    ASSERT_TRUE(pumpUntil([&] { return !ShopItemPage::purchaseInFlight(); }, false));
+    EXPECT_EQ(game.player["totalPay"], kPoints);
+    EXPECT_EQ(mall->pendingNotices(), 1u);
+    mall->dropNotices();
+
+    deliverAndSettle(NET_CONFIG::MSG_NOTIFY_UPDATE_VIP, test_support::notice_script::vipChangeBody(6, 0, 0, kPoints));
+    EXPECT_EQ(game.player["totalPay"], 2 * kPoints);
+    EXPECT_EQ(game.player["vipType"], 6);
+    EXPECT_EQ(progress(), "60/70");
+    // The card's notice arriving late after all is that purchase's and adds nothing.
+    deliverAndSettle(NET_CONFIG::MSG_NOTIFY_UPDATE_VIP, test_support::notice_script::vipChangeBody(6, 4, 1, 0));
+    EXPECT_EQ(game.player["totalPay"], 2 * kPoints);
+    // Another card's notice is nobody's purchase and counts.
+    deliverAndSettle(NET_CONFIG::MSG_NOTIFY_UPDATE_VIP, test_support::notice_script::vipChangeBody(6, 1, 1, 0));
+    EXPECT_EQ(game.player["totalPay"], 2 * kPoints + 1'200);
+    const test_support::Account a = ledger->get(kUid);
+    EXPECT_EQ(a.diamonds, 20);
+    EXPECT_EQ(a.totalPaid, static_cast<std::uint64_t>(kPoints));
+}
+
+// A VIP notice for a card this client does not know shows no dialog, yet the level it carries
+// reaches the lobby's player bar and the VIP page.
+TEST_F(ItemMallTest, AVipNoticeForAnUnknownCardStillRefreshesTheLevelEverywhere) {
+    connectWith(0);
+    openMall();
+    deliverAndSettle(NET_CONFIG::MSG_NOTIFY_UPDATE_VIP, test_support::notice_script::vipChangeBody(4, 99, 1, 0));
+    EXPECT_FALSE(noticeShown());
+    EXPECT_EQ(game.player["vipType"], 4);
+    EXPECT_EQ(game.player["totalPay"], 0);
+    auto* lobby = dynamic_cast<LayerHall*>(game.curLayer.get());
+    ASSERT_TRUE(lobby);
+    auto icon = std::dynamic_pointer_cast<engine::Sprite>(lobby->vipicon);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->source(), "texture/vip/VIP4.png");
+    EXPECT_EQ(progress(), "0/50");
+}
+
+// One level for every screen: after a card purchase with the bank open under the shop, the
+// lobby's bar, the bank and the VIP page all show the level the reply brought.
+TEST_F(ItemMallTest, ACardPurchaseRaisesTheLevelOnEveryOpenScreen) {
+    connectWith(50);
+    auto bank = LayerMyBank::create();
+    game.tipLayer->addChild(bank, LayerMyBank::kPopupDepth);
+    frame();
+    const auto levelLine = [](engine::Node& screen) {
+        auto l = std::dynamic_pointer_cast<engine::Label>(testsupport::findByName(screen, "levelLine"));
+        return l ? l->string() : "<none>";
+    };
+    const std::string before = levelLine(*bank);
+    openMall();
+    pressBuy(2);
+    ASSERT_TRUE(pumpUntil([&] { return !ShopItemPage::purchaseInFlight(); }, false));
+    ASSERT_EQ(game.player["vipType"], 3);
+
+    auto fresh = LayerMyBank::create();
+    EXPECT_NE(levelLine(*fresh), before);
+    EXPECT_EQ(levelLine(*bank), levelLine(*fresh));
+    auto* lobby = dynamic_cast<LayerHall*>(game.curLayer.get());
+    ASSERT_TRUE(lobby);
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::Sprite>(lobby->vipicon)->source(), "texture/vip/VIP3.png");
+    auto title = std::dynamic_pointer_cast<engine::Label>(testsupport::findByName(*shop->vipPage(), "level"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->string(), Language::format("SHOP_VIP_NOTICE1", 3));
+
+    // A later VIP notice moves them all together again.
+    ASSERT_TRUE(pumpUntil([&] { return noticeShown(); }));
+    deliverAndSettle(NET_CONFIG::MSG_NOTIFY_UPDATE_VIP, test_support::notice_script::vipChangeBody(5, 0, 0, 2'000));
+    EXPECT_EQ(levelLine(*bank), levelLine(*LayerMyBank::create()));
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::Label>(testsupport::findByName(*shop->vipPage(), "level"))->string(),
+              Language::format("SHOP_VIP_NOTICE1", 5));
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::Sprite>(lobby->vipicon)->source(), "texture/vip/VIP5.png");
+    EXPECT_EQ(ledger->get(kUid).vipLevel, 3);
 }
 
 TEST_F(ItemMallTest, TooFewDiamondsOfferTheCardsMoneyPriceAndExactlyEnoughBuys) {

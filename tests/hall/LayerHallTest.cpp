@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Constants.h"
 #include "Tag.h"
 #include "broadcast/LayerBroadRecord.h"
 #include "dialog/DialogBack.h"
@@ -24,6 +25,9 @@
 #include "hall/LayerRechargeActivities.h"
 #include "hall/LayerTask.h"
 #include "net/NET_CONFIG.h"
+#include "pay/LayerFirstPay.h"
+#include "pay/LayerPay.h"
+#include "pay/LayerThirdDiamond.h"
 #include "privateTable/LayerPrivateCode.h"
 #include "sim/scripts/PrivateScript.h"
 #include "sim/scripts/RoomScript.h"
@@ -489,6 +493,52 @@ TEST_F(LayerHallTest, OddPlayerValuesStillBuildAReadableBar) {
         if (!c.goldText.empty()) { EXPECT_EQ(gold->string(), c.goldText); }
         EXPECT_FALSE(gold->string().empty());
     }
+}
+
+// The lobby's diamond and first-purchase buttons open their screens through the pay openers,
+// the one path every caller shares.
+TEST_F(LayerHallTest, TheDiamondAndFirstPurchaseButtonsOpenThroughThePayOpeners) {
+    switches({"FIRST_PAY"});
+    game.player["firstGoods"] = 0;
+    game.PayThird = "f";
+    const auto goods = [](const char* id, int price) {
+        return json{{"goodsId", id}, {"price", price}, {"goodsName2", std::string(id) + "钻石"}, {"describe", ""}};
+    };
+    game.tgoodsConfig = json::array({goods("5001", 600)});
+    LayerHall& lobby = enterLobby();
+    walkDailyChain();
+    game.tipLayer->removeAllChildren();
+    const auto opened = [] { return game.tipLayer->children().empty() ? nullptr : game.tipLayer->children().back(); };
+    auto diamond = testsupport::findByName(lobby, "diamondTopUp");
+    auto firstPay = testsupport::findByName(lobby, "firstPayBtn");
+    ASSERT_TRUE(diamond && firstPay);
+
+    // One diamond goods: it is the one preselected, so the window can pay.
+    testsupport::tap(*diamond);
+    auto window = std::dynamic_pointer_cast<LayerPay>(opened());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->localZOrder(), 999);
+    EXPECT_EQ(window->selectedPosition(), 1);
+    EXPECT_EQ(window->args().paySource, Constants::PAYSOURCE::HALL_FIRST);
+    window->removeFromParent();
+
+    game.tgoodsConfig.push_back(goods("5002", 3000));
+    testsupport::tap(*diamond);
+    window = std::dynamic_pointer_cast<LayerPay>(opened());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->selectedPosition(), 2);
+    window->removeFromParent();
+
+    game.PayThird = "t";
+    testsupport::tap(*diamond);
+    EXPECT_TRUE(std::dynamic_pointer_cast<LayerThirdDiamond>(opened()));
+    game.tipLayer->removeAllChildren();
+
+    testsupport::tap(*firstPay);
+    auto offer = std::dynamic_pointer_cast<LayerFirstPay>(opened());
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->tag(), TAG::PLAYER_INFO_VIEW);
+    EXPECT_EQ(offer->localZOrder(), 999);
 }
 
 TEST_F(LayerHallTest, RemoveFirstNodeDropsAShownPackOnlyAndReloadSwapsTheLayer) {

@@ -52,6 +52,9 @@ protected:
         tapArea(area);
         ASSERT_TRUE(pumpUntil([&] { return layer().chipsFrom(LayerHundredTable::kOwnLocation) > own; }));
     }
+    std::int64_t ledgerGold() const {
+        return static_cast<std::int64_t>(table->ledger->with(kOwnUid, [](test_support::Account& a) { return a.gold; }));
+    }
     void nextBettingRound() {
         playUntilState(4);
         playUntilState(3);
@@ -71,6 +74,8 @@ TEST_F(HundredBetsTest, ChecksBeforeSendingStopAtTheFirstThatFails) {
         {3, 99'999, HundredBets::kTooPoorText, true},
         {3, 100'000, HundredBets::kOneFifthText, false},
         {3, 400'000, HundredBets::kOneFifthText, false},  // a chip of exactly a fifth
+        {3, 400'001, "", false},
+        {7, 400'001, HundredBets::kNotBettingText, false},  // a state the table does not know ends betting
         {3, 400'001, "", false},
     };
     for (const Case& c : cases) {
@@ -124,6 +129,26 @@ TEST_F(HundredBetsTest, AnAcceptedBetFliesOneCoinFromTheOwnAvatarAndRewritesTheL
     const engine::Vec2 centre = findByName(layer(), "bankerinfo2")->position();
     EXPECT_LE(std::abs(chip.sp->position().x - centre.x), 45);
     EXPECT_LE(std::abs(chip.sp->position().y - centre.y), 30);
+}
+
+// A press that slides off its area still bets on that area when the finger is lifted, once.
+TEST_F(HundredBetsTest, APressThatSlidesOffAnAreaBetsOnItOnce) {
+    enterByRoom();
+    playUntilState(3);
+    const std::int64_t goldBefore = ledgerGold();
+    const std::size_t before = server.count(kBet);
+    auto area = findByName(layer(), "bankerinfo2");
+    ASSERT_TRUE(area);
+    testsupport::drag(*area, {0, 200});
+    frame();
+    ASSERT_TRUE(sent(kBet, before));
+    pumpFor(0.5);
+    const auto bets = betsSince(before);
+    ASSERT_EQ(bets.size(), 1u);
+    EXPECT_EQ(bets[0].area, 1);  // 0-based on the wire
+    ASSERT_EQ(layer().lastTimesAddVms.size(), 1u);
+    EXPECT_EQ(ledgerGold(), goldBefore - layer().lastTimesAddVms[0].vm);
+    EXPECT_EQ(game.player["vm"], ledgerGold());
 }
 
 TEST_F(HundredBetsTest, ARefusedBetDrawsNothingAndKeepsTheRepeatList) {

@@ -58,7 +58,7 @@ TEST_F(HundredNoticeSweep, RandomBodiesLeaveTheTableSane) {
             for (auto& b : body) b = static_cast<std::uint8_t>(random() % 4 == 0 ? 0xFF : random() % 8);
             Net.MsgHandle(id, QXByteArray(std::move(body)));
             if (auto* live = runningHundred()) {
-                ASSERT_GE(live->gameStatus, 0);
+                ASSERT_GE(live->gameStatus, LayerHundredTable::kUnknownState);
                 ASSERT_LE(live->gameStatus, 5);
             }
         }

@@ -187,8 +187,7 @@ TEST_F(HundredPanelsTest, SettlementShowsTheOwnResultTheBankerAndEachPlayer) {
         std::string amount;
         const char* banner;
     };
-    const Case cases[] = {{-500'000, "你输了", "-500000", "loseBanner"}, {150'000, "你赢了", "15.00万", "winBanner"},
-                          {0, "你赢了", "0", "winBanner"}};
+    const Case cases[] = {{-500'000, "你输了", "-500000", "loseBanner"}, {150'000, "你赢了", "15.00万", "winBanner"}};
     for (const Case& c : cases) {
         deliverAndSettle(ID::MSG_NOTIFY_PLAYER_JS,
                          banker::settlementBody(c.own, 1'230'000, {{-20'000, "甲", 30101}, {880'000, "乙\0x", 30102}}));
@@ -204,6 +203,38 @@ TEST_F(HundredPanelsTest, SettlementShowsTheOwnResultTheBankerAndEachPlayer) {
         EXPECT_TRUE(testsupport::findLabel(*js, "甲:-20000金币"));
         EXPECT_TRUE(testsupport::findLabel(*js, "乙:88.00万金币"));
     }
+    // A round without an own bet: no own result, the others' lines all the same.
+    deliverAndSettle(ID::MSG_NOTIFY_PLAYER_JS, banker::settlementBody(0, 1'230'000, {{-20'000, "甲", 30101}}));
+    pumpFor(LayerHundredTable::kSettlementWait + 0.05);
+    auto js = onTip<LayerHundredJS>();
+    ASSERT_TRUE(js);
+    for (const char* text : {"你赢了", "你输了", "0"}) EXPECT_FALSE(testsupport::findLabel(*js, text)) << text;
+    EXPECT_FALSE(findByName(*js, "winBanner"));
+    EXPECT_TRUE(testsupport::findLabel(*js, "甲:-20000金币"));
+    EXPECT_TRUE(testsupport::findLabel(*js, "庄家获得：123.00万金币"));
+
+    // Twelve players: every line is there, in order, and the last one scrolls into the box.
+    std::vector<banker::Settlement> many;
+    for (int i = 0; i < 12; ++i) many.push_back({1'000 * (i + 1), "玩家" + std::to_string(i + 1), 30101 + i});
+    deliverAndSettle(ID::MSG_NOTIFY_PLAYER_JS, banker::settlementBody(-3'000, 5'000, many));
+    pumpFor(LayerHundredTable::kSettlementWait + 0.05);
+    js = onTip<LayerHundredJS>();
+    ASSERT_TRUE(js);
+    const auto lines = testsupport::findAllByName(*js, "jsLine");
+    ASSERT_EQ(lines.size(), 12u);
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_LT(lines[i]->position().y, lines[i - 1]->position().y);
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::Label>(lines.back())->string(), "玩家12:12000金币");
+    auto rows = std::dynamic_pointer_cast<engine::ScrollView>(findByName(*js, "jsLines"));
+    ASSERT_TRUE(rows);
+    const auto inView = [&](const engine::NodePtr& line) {
+        const float y = line->position().y + rows->innerContainerPosition().y;
+        return y > 0 && y < rows->contentSize().height;
+    };
+    EXPECT_TRUE(inView(lines.front()));
+    EXPECT_FALSE(inView(lines.back()));
+    rows->jumpToBottom();
+    EXPECT_TRUE(inView(lines.back()));
+
     tap(engine::Vec2{5, 5});
     frame();
     EXPECT_FALSE(layer().balance);

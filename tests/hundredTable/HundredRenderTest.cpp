@@ -95,7 +95,11 @@ TEST_F(HundredRender, EachPopup) {
              // The popup itself, without the 4 s the notice waits for the chips.
              t.jsData = {{"changeVm", 150000}, {"bankerChangeVm", -2'300'000},
                          {"playJSList", {{{"changeVm", -20000}, {"nickname", "甲"}, {"uid", 1}},
-                                         {{"changeVm", 880000}, {"nickname", "乙"}, {"uid", 2}}}}};
+                                         {{"changeVm", 880000}, {"nickname", "乙"}, {"uid", 2}},
+                                         {{"changeVm", 30000}, {"nickname", "丙"}, {"uid", 3}},
+                                         {{"changeVm", -45000}, {"nickname", "丁"}, {"uid", 4}},
+                                         {{"changeVm", 12000}, {"nickname", "戊"}, {"uid", 5}},
+                                         {{"changeVm", -9000}, {"nickname", "己"}, {"uid", 6}}}}};
              t.showSettlement();
          }},
         {"banker-queue.png",

@@ -284,6 +284,41 @@ TEST_F(HundredRoundTest, SettlementPopupWaitsFourSecondsStaysTwoAndNeverOpensAft
     EXPECT_FALSE(popup());
 }
 
+// Over whole rounds of the server: a round watched without a bet shows the others' results
+// and no own one; a round with a bet shows the own win, which the ledger paid once.
+TEST_F(HundredRoundTest, TheSettlementShowsTheOwnResultOnlyAfterAnOwnBet) {
+    enterByRoom();
+    auto popup = [] {
+        for (const auto& child : game.tipLayer->children())
+            if (auto js = std::dynamic_pointer_cast<LayerHundredJS>(child)) return js;
+        return std::shared_ptr<LayerHundredJS>();
+    };
+    const auto gold = [&] {
+        return static_cast<std::int64_t>(table->ledger->with(kOwnUid, [](test_support::Account& a) { return a.gold; }));
+    };
+    const std::int64_t start = gold();
+    playUntilState(5);
+    for (int i = 0; i < 100 && !popup(); ++i) play(0.1);
+    ASSERT_TRUE(popup());
+    EXPECT_FALSE(testsupport::findLabel(*popup(), "你赢了"));
+    EXPECT_FALSE(testsupport::findLabel(*popup(), "你输了"));
+    EXPECT_FALSE(popup()->getChildByName("ownAmount"));
+    EXPECT_FALSE(testsupport::findAllByName(*popup(), "jsLine").empty());
+    EXPECT_EQ(gold(), start);
+
+    playUntilState(3);
+    layer().selectBankerChipIdx = 1;
+    tapArea(1);  // area 1 wins every round here
+    ASSERT_TRUE(pumpUntil([&] { return !layer().lastTimesAddVms.empty(); }));
+    playUntilState(5);
+    for (int i = 0; i < 100 && !popup(); ++i) play(0.1);
+    ASSERT_TRUE(popup());
+    EXPECT_TRUE(testsupport::findLabel(*popup(), "你赢了"));
+    EXPECT_TRUE(testsupport::findLabel(*popup(), "80000"));
+    EXPECT_EQ(gold(), start + 80'000);
+    EXPECT_EQ(utils::wholeField(game.player, "vm").value_or(-1), gold());
+}
+
 // Both waits are on the global scheduler and hold the table weakly.
 class HundredWaitsTest : public HundredRoundTest {
 protected:

@@ -100,10 +100,10 @@ TEST_F(HundredSceneTest, CountdownStepsOncePerSecondAndStopsAtZero) {
     pumpFor(20.0);
     EXPECT_EQ(countdown(), "下注时间:0秒");
 
-    // An unknown state keeps the prefix and the round state; its seconds still count.
+    // An unknown state keeps the prefix, its seconds still count, and it is no betting time.
     status(7, 10);
     EXPECT_EQ(countdown(), "下注时间:9秒");
-    EXPECT_EQ(layer().gameStatus, 3);
+    EXPECT_EQ(layer().gameStatus, LayerHundredTable::kUnknownState);
 
     // Restarting the timer (as the end of a deal does) leaves exactly one running.
     layer().restartCountdown();
@@ -126,8 +126,8 @@ TEST_F(HundredSceneTest, StateNoticesOutOfRangeOrBeforeTheSnapshotShowAClearLabe
     };
     const Case cases[] = {
         {4, 8, "亮牌时间:7秒", 4},      // before any snapshot: shown over the empty table
-        {-1, 5, "亮牌时间:4秒", 4},     // unknown: the prefix and state stay
-        {99, 5, "亮牌时间:4秒", 4},
+        {-1, 5, "亮牌时间:4秒", LayerHundredTable::kUnknownState},  // unknown: the prefix stays
+        {99, 5, "亮牌时间:4秒", LayerHundredTable::kUnknownState},
         {0, 255, "庄家切换时间:254秒", 0},
         {5, 0, "结算时间:0秒", 5},
     };

@@ -89,6 +89,24 @@ TEST_F(HundredSeatsTest, TheOwnSeatIsDrawnAndATapOnItStandsUpAtOnce) {
     EXPECT_FALSE(seat(3));
 }
 
+// The server's stand-up echo (18) is answered with the stand-up request, and its reply frees
+// the seat as a tap on it would.
+TEST_F(HundredSeatsTest, TheStandUpEchoOfTheServerStandsThePlayerUp) {
+    enterByRoom();
+    game.player["vm"] = 40'000'000;
+    tap(*sitButton(3));
+    ASSERT_TRUE(pumpUntil([&] { return seat(3) != nullptr; }));
+    ASSERT_TRUE(isGuest());
+    const std::size_t before = server.count(ID::MSG_REQ_APPLYUNSIT_UP);
+    server.send(ID::MSG_REQ_APPLYUNSIT_UP, {});
+    ASSERT_TRUE(sent(ID::MSG_REQ_APPLYUNSIT_UP, before));
+    ASSERT_TRUE(pumpUntil([&] { return !seat(3); }));
+    EXPECT_TRUE(sitButton(3)->isVisible());
+    EXPECT_FALSE(isGuest());
+    pumpFor(0.3);
+    EXPECT_EQ(server.count(ID::MSG_REQ_APPLYUNSIT_UP), before + 1);
+}
+
 TEST_F(HundredSeatsTest, TheSeatFlagStartsClearAndOnlyTheOwnStandUpClearsIt) {
     game.player["isGuest"] = true;  // left over from an earlier visit
     enterByRoom();

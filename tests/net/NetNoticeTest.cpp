@@ -241,12 +241,12 @@ TEST_F(NetNoticeTest, VipChangeAddsPointsByCardOrByValueAndOpensTheNotice) {
     EXPECT_EQ(game.player["totalPay"], 7000 + 150);
     EXPECT_EQ(vipDialogs.back(), "增加1.5点VIP积分");
 
-    // A card type the table lacks changes only the level.
+    // A card type the table lacks changes only the level: no dialog, but the bar follows it.
     deliverAndSettle(NET_CONFIG::MSG_NOTIFY_UPDATE_VIP, notice::vipChangeBody(5, 9, 1, 0));
     EXPECT_EQ(game.player["vipType"], 5);
     EXPECT_EQ(game.player["totalPay"], 7150);
     EXPECT_EQ(vipDialogs.size(), 2u);
-    EXPECT_EQ(refreshes.size(), 2u);
+    EXPECT_EQ(refreshes, (std::vector<bool>{true, true, true}));
 }
 
 TEST_F(NetNoticeTest, ATruncatedNoticeIsDroppedAndTheNextOneIsHandled) {

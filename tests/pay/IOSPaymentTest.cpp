@@ -159,21 +159,30 @@ TEST_F(IOSPaymentTest, ARepeatedTapWhileAnOrderIsOnItsWayPostsNothingAndTheNextT
     EXPECT_EQ(op->seen().orders.size(), 2u);
 }
 
-TEST_F(IOSPaymentTest, AppStoreBuysOnlyTheGoodsOwnProductAndOtherMethodsSendNothing) {
-    // No product id of its own: nothing is bought, not even the first product of the list.
+TEST_F(IOSPaymentTest, AppStoreBuysTheGoodsProductElseTheFirstProductAndOtherMethodsSendNothing) {
+    // No product id of its own: the first product of the list is bought, without an alert.
     IOSPayment::startPayment(windowOrder(6, "7001", ""));
-    frame();
-    EXPECT_TRUE(store->pendingPurchases().empty());
-    EXPECT_EQ(alertTexts(), std::vector<std::string>{"温馨提示 / 该商品暂时不能购买，请稍后再试！"});
-    closeAlerts();
+    ASSERT_TRUE(pump([&] { return store->pendingPurchases().size() == 1; }));
+    EXPECT_EQ(store->transaction(store->pendingPurchases()[0])["productIdentifier"], "gold6");
+    EXPECT_TRUE(alertTexts().empty());
 
     IOSPayment::startPayment(windowOrder(6, "2002", "gold30"));
-    ASSERT_TRUE(pump([&] { return store->pendingPurchases().size() == 1; }));
-    EXPECT_EQ(store->transaction(store->pendingPurchases()[0])["productIdentifier"], "gold30");
+    ASSERT_TRUE(pump([&] { return store->pendingPurchases().size() == 2; }));
+    EXPECT_EQ(store->transaction(store->pendingPurchases()[1])["productIdentifier"], "gold30");
     // A second tap while that purchase is under way buys nothing more.
     IOSPayment::startPayment(windowOrder(6, "2002", "gold30"));
     pumpFor(0.2);
-    EXPECT_EQ(store->pendingPurchases().size(), 1u);
+    EXPECT_EQ(store->pendingPurchases().size(), 2u);
+
+    // With no product list either, nothing is bought and the player is told.
+    const auto products = IOS_IAP_PRODUCTS;
+    IOS_IAP_PRODUCTS.clear();
+    IOSPayment::startPayment(windowOrder(6, "7002", ""));
+    frame();
+    IOS_IAP_PRODUCTS = products;
+    EXPECT_EQ(store->pendingPurchases().size(), 2u);
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{"温馨提示 / 该商品暂时不能购买，请稍后再试！"});
+    closeAlerts();
 
     store->setCanMakePurchases(false);
     IOSPayment::startPayment(windowOrder(6, "2001", "gold6"));
@@ -183,7 +192,7 @@ TEST_F(IOSPaymentTest, AppStoreBuysOnlyTheGoodsOwnProductAndOtherMethodsSendNoth
         IOSPayment::startPayment(order);
     pumpFor(0.3);
     EXPECT_TRUE(op->seen().orders.empty());
-    EXPECT_EQ(store->pendingPurchases().size(), 1u);
+    EXPECT_EQ(store->pendingPurchases().size(), 2u);
 }
 
 TEST_F(IOSPaymentTest, ReceiptRepliesDecideWhetherTheTransactionStaysHeld) {
@@ -201,7 +210,12 @@ TEST_F(IOSPaymentTest, ReceiptRepliesDecideWhetherTheTransactionStaysHeld) {
         {body(R"({"status":1})"), {late}, false},
         {body(R"({"status":7})"), {}, false},
         {body("ok, thanks"), {}, true},
-        {body(R"({"status":"1"})"), {}, true},
+        {body(R"({"status":"0"})"), {done}, false},  // the status as digits reads as the number
+        {body(R"({"status":"1"})"), {late}, false},
+        {body(R"({"status":"-1"})"), {}, true},
+        {body(R"({"status":"7"})"), {}, false},
+        {body(R"({"status":"0x1"})"), {}, true},
+        {body(R"({"status":"1.5"})"), {}, true},
         {body(R"({"status":1.5})"), {}, true},
         {body(R"({"desc":"no status"})"), {}, true},
         {body("", 500), {failed}, true},
@@ -326,6 +340,24 @@ TEST_F(IOSPaymentTest, AReceiptHeldOverARestartIsUploadedAtTheNextLobbyEntryAndC
     IOSPayment::rechargeTransactions();
     ASSERT_TRUE(pump([&] { return op->seen().receipts.size() == 3 && IOSPayment::uploadsInFlight() == 0; }));
     EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(op->seen().credited, std::vector<std::string>{"2001"});
+    EXPECT_EQ(ledger->get(paytest::kUid).gold, 1'060'000u);
+}
+
+// A receipt server that writes its status as digits: the purchase is credited once, the player
+// sees the success, and neither a lobby entry nor a restart sends the receipt again.
+TEST_F(IOSPaymentTest, AReceiptAnsweredWithATextStatusIsSettledOnceAndLeavesNothingHeld) {
+    op->answerReceiptStatusAsText(true);
+    buyAndUpload();
+    EXPECT_EQ(alertTexts(), std::vector<std::string>{"支付成功 / 恭喜您，订单已成功!"});
+    EXPECT_EQ(held(), 0u);
+    director.runWithScene(SceneHall::create());
+    pumpFor(0.5);
+    makeWrapper();
+    IOSPayment::rechargeTransactions();
+    pumpFor(0.5);
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(op->seen().receipts.size(), 1u);
     EXPECT_EQ(op->seen().credited, std::vector<std::string>{"2001"});
     EXPECT_EQ(ledger->get(paytest::kUid).gold, 1'060'000u);
 }

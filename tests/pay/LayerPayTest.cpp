@@ -10,12 +10,15 @@
 #include "engine/Device.h"
 #include "game.h"
 #include "pay/LayerPay.h"
+#include "pay/PayAlert.h"
 #include "pay/PayFixture.h"
+#include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "utils/Pay.h"
 #include "utils/PlayerValues.h"
 
 using nlohmann::json;
+using test_support::TestHttpReply;
 
 namespace {
 
@@ -231,6 +234,90 @@ TEST_F(LayerPayTest, OnIOSTheWindowOrdersThroughThePaymentModuleAndStaysOpen) {
     // The click log of each press.
     ASSERT_TRUE(pump([&] { return site->posts().size() >= 2; }));
     EXPECT_NE(site->posts()[0].body.find("goods1003"), std::string::npos);
+}
+
+// Alipay on iOS: the order waits on the payment server. The waiting state shows from the
+// press on, a second press meanwhile posts nothing, and the channel is started once.
+TEST_F(LayerPayTest, OnIOSASecondPressWhileTheOrderWaitsShowsTheWaitAndOrdersOnce) {
+    TestHttpReply slow{200, {}, "application/json", R"({"status":1,"data":{"orderId":"T9"}})"};
+    slow.delaySeconds = 0.4;
+    op->scriptPaymentReply(slow);
+    auto window = open({list, 1, 1, "商城充值", nullptr});
+    auto alipay = testsupport::findByName(*window, "method1");
+    ASSERT_TRUE(alipay);
+    testsupport::tap(*alipay);
+    frame();
+    EXPECT_TRUE(payBusy::shown());
+    testsupport::tap(*alipay);
+    frame();
+    EXPECT_TRUE(payBusy::shown());
+    ASSERT_TRUE(test_support::pumpUntil(
+        clock, [&] { return !host.callsTo("iOSBridge", "startAliPayment").empty(); },
+        [&] { server.poll(); }, {.realSleepMicros = 20'000}));
+    EXPECT_FALSE(payBusy::shown());
+    pumpFor(0.3);
+    EXPECT_EQ(op->seen().orders.size(), 1u);
+    EXPECT_EQ(host.callsTo("iOSBridge", "startAliPayment").size(), 1u);
+    EXPECT_NE(window->parent(), nullptr);
+
+    // A refused order clears the wait too, and the next press orders again.
+    op->scriptPaymentReply({200, {}, "application/json", R"({"status":-3})"});
+    testsupport::tap(*alipay);
+    EXPECT_TRUE(payBusy::shown());
+    ASSERT_TRUE(pump([&] { return !payBusy::shown(); }));
+    EXPECT_EQ(op->seen().orders.size(), 2u);
+    EXPECT_TRUE(testsupport::findLabel(*game.toastLayer, "请求失败，请稍后再试！code: -3"));
+}
+
+// A goods without a product id of its own buys the first product of the list on the App Store,
+// and that product is what the receipt credits.
+TEST_F(LayerPayTest, OnIOSAGoodsWithoutAProductIdBuysTheFirstProduct) {
+    connect();
+    list[0]["describe"] = "";
+    auto window = open({list, 1, 1, "商城充值", nullptr});
+    testsupport::tap(*testsupport::findByName(*window, "method6"));
+    ASSERT_TRUE(pump([&] { return store->pendingPurchases().size() == 1; }));
+    EXPECT_TRUE(alertTexts().empty());
+    const std::string id = store->pendingPurchases()[0];
+    EXPECT_EQ(store->transaction(id)["productIdentifier"], "gold6");
+    store->completePurchase(id);
+    ASSERT_TRUE(pump([&] { return held() == 0 && !op->seen().receipts.empty(); }));
+    EXPECT_EQ(op->seen().credited, std::vector<std::string>{"2001"});
+    EXPECT_EQ(ledger->get(paytest::kUid).gold, 1'060'000u);
+}
+
+// The desktop host has no payment: a method button says so and names the console line that
+// credits the goods, orders nothing, and the window stays open for another press.
+TEST_F(LayerPayTest, OnTheDesktopAMethodButtonTellsHowAPurchaseIsCredited) {
+    engine::Device::shared().setPlatform("linux");
+    const auto before = ledger->get(paytest::kUid);
+    auto window = open({list, 1, 1, "商城充值", nullptr});
+    const auto notice = [&](const std::string& goodsId) {
+        auto dialogs = testsupport::findAll<DialogControlBack>(*window);
+        EXPECT_EQ(dialogs.size(), 1u);
+        if (dialogs.size() != 1) return false;
+        EXPECT_EQ(dialogs[0]->textLabel()->string(), "本机不能支付。开发服务器上充值请在控制台输入：\necho \"credit " +
+                                                         goodsId + "\" > build/devserver.console");
+        pumpFor(0.3);  // the dialog has grown
+        testsupport::tap(*dialogs[0]->okButton());
+        frame();
+        return testsupport::findAll<DialogControlBack>(*window).empty();
+    };
+    for (int press = 0; press < 2; ++press) {
+        testsupport::tap(*testsupport::findByName(*window, "method1"));
+        frame();
+        EXPECT_TRUE(notice("1003")) << "press " << press;
+        EXPECT_NE(window->parent(), nullptr);
+    }
+    testsupport::tap(*window->tabs().at(1));
+    testsupport::tap(*testsupport::findByName(*window, "method2"));
+    frame();
+    EXPECT_TRUE(notice("1002"));
+    pumpFor(0.3);
+    EXPECT_TRUE(op->seen().orders.empty());
+    EXPECT_TRUE(host.callsTo("com/qx/paysdk/QXPay", "pay").empty());
+    EXPECT_EQ(ledger->get(paytest::kUid).gold, before.gold);
+    EXPECT_EQ(ledger->get(paytest::kUid).totalPaid, before.totalPaid);
 }
 
 TEST_F(LayerPayTest, AnEmptyListOrAPositionPastItLeavesAWindowThatOnlyCloses) {

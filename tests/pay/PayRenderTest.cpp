@@ -8,6 +8,7 @@
 #include "engine/Device.h"
 #include "engine/FileUtils.h"
 #include "game.h"
+#include "dialog/DialogControlBack.h"
 #include "pay/LayerFirstPay.h"
 #include "pay/LayerPay.h"
 #include "pay/LayerPaySuccess.h"
@@ -18,6 +19,7 @@
 #include "support/EngineTest.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
+#include "utils/Pay.h"
 
 using nlohmann::json;
 using engine::Color4B;
@@ -110,6 +112,15 @@ TEST_F(PayRender, OffersNoticeAndAlerts) {
     expectReadable(draw("diamond-list.png", [] { game.tipLayer->addChild(LayerThirdDiamond::create("")); }), "diamonds");
     expectReadable(draw("pay-notice.png", [] { LayerPaySuccess::show("恭喜您充值成功，6万金币已到账！", 2); }), "notice");
     expectReadable(draw("pay-alert.png", [] { PayAlert::show("支付成功", "恭喜您，订单已成功!", "OK"); }), "alert");
+    // The desktop's answer to a method button: the window with the notice over it.
+    expectReadable(draw("pay-window-desktop.png",
+                        [&] {
+                            auto window = LayerPay::create({game.tgoodsConfig, 1, 1, "", nullptr});
+                            game.tipLayer->addChild(window);
+                            window->addChild(DialogControlBack::create(nullptr, utils::noHostPaymentText("1003")),
+                                             utils::kOrderInProgressDepth);
+                        }),
+                   "desktop pay notice");
 }
 
 }  // namespace

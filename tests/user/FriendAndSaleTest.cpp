@@ -192,7 +192,7 @@ TEST_F(SellGifts, PlusStopsAtWhatIsOwnedAndASaleSendsTheOneColumn) {
     EXPECT_EQ(game.player["vm"], 1'100'000);
 }
 
-TEST_F(SellGifts, ARefusalKeepsTheReasonTheServerGave) {
+TEST_F(SellGifts, ARefusalShowsTheServersReasonAndThenTheFailure) {
     const struct {
         int code;
         std::string reason;
@@ -205,7 +205,8 @@ TEST_F(SellGifts, ARefusalKeepsTheReasonTheServerGave) {
         press("sell4");
         ASSERT_TRUE(pumpUntil([&] { return !popup->parent(); }));
         EXPECT_TRUE(toasted(c.reason));
-        EXPECT_FALSE(toasted("变卖礼物失败"));
+        pumpFor(LayerSalesGift::kSellFailedDelay + 0.1);
+        EXPECT_TRUE(toasted("变卖礼物失败"));
         EXPECT_EQ(game.player["vm"], kGold);
         EXPECT_TRUE(calls.empty());
     }
@@ -225,7 +226,7 @@ TEST_F(SellGifts, BadCountsPickNothing) {
 // ---------------------------------------------------------------------------------------------
 // Clearing eggs
 
-TEST_F(SellGifts, ClearingEggsPicksUpToTheOwnedCountAndNeverAsksForTheSameEggsTwice) {
+TEST_F(SellGifts, ClearingEggsPicksUpToTheOwnedCountAndARefusalCanBeAskedAgain) {
     game.player["gift"] = json{0, 3, 0, 0, 0};
     int cleared = 0;
     auto chooser = LayerChooseItem::create(
@@ -233,6 +234,7 @@ TEST_F(SellGifts, ClearingEggsPicksUpToTheOwnedCountAndNeverAsksForTheSameEggsTw
         [&](std::int64_t, std::int64_t, std::int64_t) { ++cleared; });
     game.alertLayer->addChild(chooser, LayerChooseItem::kDepth);
     pumpFor(0.3);
+    desk->clearEggs = {.result = 0};
     for (int i = 0; i < 4; ++i) press("plus1");
     EXPECT_EQ(label("count1"), "3");
     EXPECT_EQ(label("total1"), "30000");
@@ -241,13 +243,17 @@ TEST_F(SellGifts, ClearingEggsPicksUpToTheOwnedCountAndNeverAsksForTheSameEggsTw
     EXPECT_EQ(label("total1"), "0");
     ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_CLEAR_EGGS, 1));
     EXPECT_EQ(reader(lastBody(NET_CONFIG::MSG_REQ_CLEAR_EGGS)).readInt(), 3);
-    ASSERT_TRUE(pumpUntil([&] { return cleared == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return toasted(std::string(Language::get("CLEAR_EGGS_FAILED"))); }));
+    EXPECT_EQ(cleared, 0);
 
-    press("plus1");
-    EXPECT_EQ(label("count1"), "0") << "the three eggs were asked for already";
+    // The refused eggs are still there to pick and ask for again.
+    desk->clearEggs = {.result = 1, .gold = 30'000, .eggsLeft = 0, .change = -30'000};
+    for (int i = 0; i < 4; ++i) press("plus1");
+    EXPECT_EQ(label("count1"), "3");
     press("use1");
-    settle();
-    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_CLEAR_EGGS), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return cleared == 1; }));
+    EXPECT_EQ(reader(lastBody(NET_CONFIG::MSG_REQ_CLEAR_EGGS)).readInt(), 3);
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_CLEAR_EGGS), 2u);
     EXPECT_TRUE(chooser->parent()) << "the opener removes it";
 }
 

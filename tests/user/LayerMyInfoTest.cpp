@@ -713,6 +713,21 @@ TEST_F(MyInfoTest, ClearingEggsUpdatesTheEggSlotAndTheGoldAndClosesTheChooser) {
     ASSERT_TRUE(pumpUntil([&] { return shows(std::string(Language::get("CLEAR_EGGS_FAILED"))); }));
     EXPECT_TRUE(chooser->parent());
     EXPECT_EQ(text(info, 2, myinfo_pages::giftCountName(2)), "2");
+
+    // The same chooser asks again for both eggs; a second press before the reply sends nothing.
+    desk->clearEggs = {.result = 1, .gold = 10'000, .eggsLeft = 0, .change = -20'000, .charm = 4};
+    const std::size_t before = server.count(NET_CONFIG::MSG_REQ_CLEAR_EGGS);
+    for (int i = 0; i < 2; ++i) testsupport::tap(*testsupport::findByName(*chooser, "plus1"));
+    testsupport::tap(*testsupport::findByName(*chooser, "use1"));
+    for (int i = 0; i < 2; ++i) testsupport::tap(*testsupport::findByName(*chooser, "plus1"));
+    testsupport::tap(*testsupport::findByName(*chooser, "use1"));
+    ASSERT_TRUE(pumpUntil([&] { return !chooser->parent(); }));
+    settle();
+    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_CLEAR_EGGS), before + 1);
+    QXByteArray again(lastBody(NET_CONFIG::MSG_REQ_CLEAR_EGGS), QXByteArray::ENDIAN_LITTLE);
+    EXPECT_EQ(again.readInt(), 2);
+    EXPECT_EQ(game.player["vm"], 10'000);
+    EXPECT_EQ(text(info, 2, myinfo_pages::giftCountName(2)), "0");
 }
 
 TEST_F(MyInfoTest, ASaleUpdatesTheSellableSlotsAndTheGold) {
