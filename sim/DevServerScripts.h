@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -73,12 +74,17 @@ struct Scripts {
     std::shared_ptr<account_script::State> account;
     // The level-1 card table: the player with three bots, whole hands; its owner calls tick().
     std::shared_ptr<dealing_table::Table> cardTable;
+    // The dealing table of every card-table room of the lobby (levels 1, 2, 3 and 7), level 1
+    // first, each with bots at the room's stakes; its owner calls tick() on each.
+    std::vector<std::shared_ptr<dealing_table::Table>> cardTables;
     // The online reward: 500 gold every 10 minutes, three times.
     std::shared_ptr<online_reward_script::State> onlineReward;
 };
 
 // The dealing table of the level-1 room: the player at seat 3, bots at seats 4, 0 and 1.
 dealing_table::Config cardTableConfig();
+// The dealing tables of the lobby's other card-table rooms (2, 3, 7), laid out as level 1's.
+std::vector<dealing_table::Config> higherTableConfigs();
 
 // Installs every script on the server. `config` is the remote configuration the operator
 // publishes; its horn cost ("base"."h") is what the horn charges.
