@@ -333,7 +333,7 @@ void Table::advanceTurn() {
     };
     if (ahead(firstActor_) <= ahead(next)) ++round_;
     actor_ = next;
-    turnSince_ = now_();
+    turnSince_ = std::max(now_(), turnSince_);  // a move made while the cards fly starts no turn early
 }
 
 void Table::follow(int seat, int stepIndex, bool raise) {

@@ -25,6 +25,7 @@
 #include "sim/scripts/DealingTable.h"
 #include "sim/scripts/TableRules.h"
 #include "support/NetFixture.h"
+#include "support/NetPump.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ struct Frame {
 
 // What a test asks of the table: the table as it is set up, and the guest's moves to get there.
 enum class Step { Ready, Hand, MyTurn, Follow, AllIn, Look, GiveUp };
-struct Setup {
+struct TableSetup {
     int bots = 2;                    // at seats 0 and 3
     std::uint64_t guestGold = 50'000;
     int minRound = 2;
@@ -67,7 +68,7 @@ protected:
         if (stepper_) clock.detach(stepper_);
     }
 
-    void open(const Setup& setup) {
+    void open(const TableSetup& setup) {
         ledger->with(ts::Ledger::kUnsignedUid, [&](ts::Account& a) { a.gold = setup.guestGold; });
         config.guestSeat = kGuest;
         config.ante = kAnte;
@@ -181,7 +182,7 @@ private:
 
 struct RuleCase {
     const char* name;
-    Setup setup;
+    TableSetup setup;
     Ask ask;
     std::uint32_t code;  // what the refusal carries (0 for all-in, whose reply has none)
     const char* rule;    // the rule's words in the table: the case proves that very row
@@ -310,7 +311,7 @@ TEST(DealingTableRules, EveryRuleHasARefusalCase) {
 
 struct LegalCase {
     const char* name;
-    Setup setup;
+    TableSetup setup;
     Ask ask;
     int notice;
     std::int64_t cost;  // taken from the guest's gold on the ledger
@@ -446,7 +447,7 @@ TEST_F(DealingRulesFixture, TwoHundredSeededHandsRefuseNoLegalMoveAndKeepTheMone
                 r.readUInt();
                 std::int64_t results = 0;
                 for (int s = 0; s < 5; ++s) {
-                    const std::uint64_t vm = r.readULong();
+                    const std::uint64_t vm = r.readInt64();
                     results += r.readInt();
                     r.readUInt();
                     r.readUInt();
@@ -565,14 +566,15 @@ TEST_F(DealingRulesFixture, TwoHundredSeededHandsRefuseNoLegalMoveAndKeepTheMone
     };
 
     double lastMove = -1;
-    ASSERT_TRUE(pumpUntil([&] {
+    // Seconds of real time at most: the run is some twenty minutes on the fake clock.
+    ASSERT_TRUE(ts::pumpUntil(clock, [&] {
         if (hands >= 200) return true;
         if (!waiting && table->guestSeated() && table->actor() == kGuest && clock.now() - lastMove > 0.3) {
             lastMove = clock.now();
             play();
         }
         return false;
-    }));
+    }, [this] { server.poll(); }, {.realLimitSeconds = 60, .realSleepMicros = 0})) << hands << " hands";
 
     EXPECT_EQ(refusedLegal, 0);
     EXPECT_GE(noGold, 1) << "the guest ran out of gold and was told so";
