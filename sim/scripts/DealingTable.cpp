@@ -699,9 +699,14 @@ std::shared_ptr<Table> install(TestGameServer& server, std::shared_ptr<Ledger> l
             if (other) other(s, r);
         });
     }
+    // With a table per room, a request goes to the table the sender sits at; the others pass
+    // it on to what answered it before.
     auto on = [&server, weak](std::uint16_t id, std::function<void(Table&, const Bytes&)> f) {
-        server.onRequest(id, [weak, f](TestGameServer&, const TestGameServer::Request& r) {
-            if (auto t = weak.lock()) f(*t, r.body);
+        auto other = server.responder(id);
+        server.onRequest(id, [weak, f, other](TestGameServer& s, const TestGameServer::Request& r) {
+            auto t = weak.lock();
+            if (t && (t->seatedConnection() == r.connection || !other)) return f(*t, r.body);
+            if (other) other(s, r);
         });
     };
     on(ID::MSG_REQ_GAME_READY, [](Table& t, const Bytes&) { t.onReady(); });

@@ -161,6 +161,8 @@ public:
     // stops, sending nothing more, until the next entry.
     void onLeave(int connection);
     bool guestSeated() const { return connection_ != 0 && seats_[config_.guestSeat].has_value(); }
+    // The connection of the seated guest; 0 when nobody sits here.
+    int seatedConnection() const { return guestSeated() ? connection_ : 0; }
 
 private:
     void send(std::uint16_t id, const std::vector<std::uint8_t>& body);
