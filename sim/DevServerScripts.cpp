@@ -305,6 +305,20 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
         s.cardTables.push_back(dealing_table::install(server, ledger, std::move(table), now));
     }
     s.cardTable = s.cardTables.front();
+    {
+        // The dealing tables answer their rooms' entries themselves; the router still learns
+        // that the player is at a card table, so leaving goes to the card table's answers.
+        auto inner = server.responder(NET_CONFIG::MSG_REQ_ENTER_ROOM);
+        std::vector<std::int32_t> levels;
+        for (const auto& t : s.cardTables) levels.push_back(t->config().level);
+        server.onRequest(NET_CONFIG::MSG_REQ_ENTER_ROOM, [router = s.router, inner, levels](
+                                                             TestGameServer& srv, const TestGameServer::Request& q) {
+            const auto request = room_script::parseEnterRequest(q.body);
+            if (request && std::find(levels.begin(), levels.end(), request->level) != levels.end())
+                router->at[q.connection] = table_router::Table::Card;
+            if (inner) inner(srv, q);
+        });
+    }
     private_script::guardEntries(server, s.privateTables);
     installPlayerCards(server, s, ledger, config);
     installChatBot(server, s);

@@ -6,8 +6,9 @@
 //   dev_server::Scripts scripts = dev_server::install(server, ledger, config);
 //
 // A login leads to the lobby with its rooms and the slot machine allowed; the account
-// "test01" / "pass01" is known besides the guests. A level-1 entry seats the player with three
-// bots at a dealing table that plays whole hands; leaving it goes back to the lobby.
+// "test01" / "pass01" is known besides the guests. An entry at a card-table room (levels 1, 2,
+// 3, 7) seats the player with three bots at that room's dealing table, which plays whole hands
+// by the table's rules; leaving it goes back to the lobby.
 // The friends, rivals and the stranger of sim/scripts/FriendShowcase answer the friend list,
 // the rival list and their detail requests.
 

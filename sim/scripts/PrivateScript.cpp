@@ -101,12 +101,13 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         auto c = parseCreateRequest(q.body);
         if (!c) return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(2));
         const std::int32_t uid = st.ledger->uidOf(q.connection);
-        // The checks that cost nothing go first: one table per owner, names unique, sane rules.
+        // The checks that cost nothing go first: one table per owner, names unique, a base stake
+        // and hours to pay for.
         if (std::any_of(st.tables.begin(), st.tables.end(), [&](const Entry& e) { return e.owner == uid; }))
             return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(OWN_TABLE_EXISTS));
         if (std::any_of(st.tables.begin(), st.tables.end(), [&](const Entry& e) { return e.tableName == c->name; }))
             return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(NAME_TAKEN));
-        if (c->dizhu <= 0 || c->dingzhu < c->dizhu || c->payHour == 0 || c->name.empty())
+        if (c->dizhu <= 0 || c->payHour == 0)
             return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(BAD_RULES));
         const auto refusal = st.ledger->with(uid, [&](Account& a) -> std::optional<std::uint32_t> {
             if (c->payType == 1) {
