@@ -298,6 +298,20 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     std::vector<dealing_table::Config> tables = higherTableConfigs();
     tables.insert(tables.begin(), cardTableConfig());
     for (dealing_table::Config& table : tables) {
+        // A room the published configuration lists deals at the stakes and rounds the lobby shows.
+        for (const nlohmann::json& room : config.value("room_new", nlohmann::json::array())) {
+            if (!room.is_object() || room.value("tableLevel", nlohmann::json()) != table.level) continue;
+            const nlohmann::json steps = room.value("vmSteps", nlohmann::json());
+            if (steps.is_array() && steps.size() == table.vmSteps.size() &&
+                std::all_of(steps.begin(), steps.end(), [](const nlohmann::json& v) { return v.is_number_unsigned(); })) {
+                for (std::size_t i = 0; i < steps.size(); ++i) table.vmSteps[i] = steps[i].get<std::uint32_t>();
+                table.ante = room.value("guo_di", nlohmann::json()).is_number_unsigned() ? room["guo_di"].get<std::uint32_t>()
+                                                                                         : table.vmSteps[0];
+            }
+            if (room.value("minRound", nlohmann::json()).is_number_integer()) table.minRound = room["minRound"].get<int>();
+            if (room.value("maxRound", nlohmann::json()).is_number_integer())
+                table.maxRound = std::max(1, room["maxRound"].get<int>());
+        }
         // Every bot at a table has a card, the newcomers too.
         table.onBotSeated = [players = s.players](const dealing_table::Seat& seat, int pos) {
             (*players)[static_cast<std::int32_t>(seat.uid)] = botCard(seat.uid, seat.nickname, pos, seat.vm);
