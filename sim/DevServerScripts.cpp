@@ -1,6 +1,7 @@
 #include "sim/DevServerScripts.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <set>
@@ -29,6 +30,10 @@ static bankerroom_script::RoundSettings hundredRoundSettings() {
                     {30002, 650'000'000, "庄家老李", "0", 2},
                     {30003, 720'000'000, "庄家阿强", "0", 4}};
     r.queueBots = {{30002, 650'000'000, 2, "庄家老李", "0"}, {30003, 720'000'000, 4, "庄家阿强", "0"}};
+    // Chips a new player can bet: the guest's 10万 gold bets up to a fifth of it.
+    r.chipValues = {1'000, 5'000, 10'000, 50'000, 100'000};
+    r.bots = {{0, 50'000'000, "发哥", "0", 30101, 1}, {1, 80'000'000, "秋香", "0", 30102, 0},
+              {3, 45'000'000, "天门必胜", "0", 30103, 1}};
     return r;
 }
 
@@ -64,7 +69,54 @@ dealing_table::Config cardTableConfig() {
     return c;
 }
 
+std::vector<dealing_table::Config> higherTableConfigs() {
+    struct Room {
+        std::int32_t level;
+        std::array<std::uint32_t, 5> steps;
+        std::uint64_t gold;  // the bots' gold: from this to three times it
+        const char* names[3];
+    };
+    const Room rooms[] = {
+        {2, {500, 1000, 2000, 3000, 5000}, 600'000, {"大刘", "阿珍", "小马哥"}},
+        {3, {5000, 10000, 20000, 30000, 50000}, 6'000'000, {"钱多多", "梅姐", "赌神高进"}},
+        {7, {50'000, 100'000, 200'000, 300'000, 500'000}, 60'000'000, {"煤老板", "富贵姐", "金主爸爸"}},
+    };
+    std::vector<dealing_table::Config> configs;
+    for (const Room& r : rooms) {
+        dealing_table::Config c = cardTableConfig();
+        c.level = r.level;
+        c.tableId = r.level * 1000 + 1;
+        c.botUidBase = 50'000 + static_cast<std::uint32_t>(r.level) * 1000;
+        c.vmSteps = r.steps;
+        c.ante = r.steps[0];
+        c.seed = static_cast<std::uint32_t>(20 + r.level);
+        c.bots = {{.pos = 4, .nickname = r.names[0], .vm = r.gold},
+                  {.pos = 0, .nickname = r.names[1], .vm = r.gold * 2},
+                  {.pos = 1, .nickname = r.names[2], .vm = r.gold * 3}};
+        configs.push_back(c);
+    }
+    return configs;
+}
+
 namespace {
+
+// Where the card table's players say they are from and what they say of themselves.
+const char* const kBotCities[] = {"广东 东莞", "浙江 温州", "北京 朝阳", "上海 浦东", "湖南 长沙"};
+const char* const kBotSigns[] = {"手气来了挡不住", "小赌怡情，交个朋友", "跟我比牌，你敢吗", "今天不输钱", "豹子走一个"};
+
+user_detail_script::UserDetail botCard(std::uint32_t uid, const std::string& nickname, int pos, std::uint64_t vm) {
+    user_detail_script::UserDetail d;
+    d.uid = uid;
+    d.nickname = nickname;
+    d.gender = static_cast<std::uint8_t>(pos % 2);
+    d.vm = vm;
+    d.rm = static_cast<std::uint32_t>(10 + pos);
+    d.charm = 5;
+    d.flower = 2;
+    d.address = kBotCities[pos % 5];
+    d.descr = kBotSigns[pos % 5];
+    return d;
+}
 
 // The players of the development card table get cards: each bot has a detail record, and a
 // signed-in player's own record comes from the ledger. Gifts, gift packs of friend requests
@@ -73,19 +125,9 @@ namespace {
 void installPlayerCards(TestGameServer& server, const Scripts& s, const std::shared_ptr<Ledger>& ledger,
                         const nlohmann::json& config) {
     auto players = s.players;
-    for (const auto& bot : cardTableConfig().bots) {
-        user_detail_script::UserDetail d;
-        d.uid = room_script::kBotUidBase + bot.pos;
-        d.nickname = bot.nickname;
-        d.gender = bot.pos % 2;
-        d.vm = bot.vm;
-        d.rm = 10 + bot.pos;
-        d.charm = 5;
-        d.flower = 2;
-        d.address = "开发服务器的第" + std::to_string(bot.pos) + "号座位";
-        d.descr = "机器人陪你玩牌，欢迎送花加好友";
-        (*players)[static_cast<std::int32_t>(d.uid)] = d;
-    }
+    for (const auto& bot : cardTableConfig().bots)
+        (*players)[static_cast<std::int32_t>(room_script::kBotUidBase + bot.pos)] =
+            botCard(room_script::kBotUidBase + bot.pos, bot.nickname, bot.pos, bot.vm);
     horn_bots::addCards(*players);
     const nlohmann::json gifts = config.value("gift", nlohmann::json::array());
     auto price = [gifts](std::int64_t id) -> std::uint64_t {
@@ -115,7 +157,7 @@ void installPlayerCards(TestGameServer& server, const Scripts& s, const std::sha
                                     .rm = static_cast<std::uint32_t>(std::max<std::int64_t>(0, a.diamonds)),
                                     .ticket = static_cast<std::uint32_t>(std::max<std::int64_t>(0, a.tickets)),
                                     .nickname = login_script::defaultLoginReply().player.nickname,
-                                    .address = "本机", .descr = "开发服务器上的玩家"};
+                                    .address = "广东 广州", .descr = "这个人很懒，什么都没留下"};
             // The own record counts the hands as the login reply does, also after more hands.
             auto& own = (*players)[*uid];
             own.wonCount = kOpeningWins + a.handsWon;
@@ -206,11 +248,15 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     // Played enough hands, and VIP 1 on the first account, for the private-table gate.
     login.reply.player.wonCount = kOpeningWins;
     ledger->with(Ledger::kUnsignedUid, [](Account& a) { a.vipLevel = std::max<std::uint8_t>(a.vipLevel, 1); });
+    const int signInDay = login.reply.daily ? login.reply.daily->days : 1;
     s.accounts = login_script::installReplies(server, std::move(login), ledger);
     s.tables = room_script::installReplies(server, {}, ledger);
     table_script::installReplies(server);
     const auto cardTable = table_router::take(server);
     s.hundredTable = bankerroom_script::installReplies(server, ledger);
+    const char* const onlookers[] = {"看热闹的", "路过打酱油", "天天好运", "小财迷", "不服来战"};
+    for (int i = 0; i < 5; ++i)
+        s.hundredTable->offSeat.push_back({static_cast<std::uint64_t>(200'000 + 150'000 * i), onlookers[i], "0"});
     s.hundredRounds = bankerroom_script::installRounds(server, s.hundredTable, hundredRoundSettings());
     const auto hundredPlayers = table_router::take(server);
     s.router = table_router::install(server, cardTable, hundredPlayers);
@@ -218,7 +264,7 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     // A mailbox to read in the lobby's mail and the info centre's messages page, newest first.
     s.mail->mails = {{3, 0, 7, "2026-12-28 09:30:00", "系统维护将于今晚24:00进行，请提前退出牌桌。"},
                      {2, 1, 2, "2026-12-27 20:15:00", "您充值的60钻石已到账，祝您游戏愉快！"},
-                     {1, 1, 0, "2026-12-26 08:00:00", "欢迎来到开发服务器，新玩家已获赠10万金币。"}};
+                     {1, 1, 0, "2026-12-26 08:00:00", "欢迎来到三张牌，新玩家已获赠10万金币。"}};
     s.wealth = notice_script::installReplies(server, ledger);
     s.players = user_detail_script::installReplies(server);
     s.tasks = task_script::installReplies(server);
@@ -230,6 +276,18 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     s.slotMachine = pullba_script::installReplies(server, ledger);
     s.slotMachine->shuffleSeed = 31;  // deals, ranks and pays real hands
     s.hall = hall_script::installReplies(server, ledger);
+    // The sign-in pays what its tile shows for the day reached, and the VIP extra the page names.
+    s.hall->signInAwardOf = [config, signInDay](const Account& a) {
+        auto whole = [](const nlohmann::json& v) { return v.is_number_integer() ? v.get<std::int32_t>() : 0; };
+        const nlohmann::json days = config.value("base", nlohmann::json::object()).value("login", nlohmann::json::array());
+        const nlohmann::json vips = config.value("vip", nlohmann::json::array());
+        std::int32_t gold = 0;
+        if (days.is_array() && !days.empty())
+            gold = whole(days[std::min<std::size_t>(static_cast<std::size_t>(std::max(signInDay, 1)) - 1, days.size() - 1)]);
+        if (vips.is_array() && a.vipLevel < vips.size() && vips[a.vipLevel].is_object())
+            gold += whole(vips[a.vipLevel].value("l", nlohmann::json()));
+        return gold;
+    };
     s.account = account_script::installReplies(server, s.accounts);
     chat_script::Replies horn;
     horn.ledger = ledger;
@@ -242,7 +300,44 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
     }
     s.onlineReward = online_reward_script::installReplies(server, ledger, {}, now);
     // After the room script, so that the level-1 entry and change reach the dealing table.
-    s.cardTable = dealing_table::install(server, ledger, cardTableConfig(), std::move(now));
+    std::vector<dealing_table::Config> tables = higherTableConfigs();
+    tables.insert(tables.begin(), cardTableConfig());
+    for (dealing_table::Config& table : tables) {
+        // A room the published configuration lists deals at the stakes and rounds the lobby shows.
+        for (const nlohmann::json& room : config.value("room_new", nlohmann::json::array())) {
+            if (!room.is_object() || room.value("tableLevel", nlohmann::json()) != table.level) continue;
+            const nlohmann::json steps = room.value("vmSteps", nlohmann::json());
+            if (steps.is_array() && steps.size() == table.vmSteps.size() &&
+                std::all_of(steps.begin(), steps.end(), [](const nlohmann::json& v) { return v.is_number_unsigned(); })) {
+                for (std::size_t i = 0; i < steps.size(); ++i) table.vmSteps[i] = steps[i].get<std::uint32_t>();
+                table.ante = room.value("guo_di", nlohmann::json()).is_number_unsigned() ? room["guo_di"].get<std::uint32_t>()
+                                                                                         : table.vmSteps[0];
+            }
+            if (room.value("minRound", nlohmann::json()).is_number_integer()) table.minRound = room["minRound"].get<int>();
+            if (room.value("maxRound", nlohmann::json()).is_number_integer())
+                table.maxRound = std::max(1, room["maxRound"].get<int>());
+        }
+        // Every bot at a table has a card, the newcomers too.
+        table.onBotSeated = [players = s.players](const dealing_table::Seat& seat, int pos) {
+            (*players)[static_cast<std::int32_t>(seat.uid)] = botCard(seat.uid, seat.nickname, pos, seat.vm);
+        };
+        s.cardTables.push_back(dealing_table::install(server, ledger, std::move(table), now));
+    }
+    s.cardTable = s.cardTables.front();
+    {
+        // The dealing tables answer their rooms' entries themselves; the router still learns
+        // that the player is at a card table, so leaving goes to the card table's answers.
+        auto inner = server.responder(NET_CONFIG::MSG_REQ_ENTER_ROOM);
+        std::vector<std::int32_t> levels;
+        for (const auto& t : s.cardTables) levels.push_back(t->config().level);
+        server.onRequest(NET_CONFIG::MSG_REQ_ENTER_ROOM, [router = s.router, inner, levels](
+                                                             TestGameServer& srv, const TestGameServer::Request& q) {
+            const auto request = room_script::parseEnterRequest(q.body);
+            if (request && std::find(levels.begin(), levels.end(), request->level) != levels.end())
+                router->at[q.connection] = table_router::Table::Card;
+            if (inner) inner(srv, q);
+        });
+    }
     private_script::guardEntries(server, s.privateTables);
     installPlayerCards(server, s, ledger, config);
     installChatBot(server, s);

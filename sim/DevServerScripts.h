@@ -6,14 +6,16 @@
 //   dev_server::Scripts scripts = dev_server::install(server, ledger, config);
 //
 // A login leads to the lobby with its rooms and the slot machine allowed; the account
-// "test01" / "pass01" is known besides the guests. A level-1 entry seats the player with three
-// bots at a dealing table that plays whole hands; leaving it goes back to the lobby.
+// "test01" / "pass01" is known besides the guests. An entry at a card-table room (levels 1, 2,
+// 3, 7) seats the player with three bots at that room's dealing table, which plays whole hands
+// by the table's rules; leaving it goes back to the lobby.
 // The friends, rivals and the stranger of sim/scripts/FriendShowcase answer the friend list,
 // the rival list and their detail requests.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -75,12 +77,17 @@ struct Scripts {
     std::shared_ptr<account_script::State> account;
     // The level-1 card table: the player with three bots, whole hands; its owner calls tick().
     std::shared_ptr<dealing_table::Table> cardTable;
+    // The dealing table of every card-table room of the lobby (levels 1, 2, 3 and 7), level 1
+    // first, each with bots at the room's stakes; its owner calls tick() on each.
+    std::vector<std::shared_ptr<dealing_table::Table>> cardTables;
     // The online reward: 500 gold every 10 minutes, three times.
     std::shared_ptr<online_reward_script::State> onlineReward;
 };
 
 // The dealing table of the level-1 room: the player at seat 3, bots at seats 4, 0 and 1.
 dealing_table::Config cardTableConfig();
+// The dealing tables of the lobby's other card-table rooms (2, 3, 7), laid out as level 1's.
+std::vector<dealing_table::Config> higherTableConfigs();
 
 // Installs every script on the server. `config` is the remote configuration the operator
 // publishes; its horn cost ("base"."h") is what the horn charges.

@@ -7,6 +7,7 @@
 #include "engine/Base64.h"
 #include "engine/Md5.h"
 #include "engine/UrlEncode.h"
+#include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
 #include "sim/scripts/MailScript.h"
 #include "sim/scripts/NoticeScript.h"
@@ -127,7 +128,9 @@ bool State::creditLocked(std::int32_t uid, const json& goods) {
     const std::int64_t ticketsAdded = number(goods, "v");
     const std::int64_t price = number(goods, "l");
     const json vipRows = config_.value("vip", json::array());
+    std::uint8_t vipBefore = 0;
     const Account after = ledger->with(uid, [&](Account& a) {
+        vipBefore = a.vipLevel;
         a.gold += static_cast<std::uint64_t>(std::max<std::int64_t>(goldAdded, 0));
         a.diamonds += diamondsAdded;
         a.tickets += ticketsAdded;
@@ -135,6 +138,7 @@ bool State::creditLocked(std::int32_t uid, const json& goods) {
         for (const json& row : vipRows)
             if (number(row, "p") <= static_cast<std::int64_t>(a.totalPaid))
                 a.vipLevel = static_cast<std::uint8_t>(std::max<std::int64_t>(a.vipLevel, number(row, "v")));
+        if (number(goods, "p") == 1) a.vipLevel = std::max<std::uint8_t>(a.vipLevel, 1);  // the first pack gives VIP1
         return a;
     });
     notice_script::PayFinish finish;
@@ -145,6 +149,11 @@ bool State::creditLocked(std::int32_t uid, const json& goods) {
     finish.goldAdded = static_cast<std::int32_t>(goldAdded);
     finish.ticketsAdded = static_cast<std::int32_t>(ticketsAdded);
     pushes_.push_back({kPayFinish, notice_script::payFinishBody(finish)});
+    // A level reached by the payment is told as the game server tells it (with the points the
+    // payment earned, in hundredths), so the VIP page follows.
+    if (after.vipLevel != vipBefore)
+        pushes_.push_back({NET_CONFIG::MSG_NOTIFY_UPDATE_VIP,
+                           notice_script::vipChangeBody(after.vipLevel, 0, 0, static_cast<std::int32_t>(price))});
     const std::string name = valueText(goods.value("h2", json("")));
     pushes_.push_back({kNewMail, mail_script::newMailBody(kPayMail, "充值成功！您购买的" + name + "已到账，感谢您的支持。")});
     // The game server tells the player of the paid points and the level they reach.

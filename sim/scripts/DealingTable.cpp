@@ -12,12 +12,15 @@
 #include "sim/scripts/BodyWriter.h"
 #include "sim/scripts/ChatScript.h"
 #include "sim/scripts/RoomScript.h"
+#include "sim/scripts/TableRules.h"
 #include "sim/scripts/TableScript.h"
 
 namespace test_support::dealing_table {
 
 namespace PS = Constants::PLAYER_GAME_STATE;
 namespace ID = NET_CONFIG;
+namespace TR = table_rules;
+using Move = table_rules::Move;
 
 namespace {
 
@@ -50,7 +53,7 @@ Shape shapeOf(const Hand& hand) {
     return {1, r};
 }
 
-bool inPlayState(int state) { return state == PS::PLAYING || state == PS::LOOKCARD || state == PS::ALLIN; }
+bool inPlayState(int state) { return TR::inHandState(state); }
 
 }  // namespace
 
@@ -73,38 +76,47 @@ void Table::send(std::uint16_t id, const std::vector<std::uint8_t>& body) {
 
 std::uint32_t Table::guestUid() const { return static_cast<std::uint32_t>(ledger_->uidOf(connection_)); }
 
-void Table::syncGuest() {
-    if (!seats_[config_.guestSeat]) return;
-    // The table's change since the last sync goes to the ledger, so what the ledger was charged
+void Table::sync() {
+    // Each seat's change since the last sync goes to its account, so what the ledger was charged
     // meanwhile (gifts, expressions, the bank) stays charged.
-    const std::uint64_t vm = seats_[config_.guestSeat]->vm;
-    const std::int64_t change = static_cast<std::int64_t>(vm) - static_cast<std::int64_t>(syncedVm_);
-    syncedVm_ = vm;
-    ledger_->with(static_cast<std::int32_t>(guestUid()), [change](Account& a) {
-        const std::int64_t gold = static_cast<std::int64_t>(a.gold) + change;
-        a.gold = gold < 0 ? 0 : static_cast<std::uint64_t>(gold);
-    });
+    for (auto& seat : seats_) {
+        if (!seat || seat->vm == seat->synced) continue;
+        const std::int64_t change = static_cast<std::int64_t>(seat->vm) - static_cast<std::int64_t>(seat->synced);
+        seat->synced = seat->vm;
+        ledger_->with(static_cast<std::int32_t>(seat->uid), [change](Account& a) {
+            const std::int64_t gold = static_cast<std::int64_t>(a.gold) + change;
+            a.gold = gold < 0 ? 0 : static_cast<std::uint64_t>(gold);
+        });
+    }
+}
+
+Seat Table::newBot(const Bot& bot, std::uint32_t uid, std::string nickname) const {
+    Seat s;
+    s.uid = uid;
+    s.nickname = std::move(nickname);
+    s.vm = s.synced = bot.vm;
+    s.bot = true;
+    return s;
 }
 
 void Table::seatPlayers() {
     seats_ = {};
     running_ = false;
     allInSeat_.reset();
+    newcomerAt_ = {};
     Seat guest;
     guest.uid = guestUid();
     guest.nickname = config_.guestNickname;
-    guest.vm = ledger_->get(static_cast<std::int32_t>(guest.uid)).gold;
-    syncedVm_ = guest.vm;
+    guest.vm = guest.synced = ledger_->get(static_cast<std::int32_t>(guest.uid)).gold;
     seats_[config_.guestSeat] = guest;
     for (const Bot& b : config_.bots) {
         if (b.pos > 4 || seats_[b.pos]) continue;
-        Seat s;
-        s.uid = room_script::kBotUidBase + b.pos;
-        s.nickname = b.nickname.empty() ? "机器人" + std::to_string(b.pos) : b.nickname;
-        s.vm = b.vm;
-        s.bot = true;
+        Seat s = newBot(b, config_.botUidBase + b.pos,
+                        b.nickname.empty() ? "机器人" + std::to_string(b.pos) : b.nickname);
         s.state = PS::READY;
+        ledger_->with(static_cast<std::int32_t>(s.uid), [&](Account& a) { a.gold = s.vm; });
         seats_[b.pos] = s;
+        if (config_.onBotSeated) config_.onBotSeated(s, b.pos);
     }
     readySince_.reset();
     botsReadyAt_.reset();
@@ -128,6 +140,7 @@ void Table::sendSnapshot() {
             u.vm = seats_[seat]->vm;
             u.gameState = static_cast<std::uint8_t>(seats_[seat]->state);
             u.nickname = seats_[seat]->nickname;
+            u.gender = static_cast<std::uint8_t>(seat % 2);
             snap.users.push_back(u);
         }
     send(ID::MSG_RESP_ENTER_ROOM, room_script::tableSnapshotBody(snap));
@@ -141,13 +154,21 @@ void Table::onEnter(int connection) {
 
 void Table::onLeave(int connection) {
     if (!guestSeated() || connection != connection_) return;
-    syncGuest();  // what it staked in a running hand stays lost
+    const int guest = config_.guestSeat;
+    if (running_ && inPlayState(seats_[guest]->state)) {
+        // What the guest staked stays in the pot; the best hand left takes it, told to nobody.
+        connection_ = 0;
+        seats_[guest]->state = PS::GIVE_UP;
+        settleByRank();
+    }
+    sync();
     seats_ = {};
     running_ = false;
     allInSeat_.reset();
     readySince_.reset();
     botsReadyAt_.reset();
     nextBotChat_.reset();
+    newcomerAt_ = {};
     connection_ = 0;
 }
 
@@ -159,6 +180,55 @@ void Table::onChange(int connection) {
     sendSnapshot();
 }
 
+TR::View Table::view(int seat, Move move, int askedStep, int askedTimes, int target) const {
+    TR::View v;
+    v.handRunning = running_;
+    v.allInMade = running_ && allInSeat_.has_value();
+    v.inHand = running_ ? static_cast<int>(inPlay().size()) : 0;
+    v.round = round_;
+    v.minRound = config_.minRound;
+    v.maxRound = config_.maxRound;
+    v.stepIndex = stepIndex_;
+    v.steps = static_cast<int>(config_.vmSteps.size());
+    v.askedStep = askedStep;
+    v.askedTimes = askedTimes;
+    v.ante = config_.ante;
+    if (seat >= 0 && seat < 5 && seats_[seat]) {
+        const Seat& s = *seats_[seat];
+        v.state = s.state;
+        v.looked = s.looked;
+        v.gold = s.vm;
+        v.myTurn = running_ && actor_ == seat;
+    }
+    v.targetInHand = target >= 0 && target < 5 && target != seat && seats_[target] &&
+                     inPlayState(seats_[target]->state);
+    v.cost = costOf(seat, move, askedStep);
+    return v;
+}
+
+std::uint64_t Table::costOf(int seat, Move move, int askedStep) const {
+    if (seat < 0 || seat > 4 || !seats_[seat]) return 0;
+    const Seat& s = *seats_[seat];
+    const std::uint64_t times = static_cast<std::uint64_t>(TR::timesOf(s.looked));
+    switch (move) {
+        case Move::Ready: return config_.ante;
+        case Move::Follow: return config_.vmSteps[stepIndex_] * times;
+        case Move::Raise:
+            return askedStep >= 0 && askedStep < static_cast<int>(config_.vmSteps.size())
+                       ? config_.vmSteps[static_cast<std::size_t>(askedStep)] * times
+                       : 0;
+        case Move::Compare: return allInSeat_ ? allInAmount_ : config_.vmSteps[stepIndex_] * times;
+        case Move::AllIn: {
+            if (allInSeat_) return allInAmount_;
+            const auto left = inPlay();
+            if (left.size() != 2) return 0;
+            const int other = left[0] == seat ? left[1] : left[0];
+            return std::min(s.vm, seats_[other]->vm);
+        }
+        default: return 0;
+    }
+}
+
 void Table::onReady() {
     auto& guest = seats_[config_.guestSeat];
     if (!guest) return;
@@ -166,9 +236,11 @@ void Table::onReady() {
         send(ID::MSG_RESP_GAME_READY, table_script::readyReplyBody(*refusals.ready, refusals.readyText));
         return;
     }
-    const bool inHand = running_ && inPlayState(guest->state);
+    if (const TR::Rule* rule = TR::broken(Move::Ready, view(config_.guestSeat, Move::Ready))) {
+        send(ID::MSG_RESP_GAME_READY, table_script::readyReplyBody(rule->code));
+        return;
+    }
     auto status = [&] {
-        if (inHand) return;
         guest->state = PS::READY;
         send(ID::MSG_NOTIFY_STATUS_CHANGE, table_script::statusChangeBody(config_.guestSeat, PS::READY));
     };
@@ -177,7 +249,7 @@ void Table::onReady() {
     if (!config_.statusBeforeReadyReply) status();
     int ready = 0;
     for (const auto& s : seats_) ready += s && s->state == PS::READY;
-    if (ready >= 2 && !readySince_) readySince_ = now_();
+    if (ready >= 2 && !readySince_ && !running_) readySince_ = now_();
 }
 
 std::vector<int> Table::inPlay() const {
@@ -225,7 +297,7 @@ void Table::startHand() {
     banker_ = banker;
     actor_ = firstActor_ = nextInPlay(banker_);
     deal();
-    syncGuest();
+    sync();
     table_script::GameStart n;
     n.tableVm = pot_;
     n.bankerPos = static_cast<std::uint8_t>(banker_);
@@ -248,34 +320,32 @@ void Table::deal() {
         for (auto& card : seats_[s]->cards) card = deck[next++];
 }
 
-std::uint32_t Table::betUnit(int seat) const { return step() * (seats_[seat]->looked ? 2 : 1); }
-
-bool Table::mayCompare() const { return round_ + 1 >= config_.minRound; }
+std::uint32_t Table::betUnit(int seat) const {
+    return step() * static_cast<std::uint32_t>(TR::timesOf(seats_[seat]->looked));
+}
 
 void Table::advanceTurn() {
     const int next = nextInPlay(actor_);
-    if (next <= actor_ || (actor_ < firstActor_ && next >= firstActor_)) ++round_;
+    // A round is over when the turn comes to the first actor's seat again, or passes it when
+    // that seat is out of the hand: the seat lies after the actor and no further than the next.
+    auto ahead = [this](int seat) {
+        const int d = (seat - actor_ + 5) % 5;
+        return d == 0 ? 5 : d;
+    };
+    if (ahead(firstActor_) <= ahead(next)) ++round_;
     actor_ = next;
-    turnSince_ = now_();
+    turnSince_ = std::max(now_(), turnSince_);  // a move made while the cards fly starts no turn early
 }
 
-bool Table::follow(int seat, bool raise) {
-    if (allInSeat_) return false;
+void Table::follow(int seat, int stepIndex, bool raise) {
     Seat& s = *seats_[seat];
-    if (raise) {
-        if (stepIndex_ >= 4) return false;
-        ++stepIndex_;
-    }
+    stepIndex_ = stepIndex;
     const std::uint32_t amount = betUnit(seat);
-    if (s.vm < amount) {
-        if (raise) --stepIndex_;
-        return false;
-    }
     s.vm -= amount;
     s.stake += amount;
     pot_ += amount;
     advanceTurn();
-    syncGuest();
+    sync();
     table_script::AddScore n;
     n.actorPos = static_cast<std::uint8_t>(actor_);
     n.pos = static_cast<std::uint8_t>(seat);
@@ -288,27 +358,22 @@ bool Table::follow(int seat, bool raise) {
     n.tableAllVm = pot_;
     n.tableId = tableId_;
     send(ID::MSG_NOTIFY_ADD_SCORE, table_script::body(n));
-    if (round_ >= config_.maxRound) settleByRank();
-    return true;
 }
 
-bool Table::look(int seat) {
+void Table::look(int seat) {
     Seat& s = *seats_[seat];
-    if (s.looked || s.state != PS::PLAYING) return false;
     s.looked = true;
-    s.state = PS::LOOKCARD;
+    if (s.state == PS::PLAYING) s.state = PS::LOOKCARD;  // an all-in seat stays all-in
     table_script::LookCard n;
     n.pos = static_cast<std::uint8_t>(seat);
     if (seat == config_.guestSeat)  // only the looker sees the cards
         n.cards = {s.cards[0], s.cards[1], s.cards[2], static_cast<std::uint8_t>(handType(s.cards))};
     n.tableId = tableId_;
     send(ID::MSG_NOTIFY_LOOK_CARD, table_script::body(n));
-    return true;
 }
 
 void Table::giveUp(int seat) {
     Seat& s = *seats_[seat];
-    if (!inPlayState(s.state)) return;
     const bool wasActor = seat == actor_;
     s.state = PS::GIVE_UP;
     if (allInSeat_ == seat) allInSeat_.reset();
@@ -323,13 +388,9 @@ void Table::giveUp(int seat) {
     if (left.size() == 1) settle(left.front());
 }
 
-bool Table::compare(int seat, int target) {
-    if (allInSeat_ || !mayCompare() || target == seat || target < 0 || target > 4 || !seats_[target] ||
-        !inPlayState(seats_[target]->state))
-        return false;
+void Table::compare(int seat, int target) {
     Seat& s = *seats_[seat];
-    const std::uint32_t amount = betUnit(seat);
-    if (s.vm < amount) return false;
+    const auto amount = static_cast<std::uint32_t>(costOf(seat, Move::Compare));
     s.vm -= amount;
     s.stake += amount;
     pot_ += amount;
@@ -338,7 +399,7 @@ bool Table::compare(int seat, int target) {
     seats_[loser]->state = PS::LOSE;
     const auto left = inPlay();
     if (left.size() > 1) advanceTurn();
-    syncGuest();
+    sync();
     table_script::CompareCard n;
     n.actorPos = static_cast<std::uint8_t>(left.size() > 1 ? actor_ : left.front());
     n.pos = static_cast<std::uint8_t>(seat);
@@ -353,17 +414,11 @@ bool Table::compare(int seat, int target) {
     n.tableId = tableId_;
     send(ID::MSG_NOTIFY_COMPARE_CARD, table_script::body(n));
     if (left.size() == 1) settle(left.front());
-    return true;
 }
 
-bool Table::allIn(int seat) {
-    const auto left = inPlay();
-    if (left.size() != 2) return false;
-    const int other = left[0] == seat ? left[1] : left[0];
+void Table::allIn(int seat) {
     Seat& s = *seats_[seat];
-    const std::uint32_t amount =
-        allInSeat_ ? allInAmount_ : static_cast<std::uint32_t>(std::min(s.vm, seats_[other]->vm));
-    if (amount == 0 || s.vm < amount) return false;
+    const auto amount = static_cast<std::uint32_t>(costOf(seat, Move::AllIn));
     s.vm -= amount;
     s.stake += amount;
     pot_ += amount;
@@ -372,7 +427,7 @@ bool Table::allIn(int seat) {
     allInSeat_ = seat;
     allInAmount_ = amount;
     advanceTurn();
-    syncGuest();
+    sync();
     table_script::AllIn n;
     n.actorPos = static_cast<std::uint8_t>(actor_);
     n.pos = static_cast<std::uint8_t>(seat);
@@ -386,7 +441,6 @@ bool Table::allIn(int seat) {
     n.tableId = tableId_;
     send(ID::MSG_NOTIFY_ALLIN, table_script::body(n));
     if (answered) settleByRank();
-    return true;
 }
 
 void Table::settleByRank() {
@@ -419,48 +473,112 @@ void Table::settle(int winner) {
         }
         seat.stake = 0;
         seat.looked = false;
-        seat.state = PS::WATCHING;
+        if (seat.state != PS::READY) seat.state = PS::WATCHING;  // a seat readied meanwhile stays ready
     }
     pot_ = 0;
     running_ = false;
     allInSeat_.reset();
     ++handsSettled_;
-    syncGuest();
+    sync();
     send(ID::MSG_NOTIFY_GAME_END, table_script::body(n));
-    botsReadyAt_ = now_() + config_.botReadyDelay;
+    const double now = now_();
+    botsReadyAt_ = now + config_.botReadyDelay;
+    // A bot that cannot pay the next ante gets up; a newcomer takes the seat later.
+    for (int s = 0; s < 5; ++s) {
+        if (!seats_[s] || !seats_[s]->bot || seats_[s]->vm >= config_.ante) continue;
+        send(ID::MSG_NOTIFY_STATUS_CHANGE, table_script::statusChangeBody(static_cast<std::uint8_t>(s), PS::LEFT));
+        seats_[s].reset();
+        newcomerAt_[s] = now + config_.newcomerDelay;
+    }
+}
+
+void Table::botsLeaveOrReturn(double now) {
+    for (int s = 0; s < 5; ++s) {
+        if (!newcomerAt_[s] || now < *newcomerAt_[s] || seats_[s]) continue;
+        newcomerAt_[s].reset();
+        Bot bot;
+        for (const Bot& b : config_.bots)
+            if (b.pos == s) bot = b;
+        const std::string name = config_.newcomerNames.empty()
+                                     ? "机器人" + std::to_string(s)
+                                     : config_.newcomerNames[static_cast<std::size_t>(newcomers_) %
+                                                             config_.newcomerNames.size()];
+        ++newcomers_;
+        const auto uid = config_.botUidBase + 500 + 10 * static_cast<std::uint32_t>(newcomers_ % 49 + 1) +
+                         static_cast<std::uint32_t>(s);
+        Seat seat = newBot(bot, uid, name);
+        seat.state = PS::WATCHING;
+        ledger_->with(static_cast<std::int32_t>(seat.uid), [&](Account& a) { a.gold = seat.vm; });
+        seats_[s] = seat;
+        if (config_.onBotSeated) config_.onBotSeated(seat, s);
+        table_script::SiteDown n;
+        n.uid = seat.uid;
+        n.gender = static_cast<std::uint8_t>(s % 2);
+        n.vm = seat.vm;
+        n.pos = static_cast<std::uint8_t>(s);
+        n.gameState = PS::WATCHING;
+        n.avatar = "0";
+        n.nickname = seat.nickname;
+        send(ID::MSG_NOTIFY_SITEDOWN_CHAIR, table_script::body(n));
+        if (!running_ && !botsReadyAt_) botsReadyAt_ = now + config_.botReadyDelay;
+    }
+}
+
+bool Table::legal(int seat, const BotChoice& c) const {
+    const int times = seats_[seat] ? TR::timesOf(seats_[seat]->looked) : 0;
+    return TR::broken(c.move, view(seat, c.move, c.step, times, c.target)) == nullptr;
+}
+
+void Table::apply(int seat, const BotChoice& c) {
+    switch (c.move) {
+        case Move::Follow: return follow(seat, stepIndex_, false);
+        case Move::Raise: return follow(seat, c.step, true);
+        case Move::Look: return look(seat);
+        case Move::Compare: return compare(seat, c.target);
+        case Move::AllIn: return allIn(seat);
+        case Move::GiveUp: return giveUp(seat);
+        case Move::Ready: return;
+    }
+}
+
+BotChoice Table::chooseBotMove(int seat) {
+    const Seat& s = *seats_[seat];
+    std::uniform_real_distribution<double> roll(0, 1);
+    const int type = handType(s.cards);
+    std::vector<int> targets;
+    for (int t : inPlay())
+        if (t != seat) targets.push_back(t);
+    auto compareSomeone = [&] {
+        const int target = targets[std::uniform_int_distribution<std::size_t>(0, targets.size() - 1)(rng_)];
+        return BotChoice{Move::Compare, -1, target};
+    };
+    if (allInSeat_) {
+        // An all-in is answered by a compare, now and then by another all-in; weak hands give up.
+        if (type >= 2 || roll(rng_) < 0.25) return roll(rng_) < 0.8 ? compareSomeone() : BotChoice{Move::AllIn};
+        return {Move::GiveUp};
+    }
+    if (!s.looked && roll(rng_) < 0.35) return {Move::Look};
+    if (round_ >= config_.maxRound) return compareSomeone();  // no more bets: the cards decide
+    const double r = roll(rng_);
+    if (targets.size() == 1 && r < 0.03 * type) return {Move::AllIn};
+    if (r < 0.3) return compareSomeone();
+    if (r < 0.4 && type == 1 && s.looked) return {Move::GiveUp};
+    const int last = static_cast<int>(config_.vmSteps.size()) - 1;
+    if (r < 0.6 && stepIndex_ < last)  // any higher step, not only the next
+        return {Move::Raise, std::uniform_int_distribution<int>(stepIndex_ + 1, last)(rng_)};
+    return {Move::Follow, stepIndex_};
 }
 
 void Table::playBot(int seat) {
-    Seat& s = *seats_[seat];
-    std::uniform_real_distribution<double> roll(0, 1);
-    const int type = handType(s.cards);
-    if (allInSeat_) {
-        if (type >= 2 && allIn(seat)) return;
-        giveUp(seat);
+    std::optional<BotChoice> chosen;
+    if (config_.botPolicy) chosen = config_.botPolicy(*this, seat);
+    if (!chosen || !legal(seat, *chosen)) chosen = chooseBotMove(seat);
+    for (const BotChoice& c : {*chosen, BotChoice{Move::Follow, stepIndex_}, BotChoice{Move::GiveUp}}) {
+        if (!legal(seat, c)) continue;
+        apply(seat, c);
+        if (c.move == Move::Look) turnSince_ = now_() - config_.botThink / 2;  // acts again shortly
         return;
     }
-    if (!s.looked && roll(rng_) < 0.35) {
-        look(seat);
-        turnSince_ = now_() - config_.botThink / 2;  // acts again shortly
-        return;
-    }
-    const double r = roll(rng_);
-    const auto left = inPlay();
-    if (left.size() == 2 && mayCompare() && r < 0.06 && allIn(seat)) return;
-    if (mayCompare() && r < 0.3) {
-        std::vector<int> targets;
-        for (int t : left)
-            if (t != seat) targets.push_back(t);
-        const int target = targets[std::uniform_int_distribution<std::size_t>(0, targets.size() - 1)(rng_)];
-        if (compare(seat, target)) return;
-    }
-    if (r < 0.4 && type == 1 && s.looked) {
-        giveUp(seat);
-        return;
-    }
-    if (r < 0.55 && follow(seat, true)) return;
-    if (follow(seat, false)) return;
-    giveUp(seat);
 }
 
 void Table::tick() {
@@ -482,6 +600,7 @@ void Table::tick() {
             }
         }
     }
+    if (connection_ != 0) botsLeaveOrReturn(now);
     if (!running_) {
         if (botsReadyAt_ && now >= *botsReadyAt_) {
             botsReadyAt_.reset();
@@ -512,11 +631,12 @@ void Table::onAddScore(std::uint32_t unit, int times, int isAdd) {
         send(ID::MSG_RESP_ADD_SCORE, table_script::resultReplyBody(code));
     };
     if (refusals.addScore) return refuse(*refusals.addScore);
-    if (!running_ || actor_ != seat || !seats_[seat]) return refuse(61);
-    const int wanted = isAdd ? stepIndex_ + 1 : stepIndex_;
-    if (wanted > 4 || unit != config_.vmSteps[wanted] || times != (seats_[seat]->looked ? 2 : 1)) return refuse(64);
+    const auto step = std::find(config_.vmSteps.begin(), config_.vmSteps.end(), unit);
+    const int asked = step == config_.vmSteps.end() ? -1 : static_cast<int>(step - config_.vmSteps.begin());
+    const Move move = isAdd ? Move::Raise : Move::Follow;
+    if (const TR::Rule* rule = TR::broken(move, view(seat, move, asked, times))) return refuse(rule->code);
     send(ID::MSG_RESP_ADD_SCORE, table_script::resultReplyBody(std::nullopt));
-    if (!follow(seat, isAdd != 0)) return;
+    follow(seat, asked, isAdd != 0);
 }
 
 void Table::onChat(const std::string& text) {
@@ -529,38 +649,33 @@ void Table::onChat(const std::string& text) {
 }
 
 void Table::onGiveUp() {
-    if (running_ && seats_[config_.guestSeat]) giveUp(config_.guestSeat);
+    const int seat = config_.guestSeat;
+    if (!TR::broken(Move::GiveUp, view(seat, Move::GiveUp))) giveUp(seat);
 }
 
 void Table::onCompare(int target) {
     const int seat = config_.guestSeat;
-    if (refusals.compare || !running_ || actor_ != seat) {
-        send(ID::MSG_RESP_COMPARE_CARD, table_script::resultReplyBody(refusals.compare.value_or(61)));
-        return;
-    }
-    // the checks that need the table state answer before the notice goes
-    const bool ok = !allInSeat_ && mayCompare() && target >= 0 && target < 5 && target != seat && seats_[target] &&
-                    inPlayState(seats_[target]->state) && seats_[seat]->vm >= betUnit(seat);
-    send(ID::MSG_RESP_COMPARE_CARD, table_script::resultReplyBody(ok ? std::nullopt : std::optional<std::uint32_t>(62)));
-    if (ok) compare(seat, target);
+    std::optional<std::uint32_t> refusal = refusals.compare;
+    if (!refusal)
+        if (const TR::Rule* rule = TR::broken(Move::Compare, view(seat, Move::Compare, -1, 0, target)))
+            refusal = rule->code;
+    send(ID::MSG_RESP_COMPARE_CARD, table_script::resultReplyBody(refusal));
+    if (!refusal) compare(seat, target);
 }
 
 void Table::onLook() {
     const int seat = config_.guestSeat;
-    const bool ok = running_ && seats_[seat] && seats_[seat]->state == PS::PLAYING;
-    send(ID::MSG_RESP_LOOK_CARD, table_script::resultReplyBody(ok ? std::nullopt : std::optional<std::uint32_t>(61)));
-    if (ok) look(seat);
+    const TR::Rule* rule = TR::broken(Move::Look, view(seat, Move::Look));
+    send(ID::MSG_RESP_LOOK_CARD,
+         table_script::resultReplyBody(rule ? std::optional<std::uint32_t>(rule->code) : std::nullopt));
+    if (!rule) look(seat);
 }
 
 void Table::onAllIn() {
     const int seat = config_.guestSeat;
-    const bool may = !refusals.allIn && running_ && actor_ == seat && inPlay().size() == 2;
-    if (!may) {
-        send(ID::MSG_RESP_ALLIN, BodyWriter().u8(0).take());
-        return;
-    }
-    send(ID::MSG_RESP_ALLIN, BodyWriter().u8(1).take());
-    allIn(seat);
+    const bool legal = !refusals.allIn && !TR::broken(Move::AllIn, view(seat, Move::AllIn));
+    send(ID::MSG_RESP_ALLIN, BodyWriter().u8(legal ? 1 : 0).take());
+    if (legal) allIn(seat);
 }
 
 std::shared_ptr<Table> install(TestGameServer& server, std::shared_ptr<Ledger> ledger, Config config,
@@ -589,9 +704,14 @@ std::shared_ptr<Table> install(TestGameServer& server, std::shared_ptr<Ledger> l
             if (other) other(s, r);
         });
     }
+    // With a table per room, a request goes to the table the sender sits at; the others pass
+    // it on to what answered it before.
     auto on = [&server, weak](std::uint16_t id, std::function<void(Table&, const Bytes&)> f) {
-        server.onRequest(id, [weak, f](TestGameServer&, const TestGameServer::Request& r) {
-            if (auto t = weak.lock()) f(*t, r.body);
+        auto other = server.responder(id);
+        server.onRequest(id, [weak, f, other](TestGameServer& s, const TestGameServer::Request& r) {
+            auto t = weak.lock();
+            if (t && (t->seatedConnection() == r.connection || !other)) return f(*t, r.body);
+            if (other) other(s, r);
         });
     };
     on(ID::MSG_REQ_GAME_READY, [](Table& t, const Bytes&) { t.onReady(); });

@@ -4,6 +4,9 @@
 // decks, ranks the hands itself, answers the player's follow, raise, look, compare, all-in,
 // give up, ready and change of table with the notices a real table sends, plays the bots by a
 // seeded policy, gives up a seat whose turn ran out, and settles with the game-end notice.
+// Every move, the player's and the bots', is judged by the rules of sim/scripts/TableRules:
+// a legal one is answered as accepted and followed by its notice, an illegal one refused with
+// the rule's code, and nothing moves.
 //
 //   dealing_table::Config config;
 //   config.bots = {{.pos = 1}, {.pos = 3}};
@@ -12,8 +15,9 @@
 //
 // The table keeps no clock of its own: `now` (seconds) is its owner's (a FakeClock in tests,
 // a steady clock in the development server). Only the last client that entered is served.
-// Money is consistent: every seat's gold and stake, the pot and the guest's ledger account
-// move together, and the game-end notice carries every seat's final gold.
+// Money is consistent: every seat's gold and stake, the pot and the seats' ledger accounts
+// (the guest's and each bot's) move together, and the game-end notice carries every seat's
+// final gold. A bot left without the ante gets up, and a newcomer takes its seat a little later.
 
 #include <array>
 #include <cstdint>
@@ -26,6 +30,7 @@
 
 #include "sim/Ledger.h"
 #include "sim/scripts/RoomScript.h"
+#include "sim/scripts/TableRules.h"
 
 namespace test_support {
 
@@ -46,12 +51,24 @@ struct Bot {
     std::uint64_t vm = 500'000;
 };
 
+class Table;
+struct Seat;
+
+// A move of a bot: the step index of a raise, the seat of a compare's target.
+struct BotChoice {
+    table_rules::Move move = table_rules::Move::Follow;
+    int step = -1;
+    int target = -1;
+};
+
 struct Config {
     std::int32_t level = 1;
     std::int32_t tableId = 1001;
     std::uint8_t guestSeat = 0;
     std::string guestNickname = "player";
     std::vector<Bot> bots;
+    // A bot's uid is this plus its seat; newcomers count on from this plus 500.
+    std::uint32_t botUidBase = 20000;
     std::uint32_t ante = 100;  // the room's guo_di
     std::array<std::uint32_t, 5> vmSteps{50, 100, 200, 300, 500};
     int minRound = 2;   // rounds before a compare is allowed
@@ -69,6 +86,15 @@ struct Config {
     double botChatEvery = 0;
     // The rules the snapshot carries at level 4 (a private table).
     room_script::PrivateRules privateRules;
+    // A bot that cannot pay the ante leaves after the settlement; this long after, a newcomer
+    // with the bot's opening gold sits down in its place, named from `newcomerNames` in turn.
+    double newcomerDelay = 6;
+    std::vector<std::string> newcomerNames{"小七", "阿杰", "大海", "晓雪", "老刘", "阿梅"};
+    // Chooses the bots' moves instead of the seeded policy (tests); an illegal choice, or
+    // none, falls back to the seeded policy.
+    std::function<std::optional<BotChoice>(const Table&, int seat)> botPolicy;
+    // Told of every bot that takes a seat (at the entry and each newcomer).
+    std::function<void(const Seat&, int pos)> onBotSeated;
 };
 
 // Refusals the table answers on demand (a test sets them between actions).
@@ -84,6 +110,7 @@ struct Seat {
     std::uint32_t uid = 0;
     std::string nickname;
     std::uint64_t vm = 0;      // gold on hand
+    std::uint64_t synced = 0;  // the gold at the last write to the ledger
     std::uint32_t stake = 0;   // in this hand
     int state = 0;             // PLAYER_GAME_STATE
     bool looked = false;
@@ -106,6 +133,16 @@ public:
     int round() const { return round_; }
     std::uint32_t pot() const { return pot_; }
     std::uint32_t step() const { return config_.vmSteps[stepIndex_]; }
+    int stepIndex() const { return stepIndex_; }
+    // The amount of this hand's all-in; none before one.
+    std::optional<std::uint32_t> allInAmount() const {
+        return allInSeat_ ? std::optional<std::uint32_t>(allInAmount_) : std::nullopt;
+    }
+    // The table as a seat finds it for a move (the asked step, multiplier and target as given).
+    table_rules::View view(int seat, table_rules::Move move, int askedStep = -1, int askedTimes = 0,
+                           int target = -1) const;
+    // What the move would put into the pot.
+    std::uint64_t costOf(int seat, table_rules::Move move, int askedStep = -1) const;
     std::int32_t tableId() const { return tableId_; }
     int handsStarted() const { return handsStarted_; }
     int handsSettled() const { return handsSettled_; }
@@ -127,6 +164,8 @@ public:
     // stops, sending nothing more, until the next entry.
     void onLeave(int connection);
     bool guestSeated() const { return connection_ != 0 && seats_[config_.guestSeat].has_value(); }
+    // The connection of the seated guest; 0 when nobody sits here.
+    int seatedConnection() const { return guestSeated() ? connection_ : 0; }
 
 private:
     void send(std::uint16_t id, const std::vector<std::uint8_t>& body);
@@ -137,18 +176,22 @@ private:
     std::vector<int> inPlay() const;
     int nextInPlay(int from) const;
     void advanceTurn();
-    bool mayCompare() const;
     std::uint32_t betUnit(int seat) const;  // the follow amount of a seat
-    // Actions of the acting seat; true when accepted.
-    bool follow(int seat, bool raise);
-    bool look(int seat);
+    // Moves already found legal by the rules; each sends its notice.
+    void follow(int seat, int stepIndex, bool raise);
+    void look(int seat);
     void giveUp(int seat);
-    bool compare(int seat, int target);
-    bool allIn(int seat);
+    void compare(int seat, int target);
+    void allIn(int seat);
     void settle(int winner);
     void settleByRank();
+    bool legal(int seat, const BotChoice& choice) const;
+    void apply(int seat, const BotChoice& choice);
+    BotChoice chooseBotMove(int seat);
     void playBot(int seat);
-    void syncGuest();
+    void botsLeaveOrReturn(double now);
+    Seat newBot(const Bot& bot, std::uint32_t uid, std::string nickname) const;
+    void sync();  // every seat's change of gold to its ledger account
     std::uint32_t guestUid() const;
 
     TestGameServer& server_;
@@ -174,7 +217,9 @@ private:
     int handsStarted_ = 0;
     int handsSettled_ = 0;
     std::vector<std::uint16_t> sent_;
-    std::uint64_t syncedVm_ = 0;  // the guest's gold at the last write to the ledger
+    // Seats a bot left, and when its newcomer sits down.
+    std::array<std::optional<double>, 5> newcomerAt_{};
+    int newcomers_ = 0;
     std::mt19937 chatRng_;  // apart from the game's, so chat leaves the seeded hands alone
     std::optional<double> nextBotChat_;
 };

@@ -34,7 +34,8 @@ user_detail_script::UserDetail detailOf(const FullFriend& f) {
     d.flower = 1;
     d.avatar = f.avatar;
     d.descr = f.descr;
-    d.address = "开发服务器";
+    static const char* const kCities[] = {"广东 深圳", "浙江 杭州", "四川 成都", "湖北 武汉", "江苏 南京"};
+    d.address = kCities[static_cast<std::size_t>(f.uid) % 5];
     return d;
 }
 

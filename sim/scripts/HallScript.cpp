@@ -61,9 +61,12 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
     replies.on(NET_CONFIG::MSG_REQ_SIGN_IN, [](TestGameServer& s, State& st, const Request& q) {
         if (st.signedIn) return s.send(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, refusedBody(1));
         st.signedIn = true;
-        st.ledger->with(st.ledger->uidOf(q.connection),
-                        [&](Account& a) { a.gold += static_cast<std::uint64_t>(st.signInAward); });
-        s.send(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, signInBody(st.signInAward));
+        const std::int32_t award = st.ledger->with(st.ledger->uidOf(q.connection), [&](Account& a) {
+            const std::int32_t gold = st.signInAwardOf ? st.signInAwardOf(a) : st.signInAward;
+            a.gold += static_cast<std::uint64_t>(std::max(gold, 0));
+            return gold;
+        });
+        s.send(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, signInBody(award));
     });
     replies.on(NET_CONFIG::MSG_REQ_SORT, [](TestGameServer& s, State& st, const Request&) {
         std::vector<RankEntry> entries;

@@ -4,6 +4,7 @@
 // over the ledger.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,8 @@ struct State {
     std::int32_t reliefPerDay = 3;
     std::int32_t reliefTimes = 0;      // grants so far
     std::int32_t signInAward = 1'000;
+    // When set, the award of the account signing in instead (a day's reward and a VIP extra).
+    std::function<std::int32_t(const Account&)> signInAwardOf;
     bool signedIn = false;             // the award is paid once
 };
 

@@ -6,7 +6,10 @@ namespace {
 
 const char* const kTexts[kCount] = {"有人一起玩摇摇乐吗", "刚摇出一个豹子！", "今晚八点比赛，大家一起来"};
 
-std::string nickname(int bot) { return "机器人" + std::to_string(bot + 1); }
+const char* const kNames[kCount] = {"好运来", "豹子王", "金牌老炮"};
+const char* const kCities[kCount] = {"福建 厦门", "山东 青岛", "河南 郑州"};
+
+std::string nickname(int bot) { return kNames[bot]; }
 
 }  // namespace
 
@@ -27,7 +30,7 @@ void addCards(user_detail_script::Players& players) {
         d.rm = 20;
         d.wonCount = 120 + bot;
         d.lostCount = 80;
-        d.address = "开发服务器";
+        d.address = kCities[bot];
         d.descr = "我爱发大喇叭";
         players[d.uid] = d;
     }

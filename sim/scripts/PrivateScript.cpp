@@ -14,6 +14,9 @@ namespace test_support::private_script {
 namespace {
 
 constexpr std::uint32_t GOLD_SHORT = 4;
+constexpr std::uint32_t NAME_TAKEN = 5;
+constexpr std::uint32_t BAD_RULES = 8;
+constexpr std::uint32_t OWN_TABLE_EXISTS = 9;
 constexpr std::uint32_t DIAMONDS_SHORT = 7;
 constexpr std::uint32_t NO_OWN_TABLE = 2;
 
@@ -98,6 +101,14 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         auto c = parseCreateRequest(q.body);
         if (!c) return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(2));
         const std::int32_t uid = st.ledger->uidOf(q.connection);
+        // The checks that cost nothing go first: one table per owner, names unique, a base stake
+        // and hours to pay for.
+        if (std::any_of(st.tables.begin(), st.tables.end(), [&](const Entry& e) { return e.owner == uid; }))
+            return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(OWN_TABLE_EXISTS));
+        if (std::any_of(st.tables.begin(), st.tables.end(), [&](const Entry& e) { return e.tableName == c->name; }))
+            return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(NAME_TAKEN));
+        if (c->dizhu <= 0 || c->payHour == 0)
+            return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(BAD_RULES));
         const auto refusal = st.ledger->with(uid, [&](Account& a) -> std::optional<std::uint32_t> {
             if (c->payType == 1) {
                 const std::int64_t price = std::int64_t{st.diamondsPerHour} * c->payHour;
@@ -120,9 +131,12 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         e.needpwd = c->pwd.empty() ? 0 : 1;
         e.expireTime = c->payHour * 3600;
         e.minVm = c->zuixiaoxiedai;
+        e.topCellVm = c->dingzhu;
+        e.minRound = c->kebilunshu;
+        e.maxRound = c->zuidaluanshu;
         e.tableName = c->name;
         e.password = c->pwd;
-        st.tables.push_back(e);
+        st.tables.insert(st.tables.begin(), e);  // the newest first, on the first page
         s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE,
                createdBody({e.owner, e.tableId, e.playerCount, e.cellVm, e.needpwd, paid.gold,
                             static_cast<std::int32_t>(paid.diamonds),
@@ -144,12 +158,36 @@ void guardEntries(TestGameServer& server, std::shared_ptr<State> state) {
             const std::int32_t uid = state->ledger->uidOf(q.connection);
             const auto table = std::find_if(state->tables.begin(), state->tables.end(),
                                             [&](const Entry& e) { return e.tableId == request->tableId; });
-            if (table != state->tables.end() && table->needpwd != 0 && table->owner != uid &&
-                table->password != request->password)
-                return s.send(NET_CONFIG::MSG_RESP_ENTER_ROOM, room_script::enterRefusalBody(WRONG_PASSWORD));
+            if (table != state->tables.end()) {
+                const bool own = table->owner == uid;
+                std::optional<std::uint32_t> refusal;
+                if (table->needpwd != 0 && !own && table->password != request->password) refusal = WRONG_PASSWORD;
+                else if (!own && table->playerCount >= 5) refusal = TABLE_FULL;
+                else if (state->ledger->get(uid).gold < static_cast<std::uint64_t>(std::max(table->minVm, 0)))
+                    refusal = GOLD_BELOW_TABLE;
+                if (refusal) return s.send(NET_CONFIG::MSG_RESP_ENTER_ROOM, room_script::enterRefusalBody(*refusal));
+                room_script::TableSnapshot snap = room_script::soloTable(
+                    *request, static_cast<std::uint32_t>(uid), table->tableId, state->ledger->get(uid).gold);
+                snap.privateRules = {table->owner, table->expireTime, table->cellVm, stakesOf(*table)[4],
+                                     table->minRound,  table->maxRound,  stakesOf(*table)};
+                return s.send(NET_CONFIG::MSG_RESP_ENTER_ROOM, room_script::tableSnapshotBody(snap));
+            }
         }
         if (next) next(s, q);
     });
+}
+
+std::array<std::int32_t, 5> stakesOf(const Entry& t) {
+    const std::int32_t base = std::max(t.cellVm, 1);
+    const std::int32_t top = std::max(t.topCellVm > 0 ? t.topCellVm : base * 10, base);
+    // base, then evenly up to the top, each a whole multiple of the base
+    std::array<std::int32_t, 5> stakes{};
+    for (int i = 0; i < 5; ++i) {
+        const std::int64_t v = base + (std::int64_t{top} - base) * i / 4;
+        stakes[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::max<std::int64_t>(base, v / base * base));
+    }
+    stakes[4] = top;
+    return stakes;
 }
 
 std::vector<Entry> showcaseTables(std::int32_t ownUid) {

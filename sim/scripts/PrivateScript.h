@@ -5,6 +5,7 @@
 //   auto tables = private_script::installReplies(server);
 //   tables->tables.push_back({.owner = 20002, .tableId = 501, .tableName = "好友局"});
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -28,6 +29,10 @@ struct Entry {
     std::uint8_t needpwd = 0;
     std::int32_t expireTime = 3600;
     std::int32_t minVm = 1000;
+    // The rules chosen at the creation, which the table's entry carries (not on the list).
+    std::int32_t topCellVm = 0;  // 0: ten times cellVm
+    std::int32_t minRound = 2;
+    std::int32_t maxRound = 19;
     std::string tableName;
     std::string password;  // on the wire behind the name
 };
@@ -74,16 +79,22 @@ struct State {
 };
 
 // 21 -> 24597 with the page asked for (pages count from 1), or 611 with the table of a room
-// id; 19 -> 24595 (the table joins the list; refused with code 4 when short of gold, 7 when
+// id; 19 -> 24595 (the table heads the list; refused with code 4 when short of gold, 7 when
 // short of diamonds); 612 -> 613 (the own tables leave the list; refused with code 2 when
 // there is none). Without a ledger the script keeps one of its own, opening with 100000 gold and
 // 50 diamonds.
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
 
 // Entries (6) at level 4 for a listed table: a table with a password that is not the sender's
-// own is refused with code 17 unless the password matches; every other entry goes on to the
-// responder installed before (room_script's), which seats the player.
+// own is refused with code 17 unless the password matches, a full one with 7, and a player
+// with less gold than the table asks for with 8; an admitted entry seats the player alone at
+// the table with the rules chosen at its creation (stakes, rounds, hours left). Every other
+// entry goes on to the responder installed before (room_script's).
 inline constexpr std::uint32_t WRONG_PASSWORD = 17;
+inline constexpr std::uint32_t TABLE_FULL = 7;
+inline constexpr std::uint32_t GOLD_BELOW_TABLE = 8;
+// The five stakes of a private table, from its base stake to its top stake.
+std::array<std::int32_t, 5> stakesOf(const Entry& table);
 void guardEntries(TestGameServer& server, std::shared_ptr<State> state);
 
 // 25 tables for the development server: open and passworded ones (password "abc123"), a full

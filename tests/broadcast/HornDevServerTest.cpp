@@ -59,7 +59,7 @@ TEST_F(HornDevServerTest, BotHornsFillTheRecordAndTheOwnHornIsCharged) {
     ASSERT_TRUE(dialog);
     ASSERT_EQ(dialog->rows().size(), 3u);
     EXPECT_EQ(dialog->rows().front()->tag(), bots::kFirstUid + 2) << "the newest on top";
-    EXPECT_TRUE(testsupport::showsText(*dialog->rows().front(), "机器人3：今晚八点比赛，大家一起来"));
+    EXPECT_TRUE(testsupport::showsText(*dialog->rows().front(), "金牌老炮：今晚八点比赛，大家一起来"));
 
     testsupport::tap(*dialog->rows().front());
     ASSERT_TRUE(pumpUntil([] { return testsupport::findByName(*game.tipLayer, "broadCard") != nullptr; }));

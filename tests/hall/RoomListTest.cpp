@@ -174,7 +174,7 @@ TEST_F(RoomListTest, TheHundredPlayerRoomChecksTheGoldBeforeItLeavesTheLobby) {
     game.lessToContinueLayer.reset();
     game.brokenTip.reset();
     game.payOther = {};
-    game.player["vm"] = 60'000;
+    game.player["vm"] = 150'000;  // above the room's 10万, which its bets need
     LayerHall& lobby = enterLobby();
     testsupport::tap(*shownRoom(lobby, 6));
     frame();

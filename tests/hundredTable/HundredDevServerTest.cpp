@@ -21,8 +21,9 @@ protected:
         SceneHundredTable::registerModule();
         SceneHall::registerModule();
         game.uid = kOwnUid;
-        game.player = {{"uid", kOwnUid}, {"vm", 1'000'000}, {"nickname", "player"}};
-        ledger->set(kOwnUid, {.gold = 1'000'000});
+        // A new guest's gold, as the development server opens an account.
+        game.player = {{"uid", kOwnUid}, {"vm", 100'000}, {"nickname", "player"}};
+        ledger->set(kOwnUid, {.gold = 100'000});
         scripts = test_support::dev_server::install(server, ledger, nlohmann::json::object());
     }
     ~HundredDevServerTest() override {
@@ -76,7 +77,7 @@ TEST_F(HundredDevServerTest, ARoundWithABetThenLeavingForTheLobby) {
     tap(*findByName(*runningHundred(), "bankerinfo1"));
     frame();
     ASSERT_TRUE(pumpUntil([] { return runningHundred()->chipsFrom(LayerHundredTable::kOwnLocation) == 1; }));
-    EXPECT_EQ(ledger->get(kOwnUid).gold, 920'000u);
+    EXPECT_EQ(ledger->get(kOwnUid).gold, 99'000u) << "the smallest chip is within a fifth of a new guest's gold";
 
     leave();
     ASSERT_TRUE(pumpUntil([&] { return shows("已经下注的玩家不能离开"); }));
@@ -84,7 +85,7 @@ TEST_F(HundredDevServerTest, ARoundWithABetThenLeavingForTheLobby) {
 
     playUntil(0);  // settled: the bet is paid or taken
     const std::uint64_t gold = ledger->get(kOwnUid).gold;
-    EXPECT_TRUE(gold == 920'000u || gold == 1'080'000u) << gold;
+    EXPECT_TRUE(gold == 99'000u || gold == 101'000u) << gold;
     EXPECT_EQ(game.player["vm"], static_cast<std::int64_t>(gold));
     leave();
     ASSERT_TRUE(pumpUntil([&] { return sceneName() == SceneHall::kName; }));

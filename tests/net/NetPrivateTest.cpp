@@ -345,19 +345,20 @@ TEST_F(NetPrivateTest, ScriptedServerCreatesListsAndDeletesTheOwnTable) {
     room.zuixiaoxiedai = 8000;
     room.payType = 1;
     room.payHour = 5;
-    ASSERT_TRUE(Net.onCreatePrivateRoom([&](int r, const json& t) { created.emplace_back(r, t); }, room));
-    ASSERT_TRUE(pumpUntil([&] { return created.size() == 1; }));
-    EXPECT_EQ(created[0].second["tableId"], 900);
-    EXPECT_EQ(game.player["rm"], 40);
-    EXPECT_EQ(state->tables.at(0).password, kTablePassword);
-
     // Short of diamonds: the table's refusal text, an empty record.
     clearToasts();
     room.payHour = 48;
+    ASSERT_TRUE(Net.onCreatePrivateRoom([&](int r, const json& t) { created.emplace_back(r, t); }, room));
+    ASSERT_TRUE(pumpUntil([&] { return created.size() == 1; }));
+    EXPECT_EQ(created[0], std::make_pair(0, json::object()));
+    EXPECT_EQ(toasts(), std::vector<std::string>{std::string(*ERROR_CREATE_PRIVATE.find(7))});
+
+    room.payHour = 5;
     Net.onCreatePrivateRoom([&](int r, const json& t) { created.emplace_back(r, t); }, room);
     ASSERT_TRUE(pumpUntil([&] { return created.size() == 2; }));
-    EXPECT_EQ(created[1], std::make_pair(0, json::object()));
-    EXPECT_EQ(toasts(), std::vector<std::string>{std::string(*ERROR_CREATE_PRIVATE.find(7))});
+    EXPECT_EQ(created[1].second["tableId"], 900);
+    EXPECT_EQ(game.player["rm"], 40);
+    EXPECT_EQ(state->tables.at(0).password, kTablePassword);
 
     Net.requestPrivateRoomList(recorder(), 1);
     ASSERT_TRUE(pumpUntil([&] { return answers.size() == 1; }));

@@ -281,6 +281,8 @@ TEST_F(IOSPaymentTest, AnAlipayOrderThatTheChannelPaysAndAConsoleCreditReachTheP
     ASSERT_TRUE(pump([&] { return notices == 2; }));
     EXPECT_EQ(game.player["vm"], 1'390'000);
     EXPECT_EQ(ledger->get(paytest::kUid).vipLevel, 1);  // 3600 fen paid passes level 1 at 1000
+    // The game server tells the level reached (615), so the player's VIP level follows.
+    EXPECT_TRUE(pump([&] { return game.player.value("vipType", 0) == 1; }));
 }
 
 TEST_F(IOSPaymentTest, HeldReceiptsAreResentAtLobbyEntryOnceEachAndCreditedOnce) {

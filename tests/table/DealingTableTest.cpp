@@ -56,11 +56,13 @@ TEST(DealingTableMoney, BotsPlayManyHandsAndNoGoldAppearsOrVanishes) {
     dt::Config config;
     config.bots = {{.pos = 1, .vm = 40'000}, {.pos = 2, .vm = 25'000}, {.pos = 4, .vm = 60'000}};
     config.seed = 7;
+    config.newcomerDelay = 1e9;  // a bot that runs dry leaves its seat empty
     auto table = dt::install(server, ledger, config, [&] { return now; });
     table->onEnter(1);
+    // Every seat's gold is on the ledger; what is staked is in the pot.
     auto botGold = [&] {
         std::uint64_t sum = table->pot();
-        for (int s : {1, 2, 4}) sum += table->seats()[s]->vm;  // stakes are in the pot
+        for (const auto& [uid, account] : ledger->accounts()) sum += account.gold;
         return sum;
     };
     const std::uint64_t total = botGold();

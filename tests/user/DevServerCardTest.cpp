@@ -71,7 +71,7 @@ TEST_F(DevServerCardTest, AGuestOpensABotsCardAndUsesItsButtons) {
     testsupport::tap(*table.playerNode->getChildByTag(1));  // 阿强 at seat 4
     auto card = std::dynamic_pointer_cast<LayerUserInfo>(game.tipLayer->getChildByTag(1997));
     ASSERT_TRUE(card);
-    ASSERT_TRUE(pumpUntil([&] { return testsupport::showsText(*card, "机器人陪你玩牌，欢迎送花加好友"); }));
+    ASSERT_TRUE(pumpUntil([&] { return testsupport::showsText(*card, "豹子走一个"); }));
     EXPECT_TRUE(testsupport::showsText(*card, "14"));  // its diamonds
 
     const std::int64_t flower = config["gift"][0]["buygold"];

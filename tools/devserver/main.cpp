@@ -354,7 +354,7 @@ int main(int argc, char** argv) {
             const double now = uptime();
             scripts.hundredRounds->advance(now - roundClock);
             roundClock = now;
-            scripts.cardTable->tick();
+            for (const auto& table : scripts.cardTables) table->tick();
             hornTick(server, now, lastHorn, horns);
             readConsole(console, [&](const std::string& line) {
                 consoleCommand(line, *payments, *ledger, server.connectionsAccepted());
