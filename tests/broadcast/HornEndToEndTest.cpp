@@ -206,7 +206,7 @@ TEST_F(HornEndToEndTest, OnlyAnAcceptedOrMutedHornIsShown) {
 
 TEST_F(HornEndToEndTest, AHornWaitingForItsReplyHoldsTheNextPress) {
     cs::installReplies(server, {.ledger = ledger, .hornCost = kPrice});
-    test_support::notice_script::installReplies(server, ledger);  // answers the wealth re-read
+    auto wealth = test_support::notice_script::installReplies(server, ledger);  // answers the wealth re-read
     connect();
     server.setSilent(true);
     auto dialog = open();
@@ -220,9 +220,9 @@ TEST_F(HornEndToEndTest, AHornWaitingForItsReplyHoldsTheNextPress) {
 
     // Without a reply the wealth is asked for again after the time-out, and again until the
     // server answers: only that answer ends the hold, since the horn may have gone out.
-    const std::size_t wealth = server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH);
+    const std::size_t rereads = server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH);
     pumpFor(utils::kPaidRequestTimeout);
-    EXPECT_GT(server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH), wealth);
+    EXPECT_GT(server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH), rereads);
     EXPECT_FALSE(ownHornShown());
     server.setSilent(false);
     press(*dialog, "three");
