@@ -37,6 +37,7 @@ constexpr const char* kNoCap = "无上限";
 constexpr int kInFlightTag = TAG::LOADING;  // the records' overlay has TAG::WAITING
 constexpr int kInFlightDepth = 1990;
 constexpr const char* kInFlightText = "正在处理，请稍候...";
+constexpr engine::Color4B kInFlightDim{0, 0, 0, 150};
 constexpr std::array<int, 3> kPaidKinds{NET_CONFIG::MSG_RESP_DEPOSIT, NET_CONFIG::MSG_RESP_WITHDRAW,
                                         NET_CONFIG::MSG_RSP_TRANSFER_GOLD};
 
@@ -339,8 +340,11 @@ void LayerMyBank::showInFlight(int replyId) {
         auto self = std::static_pointer_cast<LayerMyBank>(weak.lock());
         if (self && self->parent()) self->paidSettled();
     });
-    if (!getChildByTag(kInFlightTag))
-        UILoading::create(*this, UILoading::Params{std::string(kInFlightText)}, kInFlightTag, kInFlightDepth);
+    if (getChildByTag(kInFlightTag)) return;
+    // Dimmed, so the overlay's light text reads over the panel.
+    auto dim = engine::LayerColor::create(kInFlightDim);
+    addChild(dim, kInFlightDepth, kInFlightTag);
+    UILoading::create(*dim, UILoading::Params{std::string(kInFlightText)}, TAG::WAITING, 1);
 }
 
 void LayerMyBank::paidSettled() {
