@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "LanguageConfig.h"
 #include "const.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -86,6 +87,10 @@ std::string post(const std::string& url, nlohmann::json& record, HttpEventCallba
     ENGINE_LOG(Debug) << "signed post to " << url;
     tq::HTTP::client().send(std::move(request), forward(std::move(callback)));
     return params;
+}
+
+std::string postFailureText(const engine::HttpResponse& event) {
+    return std::string(Language::get(event.notKnown() ? "HTTP_RESULT_UNKNOWN_NOTICE" : "HTTP_CONNECT_ERROR_NOTICE"));
 }
 
 std::string post(const std::string& url, nlohmann::json&& record, HttpEventCallback callback,

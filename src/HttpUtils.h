@@ -50,6 +50,12 @@ std::string post(const std::string& url, nlohmann::json& record, HttpEventCallba
 std::string post(const std::string& url, nlohmann::json&& record, HttpEventCallback callback,
                  std::optional<double> timeoutSeconds = {});
 
+// The toast of a POST that acts for the player (a purchase, an exchange, a trade) and did not
+// complete: HTTP_RESULT_UNKNOWN_NOTICE when it may have reached the operator (the caller
+// reads the figures again and never sends it once more by itself), else
+// HTTP_CONNECT_ERROR_NOTICE.
+std::string postFailureText(const engine::HttpResponse& event);
+
 // Plain GET (the query is part of the URL); no header added, the status not looked at.
 void get(const std::string& url, HttpEventCallback callback, std::optional<double> timeoutSeconds = {});
 

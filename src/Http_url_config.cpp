@@ -83,9 +83,19 @@ const Environment* environmentOf(std::string_view letter) {
     return nullptr;
 }
 
+// A host setting is a bare host, spoken to over http://, or an address with its scheme
+// ("https://web.example.com"), so the operator's machines can be reached over TLS.
+std::string baseOf(std::string host) {
+    if (host.starts_with("http://") || host.starts_with("https://")) {
+        while (host.ends_with("/")) host.pop_back();
+        return host;
+    }
+    return "http://" + host;
+}
+
 std::string webBase(const char* letter) {
     const Environment* e = environmentOf(letter);
-    return "http://" + Settings::get(e->hostSetting, e->hostDefault);
+    return baseOf(Settings::get(e->hostSetting, e->hostDefault));
 }
 
 }  // namespace
@@ -93,7 +103,7 @@ std::string webBase(const char* letter) {
 std::string BASE_URL_PRODUCTION() { return webBase("w"); }
 std::string BASE_URL_TESTING() { return webBase("t"); }
 std::string BASE_URL_DEVELOPMENT() { return webBase("n"); }
-std::string BASE_URL_VERIFY() { return "http://" + Settings::get("HTTP_HOST_VERIFY", "web-verify.example.com"); }
+std::string BASE_URL_VERIFY() { return baseOf(Settings::get("HTTP_HOST_VERIFY", "web-verify.example.com")); }
 
 HttpUrlSet makeHttpUrlSet(const std::string& environment) {
     const Environment* e = environmentOf(environment);
@@ -102,7 +112,7 @@ HttpUrlSet makeHttpUrlSet(const std::string& environment) {
     const std::string ip = Settings::get(e->ipSetting, e->ipDefault);
     HttpUrlSet set;
     for (const Row& row : kRows) {
-        std::string url = "http://" + (row.host == Host::IpLookup ? ip : web);
+        std::string url = baseOf(row.host == Host::IpLookup ? ip : web);
         if (row.port != 0) url += ":" + std::to_string(row.port);
         set.emplace(row.key, url + row.path);
     }

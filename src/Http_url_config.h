@@ -5,7 +5,8 @@
 //
 // The hosts are deployment settings (Settings.h), one per environment: HTTP_HOST_W,
 // HTTP_HOST_T, HTTP_HOST_N (and HTTP_HOST_VERIFY for the verification host, which has no
-// set), plus IP_LOOKUP_HOST_W/T/N for the outside IP-to-region service. The development
+// set), plus IP_LOOKUP_HOST_W/T/N for the outside IP-to-region service. A host is spoken to
+// over http:// unless its setting names the scheme ("https://web.example.com"). The development
 // environment talks to 127.0.0.1 by default. Every set has the same keys; the ports and
 // paths are fixed.
 //
@@ -20,7 +21,7 @@ using HttpUrlSet = std::map<std::string, std::string>;  // key -> complete URL t
 extern std::map<std::string, HttpUrlSet> HTTP_ALL_URLS;
 extern HttpUrlSet HTTP_URL_CONFIG;
 
-// "http://" and the web host of each environment.
+// The scheme ("http://" unless the setting names one) and the web host of each environment.
 std::string BASE_URL_PRODUCTION();
 std::string BASE_URL_TESTING();
 std::string BASE_URL_DEVELOPMENT();

@@ -85,6 +85,7 @@ constexpr Entry kTexts[] = {
     {"HAVE_RM", "您还有钻石，可以兑换金币哦"},
     {"HELP_VM_TIMEOUT", "今日救济金已领完，明天再来吧"},
     {"HTTP_CONNECT_ERROR_NOTICE", "网络连接失败，请稍后重试"},
+    {"HTTP_RESULT_UNKNOWN_NOTICE", "网络中断，结果未知，正在查询最新数据"},
     {"HTTP_REQUEST_NOTICE", "暂无新数据"},
     {"INLOAD", "加载中..."},
     {"INPUT_CANT_NOT_EMPTY", "输入内容不能为空"},

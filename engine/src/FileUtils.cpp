@@ -214,10 +214,10 @@ std::optional<std::string> FileUtils::readFile(const std::string& path) const {
 // possible here (no O_TMPFILE on this file system, no /proc, the name taken meanwhile), so the
 // caller writes through a named temporary file instead.
 std::optional<bool> FileUtils::writeNewFile(const std::string& folder, const std::string& path,
-                                            std::string_view data, bool flushToDisk) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+                                            std::string_view data, bool flushToDisk, bool ownerOnly) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, ownerOnly ? 0600 : 0666);
     if (fd < 0) return std::nullopt;
-    bool ok = writeAll(fd, data) && (!flushToDisk || ::fsync(fd) == 0);
+    bool ok = (!ownerOnly || ::fchmod(fd, 0600) == 0) && writeAll(fd, data) && (!flushToDisk || ::fsync(fd) == 0);
     if (ok && writeFaultHook_ && !writeFaultHook_(path)) ok = false;
     if (!ok) {
         ::close(fd);  // the unnamed file goes with it
@@ -238,13 +238,52 @@ std::optional<bool> FileUtils::writeNewFile(const std::string& folder, const std
 }
 
 bool FileUtils::writeFile(const std::string& path, std::string_view data, bool flushToDisk) {
+    return writeWhole(path, data, flushToDisk, false);
+}
+
+bool FileUtils::writePrivateFile(const std::string& path, std::string_view data) {
+    return writeWhole(path, data, true, true);
+}
+
+bool FileUtils::makePrivate(const std::string& path) { return ::chmod(path.c_str(), 0600) == 0; }
+
+std::optional<std::string> FileUtils::keepAside(const std::string& path) {
+    std::string aside = path + ".bad";
+    for (int n = 1; exists(aside); ++n) aside = path + ".bad." + std::to_string(n);
+    if (!renameFile(path, aside)) return std::nullopt;
+    return aside;
+}
+
+std::vector<std::string> FileUtils::keptAsideCopies(const std::string& path) const {
+    const std::string folder = folderOf(path);
+    const std::string base = path.substr(path.rfind('/') + 1) + ".bad";
+    std::vector<std::pair<long, std::string>> found;
+    for (const DirectoryEntry& entry : listDirectory(folder).value_or(std::vector<DirectoryEntry>{})) {
+        if (entry.isDirectory || !entry.name.starts_with(base)) continue;
+        const std::string rest = entry.name.substr(base.size());
+        long number = 0;
+        if (!rest.empty()) {
+            if (rest.size() < 2 || rest.size() > 10 || rest[0] != '.' ||
+                !std::all_of(rest.begin() + 1, rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                continue;
+            number = std::stol(rest.substr(1));
+        }
+        found.emplace_back(number, folder + "/" + entry.name);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> copies;
+    for (auto& [number, name] : found) copies.push_back(std::move(name));
+    return copies;
+}
+
+bool FileUtils::writeWhole(const std::string& path, std::string_view data, bool flushToDisk, bool ownerOnly) {
     const std::string folder = folderOf(path);
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) != 0 && errno == ENOENT) {
-        if (auto written = writeNewFile(folder, path, data, flushToDisk)) return *written;
+        if (auto written = writeNewFile(folder, path, data, flushToDisk, ownerOnly)) return *written;
     }
     std::string temp = folder + "/." + path.substr(path.rfind('/') + 1) + ".tmp-XXXXXX";
-    const mode_t mode = modeForNewFile(path);
+    const mode_t mode = ownerOnly ? 0600 : modeForNewFile(path);
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
         ENGINE_LOG(Warn) << "cannot write " << path << ": " << std::strerror(errno);

@@ -35,6 +35,26 @@ std::string_view trim(std::string_view s) {
 }
 
 constexpr long kReceiveBufferBytes = 256 * 1024;
+// Failures that come before a request can have left: nothing reached the server.
+bool failedBeforeSending(CURLcode code) {
+    switch (code) {
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // As many idle handles as transfers usually run at once (the updater keeps four going).
 constexpr std::size_t kIdleHandles = 8;
 
@@ -63,6 +83,7 @@ struct HttpClient::Transfer {
     curl_off_t total = 0, received = 0;
     curl_off_t reportedTotal = 0, reportedReceived = 0;
 
+    bool post = false;
     bool done = false;
     CURLcode result = CURLE_OK;
     std::optional<std::string> failBeforeStart;  // reported by the next poll
@@ -181,6 +202,13 @@ HttpTransferId HttpClient::send(HttpRequest request, Completion onComplete, Prog
     t->headerList = curl_slist_append(t->headerList, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headerList);
 
+    if (request.method == HttpRequest::Method::Post) {
+        // No kept-alive connection for a POST: curl would send it once more, unasked, when
+        // such a connection drops before the answer.
+        t->post = true;
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    }
     if (request.method == HttpRequest::Method::Get) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (request.file) {
@@ -316,6 +344,7 @@ void HttpClient::poll() {
                 response.outcome = HttpResponse::Outcome::Failed;
                 response.errorCode = t.result;
                 response.errorMessage = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(t.result);
+                response.mayHaveArrived = t.post && !failedBeforeSending(t.result);
             }
         } else if (t.failBeforeStart) {
             response.id = id;
@@ -328,6 +357,7 @@ void HttpClient::poll() {
             response.status = 0;
             response.errorCode = CURLE_OPERATION_TIMEDOUT;
             response.errorMessage = "no response within the time-out";
+            response.mayHaveArrived = t.post;
         } else {
             continue;
         }

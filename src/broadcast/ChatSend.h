@@ -23,8 +23,8 @@ void resetSendHooks();  // back to the defaults (tests)
 // {type 1, own nickname, text, own uid}, holding the ticker for OWN_HORN_TICKS: a muted
 // player's at once (it is never sent), any other only when the server accepted it (result 1).
 // While disconnected the horn is dropped with the connection toast; while an earlier horn
-// waits for its reply (at most utils::kPaidRequestTimeout s) a new one is neither sent nor
-// logged.
+// waits for its reply (or, past utils::kPaidRequestTimeout s, for the wealth re-read that
+// settles it) a new one is neither sent nor logged.
 void sendHorn(const std::string& text, std::function<void(int result)> callback = {});
 
 // A typed card-table chat line: logged as "<table level>:<table id>:<text>" (kind

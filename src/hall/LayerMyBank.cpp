@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "engine/Log.h"
 #include "engine/ScrollView.h"
 #include "engine/Director.h"
 #include <limits>
@@ -35,6 +36,12 @@ constexpr std::uint8_t kTransparent = 0;
 constexpr float kPageLeft = 120;  // pages sit right of the tab column
 constexpr engine::Size kPageSize{440, 300};
 constexpr const char* kNoCap = "无上限";
+constexpr int kInFlightTag = TAG::LOADING;  // the records' overlay has TAG::WAITING
+constexpr int kInFlightDepth = 1990;
+constexpr const char* kInFlightText = "正在处理，请稍候...";
+constexpr engine::Color4B kInFlightDim{0, 0, 0, 150};
+constexpr std::array<int, 3> kPaidKinds{NET_CONFIG::MSG_RESP_DEPOSIT, NET_CONFIG::MSG_RESP_WITHDRAW,
+                                        NET_CONFIG::MSG_RSP_TRANSFER_GOLD};
 
 void toastKey(std::string_view key) { utils::showToast(std::string(Language::get(key))); }
 
@@ -71,6 +78,13 @@ void LayerMyBank::initView() {
     addPageView();
     showPwdBtn();
     selectTab(1);
+}
+
+void LayerMyBank::onEnter() {
+    PanelPopup::onEnter();
+    // A move sent from an earlier opening may still be in flight.
+    for (int kind : kPaidKinds)
+        if (utils::paidRequestHeld(kind)) showInFlight(kind);
 }
 
 void LayerMyBank::addTabBtns() {
@@ -303,7 +317,7 @@ void LayerMyBank::deposit() {
         return;
     }
     std::weak_ptr<engine::Node> weak = shared_from_this();
-    utils::sendPaidRequest(NET_CONFIG::MSG_RESP_DEPOSIT, [weak, gold] {
+    sendPaid(NET_CONFIG::MSG_RESP_DEPOSIT, [weak, gold] {
         return Net.userDeposit(gold, [weak, gold] {
             auto self = std::static_pointer_cast<LayerMyBank>(weak.lock());
             if (self && self->parent()) self->openNotice(fill("成功存入金币%s", utils::transNumber(gold, 1)));
@@ -331,13 +345,41 @@ void LayerMyBank::withdraw() {
 
 void LayerMyBank::withdrawWith(std::int64_t gold, const std::string& password) {
     std::weak_ptr<engine::Node> weak = shared_from_this();
-    utils::sendPaidRequest(NET_CONFIG::MSG_RESP_WITHDRAW, [weak, gold, password] {
+    sendPaid(NET_CONFIG::MSG_RESP_WITHDRAW, [weak, gold, password] {
         return Net.userWithdraw(gold, password, [weak, gold](int) {
             auto self = std::static_pointer_cast<LayerMyBank>(weak.lock());
             if (self && self->parent())
                 self->openNotice(Language::format("SAFE_BOX_NOTICE26", utils::transNumber(gold, 1)));
         });
     });
+}
+
+void LayerMyBank::sendPaid(int replyId, const std::function<bool()>& send) {
+    if (!utils::sendPaidRequest(replyId, send)) {
+        ENGINE_LOG(Info) << "bank: a request of kind " << replyId << " is still in flight; not sent again";
+        return;
+    }
+    if (utils::paidRequestHeld(replyId)) showInFlight(replyId);
+}
+
+void LayerMyBank::showInFlight(int replyId) {
+    std::weak_ptr<engine::Node> weak = shared_from_this();
+    utils::whenPaidRequestSettled(replyId, [weak] {
+        auto self = std::static_pointer_cast<LayerMyBank>(weak.lock());
+        if (self && self->parent()) self->paidSettled();
+    });
+    if (getChildByTag(kInFlightTag)) return;
+    // Dimmed, so the overlay's light text reads over the panel.
+    auto dim = engine::LayerColor::create(kInFlightDim);
+    addChild(dim, kInFlightDepth, kInFlightTag);
+    UILoading::create(*dim, UILoading::Params{std::string(kInFlightText)}, TAG::WAITING, 1);
+}
+
+void LayerMyBank::paidSettled() {
+    const bool stillHeld = std::ranges::any_of(kPaidKinds, [](int kind) { return utils::paidRequestHeld(kind); });
+    if (auto overlay = getChildByTag(kInFlightTag); overlay && !stillHeld) overlay->removeFromParent();
+    refreshHeader();
+    if (carryLabel) carryLabel->setString("携带金币:" + utils::transNumber(playerValue("vm"), 1));
 }
 
 void LayerMyBank::closeBank() {
@@ -470,7 +512,7 @@ void LayerMyBank::transfer() {
         return;
     }
     std::weak_ptr<engine::Node> weak = shared_from_this();
-    utils::sendPaidRequest(NET_CONFIG::MSG_RSP_TRANSFER_GOLD, [weak, gold, uid] {
+    sendPaid(NET_CONFIG::MSG_RSP_TRANSFER_GOLD, [weak, gold, uid] {
         Net.reqTransferGold([weak, gold, uid] {
             auto self = std::static_pointer_cast<LayerMyBank>(weak.lock());
             utils::updateMyInfo();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ public:
     LayerMyBank();
 
     void initView();
+    void onEnter() override;
     void addTabBtns();
     void addPageView();
     void addAccess();
@@ -72,6 +74,12 @@ private:
     void transferEditEvent(int index, engine::EditBox& box, engine::EditBox::EventType event);
     void transfer();
     void askRecords();
+    // A bank move or transfer through the paid-request hold: while it is in flight the bank
+    // shows the in-flight overlay; once settled the overlay goes and the figures are redrawn
+    // from the player record (the server's).
+    void sendPaid(int replyId, const std::function<bool()>& send);
+    void showInFlight(int replyId);
+    void paidSettled();
 
     std::array<std::int64_t, 2> accessNum{0, 0};
     std::array<std::shared_ptr<display::TTFLabel>, 2> countLabel_;

@@ -516,7 +516,7 @@ void LayerShop::exchangeTickets(const json& goods) {
             auto self = std::dynamic_pointer_cast<LayerShop>(weak.lock());
             if (self) self->removeChildByTag(TAG::WAITING);
             if (event.outcome != engine::HttpResponse::Outcome::Completed) {
-                utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
+                utils::showToast(utils::postFailureText(event));
                 askWealth();
                 return;
             }
@@ -665,7 +665,7 @@ void LayerShop::exchange(const json& goods) {
             auto self = std::dynamic_pointer_cast<LayerShop>(weak.lock());
             if (self) self->removeChildByTag(TAG::WAITING);
             if (event.outcome != engine::HttpResponse::Outcome::Completed) {
-                utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
+                utils::showToast(utils::postFailureText(event));
                 askWealth();
                 return;
             }

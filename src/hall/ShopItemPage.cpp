@@ -30,10 +30,11 @@ bool purchasing = false;
 
 void askWealth() { Net.updateUserGold(); }
 
-// The end of a purchase that brought nothing to count: the overlay goes, the wealth is asked.
-void failed(const std::shared_ptr<LayerShop>& owner, bool toast) {
+// The end of a purchase that brought nothing to count: the overlay goes, the wealth is asked;
+// a request that failed (not an unreadable reply) is toasted.
+void failed(const std::shared_ptr<LayerShop>& owner, const engine::HttpResponse* event) {
     utils::closeVipPurchase();
-    if (toast && owner && owner->parent()) utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
+    if (event && owner && owner->parent()) utils::showToast(utils::postFailureText(*event));
     askWealth();
 }
 
@@ -113,13 +114,13 @@ void ShopItemPage::buy(const json& card) {
             const bool shown = s && s->parent();
             if (s) s->removeChildByTag(TAG::WAITING);
             if (!completed(event)) {
-                failed(s, true);
+                failed(s, &event);
                 return;
             }
             const shop::PostReply post = shop::readPost(event.body);
             const json& reply = post.record;
             if (!post.readable) {
-                failed(s, false);
+                failed(s, nullptr);
                 return;
             }
             if (utils::wholeField(reply, "status") == -1) {

@@ -393,8 +393,7 @@ void ShopMarketPage::sendOrder(const json& offer, const OrderPost& post, OrderRe
             const bool shown = owner && owner->parent();
             if (owner) owner->removeChildByTag(TAG::WAITING);
             if (!completed(event)) {
-                if (shown || !failureToastWhileShown)
-                    utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
+                if (shown || !failureToastWhileShown) utils::showToast(utils::postFailureText(event));
                 askWealth();
                 return;
             }

@@ -26,6 +26,7 @@ void GameState::load() {
         if (files.exists(path_) && !files.isDirectory(path_)) keepAside("cannot be read");
         return;
     }
+    if (secret_) files.makePrivate(path_);  // a file an older client left readable by all
     if (bytes->empty()) return;
 
     std::optional<std::string> text = *bytes;
@@ -46,12 +47,12 @@ void GameState::load() {
 }
 
 void GameState::keepAside(const char* why) {
-    const std::string aside = path_ + ".bad";
     auto& files = engine::FileUtils::shared();
-    files.removeFile(aside);
-    keptAside_ = files.renameFile(path_, aside);
-    if (keptAside_) {
-        ENGINE_LOG(Warn) << "store " << path_ << " " << why << "; kept as " << aside;
+    const std::optional<std::string> aside = files.keepAside(path_);
+    keptAside_ = aside.has_value();
+    if (aside) {
+        if (secret_) files.makePrivate(*aside);
+        ENGINE_LOG(Warn) << "store " << path_ << " " << why << "; kept as " << *aside;
     } else {
         ENGINE_LOG(Warn) << "store " << path_ << " " << why << "; it could not be moved aside";
     }
@@ -64,7 +65,9 @@ std::string GameState::encode() const {
 }
 
 bool GameState::write(std::string_view bytes) {
-    if (engine::FileUtils::shared().writeFile(path_, bytes)) return true;
+    // An encrypted store holds credentials (the account store's password): its owner's alone.
+    auto& files = engine::FileUtils::shared();
+    if (secret_ ? files.writePrivateFile(path_, bytes) : files.writeFile(path_, bytes)) return true;
     ENGINE_LOG(Warn) << "store " << path_ << " was not written";
     return false;
 }

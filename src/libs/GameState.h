@@ -6,8 +6,10 @@
 // XXTEA cipher text of that JSON under the key (no separator, no length field of our own);
 // flushed, empty. The file is read once, when the store is opened.
 //
-// A file whose content cannot be decoded (or decrypted) is moved aside as "<name>.bad" and
-// the store starts empty, so the next write cannot destroy what might still be recovered.
+// A file whose content cannot be decoded (or decrypted) is moved aside as "<name>.bad" (or
+// "<name>.bad.1", ".bad.2", ... when an earlier copy is there: none is overwritten) and the
+// store starts empty, so the next write cannot destroy what might still be recovered. An
+// encrypted store is readable and writable by its owner alone (mode 0600).
 // Writes report failure to the caller; the new value stays in memory either way.
 
 #include <optional>

@@ -14,7 +14,9 @@
 #include "Http_url_config.h"
 #include "config.h"
 #include "const.h"
+#include "LanguageConfig.h"
 #include "game.h"
+#include "net/Net.h"
 #include "pay/AliPayment.h"
 #include "pay/PayAlert.h"
 #include "pay/WXPayment.h"
@@ -200,17 +202,24 @@ bool sendTransactionToAuthServer(const json& transaction) {
     params["sign"] = ApiBase::makeHttpSign(params, PAY_SIGN_KEY());
     tq::HTTP::Params form = {{"params", engine::jsonText(params)},
                              {"ticket", engine::base64Encode(engine::jsonText(transaction))}};
-    tq::HTTP::post(
+    tq::HTTP::postPaid(
         httpUrl("IOS_PAYMENT_URL"), form,
         [transaction, id](const std::string& body) {
             state().uploading.erase(id);
             payBusy::hide();
             onReceiptReply(transaction, body);
         },
-        [id] {
+        [id](bool notKnown) {
             state().uploading.erase(id);
             payBusy::hide();
-            PayAlert::show("支付未成功", "抱歉，您没有支付成功!", kOk);
+            if (!notKnown) {
+                PayAlert::show("支付未成功", "抱歉，您没有支付成功!", kOk);
+                return;
+            }
+            // The operator may have credited it: the figures are read again, and the receipt
+            // stays held until the operator's answer to it is read.
+            PayAlert::show("温馨提示", std::string(Language::get("HTTP_RESULT_UNKNOWN_NOTICE")), kOk);
+            Net.updateUserGold();
         },
         kUploadTimeout);
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include <engine/Device.h>
 #include <engine/Json.h>
 
 #include "config_extend.h"
@@ -178,6 +179,7 @@ void LayerPay::paymentSelect(int position) {
         const int k = static_cast<int>(methodButtons_.size()) + 1;
         auto button = addButton(image, title, gridPlace(k), kMethodSize, [this, goods, method] { pay(goods, method); });
         button->setName(name);
+        button->setEnabled(!awaitingHost_);
         methodButtons_.push_back(button);
         shownMethods_.push_back(method);
     };
@@ -200,10 +202,21 @@ std::vector<std::string> LayerPay::detailLines() const {
 }
 
 void LayerPay::pay(const json& goods, int method) {
+    if (awaitingHost_) return;
+    if (engine::Device::shared().isAndroid()) {
+        // Before the order goes: a host may answer inside the call.
+        awaitingHost_ = true;
+        for (auto& button : methodButtons_) button->setEnabled(false);
+    }
     json order = utils::payOrder(goods, args_.paySource);
     order["code"] = method;
     utils::showPayPrompt(std::static_pointer_cast<engine::Node>(shared_from_this()), std::move(order), false);
     utils::behavior(utils::BEHAVIOR_SHOP, "goods" + engine::textField(goods, "goodsId"));
+}
+
+void LayerPay::hostAnswered() {
+    awaitingHost_ = false;
+    for (auto& button : methodButtons_) button->setEnabled(true);
 }
 
 void LayerPay::close() {

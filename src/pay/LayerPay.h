@@ -47,8 +47,13 @@ public:
     const PayWindowArgs& args() const { return args_; }
     // The close button: the close step when given, `payOther` of game cleared, window removed.
     void close();
-    // Builds the pay order of the goods with the method and dispatches it.
+    // Builds the pay order of the goods with the method and dispatches it. On Android the
+    // method buttons are then disabled until the pay SDK answers the order (hostAnswered), so
+    // a second tap cannot place a second order; a press while they are disabled sends nothing.
     void pay(const nlohmann::json& goods, int method);
+    // The host's answer to this window's order arrived: the method buttons work again.
+    void hostAnswered();
+    bool awaitingHost() const { return awaitingHost_; }
     // Lays out the method buttons for the goods at the position (from 1).
     void paymentSelect(int position);
     // Shows the goods' name and description lines.
@@ -88,6 +93,7 @@ private:
     std::vector<int> shownMethods_;
     int selected_ = 1;
     int offsetRows_ = 0;
+    bool awaitingHost_ = false;
 };
 
 class LayerPay2 : public LayerPay {

@@ -173,7 +173,7 @@ void LayerQuickPay::exchange(const json& goods) {
             if (self) self->removeChildByTag(TAG::WAITING);
             const bool completed = event.outcome == engine::HttpResponse::Outcome::Completed && event.status == 200;
             if (!completed) {
-                utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
+                utils::showToast(utils::postFailureText(event));
                 askWealth();
                 return;
             }

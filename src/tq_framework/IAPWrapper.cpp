@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include <engine/FileUtils.h>
 #include <engine/Log.h>
 
 namespace tq {
@@ -47,6 +48,31 @@ IAPWrapper::IAPWrapper(engine::IAPStore& store, const std::string& path, const s
     : store_(store), cache_(path, filename, isEncrypt, key) {
     const json held = cache_.get(TRANSACTIONS_KEY);
     if (held.is_object()) transactions_ = held;
+    mergeKeptAside();
+}
+
+void IAPWrapper::mergeKeptAside() {
+    auto& files = engine::FileUtils::shared();
+    std::vector<std::string> read;
+    for (const std::string& copy : files.keptAsideCopies(cache_.filePath())) {
+        const std::optional<json> map = cache_.readKeptAside(copy);
+        if (!map) continue;  // still unreadable: tried again at the next start
+        read.push_back(copy);
+        auto it = map->find(TRANSACTIONS_KEY);
+        if (it == map->end() || !it->is_object()) continue;
+        for (const auto& [id, transaction] : it->items()) {
+            if (!hasIdentifier(transaction) || transactions_.contains(id)) continue;
+            transactions_[id] = transaction;
+            ENGINE_LOG(Info) << "iap: transaction " << id << " taken back from " << copy;
+        }
+    }
+    if (read.empty()) return;
+    if (!writeCache()) {
+        ENGINE_LOG(Error) << "iap: the cache could not be written; the set-aside copies stay for the next start";
+        return;
+    }
+    // Read once: a receipt the server takes later must not come back from a copy.
+    for (const std::string& copy : read) files.renameFile(copy, copy + ".merged");
 }
 
 bool IAPWrapper::writeCache() {

@@ -6,7 +6,8 @@
 // A delivered transaction is written to the cache before it is finished with the store; when
 // that write fails it is not finished, so the store keeps and re-delivers it, and it is
 // finished after the next successful rewrite of the cache. A wrapper made at the next start
-// holds every record that was not removed. The cache file holds
+// holds every record that was not removed, also those of a cache file that an earlier start
+// had to move aside (see mergeKeptAside). The cache file holds
 // {"TRANSTION_KEY": {transactionIdentifier: record, ...}}.
 //
 // Transactions still in progress ("purchasing", "deferred") are not settled: the store
@@ -71,6 +72,10 @@ public:
 
 private:
     void transactionCallback(const nlohmann::json& transaction);
+    // Takes back the held records of cache files that were moved aside (damaged, or not
+    // readable with the key of that start) once a copy can be read, and marks the copy read
+    // ("<copy>.merged"), so no receipt is lost and none comes back twice.
+    void mergeKeptAside();
     bool writeCache();
 
     engine::IAPStore& store_;

@@ -50,6 +50,24 @@ LocalStorage::LocalStorage(const std::string& path, std::string filename, bool i
     load();
 }
 
+LocalStorage::Decoded LocalStorage::decode(const std::string& bytes, bool isEncrypt, const std::string& key) {
+    std::optional<std::string> text = bytes;
+    if (isEncrypt) {
+        const std::optional<std::string> cipher = engine::base64Decode(bytes);
+        text = cipher ? engine::xxteaDecrypt(*cipher, key) : std::nullopt;
+    }
+    if (!text) return {std::nullopt, "does not decrypt"};
+    std::optional<nlohmann::json> decoded = engine::parseJson(*text);
+    if (!decoded || !decoded->is_object()) return {std::nullopt, "is not a JSON map"};
+    return {std::move(decoded), nullptr};
+}
+
+std::optional<nlohmann::json> LocalStorage::readKeptAside(const std::string& copyPath) const {
+    const std::optional<std::string> bytes = engine::FileUtils::shared().readFile(copyPath);
+    if (!bytes) return std::nullopt;
+    return decode(*bytes, isEncrypt_, encryptKey_).map;
+}
+
 void LocalStorage::load() {
     auto& files = engine::FileUtils::shared();
     const std::optional<std::string> bytes = files.readFile(filePath_);
@@ -58,33 +76,30 @@ void LocalStorage::load() {
         if (files.exists(filePath_) && !files.isDirectory(filePath_)) keepAside("cannot be read");
         return;
     }
-    std::optional<std::string> text = *bytes;
-    if (isEncrypt_) {
-        const std::optional<std::string> cipher = engine::base64Decode(*bytes);
-        text = cipher ? engine::xxteaDecrypt(*cipher, encryptKey_) : std::nullopt;
-    }
-    std::optional<nlohmann::json> decoded;
-    if (text) decoded = engine::parseJson(*text);
-    if (decoded && decoded->is_object()) {
-        data_ = std::move(*decoded);
+    if (isEncrypt_) files.makePrivate(filePath_);  // a file an older client left readable by all
+    Decoded decoded = decode(*bytes, isEncrypt_, encryptKey_);
+    if (decoded.map) {
+        data_ = std::move(*decoded.map);
     } else {
-        keepAside(text ? "is not a JSON map" : "does not decrypt");
+        keepAside(decoded.why);
     }
 }
 
 void LocalStorage::keepAside(const char* why) {
     auto& files = engine::FileUtils::shared();
-    const std::string aside = filePath_ + ".bad";
-    files.removeFile(aside);
-    keptAside_ = files.renameFile(filePath_, aside);
+    const std::optional<std::string> aside = files.keepAside(filePath_);
+    keptAside_ = aside.has_value();
+    if (aside && isEncrypt_) files.makePrivate(*aside);
     ENGINE_LOG(Warn) << "local storage " << filePath_ << " " << why
-                     << (keptAside_ ? "; kept as " + aside : std::string("; it could not be moved aside"));
+                     << (aside ? "; kept as " + *aside : std::string("; it could not be moved aside"));
 }
 
 bool LocalStorage::save() {
     std::string content = engine::jsonText(data_);
     if (isEncrypt_) content = engine::base64Encode(engine::xxteaEncrypt(content, encryptKey_));
-    if (engine::FileUtils::shared().writeFile(filePath_, content)) return true;
+    // An encrypted store holds what must stay private (receipts, remembered passwords).
+    auto& files = engine::FileUtils::shared();
+    if (isEncrypt_ ? files.writePrivateFile(filePath_, content) : files.writeFile(filePath_, content)) return true;
     ENGINE_LOG(Warn) << "local storage " << filePath_ << " was not written";
     return false;
 }

@@ -10,10 +10,12 @@
 //               key (the engine's XXTEA framing, as the client's own GameState store uses).
 //
 // A file that cannot be read or decoded (damaged, wrong key, not a JSON map) is moved aside
-// as "<file>.bad" and the store starts empty, so the next write cannot destroy what might
-// still be recovered. Every write answers whether the file was written; the new values stay
-// in memory either way.
+// as "<file>.bad" (or "<file>.bad.1", ".bad.2", ... when an earlier copy is there: none is
+// overwritten) and the store starts empty, so the next write cannot destroy what might still
+// be recovered. Every write answers whether the file was written; the new values stay in
+// memory either way. An encrypted file is readable and writable by its owner alone (0600).
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -55,6 +57,10 @@ public:
     // True when the file found at start could not be decoded and was moved aside.
     bool keptAside() const { return keptAside_; }
 
+    // The map in a copy that was moved aside (engine::FileUtils::keptAsideCopies of
+    // filePath()), read as this store reads its file; absent while it cannot be decoded.
+    std::optional<nlohmann::json> readKeptAside(const std::string& copyPath) const;
+
     static std::string upperKey(const std::string& key);
     static std::string defaultKey();
 
@@ -62,6 +68,11 @@ protected:
     bool save();
 
 private:
+    struct Decoded {
+        std::optional<nlohmann::json> map;
+        const char* why;  // when there is no map
+    };
+    static Decoded decode(const std::string& bytes, bool isEncrypt, const std::string& key);
     void load();
     void keepAside(const char* why);
 

@@ -94,6 +94,7 @@ void afterFailedOrder(const PlacedOrder& order, const engine::NodePtr& target) {
 void onPayResult(const PlacedOrder& order, const std::optional<std::string>& answer) {
     game.payOther = false;
     const engine::NodePtr target = order.target.lock();
+    if (auto window = std::dynamic_pointer_cast<LayerPay>(target)) window->hostAnswered();
     const std::optional<int> status = answerStatus(answer);
     if (!status) {
         ENGINE_LOG(Warn) << "payment answer without a whole-number status; taken as a failed order";

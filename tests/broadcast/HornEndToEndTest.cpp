@@ -23,6 +23,7 @@
 #include "sim/WireFrame.h"
 #include "libs/QXByteArray.h"
 #include "sim/scripts/ChatScript.h"
+#include "sim/scripts/NoticeScript.h"
 #include "utils/PaidRequest.h"
 
 namespace {
@@ -205,6 +206,7 @@ TEST_F(HornEndToEndTest, OnlyAnAcceptedOrMutedHornIsShown) {
 
 TEST_F(HornEndToEndTest, AHornWaitingForItsReplyHoldsTheNextPress) {
     cs::installReplies(server, {.ledger = ledger, .hornCost = kPrice});
+    auto wealth = test_support::notice_script::installReplies(server, ledger);  // answers the wealth re-read
     connect();
     server.setSilent(true);
     auto dialog = open();
@@ -216,12 +218,19 @@ TEST_F(HornEndToEndTest, AHornWaitingForItsReplyHoldsTheNextPress) {
     EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_BROADCAST), 1u);
     EXPECT_EQ(logged.size(), 1u);
 
-    // Without a reply the hold ends after its time-out and the wealth is asked for again.
-    const std::size_t wealth = server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH);
+    // Without a reply the wealth is asked for again after the time-out, and again until the
+    // server answers: only that answer ends the hold, since the horn may have gone out.
+    const std::size_t rereads = server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH);
     pumpFor(utils::kPaidRequestTimeout);
-    EXPECT_GT(server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH), wealth);
+    EXPECT_GT(server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH), rereads);
     EXPECT_FALSE(ownHornShown());
     server.setSilent(false);
+    press(*dialog, "three");
+    pumpFor(0.5);
+    EXPECT_EQ(server.count(NET_CONFIG::MSG_REQ_BROADCAST), 1u);
+    pumpFor(utils::kPaidRequestTimeout);  // the next re-read is answered
+    ASSERT_FALSE(utils::paidRequestHeld(NET_CONFIG::MSG_RESP_BROADCAST))
+        << server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH) << " re-reads";
     press(*dialog, "three");
     ASSERT_TRUE(pumpUntil([&] { return ownHornShown(); }));
     EXPECT_EQ(game.broadRecord.back()["msg"], "three");

@@ -61,6 +61,16 @@ TEST_F(HttpUrlConfigTest, HostsAreSettings) {
     EXPECT_EQ(HTTP_ALL_URLS.at("n").at("RAND_URL"), "http://10.1.2.3:9102/Pay/paihang.php");
     EXPECT_EQ(BASE_URL_PRODUCTION(), "http://api.operator.test");
     EXPECT_EQ(BASE_URL_DEVELOPMENT(), "http://10.1.2.3");
+
+    // A host given with its scheme keeps it: the operator's machines may speak TLS.
+    Settings::setObject({{"HTTP_HOST_W", "https://api.operator.test/"}, {"IP_LOOKUP_HOST_W", "https://ip.operator.test"},
+                         {"HTTP_HOST_VERIFY", "https://verify.operator.test"}, {"HTTP_HOST_N", "http://10.1.2.3"}});
+    ASSERT_TRUE(loadHttpUrls());
+    EXPECT_EQ(HTTP_ALL_URLS.at("w").at("PAYMENT_URL"), "https://api.operator.test:9102/index.php?m=Pay&a=payment_api");
+    EXPECT_EQ(HTTP_ALL_URLS.at("w").at("IP_URL"), "https://ip.operator.test/service/getIpInfo.php?ip=");
+    EXPECT_EQ(HTTP_ALL_URLS.at("n").at("RAND_URL"), "http://10.1.2.3:9102/Pay/paihang.php");
+    EXPECT_EQ(BASE_URL_PRODUCTION(), "https://api.operator.test");
+    EXPECT_EQ(BASE_URL_VERIFY(), "https://verify.operator.test");
 }
 
 TEST_F(HttpUrlConfigTest, SetsOfUnequalSizeStopTheStartUp) {

@@ -20,7 +20,10 @@
 #include "support/NetFixture.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
+#include "net/NET_CONFIG.h"
+#include "net/Net.h"
 #include "utils/Account.h"
+#include "utils/PaidRequest.h"
 
 using nlohmann::json;
 using engine::Color4B;
@@ -95,6 +98,17 @@ TEST_F(BankRender, EachTabOfTheBank) {
                        bank->selectTab(3);
                    }),
                    "records");
+    // A transfer still in flight when the bank opens: the waiting line over the page.
+    expectReadable(draw("bank-in-flight.png", [] {
+                       Net.isConnect = true;
+                       utils::sendPaidRequest(NET_CONFIG::MSG_RSP_TRANSFER_GOLD, [] { return true; });
+                       Net.isConnect = false;
+                       auto bank = LayerMyBank::create();
+                       game.tipLayer->addChild(bank);
+                       bank->selectTab(2);
+                   }),
+                   "in flight");
+    utils::resetPaidRequests();
 }
 
 TEST_F(BankRender, EachPopup) {

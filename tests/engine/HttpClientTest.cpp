@@ -13,6 +13,7 @@
 #include "engine/Clock.h"
 #include "engine/HttpClient.h"
 #include "engine/Scheduler.h"
+#include "support/DroppingHttpPeer.h"
 #include "support/NetPump.h"
 #include "support/TcpPeer.h"
 #include "sim/TestHttpServer.h"
@@ -402,3 +403,68 @@ TEST_F(HttpClientTest, DestroyingTheClientInsideACompletionStopsAllFurtherCallba
 }
 
 }  // namespace
+
+TEST_F(HttpClientTest, APostThatLosesItsConnectionIsNeverSentAgainAndItsResultIsNotKnown) {
+    // Order 1 is answered on a kept-alive connection; order 2 is read and its connection dropped.
+    test_support::DroppingHttpPeer peer([](int post, const std::string&) -> std::optional<std::string> {
+        if (post == 2) return std::nullopt;
+        return "ok";
+    });
+    std::vector<HttpResponse> results;
+    for (int order = 1; order <= 2; ++order) {
+        HttpRequest request;
+        request.method = HttpRequest::Method::Post;
+        request.url = peer.url("/pay");
+        request.formFields = {{"order", std::to_string(order)}};
+        client.send(request, [&](const HttpResponse& r) { results.push_back(r); });
+        ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return results.size() == static_cast<std::size_t>(order); },
+                                            [&] { peer.poll(); }));
+    }
+    test_support::pumpFor(clock, 0.3, [&] { peer.poll(); });
+    EXPECT_EQ(peer.postsRead(), 2) << "one POST per order";
+    EXPECT_TRUE(results[0].completed());
+    EXPECT_FALSE(results[0].notKnown());
+    EXPECT_EQ(results[1].outcome, HttpResponse::Outcome::Failed);
+    EXPECT_TRUE(results[1].notKnown()) << "the server read it: it may have been carried out";
+
+    // Failures where nothing left are plain failures; a GET is never "not known".
+    HttpRequest refused;
+    refused.method = HttpRequest::Method::Post;
+    refused.url = "http://127.0.0.1:" + std::to_string(TcpPeer::closedPort()) + "/pay";
+    auto result = run(refused);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, HttpResponse::Outcome::Failed);
+    EXPECT_FALSE(result->notKnown());
+    server.route("GET", "/broken", TestHttpReply{200, {}, "text/plain", "never sent", 0, true});
+    result = run(get("/broken"));
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->notKnown());
+    // A POST that timed out may have arrived.
+    server.route("POST", "/slow", TestHttpReply{200, {}, "text/plain", "late", 30.0});
+    HttpRequest slow = post("/slow");
+    slow.timeoutSeconds = 1;
+    result = run(slow);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, HttpResponse::Outcome::TimedOut);
+    EXPECT_TRUE(result->notKnown());
+}
+
+TEST_F(HttpClientTest, AnHttpsAddressIsSpokenAndItsPeerIsVerified) {
+    // A peer that speaks no TLS: the address is accepted (no "unsupported protocol") and the
+    // handshake fails, since nothing unverified is ever talked to.
+    TcpPeer peer;
+    HttpRequest request;
+    request.url = "https://127.0.0.1:" + std::to_string(peer.port()) + "/x";
+    std::optional<HttpResponse> result;
+    client.send(request, [&](const HttpResponse& r) { result = r; });
+    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return result.has_value(); }, [&] {
+        if (peer.accept()) {
+            peer.read();
+            peer.write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            peer.flush();
+        }
+    }));
+    EXPECT_EQ(result->outcome, HttpResponse::Outcome::Failed);
+    EXPECT_NE(result->errorCode, 1 /* CURLE_UNSUPPORTED_PROTOCOL */) << result->errorMessage;
+    EXPECT_NE(result->body, "ok");
+}

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "Tag.h"
+#include "components/UILoading.h"
 #include "dialog/LayerSafeBoxDialog.h"
 #include "engine/ScrollView.h"
 #include "engine/TextInput.h"
@@ -124,6 +127,77 @@ TEST_F(BankTransfer, TheFeeAndTheLevelCapAtTheirEdges) {
     EXPECT_FALSE(field("amountField"));  // hidden under the notice
     press("ok");
     EXPECT_TRUE(field("amountField"));
+}
+
+// A transfer of 1,000,000 at level 4 (2 % fee) from 2,000,000 carried, to kFriend.
+class PaidTransfer : public BankTransfer {
+protected:
+    PaidTransfer() {
+        ledger->with(kUid, [](test_support::Account& a) { a.vipLevel = 4; });
+        loadPlayer(4);
+        setCarried(2'000'000);
+        openTransfer();
+        setValue("amount", "100");
+        setValue("uid", std::to_string(kFriend));
+    }
+    bool inFlightShown() const { return !testsupport::findAll<UILoading>(*bankLayer).empty(); }
+    const std::uint64_t friendOpening = ledger->get(kFriend).gold;
+};
+
+TEST_F(PaidTransfer, ASlowServerMovesTheGoldOnceAndTheBankWaitsForIt) {
+    // The server works through the connection's requests in order and takes 15 s for this one.
+    using test_support::TestGameServer;
+    std::vector<TestGameServer::Request> queue;
+    std::map<std::uint16_t, TestGameServer::Responder> real;
+    for (std::uint16_t id : {std::uint16_t(NET_CONFIG::MSG_REQ_TRANSFER_GOLD), std::uint16_t(NET_CONFIG::MSG_REQ_UPDATE_WEALTH)}) {
+        real[id] = server.responder(id);
+        server.onRequest(id, [&queue](TestGameServer&, const TestGameServer::Request& r) { queue.push_back(r); });
+    }
+    for (double at : {0.0, 5.0, 6.0, 4.0}) {  // taps at 0, 5, 11 and 15 s
+        pumpFor(at);
+        press("transfer");
+        EXPECT_TRUE(inFlightShown()) << "after " << at;
+    }
+    pumpFor(0.5);
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_TRANSFER_GOLD), 1u);
+    EXPECT_EQ(label("carryLabel"), "携带金币:200万");
+
+    for (const auto& r : queue) real.at(r.id)(server, r);
+    ASSERT_TRUE(pumpUntil([&] { return !inFlightShown(); }));
+    settle();
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_TRANSFER_GOLD), 1u);
+    EXPECT_EQ(ledger->get(kFriend).gold, friendOpening + 1'000'000);
+    EXPECT_EQ(account().gold, 980'000u);
+    EXPECT_EQ(game.player["vm"], account().gold);
+    EXPECT_EQ(label("carryLabel"), "携带金币:98万");
+}
+
+TEST_F(PaidTransfer, AReplyThatNeverComesIsSettledByTheServersWealth) {
+    // The server moves the gold, but its reply is lost; it still answers the re-read.
+    server.onRequest(NET_CONFIG::MSG_REQ_TRANSFER_GOLD, [this](test_support::TestGameServer&, const auto&) {
+        ledger->with(kUid, [](test_support::Account& a) { a.gold -= 1'020'000; });
+        ledger->with(kFriend, [](test_support::Account& a) { a.gold += 1'000'000; });
+    });
+    press("transfer");
+    ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_TRANSFER_GOLD, 1));
+    pumpFor(9.5);
+    // The bank closed and opened again says so too, and sends nothing.
+    bankLayer->removeFromParent();
+    openTransfer();
+    EXPECT_TRUE(inFlightShown());
+    setValue("amount", "100");
+    setValue("uid", std::to_string(kFriend));
+    press("transfer");
+    ASSERT_TRUE(pumpUntil([&] { return !inFlightShown(); }));
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_UPDATE_WEALTH), 1u);
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_TRANSFER_GOLD), 1u);
+    EXPECT_EQ(ledger->get(kFriend).gold, friendOpening + 1'000'000);
+    EXPECT_EQ(game.player["vm"], 980'000);
+    EXPECT_EQ(label("carryLabel"), "携带金币:98万");  // the server's figure, not the one before
+    // Settled: the next transfer goes (a smaller one: the first went through).
+    setValue("amount", "10");
+    press("transfer");
+    EXPECT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_TRANSFER_GOLD, 2));
 }
 
 TEST_F(BankTransfer, RecordsShowBothKindsOrTheEmptyText) {

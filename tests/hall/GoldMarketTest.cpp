@@ -369,7 +369,7 @@ TEST_F(GoldMarketTest, ABuyWhoseReplyNeverComesChangesNothingHereAndTheWealthBri
     pumpFor(6.5);
     EXPECT_FALSE(ShopMarketPage::buyInFlight());
     EXPECT_FALSE(waiting());
-    EXPECT_TRUE(toasted(text("HTTP_CONNECT_ERROR_NOTICE")));
+    EXPECT_TRUE(toasted(text("HTTP_RESULT_UNKNOWN_NOTICE")));  // not "failed": it went through
     EXPECT_EQ(ledger->get(kUid).diamonds, 7);  // the operator made the purchase
     ASSERT_TRUE(pumpUntil([&] { return wealthAsks() == asks + 1; }));
     ASSERT_TRUE(pumpUntil([&] { return game.player["rm"] == 7; }));

@@ -342,7 +342,7 @@ TEST_F(ItemMallTest, RefusalsFailuresAndOddRepliesChangeNothingLocally) {
     };
     const Case cases[] = {
         {"refused", std::nullopt, 10, "钻石不足", true, false},
-        {"time-out", body(R"({"status":1})", 7), 50, text("HTTP_CONNECT_ERROR_NOTICE"), false, true},
+        {"time-out", body(R"({"status":1})", 7), 50, text("HTTP_RESULT_UNKNOWN_NOTICE"), false, true},
         {"status 500", body("{}", 0, 500), 50, text("HTTP_CONNECT_ERROR_NOTICE"), false, true},
         {"not JSON", body("<html>"), 50, "", false, true},
         {"a list", body("[1]"), 50, "", false, true},

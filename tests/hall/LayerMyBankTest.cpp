@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "components/UILoading.h"
 #include "dialog/LayerSafeBoxDialog.h"
 #include "engine/TextInput.h"
 #include "dialog/SafeBoxWithdrawPwd.h"
@@ -239,20 +240,26 @@ TEST_F(MyBank, RefusalsToastByCodeAndChangeNothing) {
     }
 }
 
-TEST_F(MyBank, ASilentServerHoldsTheButtonForTenSecondsAndNothingIsDoubled) {
+TEST_F(MyBank, ASilentServerKeepsTheDepositInFlightUntilTheWealthIsReadAgain) {
     openBank();
     setCount("deposit", "2");
     server.setSilent(true);
     press("deposit");
     press("deposit");
     ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_DEPOSIT, 1));
-    pumpFor(9.5);
+    EXPECT_FALSE(testsupport::findAll<UILoading>(*bankLayer).empty());  // the bank says it is in flight
+    pumpFor(10.3);
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_UPDATE_WEALTH), 1u);  // asks for the wealth instead of guessing
+    pumpFor(10);
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_UPDATE_WEALTH), 2u);  // and again, while nothing answers
     press("deposit");
     pumpFor(0.3);
-    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_DEPOSIT), 1u);
-    pumpFor(0.5);
-    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_UPDATE_WEALTH), 1u);  // asks for the wealth instead of guessing
+    EXPECT_EQ(requests(NET_CONFIG::MSG_REQ_DEPOSIT), 1u);  // its fate is not known: not sent again
+    EXPECT_FALSE(testsupport::findAll<UILoading>(*bankLayer).empty());
+
     server.setSilent(false);
+    ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_UPDATE_WEALTH, 3));
+    ASSERT_TRUE(pumpUntil([&] { return testsupport::findAll<UILoading>(*bankLayer).empty(); }));
     press("deposit");
     ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_DEPOSIT, 2));
     ASSERT_TRUE(pumpUntil([&] { return account().bank == 320'000; }));

@@ -22,6 +22,7 @@
 #include "pay/LayerPay.h"
 #include "pay/LayerThirdDiamond.h"
 #include "sim/Ledger.h"
+#include "support/DroppingHttpPeer.h"
 #include "sim/TestHttpServer.h"
 #include "sim/operator/OperatorHttp.h"
 #include "sim/operator/OperatorScript.h"
@@ -304,6 +305,41 @@ TEST_F(ShopTest, ExactlyEnoughDiamondsBuyGoldAndTheShopAsksForTheWealthOnce) {
     expectLedger();
 }
 
+TEST_F(ShopTest, AnExchangeWhoseConnectionDropsReachesTheOperatorOnceAndTheLedgerIsReadAgain) {
+    // The operator moves the goods for every exchange it reads; the second one's connection
+    // drops before the answer.
+    auto operatorPeer = std::make_shared<test_support::DroppingHttpPeer>([this](int post, const std::string&) -> std::optional<std::string> {
+        const test_support::Account after = ledger->with(kUid, [](test_support::Account& a) {
+            a.diamonds -= 60;
+            a.gold += 60'000;
+            return a;
+        });
+        if (post == 2) return std::nullopt;
+        return json{{"status", 1}, {"diamond", "60"}, {"gold", 60'000}, {"diamondafter", after.diamonds},
+                    {"goldafter", after.gold}}
+            .dump();
+    });
+    alsoPoll = [operatorPeer] { operatorPeer->poll(); };
+    HTTP_URL_CONFIG["DIAMONDBUY_URL"] = operatorPeer->url("/index.php?m=Diamondbuy&a=buy");
+    connectAs();
+    enterLobby();
+    giveDiamonds(180);
+    openShop();
+    buy(1);
+    ASSERT_TRUE(pumpUntil([&] { return toasted("兑换成功，花费60钻石，获得60000金币"); }));
+    ASSERT_TRUE(pumpUntil([&] { return !LayerShop::exchangeInFlight(); }));
+    const std::size_t asked = wealthAsks();
+    buy(1);
+    ASSERT_TRUE(pumpUntil([&] { return toasted(toastOf("HTTP_RESULT_UNKNOWN_NOTICE")); }));
+    ASSERT_TRUE(pumpUntil([&] { return wealthAsks() > asked; }));  // read again, never sent again
+    settle();
+    pumpFor(0.5);
+    EXPECT_EQ(operatorPeer->postsRead(), 2) << "one POST per exchange";
+    EXPECT_EQ(ledger->get(kUid).diamonds, 60);
+    EXPECT_EQ(ledger->get(kUid).gold, 180'000u);
+    expectLedger();
+}
+
 TEST_F(ShopTest, RefurbishVmAndUpdateInfoNeverCallEachOtherInALoop) {
     connectAs();
     LayerHall& lobby = enterLobby();
@@ -336,7 +372,7 @@ TEST_F(ShopTest, RepliesOfTheExchangeByStatusAndForm) {
         std::string toast;
         bool reported, asks;
     };
-    const std::string connectError = toastOf("HTTP_CONNECT_ERROR_NOTICE");
+    const std::string notKnown = toastOf("HTTP_RESULT_UNKNOWN_NOTICE");
     const Case cases[] = {
         {"status 0", {200, {}, "application/json", R"({"status":0,"diamondafter":40,"goldafter":90000,"diamond":20,"gold":30000})"},
          40, 90'000, "兑换成功，花费20钻石，获得30000金币", false, true},
@@ -346,7 +382,8 @@ TEST_F(ShopTest, RepliesOfTheExchangeByStatusAndForm) {
         {"no figures", {200, {}, "application/json", R"({"status":1,"gold":"lots"})"}, {}, {}, "", false, true},
         {"not JSON", {200, {}, "text/html", "<html>502</html>"}, {}, {}, "", false, true},
         {"a JSON list", {200, {}, "application/json", "[1,2]"}, {}, {}, "", false, true},
-        {"time-out", {200, {}, "application/json", R"({"status":1})", 30}, {}, {}, connectError, false, true},
+        // The operator may have read it: not known, never "failed".
+        {"time-out", {200, {}, "application/json", R"({"status":1})", 30}, {}, {}, notKnown, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

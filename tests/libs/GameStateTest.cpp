@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -139,19 +140,44 @@ TEST_F(GameStateTest, UnreadableContentIsKeptAsideAndTheStoreStartsEmpty) {
         {"marker then garbage", kSecret.marker + "garbage!", true},
         {"marker inside plain text", R"({"note":"abcdef1234"})", true},
     };
+    auto& files = engine::FileUtils::shared();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        for (const std::string& copy : files.keptAsideCopies(file())) files.removeFile(copy);
         writeBytes(file(), c.bytes);
-        writeBytes(file() + ".bad", "older");
+        writeBytes(file() + ".bad", "older");  // an earlier damaged store is kept, not overwritten
         auto store = c.encrypted ? GameState(file(), kSecret) : GameState(file());
         EXPECT_TRUE(store.getAll().empty());
         EXPECT_TRUE(store.keptAside());
-        EXPECT_EQ(readBytes(file() + ".bad"), c.bytes);
-        EXPECT_FALSE(engine::FileUtils::shared().exists(file()));
+        EXPECT_EQ(readBytes(file() + ".bad"), "older");
+        EXPECT_EQ(readBytes(file() + ".bad.1"), c.bytes);
+        EXPECT_FALSE(files.exists(file()));
 
         EXPECT_TRUE(store.set("fresh", 1));
-        EXPECT_EQ(readBytes(file() + ".bad"), c.bytes);
+        EXPECT_EQ(readBytes(file() + ".bad.1"), c.bytes);
     }
+    // A third damaged store goes next to both.
+    writeBytes(file(), "hello");
+    EXPECT_TRUE(GameState(file()).keptAside());
+    EXPECT_EQ(files.keptAsideCopies(file()),
+              (std::vector<std::string>{file() + ".bad", file() + ".bad.1", file() + ".bad.2"}));
+}
+
+TEST_F(GameStateTest, AnEncryptedStoreIsReadableByItsOwnerAlone) {
+    namespace fs = std::filesystem;
+    const auto modeOf = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    const fs::perms ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    // Written afresh, and an account file an older client left readable by everyone.
+    GameState(file("account.txt"), kSecret).set("player", {{"name", "acc"}, {"pwd", "pw"}});
+    EXPECT_EQ(modeOf(file("account.txt")), ownerOnly);
+    fs::permissions(file("account.txt"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                             fs::perms::others_read);
+    EXPECT_EQ(GameState(file("account.txt"), kSecret).get("player")["pwd"], "pw");
+    EXPECT_EQ(modeOf(file("account.txt")), ownerOnly);
+    writeBytes(file("account.txt"), kSecret.marker + "garbage!");
+    fs::permissions(file("account.txt"), fs::perms::others_read, fs::perm_options::add);
+    GameState damaged(file("account.txt"), kSecret);
+    EXPECT_EQ(modeOf(file("account.txt.bad")), ownerOnly);
 }
 
 TEST_F(GameStateTest, MissingOrEmptyFileIsAnEmptyStoreWithNothingKeptAside) {

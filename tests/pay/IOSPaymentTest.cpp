@@ -204,6 +204,7 @@ TEST_F(IOSPaymentTest, ReceiptRepliesDecideWhetherTheTransactionStaysHeld) {
     const std::string done = "支付成功 / 恭喜您，订单已成功!";
     const std::string late = "支付成功 / 恭喜您，订单已成功，系统到账可能有2-5分钟的延时，请耐心等待!";
     const std::string failed = "支付未成功 / 抱歉，您没有支付成功!";
+    const std::string notKnown = "温馨提示 / 网络中断，结果未知，正在查询最新数据";
     const std::vector<Case> cases = {
         {body(R"({"status":-1})"), {}, true},
         {body(R"({"status":0})"), {done}, false},
@@ -219,7 +220,7 @@ TEST_F(IOSPaymentTest, ReceiptRepliesDecideWhetherTheTransactionStaysHeld) {
         {body(R"({"status":1.5})"), {}, true},
         {body(R"({"desc":"no status"})"), {}, true},
         {body("", 500), {failed}, true},
-        {body(R"({"status":0})", 200, 30), {failed}, true},  // the 20 s time-out
+        {body(R"({"status":0})", 200, 30), {notKnown}, true},  // the 20 s time-out: it may have arrived
     };
     for (const Case& c : cases) {
         closeAlerts();

@@ -147,6 +147,7 @@ TEST_F(LayerPayTest, AChannelsOwnPaymentShowsOneBuyNowButtonPayingWithMethodOne)
         ASSERT_EQ(window->methodButtons().size(), 1u);
         EXPECT_EQ(window->methodButtons()[0]->name(), "buynow");
         testsupport::tap(*window->methodButtons()[0]);
+        host.callsTo("com/qx/paysdk/QXPay", "pay").back().callbacks.at(0)(json("{\"status\":3}"));
     }
     const auto calls = host.callsTo("com/qx/paysdk/QXPay", "pay");
     ASSERT_EQ(calls.size(), 2u);
@@ -215,6 +216,30 @@ TEST_F(LayerPayTest, AndroidOrderGoesToThePaySdkByteForByteAndItsAnswerDecides) 
     host.callsTo("com/qx/paysdk/QXPay", "pay").back().callbacks.at(0)(json("{\"status\":3}"));
     EXPECT_EQ(reliefs, 1);
     EXPECT_NE(window->parent(), nullptr);
+}
+
+TEST_F(LayerPayTest, OnAndroidTheButtonsWaitForThePaySdksAnswerSoTwoTapsPlaceOneOrder) {
+    engine::Device::shared().setPlatform("android");
+    auto window = open({list, 1, 1, "商城充值", nullptr});
+    testsupport::tap(*testsupport::findByName(*window, "method1"));
+    testsupport::tap(*testsupport::findByName(*window, "method1"));
+    testsupport::tap(*testsupport::findByName(*window, "method2"));
+    EXPECT_EQ(host.callsTo("com/qx/paysdk/QXPay", "pay").size(), 1u);
+    for (const auto& button : window->methodButtons()) EXPECT_FALSE(button->isEnabled()) << button->name();
+    // Another goods while the order waits: its buttons wait too.
+    testsupport::tap(*window->tabs()[1]);
+    ASSERT_FALSE(window->methodButtons().empty());
+    for (const auto& button : window->methodButtons()) EXPECT_FALSE(button->isEnabled()) << button->name();
+    testsupport::tap(*window->methodButtons()[0]);
+    EXPECT_EQ(host.callsTo("com/qx/paysdk/QXPay", "pay").size(), 1u);
+
+    // The answer (not paid: the window stays) gives the buttons back.
+    host.callsTo("com/qx/paysdk/QXPay", "pay").back().callbacks.at(0)(json("{\"status\":7}"));
+    frame();
+    ASSERT_NE(window->parent(), nullptr);
+    for (const auto& button : window->methodButtons()) EXPECT_TRUE(button->isEnabled()) << button->name();
+    testsupport::tap(*window->methodButtons()[0]);
+    EXPECT_EQ(host.callsTo("com/qx/paysdk/QXPay", "pay").size(), 2u);
 }
 
 TEST_F(LayerPayTest, OnIOSTheWindowOrdersThroughThePaymentModuleAndStaysOpen) {

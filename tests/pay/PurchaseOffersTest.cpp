@@ -122,7 +122,7 @@ TEST_F(PurchaseOffersTest, OneExchangeAtATimeAndATimeOutOrUnreadableReplyAsksFor
     testsupport::tap(*button);
     auto second = add(LayerQuickPay::create("房间主动充值"));
     testsupport::tap(*testsupport::findByName(*second, "quick1"));
-    ASSERT_TRUE(pump([&] { return toastShows(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE"))); }));
+    ASSERT_TRUE(pump([&] { return toastShows(std::string(Language::get("HTTP_RESULT_UNKNOWN_NOTICE"))); }));
     EXPECT_LT(clock.now(), 100.0);
     EXPECT_EQ(op->seen().exchanges.size(), 1u);
     ASSERT_TRUE(pump([&] { return server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH) == 1; }));

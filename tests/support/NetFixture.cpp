@@ -40,12 +40,17 @@ NetFixture::~NetFixture() {
     PORT = 9001;
 }
 
+void NetFixture::pollServers() {
+    server.poll();
+    if (alsoPoll) alsoPoll();
+}
+
 bool NetFixture::pumpUntil(const std::function<bool()>& done) {
-    return test_support::pumpUntil(clock, done, [this] { server.poll(); });
+    return test_support::pumpUntil(clock, done, [this] { pollServers(); });
 }
 
 void NetFixture::pumpFor(double fakeSeconds) {
-    test_support::pumpFor(clock, fakeSeconds, [this] { server.poll(); });
+    test_support::pumpFor(clock, fakeSeconds, [this] { pollServers(); });
 }
 
 void NetFixture::connect() {

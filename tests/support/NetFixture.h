@@ -47,8 +47,11 @@ protected:
     static constexpr std::uint16_t kMarker = 65000;  // an id no feature uses
 
     TestGameServer server;
+    // Polled with the server at every pump step (a test's own raw peer, say); may be empty.
+    std::function<void()> alsoPoll;
 
 private:
+    void pollServers();
     int markers_ = 0;
 };
 

@@ -180,6 +180,35 @@ TEST_F(IAPWrapperTest, ADamagedCacheIsKeptAsideNotOverwritten) {
     EXPECT_EQ(cacheOnDisk(cacheFile())["TRANSTION_KEY"].count(paid), 1u);
 }
 
+TEST_F(IAPWrapperTest, HeldReceiptsOfACacheSetAsideComeBackOnceItCanBeReadAndOnlyOnce) {
+    std::string paid;
+    {
+        AppRun run(scheduler, folder.path());
+        paid = buy(run, "gold.30");
+    }
+    {
+        // A start with another key (a lost setting) cannot read the cache: it goes aside.
+        DesktopIAPStore store(scheduler);
+        auto other = IAPWrapper::create(store, folder.path(), kCacheFile, true, "another key 123456");
+        EXPECT_TRUE(other->getAllTransactions().empty());
+        EXPECT_TRUE(other->cache().keptAside());
+    }
+    scratch::writeBytes(cacheFile(), "not the cache");  // and the next cache is damaged too
+    json record;
+    {
+        AppRun run(scheduler, folder.path());
+        EXPECT_EQ(scratch::readBytes(cacheFile() + ".bad.1"), "not the cache");  // beside the first copy
+        ASSERT_EQ(run.wrapper->getAllTransactions().count(paid), 1u) << "the held receipt was lost";
+        EXPECT_EQ(cacheOnDisk(cacheFile())["TRANSTION_KEY"].count(paid), 1u);
+        record = run.wrapper->getAllTransactions()[paid];
+        // The payment server takes it at last.
+        EXPECT_TRUE(run.wrapper->removeLocalTransaction(record));
+    }
+    AppRun again(scheduler, folder.path());
+    EXPECT_TRUE(again.wrapper->getAllTransactions().empty()) << "a copy read once is not read again";
+    EXPECT_EQ(scratch::readBytes(cacheFile() + ".bad.1"), "not the cache");  // unreadable: still kept
+}
+
 TEST_F(IAPWrapperTest, ProductsAreCopiedFromTheStoresAnswer) {
     AppRun run(scheduler, folder.path());
     json finished;

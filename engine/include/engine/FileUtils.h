@@ -78,6 +78,17 @@ public:
     // anyway (downloads verified by digest), where a flush per small file costs more than the
     // transfer.
     bool writeFile(const std::string& path, std::string_view data, bool flushToDisk = true);
+    // As writeFile, for a file that holds a credential: readable and writable by its owner
+    // alone (mode 0600), also when it replaces a file that others could read.
+    bool writePrivateFile(const std::string& path, std::string_view data);
+    // Makes an existing file readable and writable by its owner alone; false when that fails.
+    bool makePrivate(const std::string& path);
+    // Moves a file aside as "<path>.bad", or as "<path>.bad.1", "<path>.bad.2", ... when that
+    // name is taken, so an earlier copy is never overwritten. The copy's path; absent when the
+    // move failed.
+    std::optional<std::string> keepAside(const std::string& path);
+    // The copies keepAside made of the path, in the order they were made.
+    std::vector<std::string> keptAsideCopies(const std::string& path) const;
     // Flushes everything written to the file system that holds path to disk.
     void flushFileSystem(const std::string& path);
     bool removeFile(const std::string& path);  // false when missing, a folder, or not removable
@@ -109,7 +120,8 @@ private:
     };
     PackageHit findInPackages(const std::string& path) const;
     std::optional<bool> writeNewFile(const std::string& folder, const std::string& path, std::string_view data,
-                                     bool flushToDisk);
+                                     bool flushToDisk, bool ownerOnly);
+    bool writeWhole(const std::string& path, std::string_view data, bool flushToDisk, bool ownerOnly);
     std::string resolveFolder(const std::string& folder) const;
 
     std::string appName_;

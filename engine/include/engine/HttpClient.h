@@ -8,6 +8,10 @@
 // failure or time-out) unless it is cancelled, or its owner token has expired, or the
 // client is destroyed: then it ends silently and nothing is called any more.
 //
+// A POST is never sent twice by curl: it always goes on a connection of its own, which is
+// closed after it (curl re-sends a request by itself when a reused connection turns out to be
+// dead). So a POST reaches the server at most once per send().
+//
 // The scheduler must outlive the client.
 
 #include <cstdint>
@@ -73,8 +77,13 @@ struct HttpResponse {
     std::string body;        // raw bytes, no charset conversion
     int errorCode = 0;       // curl's code; 0 for Completed
     std::string errorMessage;
+    // A POST that failed or timed out after its request may have gone out: the server may
+    // have acted on it, so its result is not known (read the state again; never send it
+    // again blindly). False for GETs and for failures before anything was sent.
+    bool mayHaveArrived = false;
 
     bool completed() const { return outcome == Outcome::Completed; }
+    bool notKnown() const { return !completed() && mayHaveArrived; }
     // The value of the first header of that name (compared without case), or "".
     std::string header(std::string_view name) const;
 };

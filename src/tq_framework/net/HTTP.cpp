@@ -44,19 +44,19 @@ engine::HttpRequest makeRequest(engine::HttpRequest::Method method, const std::s
 }
 
 // One completion for GET and POST.
-engine::HttpTransferId sendText(engine::HttpRequest request, SuccessFunc sucFunc, FailFunc failFunc) {
+engine::HttpTransferId sendText(engine::HttpRequest request, SuccessFunc sucFunc, PaidFailFunc failFunc) {
     request.headers.emplace_back("Content-Type", kFormContentType);
     return client().send(std::move(request), [sucFunc = std::move(sucFunc),
                                        failFunc = std::move(failFunc)](const engine::HttpResponse& r) {
         if (!r.completed()) {
             ENGINE_LOG(Warn) << "HTTP request fail: " << eventName(r) << " " << r.errorCode << " "
                              << r.errorMessage;
-            if (failFunc) failFunc();
+            if (failFunc) failFunc(r.notKnown());
             return;
         }
         if (r.status != 200) {
             ENGINE_LOG(Warn) << "HTTP code error: " << r.status;
-            if (failFunc) failFunc();
+            if (failFunc) failFunc(false);
             return;
         }
         std::string body = r.body;
@@ -69,6 +69,11 @@ engine::HttpTransferId sendText(engine::HttpRequest request, SuccessFunc sucFunc
         }
         if (sucFunc) sucFunc(body);
     });
+}
+
+PaidFailFunc ignoringNotKnown(FailFunc failFunc) {
+    if (!failFunc) return {};
+    return [failFunc = std::move(failFunc)](bool) { failFunc(); };
 }
 
 }  // namespace
@@ -124,7 +129,7 @@ engine::HttpTransferId get(const std::string& url, SuccessFunc sucFunc, FailFunc
                            std::optional<double> timeoutSeconds) {
     ENGINE_LOG(Debug) << "get by " << url;
     return sendText(makeRequest(engine::HttpRequest::Method::Get, url, timeoutSeconds), std::move(sucFunc),
-             std::move(failFunc));
+             ignoringNotKnown(std::move(failFunc)));
 }
 
 void post(const std::string& url, const std::optional<Params>& params, SuccessFunc sucFunc, FailFunc failFunc,
@@ -132,6 +137,14 @@ void post(const std::string& url, const std::optional<Params>& params, SuccessFu
     ENGINE_LOG(Debug) << "post to " << url;
     engine::HttpRequest request = makeRequest(engine::HttpRequest::Method::Post, url, timeoutSeconds);
     if (params) request.formFields.assign(params->begin(), params->end());
+    sendText(std::move(request), std::move(sucFunc), ignoringNotKnown(std::move(failFunc)));
+}
+
+void postPaid(const std::string& url, const Params& params, SuccessFunc sucFunc, PaidFailFunc failFunc,
+              std::optional<double> timeoutSeconds) {
+    ENGINE_LOG(Debug) << "post to " << url;
+    engine::HttpRequest request = makeRequest(engine::HttpRequest::Method::Post, url, timeoutSeconds);
+    request.formFields.assign(params.begin(), params.end());
     sendText(std::move(request), std::move(sucFunc), std::move(failFunc));
 }
 

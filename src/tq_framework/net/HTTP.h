@@ -38,6 +38,13 @@ engine::HttpTransferId get(const std::string& url, SuccessFunc sucFunc, FailFunc
 void post(const std::string& url, const std::optional<Params>& params, SuccessFunc sucFunc,
           FailFunc failFunc = {}, std::optional<double> timeoutSeconds = {});
 
+// As post, for a request that acts for the player (a payment receipt): the failure function
+// learns whether the request may have reached the server (engine::HttpResponse::notKnown), so
+// the caller can read the state again instead of reporting a failure.
+using PaidFailFunc = std::function<void(bool notKnown)>;
+void postPaid(const std::string& url, const Params& params, SuccessFunc sucFunc, PaidFailFunc failFunc,
+              std::optional<double> timeoutSeconds = {});
+
 using DownloadSuccess = std::function<void(const std::string& filename)>;
 using DownloadFail = std::function<void(long httpCode, int errorCode, const std::string& message)>;
 using DownloadProgress = std::function<void(std::uint64_t total, std::uint64_t received)>;
