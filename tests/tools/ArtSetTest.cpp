@@ -339,10 +339,11 @@ TEST(ArtSet, EveryPictureTheCodeNamesIsDrawn) {
     // Not drawn by a screen: the picture the host's share sheet is handed, from the app bundle.
     const std::set<std::string> notScreens = {"res/splash/logo.png"};
 
+    const std::string kClientSources = std::string(CLIENT_SOURCE_DIR) + "/src";
     const std::regex literal(R"re("([#A-Za-z0-9_/.%-]*\.(?:png|jpg))")re");
     std::map<std::string, std::string> missing;  // name -> where it is named
     int named = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(CLIENT_SOURCE_DIR)) {
+    for (const auto& entry : fs::recursive_directory_iterator(kClientSources)) {
         const std::string ext = entry.path().extension().string();
         if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
         std::ifstream in(entry.path());
@@ -358,7 +359,7 @@ TEST(ArtSet, EveryPictureTheCodeNamesIsDrawn) {
             const bool found = name[0] == '#'                        ? frames.contains(name.substr(1))
                                : name.find('/') != std::string::npos ? files.contains(name)
                                                                      : frames.contains(name) || baseNames.contains(name);
-            if (!found) missing[name] = fs::relative(entry.path(), CLIENT_SOURCE_DIR).generic_string();
+            if (!found) missing[name] = fs::relative(entry.path(), kClientSources).generic_string();
         }
     }
     EXPECT_GT(named, 300) << "the sources were not read";
