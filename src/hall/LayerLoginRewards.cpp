@@ -141,7 +141,7 @@ void LayerLoginRewards::build() {
 
     // The content box on the left half, with the VIP line and its button at the top.
     const engine::Vec2 boxCentre{-half / 2 + 10, 20};
-    auto box = engine::Scale9Sprite::create(dialog::kTextBackground, {20, 20, 20, 20}, kContentBox);
+    auto box = engine::Scale9Sprite::create(dialog::kTextBackground, {10, 10, 10, 10}, kContentBox);
     box->setPosition(boxCentre);
     content->addChild(box);
     const float boxTop = boxCentre.y + kContentBox.height / 2;
