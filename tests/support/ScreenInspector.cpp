@@ -443,7 +443,6 @@ private:
             return;
         }
         constexpr int kCols = 20, kRows = 12;
-        int leaks = 0;
         std::map<const Node*, std::pair<int, Vec2>> reached;
         for (int row = 0; row < kRows; ++row)
             for (int col = 0; col < kCols; ++col) {
@@ -452,7 +451,6 @@ private:
                     if (d->underModal) {
                         auto& slot = reached[d->node];
                         if (slot.first++ == 0) slot.second = p;
-                        ++leaks;
                         break;
                     }
             }
