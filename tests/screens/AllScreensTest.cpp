@@ -16,7 +16,14 @@
 #include "config.h"
 #include "config_extend.h"
 #include "broadcast/WidgetBroadCast.h"
+#include "broadcast/LayerBroadRecord.h"
 #include "dialog/Dialog.h"
+#include "user/LayerFriendRelevant.h"
+#include "dialog/UINetTip.h"
+#include "entertainment/LayerLuckdrawHelp.h"
+#include "entertainment/LayerLuckdrawRecord.h"
+#include "entertainment/LayerPullBa.h"
+#include "entertainment/PullBaHelp.h"
 #include "dialog/DialogBack.h"
 #include "dialog/DialogControlBack.h"
 #include "dialog/LayerBackStay.h"
@@ -112,7 +119,7 @@ const std::set<std::string> picturesAwaitingArt = {
     "texture/hall/notice_btn.png", "texture/hall/setting_btn.png", "texture/task/task_2.png",
     "texture/task/task_3.png",     "texture/task/task_5.png",   "texture/task/task_8.png",
     "texture/task/task_11.png",    "#activity_title.png",       "#left_btn.png",
-    "#left_btn_on.png",
+    "#left_btn_on.png",            "texture/common/net_tip_bg.png", "#net_tip_1.png",
 };
 
 // Screens whose texts still stand out too little from the art behind them (the same button and
@@ -128,7 +135,8 @@ const std::set<std::string> contrastStillOpen = {
     "profile", "account-bind", "change-phone", "private-list", "private-search", "private-password",
     "private-create", "private-picker", "private-record", "table-mid-hand", "table-words-twice",
     "table-broadcast", "table-chat-record", "hundred-table", "hundred-chat", "hundred-leave",
-    "hundred-settlement", "hundred-banker-queue", "hundred-pool", "hundred-standing-players",
+    "hundred-settlement", "hundred-banker-queue", "hundred-pool", "hundred-standing-players", "friend-request",
+    "horn-record", "login",
 };
 
 // Long texts and large numbers, as the server may send them.
@@ -225,7 +233,7 @@ void fillFriends() {
     for (int i = 0; i < 6; ++i) game.enemyList.push_back(friendRecord(30000001 + i, kLongName, 1));
 }
 
-enum class Base { Plain, Hall, Table, Hundred };
+enum class Base { Plain, Hall, Login, Table, Hundred };
 
 struct ScreenCase {
     const char* name;
@@ -415,6 +423,32 @@ const std::vector<ScreenCase>& screens() {
         {"control-dialog", Base::Plain,
          [] { return onTip(DialogControlBack::create([] {}, "是否花费200金币发送表情给对方？", 1, [] {})); }},
         {"notice-back", Base::Plain, [] { return onTip(NoticeBack::create([] {}, "您已被踢出房间，请选择其他房间继续游戏")); }},
+        {"notice-go-there", Base::Plain,
+         [] {
+             return NodePtr(LayerDialog::create(game.tipLayer, "您的金币太多了，请前往更高级的场次继续游戏吧", LayerDialog::kGoThere));
+         }},
+        {"notice-recharge", Base::Plain,
+         [] { return NodePtr(LayerDialog::create(game.tipLayer, "金币不足，请充值后再来游戏", LayerDialog::kRecharge)); }},
+        {"notice-confirm", Base::Plain,
+         [] { return NodePtr(LayerDialog::create(game.tipLayer, "确定要花费8,888,888金币购买此商品吗？", LayerDialog::kConfirm)); }},
+        {"friend-request", Base::Plain,
+         [] {
+             return onTip(LayerFriendRelevant::create(nullptr, nullptr, "拒绝", "同意",
+                                                      std::string("玩家") + kLongName + "请求加你为好友"));
+         }},
+        {"pop", Base::Plain, [] { return onTip(LayerPop::create()); }},
+        {"net-tip", Base::Plain, [] { return onTip(UINetTip::create()); }},
+        {"horn-record", Base::Plain,
+         [] {
+             game.broadRecord = json::array();
+             for (int i = 0; i < 20; ++i)
+                 game.broadRecord.push_back({{"type", 2}, {"nickname", kLongName}, {"msg", "今晚八点比赛，大家一起来玩吧，好运连连"}});
+             return onTip(LayerBroadRecord::create(1));
+         }},
+        {"slot-machine", Base::Plain, [] { return onTip(LayerPullBa::create(), 99); }},
+        {"slot-machine-help", Base::Plain, [] { return onTip(PullBaHelp::create(), 1000); }},
+        {"wheel-help", Base::Plain, [] { return onTip(LayerLuckdrawHelp::create(), 1000); }},
+        {"wheel-record", Base::Plain, [] { return onTip(LayerLuckdrawRecord::create(), 1000); }},
         {"pop-info", Base::Plain,
          [] { return onTip(LayerPopInfo::create(std::string("恭喜获得"), std::string("8,888,888金币"), std::string("已放入您的账户"))); }},
         // --- pay ---
@@ -463,6 +497,8 @@ const std::vector<ScreenCase>& screens() {
         {"card-own", Base::Plain, [] { return onTip(std::make_shared<LayerUserInfo>(true, game.player, 5)); }},
         {"card-other", Base::Plain,
          [] { return onTip(std::make_shared<LayerUserInfo>(false, otherPlayer(), 2, kOwn, "", nullptr, 1)); }},
+        // --- login ---
+        {"login", Base::Login, [] { return NodePtr(); }},
         // --- account ---
         {"bind-phone", Base::Plain, [] { return onTip(LayerBingPhone::create(std::make_shared<LayerMyInfo>())); }},
         {"password-forgot", Base::Plain,
@@ -705,6 +741,15 @@ protected:
                 env.director.frame();
                 if (game.tipLayer) game.tipLayer->removeAllChildren();
                 return game.tipLayer != nullptr;
+            }
+            case Base::Login: {
+                Net.create();
+                Net.hooks.showToast = [](const std::string&) {};
+                SceneLogin::registerModule();
+                SceneHall::registerModule();
+                display::switchScene(display::kSceneLogin);
+                env.director.frame();
+                return game.curLayer != nullptr;
             }
             case Base::Table: {
                 table_test::registerScenes();
