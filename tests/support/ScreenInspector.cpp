@@ -454,7 +454,9 @@ private:
                         break;
                     }
             }
-        for (const auto& [node, hit] : reached) {
+        for (const auto& entry : reached) {
+            const Node* node = entry.first;
+            const auto& hit = entry.second;
             std::ostringstream s;
             s << hit.first << " of " << kCols * kRows << " taps over the modal reach it, first at (" << hit.second.x
               << "," << hit.second.y << ")";
