@@ -136,7 +136,7 @@ const std::set<std::string> contrastStillOpen = {
     "private-create", "private-picker", "private-record", "table-mid-hand", "table-words-twice",
     "table-broadcast", "table-chat-record", "hundred-table", "hundred-chat", "hundred-leave",
     "hundred-settlement", "hundred-banker-queue", "hundred-pool", "hundred-standing-players", "friend-request",
-    "horn-record", "login",
+    "horn-record", "login", "shop-vip", "hundred-leave-seated",
 };
 
 // Long texts and large numbers, as the server may send them.
@@ -395,6 +395,9 @@ const std::vector<ScreenCase>& screens() {
         {"invite-code", Base::Hall, [] { return onTip(dialog::LayerShareDialog::create(nullptr)); }},
         {"more-menu", Base::Hall, [] { return onTip(LayerMoreDialog::create(nullptr, 0)); }},
         {"shop", Base::Hall, [] { return onTip(LayerShop::create()); }},
+        {"shop-vip", Base::Hall, [] { return onTip(LayerShop::create(2)); }},
+        {"shop-items", Base::Hall, [] { return onTip(LayerShop::create(3)); }},
+        {"shop-market", Base::Hall, [] { return onTip(LayerShop::create(4)); }},
         {"vip-help", Base::Plain, [] { return onTip(LayerVIPHelp::create()); }},
         {"gold-sell", Base::Plain, [] { return onTip(LayerGoldSell::create(nullptr)); }},
         {"market-history", Base::Plain, [] { return onTip(LayerJJMarketHistory::create()); }},
@@ -617,6 +620,8 @@ const std::vector<ScreenCase>& screens() {
              auto* t = hundred_test::runningHundred();
              return NodePtr(LayerHundredHelp1::create(t->self(), std::nullopt, false));
          }},
+        {"hundred-leave-seated", Base::Hundred,
+         [] { return NodePtr(LayerHundredHelp1::create(hundred_test::runningHundred()->self(), 1, true)); }},
         {"hundred-chat", Base::Hundred,
          [] {
              namespace ID = NET_BANKERROOM_CONFIG;
