@@ -330,7 +330,13 @@ private:
             }
             // Small round buttons (closing) sit on a panel's corner on purpose.
             if (std::max(d.box.size.width, d.box.size.height) <= 64) continue;
-            const Drawn* back = backingOf(d, d.box);
+            // Its panel: the 9-slice it is laid out on (an ancestor), else the one under its centre.
+            const Drawn* back = nullptr;
+            for (const Node* up = d.node->parent(); up && !back; up = up->parent())
+                if (dynamic_cast<const engine::Scale9Sprite*>(up))
+                    for (const Drawn& p : walk_.nodes)
+                        if (p.node == up) back = &p;
+            if (!back) back = backingOf(d, d.box);
             if (back && dynamic_cast<engine::Scale9Sprite*>(back->node) && !inside(d.box, back->box, 2, 2))
                 report(Kind::TextOutside, *d.node, d.box, pathOf(*back->node), back->box,
                        "button runs past its background");
