@@ -67,10 +67,8 @@ void WidgetBroadCast::build() {
     setAnchorPoint({0.5f, 0.5f});
     setVisible(look.startsVisible);
 
-    auto bar = engine::Sprite::create(kBarImage);
-    const engine::Size barSize = bar->contentSize();
-    if (barSize.width > 0) bar->setScaleX(look.bar / barSize.width);
-    if (barSize.height > 0) bar->setScaleY(kBarHeight / barSize.height);
+    // Stretched as a 9-slice: its ends keep their shape at any bar length.
+    auto bar = engine::Scale9Sprite::create(kBarImage, {}, {look.bar, kBarHeight});
     bar->setPosition({look.bar / 2, kBarHeight / 2});
     addChild(bar, 0);
 
@@ -180,7 +178,8 @@ void TableBroadCast::addToTable() {
     if (game.tableBroad || !game.broadLayer) return;
     auto ticker = create();
     const engine::Size size = engine::Director::instance().visibleSize();
-    ticker->setPosition({size.width / 2, size.height - 60});
+    // Below the table's stake lines at the top, above the pot.
+    ticker->setPosition({size.width / 2, size.height - 80});
     game.broadLayer->addChild(ticker, 98);
     game.tableBroad = ticker;
 }

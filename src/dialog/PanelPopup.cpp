@@ -1,5 +1,6 @@
 #include "dialog/PanelPopup.h"
 
+#include "const.h"
 #include "dialog/DialogFrame.h"
 #include "engine/Director.h"
 #include "framework_extend/NodeEx.h"
@@ -62,6 +63,8 @@ std::shared_ptr<engine::Button> PanelPopup::addButton(const std::string& title, 
     if (!title.empty()) {
         button->setTitleText(title);
         button->setTitleFontSize(size.height > 40 ? 22 : 18);
+        // Blue buttons carry their labels in the blue buttons' label colour (white was unreadable on them).
+        button->setTitleColor(BTN_BLUE_LAB);
     }
     button->setPosition(at);
     if (!name.empty()) button->setName(name);

@@ -94,12 +94,15 @@ void LayerHelp::build() {
     addChild(version_, 50);
 
     tabs_ = engine::CheckBoxGroup::create(engine::CheckBoxGroup::Direction::TopToBottom);
-    tabs_->setPosition({kTabColumn / 2, screen.height - kTitleBar - 110});
     for (const char* caption : {"游戏规则", "常见问题", "获取金币"}) {
         auto box = engine::CheckBox::create("texture/common/listBtn_off.png", "texture/common/listBtn_on.png");
         box->setTitleText(caption);
         tabs_->addCheckBox(box);
     }
+    // The group is placed by its bottom left corner: its column of tabs is centred on the tab
+    // column, the first tab just under the title bar.
+    tabs_->setPosition({kTabColumn / 2 - tabs_->contentSize().width / 2,
+                        screen.height - kTitleBar - 10 - tabs_->contentSize().height});
     addChild(tabs_, 2);
     tabs_->setSelectedIndex(0);
     tabs_->setSelectionCallback([self](engine::CheckBoxGroup&, int selected, int) {

@@ -169,7 +169,9 @@ void LayerMyBank::addAccess() {
         ->setName("levelLine");
     addRow(Deposit, 195);
     addRow(Withdraw, 140);
-    addLabel(upperLimit(), 16, {kPageSize.width / 2, 45}, {0.5f, 0.5f}, {kPageSize.width - 10, 80}, page)
+    // As tall as its lines (an 80-point box cut the list of caps top and bottom), between the
+    // withdraw row and the page's foot.
+    addLabel(upperLimit(), 16, {kPageSize.width / 2, 58}, {0.5f, 0.5f}, {kPageSize.width - 10, 0}, page)
         ->setName("limits");
     refreshHeader();
 }

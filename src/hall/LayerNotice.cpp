@@ -153,7 +153,7 @@ engine::NodePtr LayerNotice::makeItem(const json& notice) const {
     const ItemSize size = itemSize(contents);
     auto item = engine::Node::create();
     item->setContentSize(size.item);
-    auto box = engine::Scale9Sprite::create(dialog::kTextBackground, {20, 20, 20, 20}, size.box);
+    auto box = engine::Scale9Sprite::create(dialog::kTextBackground, {10, 10, 10, 10}, size.box);
     box->setPosition({size.item.width / 2, size.item.height / 2});
     item->addChild(box, -1);
     display::LabelOptions titleOptions;

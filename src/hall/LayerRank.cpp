@@ -88,12 +88,15 @@ void LayerRank::build() {
     tip->addChild(timeLine_);
 
     tabs_ = engine::CheckBoxGroup::create(engine::CheckBoxGroup::Direction::TopToBottom);
-    tabs_->setPosition({kTabColumn / 2, screen.height - kTitleBar - 150});
     for (const Tab& tab : tabList()) {
         auto box = engine::CheckBox::create("texture/common/listBtn_off.png", "texture/common/listBtn_on.png");
         box->setTitleText(tab.caption);
         tabs_->addCheckBox(box);
     }
+    // The group is placed by its bottom left corner: its column of tabs is centred on the tab
+    // column, the first tab just under the title bar.
+    tabs_->setPosition({kTabColumn / 2 - tabs_->contentSize().width / 2,
+                        screen.height - kTitleBar - 10 - tabs_->contentSize().height});
     addChild(tabs_, 12);
     // Selected while there are no pages yet: nothing loads from it.
     tabs_->setSelectedIndex(0);
@@ -252,6 +255,8 @@ engine::NodePtr LayerRank::makeRow(const json& record, std::size_t place, const 
     value->setName("value");
     row->addChild(value);
     auto sep = engine::Sprite::create("texture/hall/list_line.png", {width, 1});
+    // The line picture is a short piece: stretched along the row to a full line.
+    if (sep->contentSize().width > 0) sep->setScaleX(width / sep->contentSize().width);
     sep->setPosition({width / 2, 0.5f});
     row->addChild(sep);
     return row;

@@ -89,7 +89,8 @@ void LayerSetting::build() {
         boxes_[i] = box;
     }
 
-    addLabel("智能托管（掉线牌局处理）", 20, {30, 92}, {0, 0.5f});
+    // Above the mode buttons (whose tops reach y 86), below the switch rows.
+    addLabel("智能托管（掉线牌局处理）", 20, {30, 104}, {0, 0.5f});
     modes_ = engine::CheckBoxGroup::create(engine::CheckBoxGroup::Direction::LeftToRight);
     for (const char* caption : kModeCaptions) {
         auto box = engine::CheckBox::create("texture/hall/setting_3.png", "texture/hall/setting_4.png");

@@ -97,13 +97,16 @@ void LayerTask::build() {
     pages_->addPage(InvitePage::create(content, weak_from_this()));
 
     tabs_ = engine::CheckBoxGroup::create(engine::CheckBoxGroup::Direction::TopToBottom);
-    tabs_->setPosition({kTabColumn / 2, screen.height - kTitleBar - 110});
     dailyTab_ = engine::CheckBox::create("texture/common/listBtn_off.png", "texture/common/listBtn_on.png");
     dailyTab_->setTitleText("每日任务");
     achieveTab_ = engine::CheckBox::create("texture/common/listBtn_off.png", "texture/common/listBtn_on.png");
     achieveTab_->setTitleText("成就任务");
     tabs_->addCheckBox(dailyTab_);
     tabs_->addCheckBox(achieveTab_);
+    // The group is placed by its bottom left corner: its column of tabs is centred on the tab
+    // column, the first tab just under the title bar.
+    tabs_->setPosition({kTabColumn / 2 - tabs_->contentSize().width / 2,
+                        screen.height - kTitleBar - 10 - tabs_->contentSize().height});
     addChild(tabs_, 12);
 
     reloadList(listOf(1));
@@ -184,6 +187,8 @@ engine::NodePtr LayerTask::makeRow(const json& task, float width) {
     row->addChild(label("奖：" + std::to_string(whole(task, "vm")), 20, {width - 300, kRowHeight / 2}, {0, 0.5f},
                         {255, 210, 80}));
     auto sep = engine::Sprite::create("texture/hall/list_line.png", {width, 1});
+    // The line picture is a short piece: stretched along the row to a full line.
+    if (sep->contentSize().width > 0) sep->setScaleX(width / sep->contentSize().width);
     sep->setPosition({width / 2, 0.5f});
     row->addChild(sep);
 
@@ -223,7 +228,8 @@ void LayerTask::setBadge(engine::NodePtr& badge, const std::shared_ptr<engine::C
         badge = engine::Sprite::create("#notice.png", {40, 40});
         badge->setScale(0.5f);
         badge->setPosition({tab->contentSize().width - 10, tab->contentSize().height - 10});
-        auto number = label("0", 28, {20, 20}, {0.5f, 0.5f});
+        // Centred on the badge picture, whatever size it has.
+        auto number = label("0", 28, {badge->contentSize().width / 2, badge->contentSize().height / 2}, {0.5f, 0.5f});
         number->setName("count");
         badge->addChild(number);
         tab->addChild(badge, 5);

@@ -6,6 +6,7 @@
 #include <engine/Json.h>
 #include <engine/Sprite.h>
 
+#include "const.h"
 #include "dialog/DialogFrame.h"
 #include "utils/Avatar.h"
 #include "utils/PlayerValues.h"
@@ -36,6 +37,9 @@ std::shared_ptr<engine::Button> pushButton(const std::string& image, const std::
     if (!title.empty()) {
         button->setTitleText(title);
         button->setTitleFontSize(size.height >= 44 ? 22 : 18);
+        // The common blue and orange buttons carry labels in their own label colours.
+        if (image == dialog::kBlueButton) button->setTitleColor(BTN_BLUE_LAB);
+        if (image == dialog::kOrangeButton) button->setTitleColor(BTN_YELLOW_LAB);
     }
     button->setName(name);
     std::weak_ptr<engine::Button> weak = button;

@@ -70,6 +70,12 @@ void LayerHundredHelp1::buildRules() {
         top -= kRuleRowHeights[i];
     }
     list->setPosition(c.x - view.width / 2, c.y - kRulesBox.height / 2 + 30);
+    // The white headings and pale yellow rules need a dark ground: the dialog's cream panel
+    // leaves them unreadable.
+    auto ground = engine::Scale9Sprite::create(dialog::kTextBackground, {10, 10, 10, 10},
+                                               {view.width + 16, view.height + 12});
+    ground->setPosition(c.x, c.y - kRulesBox.height / 2 + 30 + view.height / 2);
+    addChild(ground, 1);
     addChild(list, 1);
     list->jumpToTop();
 

@@ -11,6 +11,7 @@
 #include "hundredTable/LayerHundredTable.h"
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/Net.h"
+#include "framework_extend/StringHelpers.h"
 #include "utils/Avatar.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
@@ -313,7 +314,9 @@ void LayerOffsitPlayer::onPage(const json& page) {
         gold->setAnchorPoint({0, 0.5f});
         gold->setPosition(x + 85, kRowHeight / 2 - 12);
         row.addChild(gold);
-        auto name = display::newTTFLabel(textOf(p, "nickname"), 16, {.color = kWhite, .dimensions = {90, 18}});
+        // One line of the 90-point name box: a longer name is shortened, not wrapped onto the gold line.
+        auto name = display::newTTFLabel(stringex::getShortName(textOf(p, "nickname"), 10, std::nullopt), 16,
+                                         {.color = kWhite, .dimensions = {90, 18}});
         name->setAnchorPoint({0, 0.5f});
         name->setPosition(x + 62, kRowHeight / 2 + 12);
         row.addChild(name);

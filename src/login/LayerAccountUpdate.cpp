@@ -95,9 +95,12 @@ void LayerAccountUpdate::build() {
     auto addGender = [&](const char* label, float x, int index) {
         auto text = display::newTTFLabel(label, account_form::kLabelSize, {.color = account_form::kLabelColor});
         text->setAnchorPoint({1, 0.5f});
-        text->setPosition({x - 16, genderY});
+        text->setPosition({x - 26, genderY});
         addChild(text, 1);
         auto box = engine::CheckBox::create("texture/hall/setting_3.png", "texture/hall/setting_4.png");
+        // The switch pictures are wide: shrunk to fit the row between the caption and the next one.
+        const float wide = box->contentSize().width;
+        if (wide > 40) box->setScale(40 / wide);
         box->setPosition({x, genderY});
         // Exclusive: a tap on the selected box keeps it selected.
         box->setSelectionCallback([weak, index](engine::CheckBox&, bool) {
@@ -107,8 +110,8 @@ void LayerAccountUpdate::build() {
         addChild(box, 1);
         return box;
     };
-    female_ = addGender("女", left + 230, kFemale);
-    male_ = addGender("男", left + 300, kMale);
+    female_ = addGender("女", left + 210, kFemale);
+    male_ = addGender("男", left + 280, kMale);
     selectGender(gender_);
 
     submit_ = account_form::addButton(*this, dialog::kOrangeButton, "提  交", 20, BTN_YELLOW_LAB,

@@ -32,7 +32,8 @@ void LayerPwdForgot::build() {
     closeBtn_ = account_form::addCloseButton(*this, "texture/login/lr_close.png", c, kPanelSize, [weak] {
         if (auto self = weak.lock()) self->closePopup();
     });
-    const float left = c.x - 40;
+    // The rows (caption, gap, 240-point box) are centred in the panel, so the captions stay on it.
+    const float left = c.x + 34;
     phoneBox_ = account_form::addRow(
         *this, {"手机号", "11位数字手机号", 240, Mode::PhoneNumber, Constants::INPUT_LEN::PHONE_NUMBER, false, false},
         {left, c.y + kRowGap / 2}, [weak](const std::string& text) {
@@ -45,7 +46,8 @@ void LayerPwdForgot::build() {
             if (auto self = weak.lock()) self->code_ = text;
         });
     auto verify = account_form::addButton(*this, dialog::kBlueButton, phone_code::kButtonTitle, 16, BTN_BLUE_LAB,
-                                          {left + 240 / 2 + 10, c.y - kRowGap / 2}, [weak] {
+                                          {left - (240 - codeWidth) / 2 + codeWidth / 2 + 10 + 55, c.y - kRowGap / 2},
+                                          [weak] {
                                               auto self = weak.lock();
                                               if (!self) return;
                                               const auto uid = utils::wholeField(game.player, "uid");

@@ -85,7 +85,11 @@ LayerPay::LayerPay(PayWindowArgs args, engine::Size panel, bool withList)
 void LayerPay::buildHeader(bool withNote) {
     const engine::Size size = panelSize();
     addImage(kTitleImage, {size.width / 2, size.height - 30});
-    addLabel(engine::textField(game.configBase, "diamond_kf_tel"), 16, {size.width - 70, size.height - 30}, kInk, {1, 0.5f});
+    // Beside the title on the wide window; on the narrow single-goods one the title leaves no
+    // room beside it, so the line sits below it, at the right.
+    const engine::Vec2 tel = withNote ? engine::Vec2{size.width - 70, size.height - 30}
+                                      : engine::Vec2{size.width - 30, size.height - 64};
+    addLabel(engine::textField(game.configBase, "diamond_kf_tel"), 16, tel, kInk, {1, 0.5f});
     if (withNote) addLabel(engine::textField(game.configBase, "diamond_bl_meno"), 18, {size.width / 2, size.height - 72}, kInk);
     addButton(pay::kHelpImage, "", {30, size.height - 30}, {44, 44}, [] { utils::openHelp(); })->setName("help");
     addCloseButton([this] { close(); });
@@ -228,8 +232,9 @@ void LayerPay::close() {
 }
 
 LayerPay2::LayerPay2(PayWindowArgs args) : LayerPay(std::move(args), kPanel2, false) {
-    // The base's content step ran before this class existed.
+    // The base's content and button steps ran before this class existed.
     setGoodsContent(selectedPosition());
+    paymentSelect(selectedPosition());
 }
 
 void LayerPay2::setGoodsContent(int position) {

@@ -60,6 +60,11 @@ void LayerAddVm::build(int curVmIndex, const nlohmann::json& vmSteps) {
         auto text = display::newTTFLabel(TableUtils::transform(amount), 22);
         const engine::Size cs = node->contentSize();
         text->setPosition(cs.width / 2, cs.height / 2);
+        // The white amount on a dark band across the chip: the chips' light faces alone leave it unreadable.
+        const engine::Size band{text->width() + 10, text->height() + 2};
+        auto backing = engine::LayerColor::create({0, 0, 0, 170}, band);
+        backing->setPosition(cs.width / 2 - band.width / 2, cs.height / 2 - band.height / 2);
+        node->addChild(backing, 0);
         node->addChild(text, 1);
         bg->addChild(node);
     }

@@ -354,6 +354,8 @@ void LayerLottery::updateTime() {
     if (!delta) return;
     if (!bettingOpen()) {
         timeCaption_->setString("下局开始时间：");
+        // The time follows its caption, whose two wordings differ in length.
+        if (time_) time_->setPositionX(timeCaption_->positionX() + timeCaption_->contentSize().width + 4);
         const int type = drawnType();
         if (type == 0) {
             typeLabel_->setString("正在派奖");
@@ -365,6 +367,8 @@ void LayerLottery::updateTime() {
     } else {
         typeLabel_->setString("未开奖");
         timeCaption_->setString("押注倒计时：");
+        // The time follows its caption, whose two wordings differ in length.
+        if (time_) time_->setPositionX(timeCaption_->positionX() + timeCaption_->contentSize().width + 4);
         if (seenType_) {
             seenType_.reset();
             cleanLayer();

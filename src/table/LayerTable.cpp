@@ -395,7 +395,8 @@ void LayerTable::initView() {
     const float cx = s.width / 2, cy = s.height / 2;
     for (auto* old : {&potBackdrop, &dealer})
         if (*old) (*old)->removeFromParent();
-    potBackdrop = engine::Sprite::create(kPotBackdropImage, kPotBackdropSize);
+    // Stretched as a 9-slice to its size, wide enough for the pot's digits.
+    potBackdrop = engine::Scale9Sprite::create(kPotBackdropImage, {}, kPotBackdropSize);
     potBackdrop->setPosition(cx, s.height - 125);
     addChild(potBackdrop, kPotBackdropZ);
     dealer = engine::Sprite::create(kDealerImage, kDealerSize);

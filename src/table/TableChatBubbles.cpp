@@ -1,6 +1,7 @@
 #include "table/TableChatBubbles.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <engine/Actions.h>
 
@@ -73,6 +74,9 @@ void showChatWords(LayerTable& t, int location, int index, const std::string& co
     bubble->setName("chatBubble");
     bubble->setAnchorPoint(look.anchor);
     bubble->setPosition(at->x + look.offset.x, at->y + look.offset.y);
+    // A seat says one thing at a time: its newer words replace the bubble still shown there.
+    for (const auto& old : std::vector<engine::NodePtr>(t.children()))
+        if (old->name() == "chatBubble" && old->position() == bubble->position()) old->removeFromParent();
     bubble->setOpacity(kBubbleOpacity);
     bubble->setCascadeOpacityEnabled(true);
     label->setPosition(width / 2, look.labelY);

@@ -43,6 +43,7 @@ constexpr std::array<Slot, 6> kSlots{{{Control::Follow, "follow"},
                                       {Control::Compare, "cmp"},
                                       {Control::AllIn, "allin"}}};
 constexpr const char* kFollowAll = "followAll";
+constexpr const char* kFollowAllCaption = "跟到底";
 
 engine::NodePtr bar(const LayerTable& t) { return t.getChildByTag(TAG::OPERATE_BTNS); }
 
@@ -168,6 +169,9 @@ void addOperateBtns(LayerTable& t) {
         },
         false, node.get());
     box->setName(kFollowAll);
+    box->setTitleText(kFollowAllCaption);
+    box->titleLabel()->setFontSize(16);
+    box->setTitleOffset({box->contentSize().width / 2 + 28, 0});
     box->setScale(kControlScale);
     box->setPosition(d, 19);
     box->setLocalZOrder(1);
@@ -189,7 +193,11 @@ void setOtherOperateBtnState(LayerTable& t, bool en) {
     const bool active = en && !allInHand;
     const int playing = TableUtils::getPlayingCount(t);
     enable(t, Control::Follow, active);
-    if (auto box = followAllBox(t)) box->setVisible(!allInHand && (!active || box->isSelected()));
+    if (auto box = followAllBox(t)) {
+        box->setVisible(!allInHand && (!active || box->isSelected()));
+        // The box takes the follow button's spot: the button under it is not drawn meanwhile.
+        if (auto follow = button(t, Control::Follow)) follow->setVisible(!box->isVisible());
+    }
     enable(t, Control::Raise, en && enough && !allInHand && t.curVmIndex < 5);
     if (!allInHand)
         enable(t, Control::AllIn, en && gold > 0 && (playing == 2 || game.lessTwo) && !game.inAnimal);

@@ -10,6 +10,7 @@
 #include "engine/Director.h"
 #include "engine/Json.h"
 #include "engine/Sprite.h"
+#include "engine/TouchDispatcher.h"
 #include "framework_extend/StringHelpers.h"
 #include "framework_extend/display.h"
 #include "game.h"
@@ -128,6 +129,14 @@ FriendChatLayer::FriendChatLayer(const json& friendRecord)
     // changed in it (a line sent, a clearing) has to be in that file first.
     if (game.receivedFriendChat) utils::saveFriendChat(false);
     utils::getKeFuResponse();
+
+    // The chat covers the whole screen: touches its controls leave stop here instead of
+    // reaching the friends list beneath.
+    auto swallow = engine::TouchListener::create();
+    swallow->swallow = true;
+    swallow->hitTest = false;
+    swallow->onBegan = [](const engine::Touch&) { return true; };
+    addTouchListener(swallow);
 
     initView_();
     showRecord(true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Constants.h"
+#include "const.h"
 #include "LanguageConfig.h"
 #include "engine/Director.h"
 #include "engine/Sprite.h"
@@ -86,6 +87,7 @@ std::shared_ptr<engine::Button> button(engine::Node& parent, const std::string& 
     b->setContentSize({90, 40});
     b->setTitleText(title);
     b->setTitleFontSize(18);
+    b->setTitleColor(BTN_BLUE_LAB);  // the blue buttons' label colour
     b->setPosition(at);
     b->setName(name);
     b->setClickCallback([action = std::move(action)](engine::Widget&) { action(); });
@@ -162,6 +164,7 @@ void LayerFriend::addTabBtns() {
                       [this] { openAddFriend(nullptr); });
     add->setContentSize({120, 44});
     add->loadTextures(kOrangeButton);
+    add->setTitleColor(BTN_YELLOW_LAB);
     add->setLocalZOrder(12);
     markTabs();
 }

@@ -329,7 +329,8 @@ void LayerMyInfo::addAvatar(const engine::NodePtr& page, engine::Vec2 at) {
             if (auto s = std::dynamic_pointer_cast<LayerMyInfo>(weak.lock())) s->updateIcon();
         });
 
-    addLabel(page, "uid", "UID:" + std::to_string(whole(game.player, "uid")), 16, {at.x - 50, at.y - 70});
+    // Just below the settings button that overhangs the avatar's lower right corner.
+    addLabel(page, "uid", "UID:" + std::to_string(whole(game.player, "uid")), 16, {at.x - 50, at.y - 76});
     setVipBadge(utils::wholeField(game.player, "vipType").value_or(-1));
 }
 
@@ -538,18 +539,19 @@ void LayerMyInfo::addAccountBtn() {
             game.tipLayer->addChild(popup, kPopupZ);
             game.onPopup = popup;
         });
-        auto tip = engine::Scale9Sprite::create(kTipBubble, {12, 12, 12, 12}, {250, 42});
+        // Below the buttons, right of the level stars: above them it covered the address row.
+        auto tip = engine::Scale9Sprite::create(kTipBubble, {12, 12, 12, 12}, {220, 56});
         tip->setName("bindTip");
-        tip->setPosition({130, 42});
+        tip->setPosition({250, -48});
         display::LabelOptions look;
         look.color = {90, 50, 20};
-        look.dimensions = {236, 0};
+        look.dimensions = {206, 0};
         const std::string reward = std::to_string(whole(game.configBase, "bindphone"));
         auto text = display::newTTFLabel(std::string(Language::get("BIND_TIPS_NOTICE1")) + "\n" +
                                              Language::format("BIND_TIPS_NOTICE2", reward),
                                          13, look);
         text->setAnchorPoint({0.5f, 0.5f});
-        text->setPosition({125, 21});
+        text->setPosition({110, 28});
         tip->addChild(text);
         accountRow_->addChild(tip, 2);
     }

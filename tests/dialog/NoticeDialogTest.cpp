@@ -104,13 +104,16 @@ TEST_F(NoticeDialogTest, TextsKeepTheirSizesAndPlaces) {
     EXPECT_GT(lines[0]->positionY(), lines[1]->positionY());
     EXPECT_GT(lines[1]->positionY(), lines[2]->positionY());
 
-    // Dialog: one unwrapped line of size 22 that starts near the box's left edge.
+    // Dialog: a line of size 22 that starts near the box's left edge, wrapped at the text
+    // field's right edge so that a long message stays on the box.
     auto plain = show(Dialog::create("网络连接失败，请稍后再试"));
     const auto text = plain->textLabel();
     EXPECT_EQ(text->string(), "网络连接失败，请稍后再试");
     EXPECT_FLOAT_EQ(designSize(text), 22);
     EXPECT_EQ(text->style().hAlign, TextStyle::HAlign::Left);
-    EXPECT_EQ(text->style().dimensions, (Size{}));
+    EXPECT_FLOAT_EQ(text->style().dimensions.width / text->scaleFactor(),
+                    Dialog::kBoxSize.width - Dialog::kTextInset - 3 * dialog::kFieldMargin);
+    EXPECT_EQ(text->style().dimensions.height, 0);
     const Rect box = plain->box()->boundingBox();
     EXPECT_NEAR(text->boundingBox().origin.x, box.origin.x + Dialog::kTextInset, 0.01);
     EXPECT_GT(text->positionY(), plain->button()->positionY());

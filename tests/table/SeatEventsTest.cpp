@@ -192,7 +192,8 @@ TEST_F(SeatEventsTest, ChatShowsAtTheSendersSeatOnceWithItsVoiceAndRecord) {
     notice(NET_CONFIG::MSG_NOTIFY_CHAT, csc::body(csc::Chat{.seat = 3, .text = "2&7*"}));
     EXPECT_EQ(named(t, "chatFace").size(), 1u);
     EXPECT_EQ(sounds("audio/chat/game_face_7.mp3"), 1);
-    EXPECT_EQ(named(t, "chatBubble").size(), 3u);
+    // Seat 2's phrase replaced its first bubble instead of stacking on it.
+    EXPECT_EQ(named(t, "chatBubble").size(), 2u);
     ASSERT_EQ(game.chatRecord.size(), 3u) << "text and phrases are recorded, faces are not";
     EXPECT_EQ(game.chatRecord[1]["content"], "怎么不跟了？害怕了？");
     EXPECT_EQ(game.chatRecord[1]["player"]["nickname"], "甲");
@@ -200,12 +201,12 @@ TEST_F(SeatEventsTest, ChatShowsAtTheSendersSeatOnceWithItsVoiceAndRecord) {
     // The own message shows when sent, and its echo from the server draws nothing.
     TC::onSendChat(t, {{"pos", 0}, {"type", 0}, {"index", 0}, {"content", "hi"}, {"isMeShow", true}});
     notice(NET_CONFIG::MSG_NOTIFY_CHAT, csc::body(csc::Chat{.seat = 0, .text = "0&0*hi"}));
-    EXPECT_EQ(named(t, "chatBubble").size(), 4u);
+    EXPECT_EQ(named(t, "chatBubble").size(), 3u);
     EXPECT_EQ(game.chatRecord.size(), 4u);
 
     clock.advance(4.4);
     frame();
-    EXPECT_EQ(named(t, "chatBubble").size(), 4u);
+    EXPECT_EQ(named(t, "chatBubble").size(), 3u);
     clock.advance(0.2);
     frame();
     EXPECT_TRUE(named(t, "chatBubble").empty()) << "gone after 4.5 s";

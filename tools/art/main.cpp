@@ -986,7 +986,7 @@ void drawDaily() {
         plate.circle(210, 210, 209, Rgba{90, 25, 10});
         plate.circle(210, 210, 206, Rgba{170, 60, 25});
         plate.circle(210, 210, 197, Rgba{90, 25, 10});
-        plate.circle(210, 210, 195, Rgba{240, 200, 120});
+        plate.circle(210, 210, 195, Rgba{150, 50, 30});  // dark enough for the white prize names
         plate.circle(210, 210, 60, Rgba{200, 80, 40});
         for (int k = 0; k < 24; ++k) {
             const auto [x, y] = lamp(k);
@@ -1057,7 +1057,7 @@ void drawDaily() {
     }
     saveImage(*disc(56, Rgba{190, 50, 40}, "返回", kWhite), "texture/common/list_close.png");
     saveImage(*button(130, 56, Rgba{110, 70, 40}, ""), "texture/common/listBtn_off.png");
-    saveImage(*button(130, 56, Rgba{230, 150, 40}, ""), "texture/common/listBtn_on.png");
+    saveImage(*button(130, 56, Rgba{140, 70, 10}, ""), "texture/common/listBtn_on.png");  // white captions
     {
         Canvas line(16, 1);
         line.roundRect(0, 0, 16, 1, 0, Rgba{200, 160, 100, 160});
@@ -1121,8 +1121,8 @@ void drawLobbyMore() {
 
     saveImage(*button(70, 34, Rgba{60, 170, 70}, "开"), "texture/hall/setting_1.png");
     saveImage(*button(70, 34, Rgba{130, 130, 135}, "关"), "texture/hall/setting_2.png");
-    saveImage(*button(120, 36, Rgba{150, 120, 90}, ""), "texture/hall/setting_3.png");
-    saveImage(*button(120, 36, Rgba{230, 150, 40}, ""), "texture/hall/setting_4.png");
+    saveImage(*button(120, 36, Rgba{100, 75, 50}, ""), "texture/hall/setting_3.png");  // white captions
+    saveImage(*button(120, 36, Rgba{140, 70, 10}, ""), "texture/hall/setting_4.png");
 
     for (const char* file : {"texture/hall/helpLine.png", "texture/hall/notice_line.png", "texture/hall/line.png"}) {
         Canvas line(16, 2);

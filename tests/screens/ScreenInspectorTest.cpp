@@ -1,0 +1,200 @@
+// The screen inspector on small scenes that each hold one fault a player would see, and on
+// the same scenes put right, where it must stay quiet.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/Button.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/TouchDispatcher.h"
+#include "support/EngineTest.h"
+#include "support/OffscreenScreen.h"
+#include "support/PngImage.h"
+#include "support/ScreenInspector.h"
+
+namespace {
+
+using engine::Color4B;
+using engine::NodePtr;
+using Kind = test_support::InspectorReport::Kind;
+
+constexpr const char* kFont = "";
+
+std::shared_ptr<engine::Label> text(const std::string& s, float size, engine::Vec2 at, engine::Color3B colour = {40, 20, 10}) {
+    auto l = engine::Label::create(s, kFont, size);
+    l->setAnchorPoint({0.5f, 0.5f});
+    l->setPosition(at);
+    l->setColor(colour);
+    return l;
+}
+
+std::shared_ptr<engine::Sprite> picture(const std::string& file, engine::Vec2 at) {
+    auto s = engine::Sprite::create(file);
+    s->setPosition(at);
+    return s;
+}
+
+std::shared_ptr<engine::Button> button(engine::Vec2 at, const std::string& title = "") {
+    auto b = engine::Button::create("btn.png");
+    b->setPosition(at);
+    if (!title.empty()) {
+        b->setTitleText(title);
+        b->setTitleFontSize(18);
+        b->setTitleColor({255, 255, 255});
+    }
+    return b;
+}
+
+// A modal layer: a panel that takes every touch when `swallow`.
+NodePtr modalLayer(bool swallow) {
+    auto layer = engine::Layer::create();
+    if (swallow) {
+        auto l = engine::TouchListener::create();
+        l->swallow = true;
+        l->hitTest = false;
+        layer->addTouchListener(l);
+    }
+    layer->addChild(picture("panel.png", {400, 240}));
+    return layer;
+}
+
+struct Case {
+    const char* name;
+    Kind kind;  // what the faulty scene reports
+    // Builds the scene, faulty or put right; returns the modal layer if any.
+    std::function<NodePtr(engine::Node& scene, bool faulty)> build;
+};
+
+const Case kCases[] = {
+    {"a title wider than its panel", Kind::TextOutside,
+     [](engine::Node& scene, bool faulty) {
+         scene.addChild(picture("panel.png", {400, 240}));  // 300 x 200
+         scene.addChild(text(faulty ? "这是一个比面板还要宽很多的标题文字" : "面板标题", 24, {400, 300}));
+         return NodePtr();
+     }},
+    {"a text off the design screen", Kind::TextOutside,
+     [](engine::Node& scene, bool faulty) {
+         scene.addChild(text("金币: 9,876,543,210", 22, {faulty ? 790.0f : 600.0f, 20}, {255, 255, 255}));
+         return NodePtr();
+     }},
+    {"two texts on one another", Kind::TextOverlap,
+     [](engine::Node& scene, bool faulty) {
+         scene.addChild(picture("panel.png", {400, 240}));
+         scene.addChild(text("昵称：牌王", 20, {400, 280}));
+         scene.addChild(text("地址：北京", 20, {400, faulty ? 274.0f : 240.0f}));
+         return NodePtr();
+     }},
+    {"a text running under a button", Kind::TextOverlap,
+     [](engine::Node& scene, bool faulty) {
+         scene.addChild(picture("panel.png", {400, 240}));
+         scene.addChild(text("绑定手机送3000金币", 20, {faulty ? 400.0f : 345.0f, 200}));
+         scene.addChild(button({faulty ? 450.0f : 490.0f, 200}, "绑定"));
+         return NodePtr();
+     }},
+    {"a button under another button", Kind::TouchCovered,
+     [](engine::Node& scene, bool faulty) {
+         scene.addChild(button({200, 100}));
+         scene.addChild(button({faulty ? 230.0f : 330.0f, 100}));
+         return NodePtr();
+     }},
+    {"a chat layer that lets taps through", Kind::TouchThrough,
+     [](engine::Node& scene, bool faulty) {
+         scene.addChild(button({400, 60}));
+         auto modal = modalLayer(!faulty);
+         scene.addChild(modal, 10);
+         return modal;
+     }},
+    {"a picture the art set lacks", Kind::MissingPicture,
+     [](engine::Node& scene, bool faulty) {
+         scene.addChild(picture(faulty ? "no_such_picture.png" : "btn.png", {100, 400}));
+         return NodePtr();
+     }},
+    {"a picture stretched one way", Kind::UnevenScale,
+     [](engine::Node& scene, bool faulty) {
+         auto p = picture("btn.png", {100, 400});
+         p->setScale(faulty ? 1.5f : 1.2f, 1.2f);
+         scene.addChild(p);
+         return NodePtr();
+     }},
+    {"a 9-slice cut past its picture", Kind::UnevenScale,
+     [](engine::Node& scene, bool faulty) {
+         auto box = engine::Scale9Sprite::create("btn.png", faulty ? engine::Rect{60, 10, 60, 10} : engine::Rect{10, 10, 80, 20},
+                                                 {300, 80});
+         box->setPosition({400, 240});
+         scene.addChild(box);
+         return NodePtr();
+     }},
+    {"pale yellow on cream", Kind::LowContrast,
+     [](engine::Node& scene, bool faulty) {
+         scene.addChild(picture("panel.png", {400, 240}));
+         scene.addChild(text("押注规则说明", 20, {400, 240}, faulty ? engine::Color3B{255, 230, 120} : engine::Color3B{110, 60, 20}));
+         return NodePtr();
+     }},
+    {"large pale text on cream", Kind::LowContrast,
+     [](engine::Node& scene, bool faulty) {
+         scene.addChild(picture("panel.png", {400, 240}));
+         // 3:1 is enough from 24 points on; this orange has about 3.2:1 on the cream.
+         scene.addChild(text("大标题", faulty ? 20.0f : 28.0f, {400, 240}, {196, 100, 0}));
+         return NodePtr();
+     }},
+};
+
+class ScreenInspector : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        art = test_support::testOutputDir("inspector-art");
+        ASSERT_TRUE(test_support::writeFramedPng(art + "/panel.png", 300, 200, {250, 236, 205, 255}, {150, 95, 40, 255}, 6));
+        ASSERT_TRUE(test_support::writeFramedPng(art + "/btn.png", 100, 40, {40, 110, 180, 255}, {20, 60, 120, 255}, 3));
+    }
+
+    std::vector<test_support::InspectorReport> inspect(const Case& c, bool faulty) {
+        testsupport::ScopedDirector env(false);
+        test_support::OffscreenScreen screen(env.director, {art + "/"});
+        EXPECT_TRUE(screen.ready());
+        auto scene = engine::Scene::create();
+        scene->addChild(engine::LayerColor::create({30, 30, 30, 255}), -10);
+        env.director.runWithScene(scene);
+        env.director.frame();
+        const NodePtr modal = c.build(*scene, faulty);
+        env.director.frame();
+        const std::string path = test_support::testOutputDir("inspector") + "/" + (faulty ? "faulty-" : "right-") +
+                                 std::to_string(&c - kCases) + ".png";
+        EXPECT_TRUE(screen.drawAndSave(path));
+        test_support::InspectorOptions options;
+        options.modal = modal.get();
+        return test_support::inspectScreen(*scene, test_support::loadPng(path), options);
+    }
+
+    std::string art;
+};
+
+std::string listed(const std::vector<test_support::InspectorReport>& reports) {
+    std::string out;
+    for (const auto& r : reports) out += "\n  " + test_support::describe(r);
+    return out;
+}
+
+TEST_P(ScreenInspector, ReportsTheFaultAndNothingOnceItIsPutRight) {
+    const Case& c = GetParam();
+    const auto faulty = inspect(c, true);
+    bool found = false;
+    for (const auto& r : faulty) found |= r.kind == c.kind;
+    EXPECT_TRUE(found) << c.name << ": expected a " << test_support::kindName(c.kind) << " report" << listed(faulty);
+    const auto right = inspect(c, false);
+    EXPECT_TRUE(right.empty()) << c.name << ", put right:" << listed(right);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKindOfFault, ScreenInspector, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) { return "case" + std::to_string(info.index); });
+
+TEST(ContrastRatio, FollowsTheLuminanceFormula) {
+    EXPECT_NEAR(test_support::contrastRatio({0, 0, 0}, {255, 255, 255}), 21.0, 1e-6);
+    EXPECT_NEAR(test_support::contrastRatio({255, 255, 255}, {255, 255, 255}), 1.0, 1e-9);
+    // #777 on white is the well-known near miss of 4.48:1.
+    EXPECT_NEAR(test_support::contrastRatio({0x77, 0x77, 0x77}, {255, 255, 255}), 4.48, 0.01);
+}
+
+}  // namespace

@@ -1,0 +1,580 @@
+#include "support/ScreenInspector.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <typeinfo>
+
+#include "engine/Button.h"
+#include "engine/CheckBox.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
+#include "engine/TouchDispatcher.h"
+#include "engine/Widget.h"
+
+namespace test_support {
+namespace {
+
+using engine::Color3B;
+using engine::Node;
+using engine::Rect;
+using engine::Vec2;
+using Kind = InspectorReport::Kind;
+
+constexpr Rect kScreen{0, 0, 800, 480};
+
+std::optional<Rect> intersection(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.minX(), b.minX()), y0 = std::max(a.minY(), b.minY());
+    const float x1 = std::min(a.maxX(), b.maxX()), y1 = std::min(a.maxY(), b.maxY());
+    if (x1 <= x0 || y1 <= y0) return std::nullopt;
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+bool inside(const Rect& inner, const Rect& outer, float slackX, float slackY) {
+    return inner.minX() >= outer.minX() - slackX && inner.maxX() <= outer.maxX() + slackX &&
+           inner.minY() >= outer.minY() - slackY && inner.maxY() <= outer.maxY() + slackY;
+}
+
+float area(const Rect& r) { return r.size.width * r.size.height; }
+
+std::string typeName(const Node& node) {
+    const char* mangled = typeid(node).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = status == 0 && plain ? plain : mangled;
+    std::free(plain);
+    const auto colon = out.rfind("::");
+    return colon == std::string::npos ? out : out.substr(colon + 2);
+}
+
+std::string step(const Node& node) {
+    std::string s = typeName(node);
+    if (!node.name().empty()) s += "'" + node.name() + "'";
+    if (node.tag() != Node::kInvalidTag) s += "#" + std::to_string(node.tag());
+    if (auto* label = dynamic_cast<const engine::Label*>(&node)) {
+        std::string text = label->string();
+        if (text.size() > 60) {
+            std::size_t cut = 60;
+            while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+            text = text.substr(0, cut) + "…";
+        }
+        s += "\"" + text + "\"";
+    }
+    if (auto* atlas = dynamic_cast<const engine::LabelAtlas*>(&node)) s += "\"" + atlas->string() + "\"";
+    if (auto* sprite = dynamic_cast<const engine::Sprite*>(&node); sprite && !sprite->source().empty())
+        s += "(" + sprite->source() + ")";
+    return s;
+}
+
+std::string pathOf(const Node& node) {
+    std::vector<const Node*> chain;
+    for (const Node* n = &node; n; n = n->parent()) chain.push_back(n);
+    std::string out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!out.empty()) out += " / ";
+        out += step(**it);
+    }
+    return out;
+}
+
+std::string boxText(const Rect& r) {
+    std::ostringstream s;
+    s << "[" << std::lround(r.minX()) << "," << std::lround(r.minY()) << " " << std::lround(r.size.width) << "x"
+      << std::lround(r.size.height) << "]";
+    return s.str();
+}
+
+// One visible node as drawn: its place in the draw order, its world box, the clip its
+// ancestors put on it.
+struct Drawn {
+    Node* node = nullptr;
+    int order = 0;
+    Rect box;
+    std::optional<Rect> clip;
+    bool underModal = false;
+    bool inModal = false;
+    bool hidden = false;  // nothing of it shows: clipped away or off the screen
+};
+
+struct Walk {
+    std::vector<Drawn> nodes;
+    const Node* modal = nullptr;
+    int modalFirst = -1;
+    bool inModal = false;
+
+    static std::optional<Rect> meet(const std::optional<Rect>& a, const std::optional<Rect>& b) {
+        if (!a) return b;
+        if (!b) return a;
+        auto r = intersection(*a, *b);
+        return r ? *r : Rect{a->minX(), a->minY(), 0, 0};
+    }
+
+    void visit(Node& node, const std::optional<Rect>& clip) {
+        if (!node.isVisible()) return;
+        const bool wasInModal = inModal;
+        if (&node == modal) inModal = true;
+        const std::optional<Rect> inner = meet(clip, node.touchClipRect());
+        const auto& children = node.children();
+        std::size_t i = 0;
+        for (; i < children.size() && children[i]->localZOrder() < 0; ++i) visit(*children[i], inner);
+        Drawn d;
+        d.node = &node;
+        d.order = static_cast<int>(nodes.size());
+        const engine::Size s = node.contentSize();
+        d.box = node.nodeToWorldTransform().applyToRect({0, 0, s.width, s.height});
+        d.clip = clip;
+        d.inModal = inModal;
+        if (inModal && modalFirst < 0) modalFirst = d.order;
+        nodes.push_back(d);
+        for (; i < children.size(); ++i) visit(*children[i], inner);
+        inModal = wasInModal;
+    }
+};
+
+bool hasAncestor(const Node& node, const Node& ancestor) {
+    for (const Node* n = node.parent(); n; n = n->parent())
+        if (n == &ancestor) return true;
+    return false;
+}
+
+bool related(const Node& a, const Node& b) { return &a == &b || hasAncestor(a, b) || hasAncestor(b, a); }
+
+// Faded out (or nearly): not something a player reads.
+bool faint(const Node& node) { return node.displayedOpacity() < 40; }
+
+// The box of the drawn text of a label: the measured text aligned in the content box as the
+// label draws it.
+Rect textBox(const engine::Label& label) {
+    const engine::Size box = label.contentSize();
+    engine::Size px = box;
+    if (auto* r = engine::Director::instance().renderer()) {
+        // Line breaks at the end draw nothing.
+        std::string text = label.string();
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        engine::TextStyle free = label.style();
+        free.dimensions = {};
+        const float oneLine = r->text().measure(text, free).width;
+        free.dimensions = {label.style().dimensions.width, 0};
+        px = r->text().measure(text, free);
+        if (free.dimensions.width > 0) px.width = std::min(px.width, oneLine);
+    }
+    using HA = engine::Label::HAlign;
+    using VA = engine::Label::VAlign;
+    const auto& st = label.style();
+    float x = 0, y = box.height - px.height;
+    if (st.hAlign == HA::Center) x = (box.width - px.width) / 2;
+    if (st.hAlign == HA::Right) x = box.width - px.width;
+    if (st.vAlign == VA::Center) y = (box.height - px.height) / 2;
+    if (st.vAlign == VA::Bottom) y = 0;
+    return label.nodeToWorldTransform().applyToRect({x, y, px.width, px.height});
+}
+
+float worldScaleX(const Node& n) {
+    const auto t = n.nodeToWorldTransform();
+    return std::hypot(t.a, t.b);
+}
+float worldScaleY(const Node& n) {
+    const auto t = n.nodeToWorldTransform();
+    return std::hypot(t.c, t.d);
+}
+
+struct Text {
+    const Drawn* drawn;
+    Rect box;
+    float points;
+    Color3B colour;
+    bool typeset;  // a label of a font (its colour is known), not digits cut from a picture
+};
+
+bool isPicture(const Node& n) {
+    return dynamic_cast<const engine::Sprite*>(&n) || dynamic_cast<const engine::LayerColor*>(&n);
+}
+
+double luminance(Color3B c) {
+    auto channel = [](std::uint8_t v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+int distance(Color3B a, Color3B b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+// The colour behind a text: the commonest colour of the box's pixels other than the text's own.
+std::optional<Color3B> backdropOf(const PngImage& frame, const Rect& box, Color3B text) {
+    const int x0 = std::max(0, static_cast<int>(std::floor(box.minX())));
+    const int x1 = std::min(frame.width, static_cast<int>(std::ceil(box.maxX())));
+    const int yTop0 = std::max(0, static_cast<int>(std::floor(480 - box.maxY())));
+    const int yTop1 = std::min(frame.height, static_cast<int>(std::ceil(480 - box.minY())));
+    std::map<int, std::pair<int, Color3B>> counts;  // 4-bit channels -> count, a sample
+    int total = 0;
+    for (int y = yTop0; y < yTop1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const auto p = frame.at(x, y);
+            const Color3B c{p.r, p.g, p.b};
+            ++total;
+            if (distance(c, text) < 30) continue;
+            auto& slot = counts[(p.r >> 4) << 8 | (p.g >> 4) << 4 | (p.b >> 4)];
+            if (slot.first++ == 0) slot.second = c;
+        }
+    if (counts.empty() || total == 0) return total ? std::optional<Color3B>(text) : std::nullopt;
+    auto best = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
+    // Glyph edges alone (the whole box is the text's colour): the text has no backdrop of its own.
+    if (best->second.first * 5 < total) return text;
+    return best->second.second;
+}
+
+class Inspector {
+public:
+    Inspector(Node& scene, const PngImage& frame, const InspectorOptions& options)
+        : frame_(frame), options_(options) {
+        walk_.modal = options.modal;
+        walk_.visit(scene, std::nullopt);
+        for (auto& d : walk_.nodes) {
+            d.underModal = walk_.modalFirst >= 0 && d.order < walk_.modalFirst && !d.inModal;
+            auto shown = intersection(d.box, kScreen);
+            if (shown && d.clip) shown = intersection(*shown, *d.clip);
+            // Zero-sized containers still carry what they hold: only sized nodes can be hidden.
+            d.hidden = d.box.size.width > 0 && d.box.size.height > 0 && !shown;
+        }
+        for (auto& d : walk_.nodes) {
+            if (d.underModal || faint(*d.node)) continue;
+            if (d.clip && !intersection(*d.clip, d.box)) continue;
+            if (auto* label = dynamic_cast<engine::Label*>(d.node); label && !label->string().empty()) {
+                // A line of underscores underlines the text it is laid under: one compound label.
+                if (label->string().find_first_not_of('_') == std::string::npos) continue;
+                Rect box = textBox(*label);
+                if (d.clip)
+                    if (auto r = intersection(*d.clip, box)) box = *r;
+                texts_.push_back({&d, box, label->style().size * worldScaleY(*label), label->displayedColor(), true});
+            } else if (auto* atlas = dynamic_cast<engine::LabelAtlas*>(d.node); atlas && !atlas->string().empty()) {
+                // Digits cut from a picture: placed like text, coloured by their picture.
+                Rect box = d.box;
+                if (d.clip)
+                    if (auto r = intersection(*d.clip, box)) box = *r;
+                texts_.push_back({&d, box, d.box.size.height, {}, false});
+            }
+        }
+    }
+
+    std::vector<InspectorReport> run() {
+        textsOutside();
+        textsOverlapping();
+        touchablesCovered();
+        if (options_.modal) tapsThroughModal();
+        pictures();
+        if (frame_.loaded()) contrast();
+        return std::move(reports_);
+    }
+
+private:
+    void report(Kind kind, const Node& node, const Rect& box, std::string other, const Rect& otherBox,
+                std::string detail) {
+        reports_.push_back({kind, pathOf(node), box, std::move(other), otherBox, std::move(detail)});
+    }
+
+    // The picture a text sits on: the topmost picture drawn before it that holds the text's
+    // centre and is larger than the text.
+    const Drawn* backingOf(const Drawn& item, const Rect& box) const {
+        const Vec2 c{box.minX() + box.size.width / 2, box.minY() + box.size.height / 2};
+        for (int i = item.order - 1; i >= 0; --i) {
+            const Drawn& d = walk_.nodes[static_cast<std::size_t>(i)];
+            if (d.underModal || d.hidden || faint(*d.node) || !isPicture(*d.node)) continue;
+            if (related(*d.node, *item.node) && hasAncestor(*d.node, *item.node)) continue;  // its own image
+            const auto t = d.node->nodeToWorldTransform();
+            if (std::fabs(t.b) > 1e-3f || std::fabs(t.c) > 1e-3f) continue;  // turned: a light or a mark, no panel
+            if (!d.box.contains(c) || area(d.box) < 1.2f * area(box)) continue;
+            if (d.box.size.height < box.size.height * 0.8f) continue;
+            return &d;
+        }
+        return nullptr;
+    }
+
+    void textsOutside() {
+        for (const Text& t : texts_) {
+            const float slackY = 1 + 0.15f * t.points;
+            if (!inside(t.box, kScreen, 1, slackY)) {
+                report(Kind::TextOutside, *t.drawn->node, t.box, "design screen", kScreen, "text off the screen");
+                continue;
+            }
+            if (auto* label = dynamic_cast<engine::Label*>(t.drawn->node)) {
+                // A box of fixed height that the lines overflow: the renderer cuts them.
+                const float fixed = label->style().dimensions.height * worldScaleY(*label);
+                const Rect full = textBox(*label);
+                if (fixed > 0 && full.size.height > fixed + slackY) {
+                    report(Kind::TextOutside, *t.drawn->node, full, "its own box", t.drawn->box, "text cut by its box");
+                    continue;
+                }
+            }
+            if (t.drawn->clip) continue;  // cut by its scroll area, as meant
+            const Drawn* back = backingOf(*t.drawn, t.box);
+            if (back && !inside(t.box, back->box, 2, slackY))
+                report(Kind::TextOutside, *t.drawn->node, t.box, pathOf(*back->node), back->box,
+                       "text runs past its background");
+        }
+        // A button carries its caption: one sticking out of its panel takes the caption along.
+        for (const Drawn& d : walk_.nodes) {
+            if (d.underModal || d.hidden || d.clip || faint(*d.node) || !isControl(*d.node)) continue;
+            if (!inside(d.box, kScreen, 1, 1)) {
+                report(Kind::TextOutside, *d.node, d.box, "design screen", kScreen, "button off the screen");
+                continue;
+            }
+            // Small round buttons (closing) sit on a panel's corner on purpose.
+            if (std::max(d.box.size.width, d.box.size.height) <= 64) continue;
+            // Its panel: the 9-slice it is laid out on (an ancestor), else the one under its centre.
+            const Drawn* back = nullptr;
+            for (const Node* up = d.node->parent(); up && !back; up = up->parent())
+                if (dynamic_cast<const engine::Scale9Sprite*>(up))
+                    for (const Drawn& p : walk_.nodes)
+                        if (p.node == up) back = &p;
+            if (!back) back = backingOf(d, d.box);
+            if (back && dynamic_cast<engine::Scale9Sprite*>(back->node) && !inside(d.box, back->box, 2, 2))
+                report(Kind::TextOutside, *d.node, d.box, pathOf(*back->node), back->box,
+                       "button runs past its background");
+        }
+    }
+
+    void textsOverlapping() {
+        for (std::size_t i = 0; i < texts_.size(); ++i)
+            for (std::size_t j = i + 1; j < texts_.size(); ++j) {
+                const Text& a = texts_[i];
+                const Text& b = texts_[j];
+                auto r = intersection(a.box, b.box);
+                if (!r) continue;
+                const float minH = std::min(a.box.size.height, b.box.size.height);
+                if (r->size.width <= 2 || r->size.height <= std::max(2.0f, 0.25f * minH)) continue;
+                report(Kind::TextOverlap, *a.drawn->node, a.box, pathOf(*b.drawn->node), b.box, "texts overlap");
+            }
+        for (const Text& t : texts_)
+            for (const Drawn& d : walk_.nodes) {
+                if (d.underModal || d.hidden || !isButton(*d.node) || related(*d.node, *t.drawn->node)) continue;
+                Rect buttonBox = d.box;
+                if (d.clip)
+                    if (auto c = intersection(*d.clip, d.box)) buttonBox = *c;
+                auto r = intersection(t.box, buttonBox);
+                if (!r || r->size.width <= 2 || r->size.height <= 2) continue;
+                // A caption laid over its button sits inside it.
+                if (inside(t.box, buttonBox, 2, 1 + 0.15f * t.points)) continue;
+                report(Kind::TextOverlap, *t.drawn->node, t.box, pathOf(*d.node), buttonBox, "text and button overlap");
+            }
+    }
+
+    static bool isControl(const Node& n) {
+        return dynamic_cast<const engine::Button*>(&n) || dynamic_cast<const engine::CheckBox*>(&n);
+    }
+
+    static bool isButton(const Node& n) {
+        auto* w = dynamic_cast<const engine::Widget*>(&n);
+        return w && w->isEnabled() && (dynamic_cast<const engine::Button*>(&n) || dynamic_cast<const engine::CheckBox*>(&n)) &&
+               !faint(n);
+    }
+
+    // What takes a touch that begins at `point`: the listeners the dispatcher would offer it to,
+    // topmost first, up to the first that claims and swallows. Widgets claim when enabled;
+    // other listeners are taken to claim.
+    std::vector<const Drawn*> offeredAt(Vec2 point) const {
+        std::vector<const Drawn*> out;
+        for (auto it = walk_.nodes.rbegin(); it != walk_.nodes.rend(); ++it) {
+            Node& node = *it->node;
+            if (!node.isTouchEnabled() || node.touchListeners().empty() || !node.isRunning()) continue;
+            if (it->clip && !it->clip->contains(point)) continue;
+            bool swallowed = false;
+            for (const auto& l : node.touchListeners()) {
+                if (!l->enabled) continue;
+                if (l->hitTest && !node.hitTest(point)) continue;
+                bool claims = true;
+                if (auto* w = dynamic_cast<engine::Widget*>(&node)) claims = w->isEnabled();
+                if (!claims) continue;
+                out.push_back(&*it);
+                if (l->swallow) swallowed = true;
+                break;
+            }
+            if (swallowed) break;
+        }
+        return out;
+    }
+
+    static bool fullScreenCatcher(const Drawn& d) {
+        for (const auto& l : d.node->touchListeners())
+            if (!l->hitTest) return true;
+        return d.box.size.width >= 790 && d.box.size.height >= 470;
+    }
+
+    void touchablesCovered() {
+        // A disabled control takes no touches, but one drawn over it still hides it.
+        for (const Drawn& d : walk_.nodes) {
+            if (d.underModal || d.hidden || faint(*d.node) || !isControl(*d.node)) continue;
+            if (static_cast<engine::Widget*>(d.node)->isEnabled()) continue;
+            const Vec2 c{d.box.minX() + d.box.size.width / 2, d.box.minY() + d.box.size.height / 2};
+            for (std::size_t i = static_cast<std::size_t>(d.order) + 1; i < walk_.nodes.size(); ++i) {
+                const Drawn& above = walk_.nodes[i];
+                auto* w = dynamic_cast<engine::Widget*>(above.node);
+                if (!w || !w->isEnabled() || above.hidden || faint(*above.node) || related(*above.node, *d.node)) continue;
+                if (fullScreenCatcher(above) || !above.box.contains(c)) continue;
+                report(Kind::TouchCovered, *d.node, d.box, pathOf(*above.node), above.box,
+                       "a control is drawn over it");
+                break;
+            }
+        }
+        for (const Drawn& d : walk_.nodes) {
+            auto* w = dynamic_cast<engine::Widget*>(d.node);
+            if (!w || d.underModal || d.hidden || !w->isEnabled() || faint(*d.node) || d.node->touchListeners().empty()) continue;
+            const Vec2 c{d.box.minX() + d.box.size.width / 2, d.box.minY() + d.box.size.height / 2};
+            if (!kScreen.contains(c) || (d.clip && !d.clip->contains(c))) continue;
+            for (const Drawn* taker : offeredAt(c)) {
+                if (related(*taker->node, *d.node)) break;
+                if (fullScreenCatcher(*taker)) break;
+                bool swallows = false;
+                for (const auto& l : taker->node->touchListeners()) swallows |= l->swallow;
+                if (!swallows) continue;
+                report(Kind::TouchCovered, *d.node, d.box, pathOf(*taker->node), taker->box,
+                       "its touches go to a node above it");
+                break;
+            }
+        }
+    }
+
+    void tapsThroughModal() {
+        if (walk_.modalFirst < 0) {
+            reports_.push_back({Kind::TouchThrough, "modal", {}, "", {}, "the modal layer is not on screen"});
+            return;
+        }
+        constexpr int kCols = 20, kRows = 12;
+        std::map<const Node*, std::pair<int, Vec2>> reached;
+        for (int row = 0; row < kRows; ++row)
+            for (int col = 0; col < kCols; ++col) {
+                const Vec2 p{(col + 0.5f) * 800 / kCols, (row + 0.5f) * 480 / kRows};
+                for (const Drawn* d : offeredAt(p))
+                    if (d->underModal) {
+                        auto& slot = reached[d->node];
+                        if (slot.first++ == 0) slot.second = p;
+                        break;
+                    }
+            }
+        for (const auto& entry : reached) {
+            const Node* node = entry.first;
+            const auto& hit = entry.second;
+            std::ostringstream s;
+            s << hit.first << " of " << kCols * kRows << " taps over the modal reach it, first at (" << hit.second.x
+              << "," << hit.second.y << ")";
+            const Drawn& d = *std::find_if(walk_.nodes.begin(), walk_.nodes.end(),
+                                            [&](const Drawn& x) { return x.node == node; });
+            report(Kind::TouchThrough, *node, d.box, pathOf(*options_.modal), {}, s.str());
+        }
+    }
+
+    void pictures() {
+        for (const Drawn& d : walk_.nodes) {
+            auto* sprite = dynamic_cast<engine::Sprite*>(d.node);
+            if (!sprite || d.underModal || d.hidden || faint(*d.node)) continue;
+            if (sprite->isMissingImage()) {
+                if (!options_.toleratedMissingPictures.count(sprite->source()))
+                    report(Kind::MissingPicture, *d.node, d.box, "", {}, "no picture " + sprite->source());
+                continue;
+            }
+            if (options_.stretchablePictures.count(sprite->source())) continue;
+            // Drawn from: the whole picture (stretched to the content size), or a frame of an atlas
+            // (drawn at its own size, so only the node's scale can stretch it).
+            engine::Size image;
+            bool wholePicture = false;
+            const auto frame = sprite->spriteFrame();
+            const auto texture = sprite->texture();
+            if (texture) image = texture->pixelSize();
+            if (frame && (sprite->source().empty() || sprite->source()[0] == '#' ||
+                          (frame->rect.size.width > 0 && !(frame->rect.size == image)))) {
+                image = frame->originalSize;
+            } else {
+                wholePicture = true;
+            }
+            if (auto* nine = dynamic_cast<engine::Scale9Sprite*>(sprite)) {
+                // Corners that reach past the picture: the stretched middle is cut from the wrong part.
+                const Rect caps = nine->capInsets();
+                if (caps.size.width > 0 && caps.size.height > 0 && image.width > 0 &&
+                    (caps.maxX() > image.width || caps.maxY() > image.height)) {
+                    std::ostringstream s;
+                    s << "9-slice middle " << boxText(caps) << " outside its " << image.width << "x" << image.height
+                      << " picture";
+                    report(Kind::UnevenScale, *d.node, d.box, "", {}, s.str());
+                }
+                continue;
+            }
+            const engine::Size size = sprite->contentSize();
+            // Lines and bars (a few pixels across) are stretched along their length on purpose.
+            if (image.width < 1 || image.height < 1 || image.width <= 4 || image.height <= 4) continue;
+            const float sx = worldScaleX(*sprite) * (wholePicture ? size.width / image.width : 1);
+            const float sy = worldScaleY(*sprite) * (wholePicture ? size.height / image.height : 1);
+            if (sx <= 0 || sy <= 0) continue;
+            const float ratio = std::max(sx, sy) / std::min(sx, sy);
+            if (ratio > 1.05f) {
+                std::ostringstream s;
+                s << "drawn at " << sx << " x " << sy << " of its " << image.width << "x" << image.height << " picture";
+                report(Kind::UnevenScale, *d.node, d.box, "", {}, s.str());
+            }
+        }
+    }
+
+    void contrast() {
+        for (const Text& t : texts_) {
+            if (!t.typeset || t.drawn->node->displayedOpacity() < 200) continue;  // fading in or out
+            auto back = backdropOf(frame_, t.box, t.colour);
+            if (!back) continue;
+            const double ratio = contrastRatio(t.colour, *back);
+            const double needed = t.points >= 24 ? 3.0 : 4.5;
+            if (ratio + 1e-9 < needed) {
+                std::ostringstream s;
+                s << "contrast " << std::round(ratio * 100) / 100 << ":1 (needs " << needed << ":1), text rgb("
+                  << +t.colour.r << "," << +t.colour.g << "," << +t.colour.b << ") on rgb(" << +back->r << ","
+                  << +back->g << "," << +back->b << "), " << t.points << " pt";
+                report(Kind::LowContrast, *t.drawn->node, t.box, "", {}, s.str());
+            }
+        }
+    }
+
+    const PngImage& frame_;
+    const InspectorOptions& options_;
+    Walk walk_;
+    std::vector<Text> texts_;
+    std::vector<InspectorReport> reports_;
+};
+
+}  // namespace
+
+double contrastRatio(Color3B a, Color3B b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+const char* kindName(InspectorReport::Kind kind) {
+    switch (kind) {
+        case Kind::TextOutside: return "text outside";
+        case Kind::TextOverlap: return "overlap";
+        case Kind::TouchCovered: return "touch covered";
+        case Kind::TouchThrough: return "touch through";
+        case Kind::MissingPicture: return "missing picture";
+        case Kind::UnevenScale: return "uneven scale";
+        case Kind::LowContrast: return "low contrast";
+    }
+    return "?";
+}
+
+std::string describe(const InspectorReport& r) {
+    std::string s = std::string(kindName(r.kind)) + ": " + r.path + " " + boxText(r.box);
+    if (!r.other.empty()) s += "  vs  " + r.other + " " + boxText(r.otherBox);
+    if (!r.detail.empty()) s += "  (" + r.detail + ")";
+    return s;
+}
+
+std::vector<InspectorReport> inspectScreen(Node& scene, const PngImage& frame, const InspectorOptions& options) {
+    return Inspector(scene, frame, options).run();
+}
+
+}  // namespace test_support
