@@ -80,13 +80,6 @@ void LayerMyBank::initView() {
     selectTab(1);
 }
 
-void LayerMyBank::onEnter() {
-    PanelPopup::onEnter();
-    // A move sent from an earlier opening may still be in flight.
-    for (int kind : kPaidKinds)
-        if (utils::paidRequestHeld(kind)) showInFlight(kind);
-}
-
 void LayerMyBank::addTabBtns() {
     static constexpr std::array<const char*, 3> kTitles{"存 取", "转 账", "记 录"};
     const int count = game.myBankswitch ? 3 : 1;
@@ -178,6 +171,9 @@ void LayerMyBank::addAccess() {
 
 void LayerMyBank::onEnter() {
     PanelPopup::onEnter();
+    // A move sent from an earlier opening may still be in flight.
+    for (int kind : kPaidKinds)
+        if (utils::paidRequestHeld(kind)) showInFlight(kind);
     std::weak_ptr<engine::Node> weak = weak_from_this();
     levelListener_ = engine::Director::instance().eventDispatcher().addListener(
         utils::OWN_INFO_REFRESHED, [weak](const nlohmann::json&) {

@@ -26,7 +26,6 @@ public:
     LayerMyBank();
 
     void initView();
-    void onEnter() override;
     void addTabBtns();
     void addPageView();
     void addAccess();

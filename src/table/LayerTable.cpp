@@ -59,7 +59,7 @@ constexpr const char* kPotBackdropImage = "#table_vm_bg.png";
 constexpr const char* kDealerImage = "#table_girl.png";
 constexpr engine::Size kBackgroundSize{800, 480};
 constexpr engine::Size kDeskSize{620, 300};
-constexpr engine::Size kPotBackdropSize{120, 30};
+constexpr engine::Size kPotBackdropSize{180, 40};
 constexpr engine::Size kDealerSize{110, 90};
 
 // Info board
