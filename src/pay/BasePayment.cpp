@@ -9,8 +9,10 @@
 #include "ApiBase.h"
 #include "Http_url_config.h"
 #include "JavaUtils.h"
+#include "LanguageConfig.h"
 #include "const.h"
 #include "framework_extend/native.h"
+#include "net/Net.h"
 #include "pay/PayAlert.h"
 #include "tq_framework/device.h"
 #include "tq_framework/net/HTTP.h"
@@ -38,7 +40,7 @@ std::string statusText(const json& reply) {
 }  // namespace
 
 bool BasePayment::requestOrder(json order, std::function<void(const std::string&)> onSuccess,
-                               std::function<void()> onFailure) {
+                               std::function<void(bool notKnown)> onFailure) {
     const std::string key = std::to_string(payFlag()) + ":" +
                             (order.is_object() ? engine::jsonText(order.value("goodsId", json())) : "");
     if (!inFlight().insert(key).second) {
@@ -47,15 +49,15 @@ bool BasePayment::requestOrder(json order, std::function<void(const std::string&
     }
     if (!order.is_object()) order = json::object();
     tq::HTTP::Params form = ApiBase::makePostData(order, PAY_SIGN_KEY());
-    tq::HTTP::post(
+    tq::HTTP::postPaid(
         httpUrl("PAYMENT_URL"), form,
         [key, onSuccess = std::move(onSuccess)](const std::string& body) {
             inFlight().erase(key);
             if (onSuccess) onSuccess(body);
         },
-        [key, onFailure = std::move(onFailure)] {
+        [key, onFailure = std::move(onFailure)](bool notKnown) {
             inFlight().erase(key);
-            if (onFailure) onFailure();
+            if (onFailure) onFailure(notKnown);
         },
         kTimeoutSeconds);
     return true;
@@ -85,9 +87,16 @@ void BasePayment::order(json record) {
             }
             utils::showToast(kRefusedText + reply.statusText);
         },
-        [unreachable] {
+        [unreachable](bool notKnown) {
             payBusy::hide();
-            utils::showToast(kRefusedText + std::to_string(unreachable));
+            if (!notKnown) {
+                utils::showToast(kRefusedText + std::to_string(unreachable));
+                return;
+            }
+            // The order may stand at the operator: say so, and read the figures again rather
+            // than call it failed (an order moves no money until the channel pays it).
+            utils::showToast(std::string(Language::get("HTTP_RESULT_UNKNOWN_NOTICE")));
+            Net.updateUserGold();
         });
 }
 

@@ -30,10 +30,11 @@ public:
 
     // The channel flag that goes into the order's `payment`.
     virtual int payFlag() const = 0;
-    // Posts the order; on success the reply text (status 200), on failure nothing. False when
-    // an order of the same goods and channel is still on its way (nothing is posted).
+    // Posts the order; on success the reply text (status 200), on failure whether the order
+    // may have reached the operator (a lost answer: not known, never "failed"). False when an
+    // order of the same goods and channel is still on its way (nothing is posted).
     bool requestOrder(nlohmann::json order, std::function<void(const std::string& body)> onSuccess,
-                      std::function<void()> onFailure);
+                      std::function<void(bool notKnown)> onFailure);
     // Posts the order and, when it is accepted, starts the channel's payment on the host.
     void order(nlohmann::json order);
 

@@ -14,6 +14,7 @@
 #include "pay/IOSPayment.h"
 #include "pay/PayAlert.h"
 #include "pay/PayFixture.h"
+#include "LanguageConfig.h"
 #include "support/SceneQuery.h"
 #include "tq_framework/IAPWrapper.h"
 #include "tq_framework/net/HTTP.h"
@@ -130,8 +131,9 @@ TEST_F(IOSPaymentTest, RefusedUnreadableAndUnansweredOrdersToastTheirCode) {
         {1, body(R"({"status":1,"data":"not a record"})"), "请求失败，请稍后再试！code: 1"},
         {1, body("", 500), "请求失败，请稍后再试！code: 10000"},
         {2, body("", 502), "请求失败，请稍后再试！code: 10001"},
-        {1, body(R"({"status":1,"data":{}})", 200, 30), "请求失败，请稍后再试！code: 10000"},
-        {2, body(R"({"status":1,"data":{}})", 200, 30), "请求失败，请稍后再试！code: 10001"},
+        // An answer that never came within the time-out: the order may stand, so not known.
+        {1, body(R"({"status":1,"data":{}})", 200, 30), std::string(Language::get("HTTP_RESULT_UNKNOWN_NOTICE"))},
+        {2, body(R"({"status":1,"data":{}})", 200, 30), std::string(Language::get("HTTP_RESULT_UNKNOWN_NOTICE"))},
     };
     for (const Case& c : cases) {
         game.toastLayer->removeAllChildren();

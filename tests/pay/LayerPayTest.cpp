@@ -12,6 +12,10 @@
 #include "pay/LayerPay.h"
 #include "pay/PayAlert.h"
 #include "pay/PayFixture.h"
+#include "LanguageConfig.h"
+#include "Http_url_config.h"
+#include "net/NET_CONFIG.h"
+#include "support/DroppingHttpPeer.h"
 #include "support/NetPump.h"
 #include "support/SceneQuery.h"
 #include "utils/Pay.h"
@@ -292,6 +296,36 @@ TEST_F(LayerPayTest, OnIOSASecondPressWhileTheOrderWaitsShowsTheWaitAndOrdersOnc
     ASSERT_TRUE(pump([&] { return !payBusy::shown(); }));
     EXPECT_EQ(op->seen().orders.size(), 2u);
     EXPECT_TRUE(testsupport::findLabel(*game.toastLayer, "请求失败，请稍后再试！code: -3"));
+}
+
+// An order whose connection drops after the payment server read it may stand there: the player
+// is told the result is not known, the figures are read again, and nothing is posted twice.
+TEST_F(LayerPayTest, AnOrderWhoseAnswerIsLostIsNotKnownAndReadAgainNeverSentAgain) {
+    test_support::DroppingHttpPeer payments([](int, const std::string&) -> std::optional<std::string> {
+        return std::nullopt;
+    });
+    HTTP_URL_CONFIG["PAYMENT_URL"] = payments.url("/index.php?m=Pay&a=payment_api");
+    connect();
+    auto window = open({list, 1, 1, "商城充值", nullptr});
+    auto alipay = testsupport::findByName(*window, "method1");
+    ASSERT_TRUE(alipay);
+    const std::size_t asked = server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH);
+    testsupport::tap(*alipay);
+    const std::string notKnown(Language::get("HTTP_RESULT_UNKNOWN_NOTICE"));
+    ASSERT_TRUE(test_support::pumpUntil(
+        clock, [&] { return testsupport::findLabel(*game.toastLayer, notKnown) != nullptr; },
+        [&] {
+            payments.poll();
+            server.poll();
+        },
+        {.realSleepMicros = 2'000}));
+    EXPECT_FALSE(payBusy::shown());
+    ASSERT_TRUE(pump([&] { return server.count(NET_CONFIG::MSG_REQ_UPDATE_WEALTH) > asked; }));
+    pumpFor(1);
+    payments.poll();
+    EXPECT_EQ(payments.postsRead(), 1);
+    EXPECT_TRUE(host.callsTo("iOSBridge", "startAliPayment").empty());
+    EXPECT_FALSE(testsupport::findLabel(*game.toastLayer, "请求失败，请稍后再试！code: -1"));
 }
 
 // A goods without a product id of its own buys the first product of the list on the App Store,
