@@ -106,6 +106,7 @@
 #include "user/LayerFriend.h"
 #include "user/LayerMyInfo.h"
 #include "utils/CachedLists.h"
+#include "support/GameLayers.h"
 
 namespace {
 
@@ -719,12 +720,7 @@ protected:
             case Base::Plain: {
                 auto scene = engine::Scene::create();
                 scene->addChild(engine::LayerColor::create({40, 110, 70, 255}));
-                game.tipLayer = engine::Layer::create();
-                game.alertLayer = engine::Layer::create();
-                game.toastLayer = engine::Layer::create();
-                scene->addChild(game.tipLayer, 3);
-                scene->addChild(game.alertLayer, 4);
-                scene->addChild(game.toastLayer, 5);
+                test_support::addGameLayers(*scene);
                 env.director.runWithScene(scene);
                 env.director.frame();
                 return true;

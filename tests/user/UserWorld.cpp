@@ -5,6 +5,7 @@
 #include "net/Net.h"
 #include "utils/PaidRequest.h"
 #include "utils/Sound.h"
+#include "support/GameLayers.h"
 
 namespace user_test {
 
@@ -18,12 +19,7 @@ UserWorld::UserWorld() {
     utils::clearSoundRequests();
 
     auto scene = director.runningScene();
-    game.tipLayer = engine::Layer::create();
-    game.alertLayer = engine::Layer::create();
-    game.toastLayer = engine::Layer::create();
-    scene->addChild(game.tipLayer, 3);
-    scene->addChild(game.alertLayer, 4);
-    scene->addChild(game.toastLayer, 5);
+    test_support::addGameLayers(*scene);
     connect();
     game.uid = kOwnUid;
     game.player = {{"uid", kOwnUid}, {"nickname", "自己"}, {"vm", kGold}, {"gender", 0}, {"vipType", 0},

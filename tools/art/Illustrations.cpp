@@ -297,7 +297,8 @@ void drawEggSmash(Canvas& c, float t) {
         // The egg drops in, turning, and hits the ground at the end of the fall.
         const float fall = t / 0.45f, cy = h * (0.3f + 0.32f * fall * fall);
         const float a = fall * 1.2f;
-        for (auto [grow, colour] : {std::pair{1.1f, Rgba{170, 140, 100}}, std::pair{1.0f, Rgba{250, 240, 215}}})
+        for (const auto& layer : {std::pair{1.1f, Rgba{170, 140, 100}}, std::pair{1.0f, Rgba{250, 240, 215}}}) {
+            const float grow = layer.first;
             c.paint(
                 [=](float x, float y) {
                     const float dx = x - w / 2, dy = y - cy;
@@ -305,7 +306,8 @@ void drawEggSmash(Canvas& c, float t) {
                     const float v = (-dx * std::sin(a) + dy * std::cos(a)) / (h * 0.26f * grow);
                     return u * u + v * v * (v < 0 ? 1.25f : 1.0f) <= 1;
                 },
-                colour);
+                layer.second);
+        }
         c.ellipse(w / 2 - w * 0.06f, cy - h * 0.1f, w * 0.04f, h * 0.06f, Rgba{255, 255, 255, 220});
         return;
     }
