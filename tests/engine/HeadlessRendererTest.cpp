@@ -112,6 +112,20 @@ TEST_F(Headless, APictureLargerThanTheLimitIsNotDecoded) {
     }
 }
 
+// What decodes is the format the header names: a JPEG header over an SVG document does not
+// reach the SVG reader (which the general loader would pick from the bytes).
+TEST_F(Headless, APictureIsDecodedOnlyAsTheFormatItsHeaderNames) {
+    auto r = engine::makeHeadlessRenderer(RenderSettings{});
+    const std::string path = dir + "/disguised.jpg";
+    std::ofstream(path, std::ios::binary)
+        << std::string("\xFF\xD8\xFF\xC0\x0B\x0B\x08\x01\x01\x01\x01\x01\x01\x11\x01", 15)  // 257 x 257
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\">"
+           "<rect width=\"10\" height=\"10\" fill=\"red\"/></svg>";
+    auto t = r->loadTexture(path, {40, 40});
+    EXPECT_TRUE(t->isPlaceholder());
+    EXPECT_EQ(t->pixelSize(), Size(40, 40));
+}
+
 TEST(PictureHeader, StatesTheSizeOfPngAndJpegAndNothingElse) {
     const std::string png = greyPng(7, 5);
     const std::string jpeg = std::string("\xFF\xD8", 2) +

@@ -55,8 +55,15 @@ SurfacePtr decodePicture(const std::string& file, std::string& refused) {
                   " pixels is larger than the limit";
         return nullptr;
     }
+    // The format's own decoder: SDL_image's general loader picks a decoder by what it finds in
+    // the bytes (an "<svg" anywhere in a JPEG header makes it an SVG), whatever type it is told.
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SurfacePtr image(IMG_LoadTyped_RW(rw, 1, header->kind == PictureHeader::Kind::Png ? "PNG" : "JPG"));
+    if (!rw) {
+        refused = SDL_GetError();
+        return nullptr;
+    }
+    SurfacePtr image(header->kind == PictureHeader::Kind::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw));
+    SDL_RWclose(rw);
     if (!image) refused = IMG_GetError();
     return image;
 }
