@@ -120,7 +120,7 @@ HttpReply readHttpReply(std::string_view body) {
         reply.kind = HttpReplyKind::Unchanged;
         return reply;
     }
-    nlohmann::json data = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json data = engine::readJson(text);
     if (text.empty() || data.is_discarded()) return reply;  // Ignored
 
     reply.kind = HttpReplyKind::Data;

@@ -1,5 +1,6 @@
 #include "SDKNdCom.h"
 
+#include <engine/Json.h>
 #include <engine/Log.h>
 
 #include "framework_extend/native.h"
@@ -72,7 +73,7 @@ std::optional<std::string> SDKNdCom::getCurrentLoginState() {
 std::optional<json> SDKNdCom::getUserinfo() {
     auto result = call("getUserinfo", kClass, "getUserinfo", {}, "()S");
     if (!result || !result->value.is_string()) return std::nullopt;
-    json info = json::parse(result->value.get<std::string>(), nullptr, false);
+    json info = engine::readJson(result->value.get<std::string>());
     if (info.is_discarded()) return std::nullopt;
     return info;
 }

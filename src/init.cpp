@@ -357,7 +357,7 @@ void _threeLogin(const std::string& ret) {
     }
     state().emptyThreeLoginAnswers = 0;
     state().threeLoginReask.reset();
-    const json record = json::parse(ret, nullptr, false);
+    const json record = engine::readJson(ret);
     if (!record.is_object() || !record.contains("externid")) return;
     game.THREELOGIN = true;
     game.thirdId = record["externid"];

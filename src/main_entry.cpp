@@ -6,6 +6,7 @@
 #include <engine/Director.h>
 #include <engine/ErrorBoundary.h>
 #include <engine/FileUtils.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 
 #include "MyApp.h"
@@ -43,7 +44,7 @@ void readSettings() {
     const std::string path = files.writablePath() + kSettingsFile;
     std::optional<std::string> text = files.readFile(path);
     if (!text) return;
-    nlohmann::json object = nlohmann::json::parse(*text, nullptr, false);
+    nlohmann::json object = engine::readJson(*text);
     if (!object.is_object()) {
         ENGINE_LOG(Warn) << path << " is not a JSON object; ignored";
         return;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <mutex>
 
 #include "engine/ErrorBoundary.h"
@@ -80,6 +81,9 @@ struct HttpClient::Transfer {
     std::optional<std::weak_ptr<const void>> owner;
     double deadline = -1;  // scheduler time; < 0: none
 
+    std::uint64_t maxBody = HttpRequest::kTextBodyLimit;
+    bool tooLarge = false;
+
     curl_off_t total = 0, received = 0;
     curl_off_t reportedTotal = 0, reportedReceived = 0;
 
@@ -97,11 +101,17 @@ struct HttpClient::Transfer {
     static size_t onBody(char* data, size_t size, size_t count, void* self) {
         auto* t = static_cast<Transfer*>(self);
         std::string& body = t->response.body;
+        // Past the limit the transfer stops: curl ends it with a write error.
+        if (size * count > t->maxBody - std::min<std::uint64_t>(t->maxBody, body.size())) {
+            t->tooLarge = true;
+            return 0;
+        }
         if (body.empty()) {
             // Room for the announced length at once, instead of growing through copies.
             curl_off_t length = -1;
             curl_easy_getinfo(t->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            if (length > 0 && length <= kMaxReserve) body.reserve(static_cast<size_t>(length));
+            if (length > 0 && length <= kMaxReserve && static_cast<std::uint64_t>(length) <= t->maxBody)
+                body.reserve(static_cast<size_t>(length));
         }
         body.append(data, size * count);
         return size * count;
@@ -163,6 +173,7 @@ HttpTransferId HttpClient::send(HttpRequest request, Completion onComplete, Prog
     t->onComplete = std::move(onComplete);
     t->onProgress = std::move(onProgress);
     t->owner = std::move(request.owner);
+    t->maxBody = request.maxBodyBytes;
     if (request.timeoutSeconds > 0) t->deadline = scheduler_.now() + request.timeoutSeconds;
 
     CURL* easy = nullptr;
@@ -192,6 +203,10 @@ HttpTransferId HttpClient::send(HttpRequest request, Completion onComplete, Prog
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     // The scheduler's clock decides time-outs; curl's own stay off.
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, 0L);
+    // A reply that announces a longer body is refused before any of it is read.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::min<std::uint64_t>(
+                         request.maxBodyBytes, static_cast<std::uint64_t>(std::numeric_limits<curl_off_t>::max()))));
 
     for (const auto& [name, value] : request.headers) {
         // "Name;" is curl's way to send a header with an empty value.
@@ -340,6 +355,12 @@ void HttpClient::poll() {
             if (t.result == CURLE_OK) {
                 response.outcome = HttpResponse::Outcome::Completed;
                 curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &response.status);
+            } else if (t.tooLarge || t.result == CURLE_FILESIZE_EXCEEDED) {
+                response.outcome = HttpResponse::Outcome::Failed;
+                response.body.clear();
+                response.errorCode = CURLE_FILESIZE_EXCEEDED;
+                response.errorMessage = "reply larger than " + std::to_string(t.maxBody) + " bytes";
+                ENGINE_LOG(Warn) << "http: " << response.errorMessage << "; dropped";
             } else {
                 response.outcome = HttpResponse::Outcome::Failed;
                 response.errorCode = t.result;

@@ -3,12 +3,51 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/Log.h"
+
 namespace engine {
 
-std::optional<nlohmann::json> parseJson(std::string_view text) {
+namespace {
+
+std::optional<nlohmann::json> parseAnyJson(std::string_view text) {
     nlohmann::json value = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
     return value;
+}
+
+}  // namespace
+
+bool withinJsonLimits(std::string_view text) {
+    if (text.size() > kMaxJsonBytes) return false;
+    std::size_t depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+std::optional<nlohmann::json> parseJson(std::string_view text) {
+    if (!withinJsonLimits(text)) {
+        ENGINE_LOG(Warn) << "json: refused " << text.size() << " bytes past the size or depth limit";
+        return std::nullopt;
+    }
+    return parseAnyJson(text);
+}
+
+nlohmann::json readJson(std::string_view text) {
+    if (auto value = parseJson(text)) return std::move(*value);
+    return nlohmann::json(nlohmann::json::value_t::discarded);
 }
 
 std::string jsonText(const nlohmann::json& value) {
@@ -31,7 +70,7 @@ std::string stringField(const nlohmann::json& record, const char* name) {
 nlohmann::json withValidText(const nlohmann::json& value) {
     // Written and read back: the writer decides what the text becomes, so nothing here can
     // disagree with it. Numbers survive the trip exactly.
-    return parseJson(jsonText(value)).value_or(nlohmann::json());
+    return parseAnyJson(jsonText(value)).value_or(nlohmann::json());
 }
 
 std::optional<std::int64_t> wholePart(double value) {

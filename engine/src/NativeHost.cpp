@@ -1,9 +1,12 @@
 #include "engine/NativeHost.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "engine/Device.h"
 #include "engine/ErrorBoundary.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -106,12 +109,25 @@ json DesktopNativeHost::defaultInfo() {
 }
 
 bool DesktopNativeHost::loadHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) {
         ENGINE_LOG(Debug) << "native host: no " << path << ", using defaults";
         return false;
     }
-    json file = json::parse(in, nullptr, false);
+    // A folder or a pipe of that name cannot be read as a file (a pipe would wait forever).
+    if (!std::filesystem::is_regular_file(status)) {
+        ENGINE_LOG(Warn) << "native host: " << path << " is not a regular file; using defaults";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        ENGINE_LOG(Warn) << "native host: cannot read " << path << "; using defaults";
+        return false;
+    }
+    json file = readJson(text);
     if (!file.is_object()) {
         ENGINE_LOG(Warn) << "native host: " << path << " is not a JSON object; ignored";
         return false;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/Plist.h"
 #include "engine/Resources.h"
@@ -77,7 +78,7 @@ std::shared_ptr<ParticleSystem> ParticleSystem::create(const std::string& file) 
     if (data) {
         description = parsePlist(*data);
         if (!description) {
-            auto json = nlohmann::json::parse(*data, nullptr, false);
+            auto json = engine::readJson(*data);
             if (!json.is_discarded()) description = std::move(json);
         }
     }

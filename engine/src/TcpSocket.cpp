@@ -10,6 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/ErrorBoundary.h"
@@ -25,6 +28,30 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kMaxReadPerPoll = 8 * 1024 * 1024;
 
 std::string errnoText(int error) { return std::strerror(error); }
+
+HostLookupResult lookUp(const std::string& host, int port, int flags) {
+    HostLookupResult out;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0 || !found) {
+        out.error = "host look-up failed for " + host + ": " + ::gai_strerror(rc);
+        return out;
+    }
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+        HostAddress address;
+        address.family = a->ai_family;
+        std::memcpy(&address.address, a->ai_addr, a->ai_addrlen);
+        address.length = a->ai_addrlen;
+        out.addresses.push_back(address);
+    }
+    ::freeaddrinfo(found);
+    return out;
+}
 
 }  // namespace
 
@@ -67,9 +94,20 @@ void TcpSocket::stopPolling() {
 void TcpSocket::closeDescriptor() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    pending_.reset();
     outbox_.clear();
     outboxSent_ = 0;
 }
+
+HostLookupResult systemHostLookup(const std::string& host, int port) {
+    return lookUp(host, port, 0);
+}
+
+struct TcpSocket::PendingLookup {
+    std::mutex lock;
+    bool done = false;
+    HostLookupResult result;
+};
 
 void TcpSocket::connect(const std::string& host, int port) {
     stopPolling();
@@ -79,33 +117,46 @@ void TcpSocket::connect(const std::string& host, int port) {
     pendingError_.clear();
     lastError_.clear();
     family_ = AF_INET;
+    host_ = host;
+    port_ = port;
     startPolling();
 
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string service = std::to_string(port);
-    if (int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0 || !found) {
-        pendingError_ = "host look-up failed for " + host + ": " + ::gai_strerror(rc);
+    // A numeric address needs no name server.
+    HostLookupResult numeric = lookUp(host, port, AI_NUMERICHOST);
+    if (!numeric.addresses.empty() || !lookup_) {
+        startConnect(numeric);
         return;
     }
-    std::vector<const addrinfo*> candidates;
+    pending_ = std::make_shared<PendingLookup>();
+    lookupDeadline_ = scheduler_.now() + lookupTimeout_;
+    ENGINE_LOG(Debug) << "tcp looking up " << host;
+    // The thread keeps the pending answer alive on its own: a socket that is closed or gone
+    // meanwhile just never reads it. A look-up cannot be cancelled, so the thread is not joined.
+    std::thread([pending = pending_, lookup = lookup_, host, port] {
+        HostLookupResult result;
+        try {
+            result = lookup(host, port);
+        } catch (const std::exception& e) {
+            result.error = std::string("host look-up failed: ") + e.what();
+        }
+        std::lock_guard<std::mutex> hold(pending->lock);
+        pending->result = std::move(result);
+        pending->done = true;
+    }).detach();
+}
+
+void TcpSocket::startConnect(const HostLookupResult& found) {
     std::vector<int> families;
-    for (const addrinfo* a = found; a; a = a->ai_next) {
-        candidates.push_back(a);
-        families.push_back(a->ai_family);
-    }
+    for (const HostAddress& a : found.addresses) families.push_back(a.family);
     const int chosen = preferredAddressIndex(families);
     if (chosen < 0) {
-        ::freeaddrinfo(found);
-        pendingError_ = "no IPv4 or IPv6 address for " + host;
+        pendingError_ = !found.error.empty() ? found.error : "no IPv4 or IPv6 address for " + host_;
         return;
     }
-    const addrinfo* address = candidates[static_cast<std::size_t>(chosen)];
-    family_ = address->ai_family;
+    const HostAddress& address = found.addresses[static_cast<std::size_t>(chosen)];
+    family_ = address.family;
 
-    fd_ = ::socket(address->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    fd_ = ::socket(address.family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd_ >= 0) {
         // Requests are small frames sent one after another; without this the second one
         // waits for the peer's delayed acknowledgement of the first.
@@ -114,11 +165,11 @@ void TcpSocket::connect(const std::string& host, int port) {
     }
     if (fd_ < 0) {
         pendingError_ = "socket: " + errnoText(errno);
-    } else if (::connect(fd_, address->ai_addr, address->ai_addrlen) != 0 && errno != EINPROGRESS) {
+    } else if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address.address), address.length) != 0 &&
+               errno != EINPROGRESS) {
         pendingError_ = errnoText(errno);
     }
-    ::freeaddrinfo(found);
-    ENGINE_LOG(Debug) << "tcp connect " << host << ":" << port << (family_ == AF_INET6 ? " (IPv6)" : " (IPv4)");
+    ENGINE_LOG(Debug) << "tcp connect " << host_ << ":" << port_ << (family_ == AF_INET6 ? " (IPv6)" : " (IPv4)");
 }
 
 bool TcpSocket::send(std::string_view bytes) {
@@ -188,6 +239,26 @@ void TcpSocket::poll() {
     std::weak_ptr<bool> alive = alive_;
     auto stillMine = [&] { return !alive.expired() && generation_ == generation; };
 
+    if (state_ == State::Connecting && pending_) {
+        bool answered = false;
+        HostLookupResult found;
+        {
+            std::lock_guard<std::mutex> hold(pending_->lock);
+            if (pending_->done) {
+                answered = true;
+                found = std::move(pending_->result);
+            }
+        }
+        if (answered) {
+            pending_.reset();
+            startConnect(found);
+        } else if (scheduler_.now() >= lookupDeadline_ - 1e-9) {
+            failConnect("host look-up timed out for " + host_);
+            return;
+        } else {
+            return;
+        }
+    }
     if (state_ == State::Connecting) {
         if (!pendingError_.empty()) {
             failConnect(pendingError_);

@@ -158,9 +158,16 @@ bool ZipArchive::containsFolder(std::string_view name) const {
     return folders_.count(stripTrailingSlash(name)) > 0;
 }
 
-std::optional<std::string> ZipArchive::read(std::string_view name) const {
+std::optional<std::string> ZipArchive::read(std::string_view name, std::size_t maxBytes) const {
     auto it = files_.find(std::string(name));
     if (it == files_.end()) return std::nullopt;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(handle_->zip, it->second, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+        stat.size > maxBytes) {
+        ENGINE_LOG(Warn) << "zip: " << name << " of " << path_ << " is larger than " << maxBytes << " bytes";
+        return std::nullopt;
+    }
     zip_file_t* in = zip_fopen_index(handle_->zip, it->second, 0);
     if (!in) return std::nullopt;
     std::string out;
@@ -170,6 +177,12 @@ std::optional<std::string> ZipArchive::read(std::string_view name) const {
         zip_int64_t n = zip_fread(in, buffer, sizeof buffer);
         if (n < 0) ok = false;
         if (n <= 0) break;
+        // The stated size may lie: what inflates counts.
+        if (static_cast<std::size_t>(n) > maxBytes - out.size()) {
+            ENGINE_LOG(Warn) << "zip: " << name << " of " << path_ << " inflates past " << maxBytes << " bytes";
+            ok = false;
+            break;
+        }
         out.append(buffer, static_cast<size_t>(n));
     }
     zip_fclose(in);
@@ -178,6 +191,15 @@ std::optional<std::string> ZipArchive::read(std::string_view name) const {
 }
 
 std::vector<std::string> ZipArchive::fileNames() const { return order_; }
+
+std::optional<std::string> ZipArchive::unsafeEntry() const {
+    const zip_int64_t count = zip_get_num_entries(handle_->zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        PlannedEntry entry;
+        if (auto why = planEntry(handle_->zip, static_cast<zip_uint64_t>(i), entry)) return why;
+    }
+    return std::nullopt;
+}
 
 ZipExtractResult extractZip(const std::string& archivePath, const std::string& targetFolder) {
     int error = 0;

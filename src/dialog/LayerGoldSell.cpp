@@ -241,7 +241,7 @@ void LayerGoldSell::send(const Option& option) {
             Net.updateUserGold();
             return;
         }
-        const json reply = json::parse(*body, nullptr, false);
+        const json reply = engine::readJson(*body);
         if (!reply.is_object()) {
             Net.updateUserGold();
             return;

@@ -146,7 +146,7 @@ std::optional<std::vector<int>> LayerLuckdraw::tenPrizes(const json& reply) {
 
 LayerLuckdraw::WinnersBody LayerLuckdraw::readWinners(const std::string& body, json& decoded) {
     if (body == "-1") return WinnersBody::Unchanged;
-    decoded = json::parse(body, nullptr, false);
+    decoded = engine::readJson(body);
     if (decoded.is_discarded()) {
         decoded = nullptr;
         return WinnersBody::Unreadable;

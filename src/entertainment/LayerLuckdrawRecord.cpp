@@ -82,7 +82,7 @@ LayerLuckdrawRecord::Records LayerLuckdrawRecord::readRecords(const std::string&
         records.none = true;
         return records;
     }
-    const json reply = json::parse(body, nullptr, false);
+    const json reply = engine::readJson(body);
     if (!reply.is_object() || !reply.contains("show") || !reply["show"].is_array()) return records;
     for (const json& r : reply["show"])
         if (r.is_object()) records.rows.push_back({textOf(r, "operator"), awardText(r)});

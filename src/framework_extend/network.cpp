@@ -87,6 +87,7 @@ engine::HttpTransferId download(const std::string& url, const std::string& saveP
     engine::HttpRequest request;
     request.url = url;
     request.timeoutSeconds = DOWNLOAD_TIMEOUT;
+    request.maxBodyBytes = engine::HttpRequest::kFileBodyLimit;
     return tq::HTTP::client().send(
         std::move(request),
         [savePath, cb = std::move(cb), errorCb = std::move(errorCb)](const engine::HttpResponse& event) {

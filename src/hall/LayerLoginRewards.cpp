@@ -4,6 +4,7 @@
 #include <random>
 
 #include <engine/Actions.h>
+#include <engine/CheckedMath.h>
 #include <engine/Animation.h>
 #include <engine/Audio.h>
 #include <engine/Director.h>
@@ -318,7 +319,7 @@ void LayerLoginRewards::signIn() {
     Net.reqSignIn([weak](int result, std::int64_t award) {
         if (result != 1) return;
         // The gold is the player's whether or not the popup is still open.
-        game.player["vm"] = utils::wholeField(game.player, "vm").value_or(0) + award;
+        game.player["vm"] = engine::saturatingAdd(utils::wholeField(game.player, "vm").value_or(0), award);
         utils::updateMyInfo();
         auto self = std::dynamic_pointer_cast<LayerLoginRewards>(weak.lock());
         if (!self || self->closed_) return;

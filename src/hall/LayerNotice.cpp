@@ -2,7 +2,9 @@
 #include <engine/Json.h>
 
 #include <cmath>
-#include <regex>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 #include <engine/Actions.h>
 #include <engine/Director.h>
@@ -45,22 +47,101 @@ std::optional<double> stampOf(const json& value) {
     return std::nullopt;
 }
 
+// Captions and titles come from the notice board's server. They are read by scans that look
+// at each byte a bounded number of times: a backtracking pattern over a long run of digits
+// recurses once per digit and runs out of stack.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits at `at` when the run is 1..max long and ends before `at + max + 1`.
+std::size_t digitRun(const std::string& s, std::size_t at, std::size_t max) {
+    std::size_t n = 0;
+    while (at + n < s.size() && n <= max && isDigit(s[at + n])) ++n;
+    return n;
+}
+
+struct Found {
+    std::size_t begin = 0, end = 0;
+    int numbers[3] = {};
+};
+
+// The first "r,g,b" of one to three digits each: the leftmost place where two runs of one to
+// three digits, each ending in ",", are followed by a digit (up to three of them are taken).
+std::optional<Found> findColourGroup(const std::string& s) {
+    for (std::size_t begin = 0; begin < s.size(); ++begin) {
+        Found found;
+        found.begin = begin;
+        std::size_t at = begin;
+        bool matched = true;
+        for (int i = 0; i < 3 && matched; ++i) {
+            const std::size_t run = digitRun(s, at, 3);
+            const bool last = i == 2;
+            if (run == 0 || (!last && (run > 3 || at + run >= s.size() || s[at + run] != ','))) {
+                matched = false;
+                break;
+            }
+            const std::size_t taken = std::min<std::size_t>(run, 3);
+            found.numbers[i] = std::stoi(s.substr(at, taken));
+            at += taken + (last ? 0 : 1);
+        }
+        if (!matched) continue;
+        found.end = at;
+        return found;
+    }
+    return std::nullopt;
+}
+
+struct FoundOffset {
+    std::size_t begin = 0, end = 0;
+    float x = 0, y = 0;
+};
+
+// A number as "-?d{1,5}(.d+)?" at `at`: its end, or npos. `ended` asks that the integer digits
+// end there (a run of more than five does not match); otherwise the first five are taken.
+std::size_t numberEnd(const std::string& s, std::size_t at, bool ended) {
+    if (at < s.size() && s[at] == '-') ++at;
+    const std::size_t run = digitRun(s, at, 5);
+    if (run == 0 || (ended && run > 5)) return std::string::npos;
+    at += std::min<std::size_t>(run, 5);
+    if (at + 1 < s.size() && s[at] == '.' && isDigit(s[at + 1])) {
+        ++at;
+        while (at < s.size() && isDigit(s[at])) ++at;
+    }
+    return at;
+}
+
+// The value of such a number; digits of the fraction past the ninth change nothing a layout
+// can show, and reading them all could underflow.
+float numberValue(const std::string& s, std::size_t begin, std::size_t end) {
+    std::string text = s.substr(begin, std::min<std::size_t>(end - begin, 16));
+    return std::strtof(text.c_str(), nullptr);
+}
+
+// The first "x,y" pair of such numbers.
+std::optional<FoundOffset> findOffsetPair(const std::string& s) {
+    for (std::size_t begin = 0; begin < s.size(); ++begin) {
+        const std::size_t first = numberEnd(s, begin, true);
+        if (first == std::string::npos || first >= s.size() || s[first] != ',') continue;
+        const std::size_t second = numberEnd(s, first + 1, false);
+        if (second == std::string::npos) continue;
+        return FoundOffset{begin, second, numberValue(s, begin, first), numberValue(s, first + 1, second)};
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 LayerNotice::Title LayerNotice::parseTitle(const std::string& title) {
-    static const std::regex group(R"((\d{1,3}),(\d{1,3}),(\d{1,3}))");
     Title out{title};
-    std::smatch m;
-    if (!std::regex_search(title, m, group)) return out;
-    const int r = std::stoi(m[1]), g = std::stoi(m[2]), b = std::stoi(m[3]);
+    const std::optional<Found> found = findColourGroup(title);
+    if (!found) return out;
+    const int r = found->numbers[0], g = found->numbers[1], b = found->numbers[2];
     if (r > 255 || g > 255 || b > 255) return out;  // not a colour
-    out.text = m.prefix().str() + m.suffix().str();
+    out.text = title.substr(0, found->begin) + title.substr(found->end);
     out.colour = {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
     return out;
 }
 
 LayerNotice::Contents LayerNotice::parseContents(const std::string& contents) {
-    static const std::regex pair(R"((-?\d{1,5}(?:\.\d+)?),(-?\d{1,5}(?:\.\d+)?))");
     Contents out;
     out.lines = static_cast<int>(std::count(contents.begin(), contents.end(), '\n'));
     const auto at = contents.find(kButtonMarker);
@@ -71,10 +152,9 @@ LayerNotice::Contents LayerNotice::parseContents(const std::string& contents) {
     out.text = contents.substr(0, at);
     out.hasButton = true;
     out.caption = contents.substr(at + std::string(kButtonMarker).size());
-    std::smatch m;
-    if (std::regex_search(out.caption, m, pair)) {
-        out.offset = {std::stof(m[1]), std::stof(m[2])};
-        out.caption = m.prefix().str() + m.suffix().str();
+    if (const std::optional<FoundOffset> found = findOffsetPair(out.caption)) {
+        out.offset = {found->x, found->y};
+        out.caption = out.caption.substr(0, found->begin) + out.caption.substr(found->end);
     }
     return out;
 }
@@ -213,7 +293,7 @@ void LayerNotice::request() {
         if (!self) {
             // Closed meanwhile: a new list still goes to the cache.
             if (!ok) return;
-            const json reply = json::parse(event.body, nullptr, false);
+            const json reply = engine::readJson(event.body);
             if (reply.is_object() && reply.contains("msg") && reply["msg"].is_array())
                 utils::setNoticeTxt(reply["msg"], stampOf(reply.value("ts", json())).value_or(0));
             return;
@@ -234,7 +314,7 @@ void LayerNotice::onFailure() {
 }
 
 void LayerNotice::onReply(const std::string& body) {
-    const json reply = json::parse(body, nullptr, false);
+    const json reply = engine::readJson(body);
     // Anything but an object with a list of notices counts as "nothing new".
     if (!reply.is_object() || !reply.contains("msg") || !reply["msg"].is_array()) {
         showOrLeave();

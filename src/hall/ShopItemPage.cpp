@@ -96,6 +96,11 @@ void ShopItemPage::pressBuy(const json& card) {
 void ShopItemPage::buy(const json& card) {
     auto owner = shop_.lock();
     if (!owner) return;
+    if (!card.is_object()) {
+        // The sale list came from the configuration: an entry that is not a record names no card.
+        ENGINE_LOG(Warn) << "a card without a record is not for sale";
+        return;
+    }
     if (purchasing) {
         ENGINE_LOG(Info) << "a card purchase is still on its way; not sent again";
         return;

@@ -1,5 +1,7 @@
 #include "hall/ShopReplies.h"
 
+#include "engine/Json.h"
+
 #include "utils/PlayerValues.h"
 
 namespace shop {
@@ -22,7 +24,7 @@ std::vector<nlohmann::json> objectsOf(const nlohmann::json& list) {
 
 ListReply readList(const std::string& body) {
     if (noneText(body)) return {ListReply::Kind::None, {}};
-    const nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
+    const nlohmann::json reply = engine::readJson(body);
     if (!reply.is_object()) return {};
     const auto it = reply.find("msg");
     if (it == reply.end() || !it->is_array()) return {};
@@ -30,7 +32,7 @@ ListReply readList(const std::string& body) {
 }
 
 PostReply readPost(const std::string& body) {
-    nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
+    nlohmann::json reply = engine::readJson(body);
     if (!reply.is_object()) return {};
     PostReply out;
     out.readable = true;
@@ -41,7 +43,7 @@ PostReply readPost(const std::string& body) {
 
 std::vector<nlohmann::json> readRecords(const std::string& body) {
     if (body == "-1") return {};
-    const nlohmann::json records = nlohmann::json::parse(body, nullptr, false);
+    const nlohmann::json records = engine::readJson(body);
     return records.is_array() ? objectsOf(records) : std::vector<nlohmann::json>{};
 }
 

@@ -4,6 +4,7 @@
 #include <random>
 
 #include <engine/Actions.h>
+#include <engine/CheckedMath.h>
 #include <engine/Audio.h>
 #include <engine/BezierTo.h>
 #include <engine/EaseExponentialOut.h>
@@ -699,7 +700,7 @@ void LayerHundredTable::onSeatBet(const json& event) {
     if (const auto chair = utils::wholeField(banker, "chairId"); chair && guestDataInfo.is_array()) {
         for (json& entry : guestDataInfo) {
             if (utils::wholeField(entry, "chairid") != chair) continue;
-            entry["vm"] = utils::wholeField(entry, "vm").value_or(0) - chip;
+            entry["vm"] = engine::saturatingSub(utils::wholeField(entry, "vm").value_or(0), chip);
             HundredSeats::drawSeat(*this, entry, static_cast<int>(*chair), true);
         }
     }

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
+
 #include "Http_url_config.h"
 #include "LanguageConfig.h"
 #include "framework_extend/NodeEx.h"
@@ -93,7 +95,7 @@ void CodeButton::unlock() {
 }
 
 void CodeButton::onAnswer(const std::string& body) {
-    const auto answer = nlohmann::json::parse(body, nullptr, false);
+    const auto answer = engine::readJson(body);
     if (answer.is_object()) {
         auto code = textOf(answer, "msg");
         auto tel = textOf(answer, "tel");

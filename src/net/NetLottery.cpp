@@ -1,6 +1,8 @@
 // The bet of the table's card-type lottery (members of NetTable, see NetTable.h).
 #include <string>
 
+#include "engine/CheckedMath.h"
+
 #include "game.h"
 #include "libs/QXByteArray.h"
 #include "net/ErrorText.h"
@@ -21,7 +23,7 @@ void NetTable::betLotteryResp(QXByteArray& reader) {
         if (!game.player.is_object()) game.player = nlohmann::json::object();
         game.player["vm"] = gold;
         if (!game.lottery.is_object()) game.lottery = nlohmann::json::object();
-        game.lottery["mybet"] = utils::wholeField(game.lottery, "mybet").value_or(0) + 1;
+        game.lottery["mybet"] = engine::saturatingAdd<std::int64_t>(utils::wholeField(game.lottery, "mybet").value_or(0), 1);
     } else {
         const std::uint32_t code = reader.readUInt();
         const auto text = ERROR_LOTTERY.find(static_cast<std::int64_t>(code));

@@ -300,7 +300,7 @@ void NetNotice::getBroadcastResponse() {
 
 void NetNotice::onBroadcastReply(const std::string& body) {
     if (body.empty() || body == "-1") return;
-    const json reply = json::parse(body, nullptr, false);
+    const json reply = engine::readJson(body);
     if (reply.is_discarded() || !reply.is_object()) return;
     brocastTs = reply.value("ts", json());
     const json list = reply.value("msg", json());

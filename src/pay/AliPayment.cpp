@@ -35,7 +35,7 @@ std::optional<std::string> AliPayment::resultText(int resultStatus) {
 std::optional<std::string> AliPayment::alertText(const json& answer) {
     // The host may answer the record itself or its JSON text.
     json record = answer;
-    if (answer.is_string()) record = json::parse(answer.get<std::string>(), nullptr, false);
+    if (answer.is_string()) record = engine::readJson(answer.get<std::string>());
     if (!record.is_object() || !record.contains("resultStatus")) return std::nullopt;
     const std::optional<int> status = engine::wholeNumberAs<int>(record["resultStatus"]);
     if (!status) return std::string(kUnknownResult);

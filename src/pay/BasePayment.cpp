@@ -101,7 +101,7 @@ void BasePayment::order(json record) {
 }
 
 BasePayment::OrderReply BasePayment::readOrderReply(const std::string& body) {
-    const json reply = json::parse(body, nullptr, false);
+    const json reply = engine::readJson(body);
     const bool accepted = reply.is_object() && reply.contains("status") && reply["status"].is_number_integer() &&
                           reply["status"].get<std::int64_t>() == 1;
     if (accepted && reply.contains("data") && reply["data"].is_object()) return {reply["data"], ""};

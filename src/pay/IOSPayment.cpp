@@ -106,7 +106,7 @@ void onReceiptReply(const json& transaction, const std::string& body) {
 }  // namespace
 
 ReceiptReply readReceiptReply(const std::string& body) {
-    const json reply = json::parse(body, nullptr, false);
+    const json reply = engine::readJson(body);
     if (!reply.is_object()) {
         ENGINE_LOG(Warn) << "receipt reply is not a JSON object; the transaction stays held";
         return ReceiptReply::Held;

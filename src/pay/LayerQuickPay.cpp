@@ -103,7 +103,7 @@ void LayerQuickPay::refreshHeader() { header_->setString(headerText()); }
 
 LayerQuickPay::ExchangeReply LayerQuickPay::readExchangeReply(const std::string& body) {
     ExchangeReply out;
-    const json reply = json::parse(body, nullptr, false);
+    const json reply = engine::readJson(body);
     if (!reply.is_object()) {
         ENGINE_LOG(Warn) << "diamond exchange reply is not a JSON object";
         return out;

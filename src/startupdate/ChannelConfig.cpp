@@ -5,6 +5,7 @@
 
 #include <engine/Device.h>
 #include <engine/Director.h>
+#include <engine/Json.h>
 #include <engine/Log.h>
 
 #include "ApiBase.h"
@@ -48,7 +49,7 @@ void ChannelConfig::send() {
         [self](const std::string& body) {
             if (self->answered_) return;
             self->answered_ = true;
-            self->setConfigs(nlohmann::json::parse(body, nullptr, false));
+            self->setConfigs(engine::readJson(body));
             if (self->callback_) self->callback_(true);
         },
         [self] { self->onFailed(); }, TIMEOUT_SECONDS);

@@ -127,7 +127,7 @@ void downFileByJava(const std::string& url, std::function<void(int)> done) {
                                 if (*answered) return;  // the host answers once
                                 *answered = true;
                                 const nlohmann::json reply =
-                                    nlohmann::json::parse(native::answerText(answer), nullptr, false);
+                                    engine::readJson(native::answerText(answer));
                                 int status = 0;
                                 std::string path;
                                 if (reply.is_object()) {

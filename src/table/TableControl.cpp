@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <engine/Actions.h>
+#include <engine/CheckedMath.h>
 #include <engine/Director.h>
 #include <engine/Log.h>
 
@@ -278,7 +279,7 @@ void onCompareCard(MainLayer& layer, const Record& r) {
         t.comparePosList[std::to_string(num(r, "targetPos").value_or(0))] = target;
     }
     if (loser == LayerTable::kOwnLocation) {
-        game.player["lostCount"] = utils::wholeField(game.player, "lostCount").value_or(0) + 1;
+        game.player["lostCount"] = engine::saturatingAdd<std::int64_t>(utils::wholeField(game.player, "lostCount").value_or(0), 1);
         game.myInplaying = false;
     }
     game.inAnimal = true;
@@ -316,7 +317,7 @@ void onGiveUp(MainLayer& layer, const Record& r) {
     if (location == LayerTable::kOwnLocation && record) {
         game.myInplaying = false;
         t.showTableChangeBtn(true);
-        game.player["lostCount"] = utils::wholeField(game.player, "lostCount").value_or(0) + 1;
+        game.player["lostCount"] = engine::saturatingAdd<std::int64_t>(utils::wholeField(game.player, "lostCount").value_or(0), 1);
         t.compareDim = false;
         --t.operateTime;
     }
@@ -411,7 +412,7 @@ void onGameEnd(MainLayer& layer, const Record& end) {
             t.lastWinLocationPos = it->second;
         t.playerWin(winner, num(end, "winVm").value_or(0));
         if (ownWin) {
-            game.player["wonCount"] = utils::wholeField(game.player, "wonCount").value_or(0) + 1;
+            game.player["wonCount"] = engine::saturatingAdd<std::int64_t>(utils::wholeField(game.player, "wonCount").value_or(0), 1);
             taskEvent({{"taskType", 6}});
             taskEvent({{"taskType", 8}});
             taskEvent({{"taskType", 8 + game.tableLevel.value_or(0)}});

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include <engine/CheckedMath.h>
 #include <engine/Director.h>
 #include <engine/Log.h>
 
@@ -217,7 +218,7 @@ void onUpdatePlayer(MainLayer& layer, const Record& r) {
     if (auto vm = utils::wholeField(r, "vm"))
         (*record)["vm"] = *vm;
     else if (auto add = utils::wholeField(r, "addvm"))
-        (*record)["vm"] = utils::wholeField(*record, "vm").value_or(0) + *add;
+        (*record)["vm"] = engine::saturatingAdd(utils::wholeField(*record, "vm").value_or(0), *add);
     const bool vipChanged = r.contains("vipType") && record->value("vipType", json()) != r["vipType"];
     if (r.contains("vipType")) (*record)["vipType"] = r["vipType"];
     const auto location = utils::wholeField(*record, "location");
@@ -303,7 +304,7 @@ void notifySendGift(MainLayer& layer, const Record& g) {
         if (counts.is_array() && slot < counts.size()) {
             // A gift of several counts them all.
             const std::int64_t count = std::max<std::int64_t>(1, utils::wholeField(g, "giftCount").value_or(1));
-            counts[slot] = utils::wholeField(json{{"n", counts[slot]}}, "n").value_or(0) + count;
+            counts[slot] = engine::saturatingAdd(utils::wholeField(json{{"n", counts[slot]}}, "n").value_or(0), count);
         }
         if (auto charm = utils::wholeField(g, "charm")) target["charm"] = *charm;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <engine/Actions.h>
+#include <engine/CheckedMath.h>
 #include <engine/Director.h>
 #include <engine/Log.h>
 
@@ -387,7 +388,7 @@ void removeMyAddChips(LayerTable& t) {
         staked = pot;
     }
     (*own)["gamingVm"] = std::max<std::int64_t>(0, staked);
-    (*own)["vm"] = std::max<std::int64_t>(0, utils::wholeField(*own, "vm").value_or(0) + back);
+    (*own)["vm"] = std::max<std::int64_t>(0, engine::saturatingAdd(utils::wholeField(*own, "vm").value_or(0), back));
     t.myAddVm = 0;
     t.updateTableVmLabel(0);
     t.updatePlayerVmLabel(LayerTable::kOwnLocation);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include <engine/Actions.h>
+#include <engine/CheckedMath.h>
 #include <engine/ParticleSystem.h>
 
 #include "LanguageConfig.h"
@@ -154,7 +155,7 @@ void sendOnlineBounty(LayerTable& table, int getReward) {
         game.onLineTime = static_cast<double>(seconds);
         if (result > 0) {
             if (!game.player.is_object()) game.player = nlohmann::json::object();
-            game.player["vm"] = utils::wholeField(game.player, "vm").value_or(0) + gold;
+            game.player["vm"] = engine::saturatingAdd(utils::wholeField(game.player, "vm").value_or(0), gold);
         }
         if (isfinish == 0) game.finishTreasure = true;
 

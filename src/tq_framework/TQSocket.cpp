@@ -137,7 +137,7 @@ std::optional<Bytes> TQSocket::encodeMessage(const nlohmann::json& message) {
 }
 
 std::optional<nlohmann::json> TQSocket::decodeMessage(std::string_view body) {
-    nlohmann::json message = nlohmann::json::parse(decryptData(std::string(body)), nullptr, false);
+    nlohmann::json message = engine::readJson(decryptData(std::string(body)));
     if (!message.is_array()) return std::nullopt;
     if (!message.empty() && message[0].is_number_integer()) {
         const auto command = message[0].get<std::int64_t>();

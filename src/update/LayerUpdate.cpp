@@ -81,7 +81,7 @@ std::string LayerUpdate::sizeText(long long bytes) {
 }
 
 nlohmann::json LayerUpdate::readAnswer(const std::string& body) {
-    const nlohmann::json answer = nlohmann::json::parse(body, nullptr, false);
+    const nlohmann::json answer = engine::readJson(body);
     if (!answer.is_object()) return nullptr;
     if (const nlohmann::json* code = member(answer, "code")) {
         const auto n = engine::wholeNumber(*code);

@@ -6,6 +6,7 @@
 #include "config.h"
 #include "engine/Device.h"
 #include "engine/FileUtils.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "framework_extend/native.h"
 #include "framework_extend/network.h"
@@ -37,7 +38,7 @@ std::string pickerClass(const std::string& hostVersion) {
 
 std::optional<std::string> androidPickedPath(const json& answer) {
     const std::string text = native::answerText(answer);
-    return nonEmpty(json::parse(text, nullptr, false), "filepath");
+    return nonEmpty(engine::readJson(text), "filepath");
 }
 
 std::optional<std::string> iosPickedPath(const json& answer) {
@@ -78,7 +79,7 @@ bool isSafeName(std::string_view name) {
 
 std::optional<std::string> nameOf(const engine::HttpResponse& reply) {
     if (!reply.completed() || reply.status != 200) return std::nullopt;
-    const json body = json::parse(reply.body, nullptr, false);
+    const json body = engine::readJson(reply.body);
     if (!body.is_object()) return std::nullopt;
     auto src = body.find("src");
     if (src == body.end()) return std::nullopt;

@@ -9,6 +9,7 @@
 #include "JavaUtils.h"
 #include "config.h"
 #include "engine/Director.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "game.h"
 #include "tq_framework/net/HTTP.h"
@@ -70,7 +71,7 @@ void sendVetify(std::shared_ptr<VetifyRequest> request) {
             return;
         }
         pullUserData(event.body);
-        const json reply = json::parse(event.body, nullptr, false);
+        const json reply = engine::readJson(event.body);
         // Only a record that names the account is an acceptance; -1, other values and
         // records without user_id are refusals.
         if (!reply.is_object() || !reply.contains("user_id")) {

@@ -68,7 +68,7 @@ bool write(const std::string& file, const std::string& key, const json& value, s
 bool isUnchanged(const std::string& body) { return body.empty() || body == "-1"; }
 
 std::optional<json> parseObject(const std::string& body) {
-    json reply = json::parse(body, nullptr, false);
+    json reply = engine::readJson(body);
     if (reply.is_discarded() || !reply.is_object()) return std::nullopt;
     return reply;
 }
@@ -448,7 +448,7 @@ void postRankInfo(std::function<void(const json& reply)> completion, int kind, s
         httpUrl("RAND_URL"), tq::HTTP::Params{{"type", std::to_string(kind)}, {"uid", std::to_string(uid)}},
         [completion](const std::string& body) {
             resetWaitTip(false);
-            json reply = json::parse(body, nullptr, false);
+            json reply = engine::readJson(body);
             if (reply.is_discarded()) return;
             if (reply.is_object() && reply.contains("error")) {
                 showToast(reply["error"].is_string() ? reply["error"].get<std::string>() : engine::jsonText(reply["error"]));

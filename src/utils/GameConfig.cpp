@@ -263,7 +263,7 @@ void askPointer(const LoadPtr& load) {
                 load->finish();
                 return;
             }
-            const json pointer = json::parse(event.body, nullptr, false);
+            const json pointer = engine::readJson(event.body);
             if (!pointer.is_object()) {
                 readStoredOrPackaged();
                 load->finish();
@@ -296,7 +296,7 @@ bool readConfig(const std::string& path) {
         ENGINE_LOG(Warn) << "game config: cannot read " << path;
         return false;
     }
-    const json config = json::parse(*text, nullptr, false);
+    const json config = engine::readJson(*text);
     if (!config.is_object()) {
         ENGINE_LOG(Warn) << "game config: " << path << " is not a JSON object";
         return false;
@@ -347,25 +347,30 @@ void uzipConfig(const std::string& folder, const std::string& archive, std::func
     std::string base = folder;
     if (!base.empty() && base.back() != '/') base += '/';
     const std::string configFolder = base + CONFIG_FOLDER;
-    const std::string staging = configFolder + ".unpack/";
     const std::string target = configFolder + CONFIG_FILE;
+    const std::string entry = std::string(CONFIG_FOLDER) + CONFIG_FILE;
 
+    // Only the configuration file is read out of the archive, and no more of it than a JSON
+    // text may be: an archive that inflates to far more than it weighs costs nothing.
     bool ok = false;
-    files.removeDirectory(staging);
-    const engine::ZipExtractResult result = engine::extractZip(archive, staging);
-    const std::string staged = staging + CONFIG_FOLDER + CONFIG_FILE;
-    if (!result.ok) {
-        ENGINE_LOG(Warn) << "game config: cannot unpack " << archive << ": " << result.error;
-    } else if (std::optional<std::string> text = files.readFile(staged); !text) {
-        ENGINE_LOG(Warn) << "game config: the archive has no " << CONFIG_FOLDER << CONFIG_FILE;
-    } else if (!json::parse(*text, nullptr, false).is_object()) {
+    std::optional<std::string> text;
+    const std::unique_ptr<engine::ZipArchive> zip = engine::ZipArchive::open(archive);
+    std::optional<std::string> unsafe = zip ? zip->unsafeEntry() : std::nullopt;
+    if (!zip) {
+        ENGINE_LOG(Warn) << "game config: " << archive << " is not a readable zip archive";
+    } else if (unsafe) {
+        ENGINE_LOG(Warn) << "game config: refused " << archive << ": " << *unsafe;
+    } else if (!zip->containsFile(entry)) {
+        ENGINE_LOG(Warn) << "game config: the archive has no " << entry;
+    } else if (text = zip->read(entry, engine::kMaxJsonBytes); !text) {
+        ENGINE_LOG(Warn) << "game config: cannot read the archive's " << entry;
+    } else if (!engine::readJson(*text).is_object()) {
         ENGINE_LOG(Warn) << "game config: the archive's " << CONFIG_FILE << " is not a JSON object";
-    } else if (!files.createDirectories(configFolder) || !files.renameFile(staged, target)) {
+    } else if (!files.createDirectories(configFolder) || !files.writeFile(target, *text)) {
         ENGINE_LOG(Warn) << "game config: cannot store " << target;
     } else {
         ok = true;
     }
-    files.removeDirectory(staging);
     files.removeFile(archive);
     if (ok) {
         if (onSuccess) onSuccess();

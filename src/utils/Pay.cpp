@@ -51,7 +51,7 @@ std::string idText(const json& id) {
 // The whole-number `status` of the host's answer; nothing for an answer of another form.
 std::optional<int> answerStatus(const std::optional<std::string>& answer) {
     if (!answer) return std::nullopt;
-    const json parsed = json::parse(*answer, nullptr, false);
+    const json parsed = engine::readJson(*answer);
     if (!parsed.is_object()) return std::nullopt;
     auto it = parsed.find("status");
     if (it == parsed.end() || !it->is_number()) return std::nullopt;

@@ -18,6 +18,7 @@
 #include "engine/Device.h"
 #include "engine/FileUtils.h"
 #include "engine/ScratchFolder.h"
+#include "engine/Json.h"
 #include "engine/ZipFixture.h"
 #include "game.h"
 #include "net/Net.h"
@@ -240,6 +241,7 @@ TEST_F(GameConfigTest, ARefusedArchiveKeepsThePreviousConfigurationAndItsStamp) 
         {"not an archive", {}},
         {"no configuration file", {{"config/other.txt", good}}},
         {"a configuration that is not JSON", {{"config/config.txt", "{\"room_new\": ["}}},
+        {"a configuration past the JSON size limit", {{"config/config.txt", good + std::string(engine::kMaxJsonBytes, ' ')}}},
         {"an entry that climbs out", {{"config/config.txt", good}, {"../outside.txt", "x"}}},
         {"an entry that climbs out of the data folder",
          {{"config/config.txt", good}, {"config/../../escape.txt", "x"}}},

@@ -79,6 +79,40 @@ TEST(Json, ParseNeverThrowsAndDumpSurvivesInvalidUtf8) {
     EXPECT_EQ(parseJson(text)->at("name"), "a\xEF\xBF\xBD" "b");
 }
 
+// Text from outside is refused unread past the size bound or past the nesting bound; brackets
+// inside strings are text, not nesting.
+TEST(Json, TextPastTheSizeOrDepthBoundIsRefusedUnread) {
+    auto nested = [](std::size_t depth, const std::string& open, const std::string& inner, const std::string& close) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i) text += open;
+        text += inner;
+        for (std::size_t i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const std::size_t most = engine::kMaxJsonDepth;
+    struct Case {
+        const char* what;
+        std::string text;
+        bool read;
+    };
+    const Case cases[] = {
+        {"arrays at the depth bound", nested(most, "[", "1", "]"), true},
+        {"arrays one past it", nested(most + 1, "[", "1", "]"), false},
+        {"objects one past it", nested(most + 1, "{\"a\":", "1", "}"), false},
+        {"a million open brackets", std::string(1'000'000, '['), false},
+        {"brackets inside a string", "[\"" + std::string(1000, '[') + "\\\"{{\"]", true},
+        {"at the size bound", "\"" + std::string(engine::kMaxJsonBytes - 2, 'x') + "\"", true},
+        {"one byte past it", "\"" + std::string(engine::kMaxJsonBytes - 1, 'x') + "\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(engine::parseJson(c.text).has_value(), c.read);
+        EXPECT_EQ(engine::readJson(c.text).is_discarded(), !c.read);
+    }
+    EXPECT_EQ(engine::readJson("{\"a\":[1,2]}"), nlohmann::json({{"a", {1, 2}}}));
+    EXPECT_TRUE(engine::readJson("{not json").is_discarded());
+}
+
 TEST(Json, WithValidTextIsWhatTheWriterWritesNamesIncluded) {
     const nlohmann::json value = {{std::string("k\xC3"), {std::string("\xE4\xBD"), 1.5, -7, "好"}}};
     const nlohmann::json clean = withValidText(value);

@@ -142,6 +142,59 @@ TEST_F(HttpClientTest, EveryStatusIsReportedAsItCameWithItsBody) {
     }
 }
 
+// A body past the request's limit ends the transfer as a failure with no body, whether the
+// reply announces its length or just keeps sending until it closes.
+TEST_F(HttpClientTest, ARepliesBodyPastTheLimitIsAFailureWithNothingOfIt) {
+    struct Case {
+        const char* what;
+        std::uint64_t limit;
+        std::size_t length;
+        bool completed;
+    };
+    const Case cases[] = {
+        {"at the limit", 1000, 1000, true},
+        {"one byte over", 1000, 1001, false},
+        {"over the default text limit", HttpRequest::kTextBodyLimit, HttpRequest::kTextBodyLimit + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.route("GET", "/big", TestHttpReply{200, {}, "application/json", std::string(c.length, '[')});
+        HttpRequest request = get("/big");
+        if (c.limit != HttpRequest::kTextBodyLimit) request.maxBodyBytes = c.limit;
+        auto result = run(std::move(request));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->completed(), c.completed);
+        if (c.completed) {
+            EXPECT_EQ(result->body.size(), c.length);
+        } else {
+            EXPECT_EQ(result->outcome, HttpResponse::Outcome::Failed);
+            EXPECT_EQ(result->errorCode, 63);  // CURLE_FILESIZE_EXCEEDED
+            EXPECT_TRUE(result->body.empty());
+        }
+    }
+
+    // No length announced: the limit holds as the bytes arrive.
+    TcpPeer peer;
+    HttpRequest request;
+    request.url = "http://127.0.0.1:" + std::to_string(peer.port()) + "/stream";
+    request.maxBodyBytes = 64 * 1024;
+    std::optional<HttpResponse> result;
+    client.send(std::move(request), [&](const HttpResponse& r) { result = r; });
+    test_support::pumpUntil(clock, [&] { return peer.accept() && !peer.read().empty(); });
+    peer.write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n");
+    const std::string chunk(16 * 1024, 'x');
+    for (int i = 0; i < 64 && !result; ++i) {
+        peer.write(chunk);
+        test_support::pumpUntil(clock, [&] { return peer.flush() || result.has_value(); });
+        client.poll();
+    }
+    test_support::pumpUntil(clock, [&] { return result.has_value(); });
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->outcome, HttpResponse::Outcome::Failed);
+    EXPECT_EQ(result->errorCode, 63);
+    EXPECT_TRUE(result->body.empty());
+}
+
 TEST_F(HttpClientTest, GbkBodyIsPassedThroughUntouchedWithItsContentType) {
     const std::string gbk = "\xc4\xe3\xba\xc3\xa3\xac\xca\xc0\xbd\xe7";  // 你好，世界 in GBK
     server.route("GET", "/gbk", TestHttpReply{200, {}, "text/html; charset=GBK", gbk});

@@ -112,6 +112,11 @@ TEST_F(NativeHostTest, UnreadableHostFileKeepsTheDesktopDefaults) {
         EXPECT_FALSE(host.loadHostFile(writeHostFile(text))) << text;
     }
     EXPECT_FALSE(host.loadHostFile("/nonexistent/host.json"));
+    // A folder of that name is no host file: the start goes on with the defaults.
+    const auto folder = std::filesystem::temp_directory_path() / ("host_dir_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "host.json");
+    EXPECT_FALSE(host.loadHostFile((folder / "host.json").string()));
+    std::filesystem::remove_all(folder);
     Device::shared().setPlatform("android");
     EXPECT_EQ(host.callStaticMethod("common/Bridge", "getChannelId", {}, "()I").value, 1);
     EXPECT_EQ(host.callStaticMethod("common/Bridge", "getMetaData", {"VerType"}, "(S)S").value, "n");

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -136,6 +141,91 @@ TEST_F(TcpSocketTest, RefusedConnectIsReportedOnceAsAFailure) {
     EXPECT_EQ(socket.state(), TcpSocket::State::Failed);
     EXPECT_FALSE(socket.lastError().empty());
     EXPECT_FALSE(socket.close()) << "nothing is open after a failed connect";
+}
+
+// A resolver that answers only when the test lets it (or never, within the test's time).
+struct Gate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    int asked = 0;
+    void release() {
+        std::lock_guard<std::mutex> hold(lock);
+        open = true;
+        opened.notify_all();
+    }
+};
+
+engine::HostLookup gatedLookup(std::shared_ptr<Gate> gate, engine::HostLookupResult answer) {
+    return [gate, answer](const std::string&, int) {
+        std::unique_lock<std::mutex> hold(gate->lock);
+        ++gate->asked;
+        gate->opened.wait(hold, [&] { return gate->open; });
+        return answer;
+    };
+}
+
+engine::HostLookupResult loopbackAnswer(int port) {
+    engine::HostLookupResult answer;
+    engine::HostAddress a;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&a.address);
+    v4->sin_family = AF_INET;
+    v4->sin_port = htons(static_cast<std::uint16_t>(port));
+    v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.family = AF_INET;
+    a.length = sizeof(sockaddr_in);
+    answer.addresses.push_back(a);
+    return answer;
+}
+
+// A name server that never answers: frames go on at their rate while the name is looked up,
+// and the connect fails once the look-up time-out has passed on the scheduler's clock.
+TEST_F(TcpSocketTest, AHostLookUpThatNeverAnswersNeitherHoldsFramesNorTheConnectForever) {
+    auto gate = std::make_shared<Gate>();
+    socket.setHostLookup(gatedLookup(gate, {}));
+    socket.setLookupTimeout(3.0);
+    const auto started = std::chrono::steady_clock::now();
+    socket.connect("hangs.example", 9001);
+    EXPECT_EQ(socket.state(), TcpSocket::State::Connecting);
+    int frames = 0;
+    double failedAt = -1;
+    while (frames < 150) {  // five seconds of frames at 30 per second
+        clock.advance(1.0 / 30.0);
+        ++frames;
+        if (failedAt < 0 && socket.state() == TcpSocket::State::Failed) failedAt = clock.now();
+    }
+    const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(realSeconds, 1.0) << "the frames waited for the name server";
+    EXPECT_EQ(events, std::vector<std::string>{"failed"});
+    EXPECT_NEAR(failedAt, 3.0, 1.0 / 30.0 + 1e-6);
+    EXPECT_NE(socket.lastError().find("timed out"), std::string::npos) << socket.lastError();
+    gate->release();
+}
+
+// A name is answered off the frame loop: the connect goes on from the answer; an answer that
+// comes after the socket moved on is dropped.
+TEST_F(TcpSocketTest, ANameConnectsOnceItsLookUpAnswersAndALateAnswerIsDropped) {
+    TcpPeer peer;
+    auto gate = std::make_shared<Gate>();
+    socket.setHostLookup(gatedLookup(gate, loopbackAnswer(peer.port())));
+    socket.connect("game.example", peer.port());
+    test_support::pumpFor(clock, 0.5);
+    EXPECT_EQ(socket.state(), TcpSocket::State::Connecting);
+    gate->release();
+    ASSERT_TRUE(pumpUntil([&] { return socket.isConnected() && peer.accept(); }, [&] { peer.accept(); }));
+    EXPECT_EQ(events, std::vector<std::string>{"connected"});
+    EXPECT_EQ(socket.addressFamily(), AF_INET);
+
+    // A look-up overtaken by a close: its answer opens nothing.
+    TcpPeer other;
+    auto late = std::make_shared<Gate>();
+    socket.setHostLookup(gatedLookup(late, loopbackAnswer(other.port())));
+    socket.connect("other.example", other.port());
+    EXPECT_TRUE(socket.close());
+    late->release();
+    test_support::pumpFor(clock, 0.5, [&] { other.accept(); });
+    EXPECT_FALSE(other.hasClient());
+    EXPECT_EQ(socket.state(), TcpSocket::State::Closed);
 }
 
 TEST_F(TcpSocketTest, PeerCloseIsDetectedAfterTheDataThatPrecededIt) {

@@ -113,6 +113,37 @@ TEST(Zip, FileAndFolderOfTheSameNameFailWithoutPartialOutput) {
     EXPECT_TRUE(tree(dir / "out").empty());
 }
 
+// A read takes no more than its limit, by the size the archive states and by what inflates,
+// so a small archive that claims a small entry cannot fill the memory.
+TEST(Zip, ReadingAnEntryStopsAtItsLimitWhateverTheArchiveStates) {
+    scratch::ScratchFolder dir;
+    const std::string zeros(100000, '\0');
+    ASSERT_TRUE(zipfixture::makeZip(dir / "a.zip", {{"exact.txt", std::string(1000, 'x')}, {"bomb.bin", zeros}}));
+    auto archive = engine::ZipArchive::open(dir / "a.zip");
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->read("exact.txt", 1000), std::string(1000, 'x'));
+    EXPECT_FALSE(archive->read("exact.txt", 999));
+    EXPECT_EQ(archive->read("bomb.bin"), zeros);
+    archive.reset();
+
+    // The same archive with the sizes of bomb.bin stated as 10 bytes (local and central headers).
+    std::string bytes = scratch::readBytes(dir / "a.zip");
+    auto patchSize = [&](const std::string& signature, std::size_t sizeAt, std::size_t nameAt) {
+        for (std::size_t at = bytes.find(signature); at != std::string::npos; at = bytes.find(signature, at + 4)) {
+            if (bytes.compare(at + nameAt, 8, "bomb.bin") != 0) continue;
+            const char ten[4] = {10, 0, 0, 0};
+            bytes.replace(at + sizeAt, 4, ten, 4);
+        }
+    };
+    patchSize("PK\x03\x04", 22, 30);
+    patchSize("PK\x01\x02", 24, 46);
+    scratch::writeBytes(dir / "lying.zip", bytes);
+    auto lying = engine::ZipArchive::open(dir / "lying.zip");
+    ASSERT_TRUE(lying);
+    EXPECT_FALSE(lying->read("bomb.bin", 1000));
+    EXPECT_EQ(lying->read("exact.txt"), std::string(1000, 'x'));
+}
+
 TEST(Zip, SafeRelativePathRuleForNamesFromOutside) {
     const std::vector<std::pair<std::string, bool>> cases = {
         {"avatar/12345.jpg", true},  {"a/./b.png", true},       {"a//b", true},        {"dir/", true},

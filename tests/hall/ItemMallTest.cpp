@@ -328,6 +328,22 @@ TEST_F(ItemMallTest, TooFewDiamondsOfferTheCardsMoneyPriceAndExactlyEnoughBuys) 
     EXPECT_EQ(ledger->get(kUid).diamonds, 0);
 }
 
+// The sale list comes from the configuration: an entry there that is no record costs nothing
+// (so any balance covers it) and names no card, so nothing is sent for it.
+TEST_F(ItemMallTest, AnEntryThatIsNoRecordIsNotSold) {
+    connectWith(50);
+    openMall();
+    for (const json& entry : {json(7), json("月卡"), json::array({1, 4}), json()}) {
+        SCOPED_TRACE(entry.dump());
+        EXPECT_NO_THROW(shop->itemPage()->pressBuy(entry));
+        EXPECT_FALSE(ShopItemPage::purchaseInFlight());
+        EXPECT_FALSE(shop->getChildByTag(TAG::WAITING));
+    }
+    pumpFor(0.3);
+    EXPECT_TRUE(mall->cardRequests().empty());
+    EXPECT_EQ(ledger->get(kUid).diamonds, 50);
+}
+
 // Nothing is guessed: a refusal toasts and reports; a failure, a time-out or an unreadable
 // reply asks the game server for the wealth, whose figures are the operator's.
 TEST_F(ItemMallTest, RefusalsFailuresAndOddRepliesChangeNothingLocally) {

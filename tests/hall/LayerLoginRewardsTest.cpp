@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -414,6 +415,19 @@ TEST_F(LayerLoginRewardsTest, ASignInAnsweredAfterClosingStillPaysTheGold) {
     deliver(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, test_support::hall_script::signInBody(300),
             [] { return game.player["vm"] == 60300; });
     EXPECT_FALSE(popup->getChildByName("goldRise"));
+}
+
+// The player's gold is the server's figure: a reward on top of one near the end of the 64-bit
+// range stops there instead of wrapping to a debt.
+TEST_F(LayerLoginRewardsTest, ARewardOnGoldAtTheTopOfTheRangeStopsThere) {
+    auto popup = open(1);
+    constexpr std::int64_t kTop = std::numeric_limits<std::int64_t>::max();
+    game.player["vm"] = kTop - 100;
+    testsupport::tap(*popup->signButton());
+    ASSERT_TRUE(sent(NET_CONFIG::MSG_REQ_SIGN_IN, 0));
+    deliver(NET_CONFIG::MSG_RESP_LOGIN_REWARD_BOX, test_support::hall_script::signInBody(500),
+            [&] { return popup->getChildByName("goldRise") != nullptr; });
+    EXPECT_EQ(game.player["vm"], kTop);
 }
 
 }  // namespace

@@ -136,6 +136,34 @@ TEST_F(LayerNoticeTest, TitlesAndContentsCarryTheirColourAndButton) {
     EXPECT_EQ(noPair.caption, "加入x,y");
     EXPECT_EQ(noPair.offset.x, 0);
 
+    // The first pair whose first number has at most five whole digits; the second takes five.
+    struct PairCase {
+        std::string contents, caption;
+        float x, y;
+    };
+    const std::string ones(100000, '1');
+    const PairCase pairCases[] = {
+        {"button:入123456,7", "入1", 23456, 7},
+        {"button:a1,234567", "a7", 1, 23456},
+        {"button:x1.5,-2.25y", "xy", 1.5f, -2.25f},
+        {"button:-,1,2", "-,", 1, 2},
+        // Long numbers from the server are scanned, not backtracked over.
+        {"button:" + ones + ",5", ones.substr(0, ones.size() - 5), 11111, 5},
+        {"button:1." + std::string(100000, '0') + "1,2", "", 1, 2},
+    };
+    for (const PairCase& c : pairCases) {
+        SCOPED_TRACE(c.contents.substr(0, 40));
+        const auto parsed = LayerNotice::parseContents(c.contents);
+        EXPECT_EQ(parsed.caption, c.caption);
+        EXPECT_FLOAT_EQ(parsed.offset.x, c.x);
+        EXPECT_FLOAT_EQ(parsed.offset.y, c.y);
+    }
+    const auto longTitle = LayerNotice::parseTitle("公告" + ones + ",2,3");
+    EXPECT_EQ(longTitle.text, "公告" + ones.substr(0, ones.size() - 3));
+    EXPECT_EQ(longTitle.colour.r, 111);
+    EXPECT_EQ(longTitle.colour.b, 3);
+    EXPECT_EQ(LayerNotice::parseTitle("1234,5,6").text, "1");
+
     // On the board: the red title without its group, the button at (0, -5) from the item's centre.
     enterLobby();
     game.tipLayer->removeAllChildren();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,11 @@ TEST_F(SeatEventsTest, AGoldNoticeSetsOrAddsAndRedrawsTheSeat) {
     TC::onUpdatePlayer(t, {{"uid", 999}, {"vm", 1}});  // nobody: nothing
     TC::onUpdatePlayer(t, json());                    // no record: a log line
     EXPECT_EQ((*t.seat(2))["vm"], 4400);
+    // Both figures are the server's: their sum stops at the end of the range.
+    constexpr std::int64_t kTop = std::numeric_limits<std::int64_t>::max();
+    TC::onUpdatePlayer(t, {{"uid", 102}, {"vm", kTop - 1}});
+    TC::onUpdatePlayer(t, {{"uid", 102}, {"addvm", 79}});
+    EXPECT_EQ((*t.seat(2))["vm"], kTop);
 }
 
 TEST_F(SeatEventsTest, ChatShowsAtTheSendersSeatOnceWithItsVoiceAndRecord) {

@@ -57,6 +57,13 @@ struct HttpRequest {
 
     double timeoutSeconds = 20.0;  // on the scheduler's clock; <= 0: no limit
 
+    // The largest response body taken. A reply that announces more, or brings more, ends as
+    // Failed (CURLE_FILESIZE_EXCEEDED) with nothing of its body. Text replies keep the default;
+    // file downloads ask for kFileBodyLimit.
+    static constexpr std::uint64_t kTextBodyLimit = 4 * 1024 * 1024;
+    static constexpr std::uint64_t kFileBodyLimit = 128 * 1024 * 1024;
+    std::uint64_t maxBodyBytes = kTextBodyLimit;
+
     // When set, the transfer belongs to this owner: once the owner is gone the transfer
     // is dropped without a callback (e.g. node->weak_from_this()).
     std::optional<std::weak_ptr<const void>> owner;

@@ -13,8 +13,22 @@
 
 namespace engine {
 
-// Absent when the text is not one JSON value (trailing text other than white space fails).
+// The bounds of JSON text that came from outside (replies, socket bodies, downloaded and stored
+// files): a longer text, or one whose arrays and objects nest deeper, is refused unread, since
+// its tree could take many times its size in memory and time.
+inline constexpr std::size_t kMaxJsonBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
+// Whether the text keeps to both bounds (only its length and its brackets outside strings are
+// looked at).
+bool withinJsonLimits(std::string_view text);
+
+// The one way to read JSON text from outside. Absent when the text is not one JSON value
+// (trailing text other than white space fails) or breaks the bounds above.
 std::optional<nlohmann::json> parseJson(std::string_view text);
+// The same as a value: a discarded one (is_discarded()) where parseJson is absent, as
+// nlohmann::json::parse(text, nullptr, false) answers.
+nlohmann::json readJson(std::string_view text);
 
 // Compact JSON text. Bytes that are not valid UTF-8 inside strings are replaced by U+FFFD
 // instead of failing.

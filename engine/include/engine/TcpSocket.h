@@ -8,8 +8,10 @@
 // Handlers run only inside a poll, never inside connect(), send() or close(); state()
 // always tells the current state.
 //
-// The host look-up itself blocks: instant for numeric addresses and names in the hosts
-// file, as long as the resolver takes for other names.
+// A numeric address is taken at once. A name is looked up on a thread of its own, so the
+// frame loop never waits for a name server; the polls wait for its answer up to the look-up
+// time-out (on the scheduler's clock), and then the connect fails. A look-up that answers
+// after that, or after the socket moved on, is dropped.
 //
 // The scheduler must outlive the socket. Destroying the socket closes it silently.
 
@@ -19,10 +21,30 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <sys/socket.h>
 
 #include "engine/Scheduler.h"
 
 namespace engine {
+
+// One address of a look-up's answer, ready for connect().
+struct HostAddress {
+    int family = 0;  // AF_INET or AF_INET6
+    sockaddr_storage address{};
+    socklen_t length = 0;
+};
+
+struct HostLookupResult {
+    std::vector<HostAddress> addresses;  // in resolver order
+    std::string error;                   // why there are none
+};
+
+// Resolves a name to the addresses of a port; may block for as long as it likes (it runs on a
+// thread of its own). The default is getaddrinfo.
+using HostLookup = std::function<HostLookupResult(const std::string& host, int port)>;
+HostLookupResult systemHostLookup(const std::string& host, int port);
 
 class TcpSocket {
 public:
@@ -49,6 +71,12 @@ public:
     TcpSocket& operator=(const TcpSocket&) = delete;
 
     void setHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
+
+    // The resolver for names (numeric addresses never reach it) and how long a connect waits
+    // for its answer. Both take effect at the next connect().
+    static constexpr double kDefaultLookupTimeout = 10.0;
+    void setHostLookup(HostLookup lookup) { lookup_ = std::move(lookup); }
+    void setLookupTimeout(double seconds) { lookupTimeout_ = seconds; }
 
     // Poll period while open: 0 polls every scheduler update. Takes effect at once.
     void setPollInterval(double seconds);
@@ -84,6 +112,8 @@ private:
     bool flushOutbox(std::string& error);  // false: the connection broke
     void failConnect(const std::string& reason);
     void peerClosed(const std::string& reason);
+    void startConnect(const HostLookupResult& found);  // opens the socket to the preferred address
+    struct PendingLookup;
 
     Scheduler& scheduler_;
     Handlers handlers_;
@@ -98,6 +128,12 @@ private:
     std::string outbox_;
     std::size_t outboxSent_ = 0;
     unsigned generation_ = 0;  // bumped by connect() and close(): a poll stops when it changes
+    HostLookup lookup_ = systemHostLookup;
+    double lookupTimeout_ = kDefaultLookupTimeout;
+    std::shared_ptr<PendingLookup> pending_;  // a name being looked up, shared with its thread
+    double lookupDeadline_ = 0;
+    std::string host_;
+    int port_ = 0;
     std::shared_ptr<bool> alive_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reading zip archives (libzip) and unpacking them into a folder.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,9 +26,14 @@ public:
     const std::string& path() const { return path_; }
     bool containsFile(std::string_view name) const;
     bool containsFolder(std::string_view name) const;  // with or without the trailing "/"
-    // The entry's bytes; absent when there is no such file entry or it fails to inflate
-    // or to match its check sum.
-    std::optional<std::string> read(std::string_view name) const;
+    // The entry's bytes; absent when there is no such file entry, it fails to inflate or to
+    // match its check sum, or it is longer than maxBytes (by its stated size or by what
+    // inflates: reading stops there).
+    static constexpr std::size_t kMaxEntryBytes = 64 * 1024 * 1024;
+    std::optional<std::string> read(std::string_view name, std::size_t maxBytes = kMaxEntryBytes) const;
+    // Why the archive may not be unpacked (an entry with an absolute name, a ".." part, or a
+    // link, as extractZip refuses them); absent when every entry is safe.
+    std::optional<std::string> unsafeEntry() const;
     std::vector<std::string> fileNames() const;  // in archive order
 
 private:

@@ -165,8 +165,10 @@ engine::HttpTransferId fetchInto(const std::string& url, const std::string& file
                              << message;
         }
     };
+    engine::HttpRequest request = makeRequest(engine::HttpRequest::Method::Get, url, timeoutSeconds);
+    request.maxBodyBytes = engine::HttpRequest::kFileBodyLimit;
     return client().send(
-        makeRequest(engine::HttpRequest::Method::Get, url, timeoutSeconds),
+        std::move(request),
         [filename, sucFunc = std::move(sucFunc), fail, wantDigest, flushToDisk](const engine::HttpResponse& r) {
             if (!r.completed()) {
                 fail(eventName(r), r.status, r.errorCode, r.errorMessage);
