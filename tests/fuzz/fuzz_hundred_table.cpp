@@ -1,6 +1,7 @@
 // Any body of the hundred-player table's id block through the connection object into a live
 // table layer, with its popups open or not: nothing crashes, nothing reads outside the body,
-// and the layer keeps a sane state (round state 0..5, chips only in the four areas).
+// and the layer keeps a sane state (round state 0..5, or the unknown state that closes betting;
+// chips only in the four areas).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int second = 0; second < 10; ++second) clock.advance(1.0);
     engine::Director::instance().frame();
     if (auto* live = dynamic_cast<LayerHundredTable*>(game.curLayer.get())) {
-        fuzz::check(live->gameStatus >= 0 && live->gameStatus <= 5);
+        fuzz::check((live->gameStatus >= 0 && live->gameStatus <= 5) ||
+                    live->gameStatus == LayerHundredTable::kUnknownState);
         std::size_t chips = 0;
         for (const auto& area : live->rectChip_) chips += area.size();
         fuzz::check(chips <= 200'000);
