@@ -1,6 +1,7 @@
 // The operator's configuration file against arbitrary text: readConfig reads what is a JSON
 // object into the caches of `game` (for the Android and the iOS key sets), refuses anything
-// else with `game` untouched, and reading the same file twice is as safe as once.
+// else (and what is past the limits for outside JSON) with `game` untouched, and reading the
+// same file twice is as safe as once.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "engine/Device.h"
+#include "engine/Json.h"
 #include "game.h"
 #include "utils/GameConfig.h"
 
@@ -23,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     engine::Device::shared().setPlatform((data[0] & 1) ? "ios" : "android");
     resetGame();
-    const bool object = nlohmann::json::parse(std::string(data + 1, data + size), nullptr, false).is_object();
+    // What is refused as past the size or depth limits for outside JSON is not read either.
+    const std::string text(data + 1, data + size);
+    const bool object = nlohmann::json::parse(text, nullptr, false).is_object() && engine::withinJsonLimits(text);
     fuzz::check(utils::readConfig(path) == object);
     if (object && (data[0] & 2)) fuzz::check(utils::readConfig(path));
     resetGame();

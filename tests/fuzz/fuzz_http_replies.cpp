@@ -17,6 +17,7 @@
 
 #include "FuzzSupport.h"
 #include "HttpUtils.h"
+#include "engine/Json.h"
 #include "Http_url_config.h"
 #include "game.h"
 #include "net/Net.h"
@@ -90,13 +91,17 @@ void classify(const std::string& body) {
     const json parsed = json::parse(body, nullptr, false);
     switch (reply.kind) {
         case HttpReplyKind::Unchanged: fuzz::check(reply.data.is_null()); break;
-        case HttpReplyKind::Ignored: fuzz::check(reply.data.is_null() && parsed.is_discarded()); break;
+        case HttpReplyKind::Ignored:
+            // Not JSON, or JSON past the size or depth limits for outside text.
+            fuzz::check(reply.data.is_null() && (parsed.is_discarded() || !engine::withinJsonLimits(body)));
+            break;
         case HttpReplyKind::Refused:
         case HttpReplyKind::Accepted:
         case HttpReplyKind::Error: fuzz::check(reply.data.is_object()); break;
         case HttpReplyKind::Data: fuzz::check(!reply.data.is_discarded()); break;
     }
-    if (!parsed.is_discarded() && reply.kind != HttpReplyKind::Unchanged) fuzz::check(reply.data == parsed);
+    if (!parsed.is_discarded() && engine::withinJsonLimits(body) && reply.kind != HttpReplyKind::Unchanged)
+        fuzz::check(reply.data == parsed);
 }
 
 // A pointer naming an archive is pointed at the test server.
