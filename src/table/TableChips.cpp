@@ -179,8 +179,9 @@ void showAllIn(LayerTable& t, int location, Amount vm, Amount totalVm, Amount ta
 
 void resetPlayerVm(LayerTable& t, int location, Amount vm, Amount totalVm, Amount tableVm) {
     if (json* record = seatOf(t, location)) {
-        if (vm) (*record)["vm"] = *vm;
-        if (totalVm) (*record)["gamingVm"] = *totalVm;
+        // A seat's gold and stake are never below 0, whatever a notice says.
+        if (vm) (*record)["vm"] = std::max<std::int64_t>(0, *vm);
+        if (totalVm) (*record)["gamingVm"] = std::max<std::int64_t>(0, *totalVm);
         t.updatePlayerVmLabel(location);
     } else if (vm || totalVm) {
         ENGINE_LOG(Warn) << "table chips: gold and stake for location " << location << " without a seat are dropped";

@@ -211,7 +211,7 @@ void bet(LayerTable& t, const Record& r, bool raise) {
     const int location = locationOf(r, "pos");
     json* record = seatAt(t, location);
     if (!record) return;
-    if (auto vm = num(r, "vm")) (*record)["vm"] = *vm;
+    if (auto vm = num(r, "vm")) (*record)["vm"] = std::max<std::int64_t>(0, *vm);
     if (raise) t.curVmIndex = TableUtils::getVmIndex(num(r, "curGold").value_or(0), t.tableInfo().value("vmSteps", json()));
     t.curRound = static_cast<int>(num(r, "curRound").value_or(t.curRound));
     if (raise)
@@ -392,7 +392,7 @@ void onGameEnd(MainLayer& layer, const Record& end) {
             json* record = seatAt(t, location);
             const std::int64_t winVm = utils::wholeField(entry, "winVm").value_or(0);
             if (!record || winVm == 0) continue;
-            if (auto vm = utils::wholeField(entry, "vm")) (*record)["vm"] = *vm;
+            if (auto vm = utils::wholeField(entry, "vm")) (*record)["vm"] = std::max<std::int64_t>(0, *vm);
             (*record)["gamingVm"] = 0;
             if (location == LayerTable::kOwnLocation) ownResult = winVm;
             // An entry of the play record: [nickname, uid, result], as the record's reader takes it.

@@ -216,9 +216,10 @@ void onUpdatePlayer(MainLayer& layer, const Record& r) {
     json* record = TableUtils::getPlayerByUid(*t, r.value("uid", json()));
     if (!record) return;
     if (auto vm = utils::wholeField(r, "vm"))
-        (*record)["vm"] = *vm;
+        (*record)["vm"] = std::max<std::int64_t>(0, *vm);
     else if (auto add = utils::wholeField(r, "addvm"))
-        (*record)["vm"] = engine::saturatingAdd(utils::wholeField(*record, "vm").value_or(0), *add);
+        (*record)["vm"] = std::max<std::int64_t>(
+            0, engine::saturatingAdd(utils::wholeField(*record, "vm").value_or(0), *add));
     const bool vipChanged = r.contains("vipType") && record->value("vipType", json()) != r["vipType"];
     if (r.contains("vipType")) (*record)["vipType"] = r["vipType"];
     const auto location = utils::wholeField(*record, "location");
