@@ -29,6 +29,7 @@
 #include "sim/TestHttpServer.h"
 #include "tq_framework/net/HTTP.h"
 #include "utils/GameConfig.h"
+#include "support/BuildPaths.h"
 
 namespace {
 

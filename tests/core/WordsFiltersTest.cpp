@@ -9,6 +9,7 @@
 #include "WordsFilters.h"
 #include "engine/FileUtils.h"
 #include "init.h"
+#include "support/BuildPaths.h"
 
 namespace {
 

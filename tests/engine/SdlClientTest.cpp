@@ -8,6 +8,7 @@
 
 #include "engine/DesktopApp.h"
 #include "support/PngImage.h"
+#include "support/BuildPaths.h"
 
 namespace {
 

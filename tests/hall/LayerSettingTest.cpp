@@ -15,6 +15,7 @@
 #include "hall/LobbyHttpFixture.h"
 #include "utils/Sound.h"
 #include "utils/UserSettings.h"
+#include "support/BuildPaths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "engine/Resources.h"
 #include "engine/ScratchFolder.h"
 #include "engine/Sprite.h"
+#include "support/BuildPaths.h"
 
 namespace test_support {
 

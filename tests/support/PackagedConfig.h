@@ -5,6 +5,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "support/BuildPaths.h"
 
 namespace test_support {
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <tuple>
+#include "support/BuildPaths.h"
 
 namespace test_support {
 

@@ -26,6 +26,7 @@
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
 #include "table/TableUtils.h"
+#include "support/BuildPaths.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "engine/ScratchFolder.h"
 #include "table/TableChatBubbles.h"
 #include "utils/Sound.h"
+#include "support/BuildPaths.h"
 
 namespace fs = std::filesystem;
 
