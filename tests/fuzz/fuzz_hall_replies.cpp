@@ -8,12 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
+#include "ScriptedReplies.h"
 #include "Http_url_config.h"
 #include "config_extend.h"
 #include "dialog/LayerGoldSell.h"
@@ -24,7 +24,6 @@
 #include "game.h"
 #include "login/PhoneCode.h"
 #include "net/Net.h"
-#include "sim/TestHttpServer.h"
 #include "startupdate/ChannelConfig.h"
 #include "support/NetPump.h"
 #include "tq_framework/net/HTTP.h"
@@ -35,46 +34,14 @@
 namespace {
 
 using nlohmann::json;
-using test_support::TestHttpReply;
-using test_support::TestHttpServer;
 
 // At most this many requests are answered per input; the rest get 404.
 constexpr int kAnswers = 4;
 
-struct Reply {
-    std::mutex lock;
-    std::string body;
-    std::string contentType;
-    int answered = 0;
-};
-
-Reply& current() {
-    static Reply reply;
-    return reply;
-}
-
-TestHttpServer& server() {
-    static TestHttpServer* s = [] {
-        auto* made = new TestHttpServer();  // lives as long as the process
-        auto answer = [](const test_support::RecordedRequest&) {
-            Reply& r = current();
-            std::lock_guard<std::mutex> hold(r.lock);
-            TestHttpReply reply;
-            if (++r.answered > kAnswers) {
-                reply.status = 404;
-                return reply;
-            }
-            reply.body = r.body;
-            reply.contentType = r.contentType;
-            return reply;
-        };
-        for (const char* path : {"/broadcast", "/phone", "/sell"}) {
-            made->route("GET", path, answer);
-            made->route("POST", path, answer);
-        }
-        return made;
-    }();
-    return *s;
+fuzz::ScriptedReplies& server() {
+    static auto* replies = new fuzz::ScriptedReplies(  // lives as long as the process
+        {"/broadcast", "/phone", "/sell"}, kAnswers);
+    return *replies;
 }
 
 void readDirectly(int reader, const std::string& body) {
@@ -121,17 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reader >= 2 && reader != 5) {
         readDirectly(reader, body);
     } else {
-        TestHttpServer& s = server();
+        fuzz::ScriptedReplies& s = server();
         HTTP_URL_CONFIG["BROADCAST_URL"] = s.url("/broadcast?m=Show");
         HTTP_URL_CONFIG["BING_PHONE_URL"] = s.url("/phone");
         HTTP_URL_CONFIG["JIBIN_DH_URL"] = s.url("/sell");
-        {
-            Reply& r = current();
-            std::lock_guard<std::mutex> hold(r.lock);
-            r.body = body;
-            r.contentType = (choice & 8) ? "text/html; charset=GBK" : "text/plain";
-            r.answered = 0;
-        }
+        server().next(body, (choice & 8) ? "text/html; charset=GBK" : "text/plain");
         std::shared_ptr<phone_code::CodeButton> code;
         std::shared_ptr<LayerGoldSell> sale;
         if (reader == 0) {
@@ -157,7 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.realLimitSeconds = 10;
         fuzz::check(test_support::pumpUntil(clock, [] { return tq::HTTP::client().activeCount() == 0; }, {}, options));
         if (code && code->code()) fuzz::check(code->requested());
-        s.clearRequests();  // the server lives for the whole run
     }
 
     LayerGoldSell::reset();

@@ -10,19 +10,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "FuzzSupport.h"
+#include "ScriptedReplies.h"
 #include "HttpUtils.h"
 #include "engine/Json.h"
 #include "Http_url_config.h"
 #include "game.h"
 #include "net/Net.h"
 #include "support/NetPump.h"
-#include "sim/TestHttpServer.h"
 #include "tq_framework/net/HTTP.h"
 #include "utils/CachedLists.h"
 #include "utils/GameConfig.h"
@@ -30,52 +29,20 @@
 namespace {
 
 using nlohmann::json;
-using test_support::TestHttpReply;
-using test_support::TestHttpServer;
 using utils::HttpReplyKind;
 
 // At most this many requests are answered per input; the rest get 404, so a reply that asks
 // for page after page ends.
 constexpr int kAnswers = 6;
 
-struct Reply {
-    std::mutex lock;
-    std::string body;
-    std::string contentType;
-    int answered = 0;
-};
-
-Reply& current() {
-    static Reply reply;
-    return reply;
-}
-
-TestHttpServer& server() {
-    static TestHttpServer* s = [] {
-        auto* made = new TestHttpServer();  // lives as long as the process
-        auto answer = [](const test_support::RecordedRequest&) {
-            Reply& r = current();
-            std::lock_guard<std::mutex> hold(r.lock);
-            TestHttpReply reply;
-            if (++r.answered > kAnswers) {
-                reply.status = 404;
-                return reply;
-            }
-            reply.body = r.body;
-            reply.contentType = r.contentType;
-            return reply;
-        };
-        for (const char* path : {"/task", "/black", "/friend", "/kefu", "/rank", "/config", "/archive"}) {
-            made->route("GET", path, answer);
-            made->route("POST", path, answer);
-        }
-        return made;
-    }();
-    return *s;
+fuzz::ScriptedReplies& server() {
+    static auto* replies = new fuzz::ScriptedReplies(  // lives as long as the process
+        {"/task", "/black", "/friend", "/kefu", "/rank", "/config", "/archive"}, kAnswers);
+    return *replies;
 }
 
 void pointUrls() {
-    TestHttpServer& s = server();
+    fuzz::ScriptedReplies& s = server();
     HTTP_URL_CONFIG["TASK_URL"] = s.url("/task?m=Show");
     HTTP_URL_CONFIG["BLACK_LIST_URL"] = s.url("/black?m=Show");
     HTTP_URL_CONFIG["FRIEND_URL"] = s.url("/friend?uid=");
@@ -133,13 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Net.BlackList.clear();
     game.uid = 7;
     pointUrls();
-    {
-        Reply& r = current();
-        std::lock_guard<std::mutex> hold(r.lock);
-        r.body = reader == 6 ? keptLocal(body) : body;
-        r.contentType = (choice & 8) ? "text/html; charset=GBK" : "text/plain";
-        r.answered = 0;
-    }
+    server().next(reader == 6 ? keptLocal(body) : body, (choice & 8) ? "text/html; charset=GBK" : "text/plain");
 
     bool finished = reader != 6;
     switch (reader) {
