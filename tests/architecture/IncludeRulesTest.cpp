@@ -24,9 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // The screen folders; everything that is neither a screen nor the app lies below them.
-const std::vector<std::string> kScreenFolders{"hall",         "table",    "hundredTable", "dialog", "user",
-                                              "pay",          "privateTable", "entertainment", "login",
-                                              "broadcast",    "startupdate",  "update",  "components"};
+const std::vector<std::string> kScreenFolders{
+    "hall", "table", "hundredTable", "dialog", "user", "pay", "privateTable",
+    "entertainment", "login", "broadcast", "startupdate", "update", "components"};
 // The app, above the screens: it makes the scenes and fills in the hooks.
 const std::set<std::string> kAppModules{"MyApp", "init", "main_entry", "main"};
 
