@@ -40,6 +40,10 @@ public:
     virtual void onBackToHall() {}
     virtual void onReadyClick() {}
     virtual void setOtherOperateBtnState(bool enabled) { (void)enabled; }
+    // The lobby: drops its bind-account tip once the account is bound; forgets its slot
+    // machine once that screen has closed.
+    virtual void removeBindTips() {}
+    virtual void pullBaClosed(const engine::Node& slot) { (void)slot; }
 
     // The seat record at a screen location 1..5, or nullptr. By default the entry of
     // `players`; the card table answers location 5 with the own player record.
@@ -66,6 +70,8 @@ public:
     engine::NodePtr myProgress;  // the own turn timer
     std::shared_ptr<engine::Label> waitingNextLabel;  // tells a watching player to wait for the next hand
     bool inPlaying = false;      // a hand runs with seated players in it
+    engine::NodePtr cardStatusNode;  // hand-type badges and the like
+    engine::NodePtr myCardTypeSp;    // the own hand-type badge
 };
 
 using MainLayerPtr = std::shared_ptr<MainLayer>;

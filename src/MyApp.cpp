@@ -24,6 +24,7 @@
 #include "pay/IOSPayment.h"
 #include "tq_framework/IAPWrapper.h"
 #include "startupdate/SceneSplash.h"
+#include "startupdate/SplashHooks.h"
 #include "utils/GameConfig.h"
 #include "utils/UserSettings.h"
 
@@ -94,6 +95,15 @@ std::unique_ptr<MyApp> MyApp::load() {
 
 MyApp::MyApp() : hooks(defaultHooks()), scheduler_(engine::Director::instance().scheduler()) {
     app = this;
+    // The splash and the updater reach the app only through these.
+    splash::hooks().startGame = [this] { startGame(); };
+    splash::hooks().externalLogin = [] { init::hooks().threeLogin(init::_threeLogin); };
+    splash::hooks().exit = [this] {
+        if (hooks.exit)
+            hooks.exit();
+        else
+            engine::Director::instance().end();
+    };
     auto& events = engine::Director::instance().eventDispatcher();
     background_ = events.addListener("app_enter_background", [this](const nlohmann::json&) { onEnterBackground(); });
     foreground_ = events.addListener("app_enter_foreground", [this](const nlohmann::json&) { onEnterForeground(); });
@@ -119,7 +129,10 @@ MyApp::~MyApp() {
     auto& events = engine::Director::instance().eventDispatcher();
     events.removeListener(background_);
     events.removeListener(foreground_);
-    if (app == this) app = nullptr;
+    if (app == this) {
+        app = nullptr;
+        splash::resetHooks();
+    }
 }
 
 void MyApp::run() {

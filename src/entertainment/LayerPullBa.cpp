@@ -14,7 +14,6 @@
 #include "entertainment/PullBaHelp.h"
 #include "framework_extend/NodeEx.h"
 #include "game.h"
-#include "hall/LayerHall.h"
 #include "net/Net.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
@@ -655,8 +654,7 @@ void LayerPullBa::exitLayer() {
     removeReels();
     stopCheck();
     stopLights();
-    if (auto lobby = std::dynamic_pointer_cast<LayerHall>(game.curLayer); lobby && lobby->pullBa.lock().get() == this)
-        lobby->pullBa.reset();
+    if (game.curLayer) game.curLayer->pullBaClosed(*this);
     auto keep = shared_from_this();
     removeFromParent();
     utils::updateMyInfo();

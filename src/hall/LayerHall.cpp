@@ -47,7 +47,9 @@
 #include "pay/PayOpeners.h"
 #include "privateTable/LayerPrivateCode.h"
 #include "privateTable/LayerPrivateList.h"
-#include "user/FriendScreens.h"
+#include "user/FriendChatLayer.h"
+#include "user/LayerFriend.h"
+#include "user/LayerMyInfo.h"
 #include "utils/Account.h"
 #include "utils/Avatar.h"
 #include "utils/CachedLists.h"
@@ -1009,4 +1011,14 @@ void LayerHall::closeEntertainmentView() {
 
 void LayerHall::runByDrop_(const engine::NodePtr& node) {
     if (node) node->runAction(engine::MoveTo::create(kDrop, {0, 0}));
+}
+
+void LayerHall::removeBindTips() {
+    if (!bindtips) return;
+    bindtips->removeFromParent();
+    bindtips.reset();
+}
+
+void LayerHall::pullBaClosed(const engine::Node& slot) {
+    if (pullBa.lock().get() == &slot) pullBa.reset();
 }

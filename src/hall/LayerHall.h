@@ -54,6 +54,8 @@ public:
                            const engine::NodePtr& parent = nullptr);
     void removeFirstNode() override;
     void addUpdateAnim() override;
+    void removeBindTips() override;
+    void pullBaClosed(const engine::Node& slot) override;
     // Closes the topmost lobby overlay; true when something was closed.
     bool cleanTip();
     // Saves what outlives the run, each save on its own, then ends the application.

@@ -12,7 +12,7 @@
 #include "framework_extend/display.h"
 #include "game.h"
 #include "net/Net.h"
-#include "user/FriendScreens.h"
+#include "user/LayerUserInfo.h"
 #include "utils/Avatar.h"
 #include "utils/CachedLists.h"
 #include "utils/Format.h"

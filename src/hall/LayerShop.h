@@ -32,23 +32,22 @@
 #include <engine/ScrollView.h>
 #include <engine/TouchDispatcher.h>
 
-#include "user/FriendScreens.h"
+#include "hall/ShopPageOwner.h"
+#include "user/PlayerInfoScreen.h"
 
 class ShopItemPage;
 class ShopMarketPage;
 class ShopVipPage;
 
-class LayerShop : public PlayerInfoScreen {
+class LayerShop : public PlayerInfoScreen, public ShopPageOwner {
 public:
     enum class Tab { Gold, Vip, GoldMarket, TicketMall, ItemMall };
 
-    static constexpr int kWaitingDepth = 990;
-    static constexpr int kWindowDepth = 999;  // pay windows, on the shop or on tipLayer
     static constexpr int kHelpDepth = 20;
     static constexpr int kSellDepth = 99;
     static constexpr int kLuckdrawDepth = 1999, kLuckdrawTag = 1011;
     static constexpr std::size_t kTicketsPerRow = 5;
-    static constexpr float kTabColumn = 150, kTitleBar = 70, kHeaderHeight = 56, kRowHeight = 80;
+    static constexpr float kTabColumn = 150, kTitleBar = 70, kRowHeight = 80;
     static constexpr const char* kNoDiamondGoodsText = "无匹配的支付方式";
     static constexpr const char* kBuyText = "购买";
 
@@ -69,7 +68,7 @@ public:
     void updateInfo(const nlohmann::json& record) override;
     // Every balance label and the VIP page from the player record; without `state` also the
     // wealth from the game server (341) and the main layer's player bar (`refresh` passed on).
-    void refurbishVm(std::optional<int> state = std::nullopt, bool refresh = false);
+    void refurbishVm(std::optional<int> state = std::nullopt, bool refresh = false) override;
     // A native order for one diamond goods of `tgoodsConfig`; the shop closes once it is paid.
     void pay(const nlohmann::json& goods, const std::string& source);
     // The gold page's "购买" of a goods of `quicknewConfig`.
@@ -79,7 +78,7 @@ public:
     // The item page's diamond button: the pay window whatever `PayThird` says.
     void itemDiamondTopUp();
     // A purchase costs more diamonds than the player has: the diamond goods for the price.
-    void diamondShortfall(std::int64_t price, const std::string& source);
+    void diamondShortfall(std::int64_t price, const std::string& source) override;
 
     // What the frame shows.
     std::shared_ptr<engine::CheckBoxGroup> tabGroup() const { return tabGroup_; }
@@ -93,7 +92,8 @@ public:
     std::shared_ptr<ShopItemPage> itemPage() const;
     // "出售" of the gold market: the sell dialog on the shop; a sale refreshes the balances and
     // starts the offer list again at page 1.
-    void openGoldSell();
+    void openGoldSell() override;
+    engine::Node& shopNode() override { return *this; }
 
     static bool exchangeInFlight();
     static bool ticketExchangeInFlight();
@@ -102,15 +102,9 @@ public:
     void pressTicketGoods(const nlohmann::json& goods);
     static void reset();  // forgets an exchange in flight (tests)
 
-    // Fields of the shop; the gold market's (choiceIndex, index, jbjyDataIsSelect, failTime)
-    // belong to its page.
+    // Fields of the shop; the gold market's (choiceIndex, index, jbjyDataIsSelect, failTime,
+    // jbjyData, myjbjydata) come with ShopPageOwner.
     int selectIndex = 1;
-    int choiceIndex = 1;
-    int index = 1;
-    bool jbjyDataIsSelect = true;
-    int failTime = 0;
-    std::vector<nlohmann::json> jbjyData;    // offers loaded so far, in the order received
-    std::vector<nlohmann::json> myjbjydata;  // own offers of the last load
 
     void onEnter() override;
     void onExit() override;

@@ -17,7 +17,7 @@
 #include "game.h"
 #include "hall/InvitePage.h"
 #include "net/Net.h"
-#include "user/FriendScreens.h"
+#include "user/LayerMyInfo.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
 

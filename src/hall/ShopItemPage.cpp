@@ -11,7 +11,7 @@
 #include "components/UILoading.h"
 #include "dialog/DialogFrame.h"
 #include "game.h"
-#include "hall/LayerShop.h"
+#include "hall/ShopPageOwner.h"
 #include "hall/ShopReplies.h"
 #include "hall/ShopWidgets.h"
 #include "net/Net.h"
@@ -32,9 +32,9 @@ void askWealth() { Net.updateUserGold(); }
 
 // The end of a purchase that brought nothing to count: the overlay goes, the wealth is asked;
 // a request that failed (not an unreadable reply) is toasted.
-void failed(const std::shared_ptr<LayerShop>& owner, const engine::HttpResponse* event) {
+void failed(const std::shared_ptr<ShopPageOwner>& owner, const engine::HttpResponse* event) {
     utils::closeVipPurchase();
-    if (event && owner && owner->parent()) utils::showToast(utils::postFailureText(*event));
+    if (event && owner && owner->shopNode().parent()) utils::showToast(utils::postFailureText(*event));
     askWealth();
 }
 
@@ -47,19 +47,19 @@ void ShopItemPage::reset() {
     utils::resetVipPoints();
 }
 
-std::shared_ptr<ShopItemPage> ShopItemPage::create(engine::Size size, const std::shared_ptr<LayerShop>& shop) {
+std::shared_ptr<ShopItemPage> ShopItemPage::create(engine::Size size, const std::shared_ptr<ShopPageOwner>& shop) {
     auto page = std::make_shared<ShopItemPage>(size, shop);
     page->buildList();
     return page;
 }
 
-ShopItemPage::ShopItemPage(engine::Size size, std::weak_ptr<LayerShop> shop) : shop_(std::move(shop)) {
+ShopItemPage::ShopItemPage(engine::Size size, std::weak_ptr<ShopPageOwner> shop) : shop_(std::move(shop)) {
     setName("itemContent");
     setContentSize(size);
 }
 
 void ShopItemPage::buildList() {
-    const engine::Size view{contentSize().width, contentSize().height - LayerShop::kHeaderHeight - 6};
+    const engine::Size view{contentSize().width, contentSize().height - ShopPageOwner::kHeaderHeight - 6};
     list_ = rowList(view, game.svip, kRowHeight,
                     [this](const json& card, std::size_t position, float width) { return makeRow(card, position, width); });
     list_->setName("itemList");
@@ -107,17 +107,17 @@ void ShopItemPage::buy(const json& card) {
     }
     purchasing = true;
     utils::openVipPurchase(utils::wholeField(card, "id").value_or(0));
-    UILoading::create(*owner, UILoading::Params{std::string(Language::get("ZSDUIHUANDAOJU_NOTICE"))}, TAG::WAITING,
-                      LayerShop::kWaitingDepth);
-    std::weak_ptr<LayerShop> weakShop = owner;
+    UILoading::create(owner->shopNode(), UILoading::Params{std::string(Language::get("ZSDUIHUANDAOJU_NOTICE"))}, TAG::WAITING,
+                      ShopPageOwner::kWaitingDepth);
+    std::weak_ptr<ShopPageOwner> weakShop = owner;
     auto posted = std::make_shared<std::string>();
     *posted = utils::post(
         httpUrl("SVIP_DUIHUAN_URL"), json{{"user_id", utils::ownUid().value_or(0)}, {"id", card.value("id", json())}},
         [weakShop, posted](const engine::HttpResponse& event) {
             purchasing = false;
             auto s = weakShop.lock();
-            const bool shown = s && s->parent();
-            if (s) s->removeChildByTag(TAG::WAITING);
+            const bool shown = s && s->shopNode().parent();
+            if (s) s->shopNode().removeChildByTag(TAG::WAITING);
             if (!completed(event)) {
                 failed(s, &event);
                 return;

@@ -17,7 +17,7 @@
 
 #include <engine/ScrollView.h>
 
-class LayerShop;
+class ShopPageOwner;
 
 class ShopItemPage : public engine::Node {
 public:
@@ -25,8 +25,8 @@ public:
     static constexpr engine::Size kPictureSize{72, 72};
     static constexpr const char* kBuyText = "购买";
 
-    static std::shared_ptr<ShopItemPage> create(engine::Size size, const std::shared_ptr<LayerShop>& shop);
-    ShopItemPage(engine::Size size, std::weak_ptr<LayerShop> shop);
+    static std::shared_ptr<ShopItemPage> create(engine::Size size, const std::shared_ptr<ShopPageOwner>& shop);
+    ShopItemPage(engine::Size size, std::weak_ptr<ShopPageOwner> shop);
 
     // "购买" of a card: the shortfall top-up when diamonds are short, else the purchase.
     void pressBuy(const nlohmann::json& card);
@@ -40,6 +40,6 @@ private:
     engine::NodePtr makeRow(const nlohmann::json& card, std::size_t position, float width);
     void buy(const nlohmann::json& card);
 
-    std::weak_ptr<LayerShop> shop_;
+    std::weak_ptr<ShopPageOwner> shop_;
     std::shared_ptr<engine::ScrollView> list_;
 };

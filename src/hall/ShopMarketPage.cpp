@@ -20,7 +20,7 @@
 #include "framework_extend/StringHelpers.h"
 #include "framework_extend/display.h"
 #include "game.h"
-#include "hall/LayerShop.h"
+#include "hall/ShopPageOwner.h"
 #include "hall/ShopReplies.h"
 #include "hall/ShopWidgets.h"
 #include "net/Net.h"
@@ -77,14 +77,14 @@ void ShopMarketPage::reset() {
     takingOff = false;
 }
 
-std::shared_ptr<ShopMarketPage> ShopMarketPage::create(engine::Size size, const std::shared_ptr<LayerShop>& shop) {
+std::shared_ptr<ShopMarketPage> ShopMarketPage::create(engine::Size size, const std::shared_ptr<ShopPageOwner>& shop) {
     auto page = std::make_shared<ShopMarketPage>(size, shop);
     page->buildOfferView();
     page->buildOwnView();
     return page;
 }
 
-ShopMarketPage::ShopMarketPage(engine::Size size, std::weak_ptr<LayerShop> shop) : shop_(std::move(shop)) {
+ShopMarketPage::ShopMarketPage(engine::Size size, std::weak_ptr<ShopPageOwner> shop) : shop_(std::move(shop)) {
     setName("marketContent");
     setContentSize(size);
 }
@@ -97,7 +97,7 @@ void ShopMarketPage::buildOfferView() {
     addChild(offerView_);
     std::weak_ptr<engine::Node> weak = weak_from_this();
     auto self = [weak] { return std::dynamic_pointer_cast<ShopMarketPage>(weak.lock()); };
-    const float y = size.height - LayerShop::kHeaderHeight - kToolbar / 2;
+    const float y = size.height - ShopPageOwner::kHeaderHeight - kToolbar / 2;
 
     auto add = [&](const char* image, const std::string& title, engine::Size s, const std::string& name, float x,
                    std::function<void(ShopMarketPage&)> action) {
@@ -124,7 +124,7 @@ void ShopMarketPage::buildOfferView() {
         if (auto s = p.shop()) s->openGoldSell();
     });
 
-    const engine::Size view{size.width, size.height - LayerShop::kHeaderHeight - kToolbar};
+    const engine::Size view{size.width, size.height - ShopPageOwner::kHeaderHeight - kToolbar};
     offerList_ = engine::ListView::create(view);
     offerList_->setName("offerList");
     offerList_->setItemSize({view.width, kRowHeight});
@@ -156,7 +156,7 @@ void ShopMarketPage::buildOwnView() {
     ownView_->setVisible(false);
     addChild(ownView_);
     std::weak_ptr<engine::Node> weak = weak_from_this();
-    const float y = size.height - LayerShop::kHeaderHeight - kToolbar / 2;
+    const float y = size.height - ShopPageOwner::kHeaderHeight - kToolbar / 2;
     auto back = pushButton(dialog::kBlueButton, "返回", {80, 44}, "back", [weak] {
         if (auto p = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock())) p->showOffers();
     });
@@ -171,7 +171,7 @@ void ShopMarketPage::buildOwnView() {
     refresh->setPosition({size.width - 50, y});
     ownView_->addChild(refresh, 2);
 
-    const engine::Size view{size.width, size.height - LayerShop::kHeaderHeight - kToolbar};
+    const engine::Size view{size.width, size.height - ShopPageOwner::kHeaderHeight - kToolbar};
     ownList_ = engine::ListView::create(view);
     ownList_->setName("ownList");
     ownList_->setItemSize({view.width, kRowHeight});
@@ -200,7 +200,7 @@ void ShopMarketPage::openChoiceMode() {
     auto s = shop();
     if (!s) return;
     std::weak_ptr<engine::Node> weak = weak_from_this();
-    s->addChild(LayerChoiceMode::create([weak](int position) {
+    s->shopNode().addChild(LayerChoiceMode::create([weak](int position) {
                     auto p = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock());
                     auto owner = p ? p->shop() : nullptr;
                     if (!owner) return;
@@ -214,7 +214,7 @@ void ShopMarketPage::getJBData(int page, bool afresh) {
     auto s = shop();
     if (!s) return;
     if (!s->jbjyDataIsSelect && !afresh) return;
-    UILoading::create(*s, UILoading::Params{std::string()}, TAG::WAITING, LayerShop::kWaitingDepth);
+    UILoading::create(s->shopNode(), UILoading::Params{std::string()}, TAG::WAITING, ShopPageOwner::kWaitingDepth);
     const std::string url = httpUrl("JINBI_INTER_URL") + "&page=" + std::to_string(page) +
                             "&num=" + std::to_string(kPageSize) + "&type=" + std::to_string(s->choiceIndex);
     std::weak_ptr<engine::Node> weak = weak_from_this();
@@ -229,7 +229,7 @@ void ShopMarketPage::getJBData(int page, bool afresh) {
 void ShopMarketPage::takeOfferPage(int page, bool afresh, const engine::HttpResponse& event) {
     auto owner = shop();
     if (!owner || !parent()) return;
-    owner->removeChildByTag(TAG::WAITING);
+    owner->shopNode().removeChildByTag(TAG::WAITING);
     if (!completed(event)) {
         utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
         return;
@@ -277,7 +277,7 @@ void ShopMarketPage::drawOffers(int page, bool afresh) {
             auto self = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock());
             if (!self) return;
             if (top >= 0) self->offerList_->jumpToItem(static_cast<std::size_t>(top));
-            if (auto owner = self->shop()) owner->removeChildByTag(TAG::WAITING);
+            if (auto owner = self->shop()) owner->shopNode().removeChildByTag(TAG::WAITING);
         },
         kScrollDelay);
 }
@@ -325,22 +325,22 @@ void ShopMarketPage::pressBuy(const json& offer) {
         return;
     }
     std::weak_ptr<engine::Node> weak = weak_from_this();
-    s->addChild(LayerShopDialog::create(Language::format("JBJY_GOLDSELL_NOTICE9", textOf(offer, "diamond"),
+    s->shopNode().addChild(LayerShopDialog::create(Language::format("JBJY_GOLDSELL_NOTICE9", textOf(offer, "diamond"),
                                                          utils::transNumber(whole(offer, "gold"), 2)),
                                         LayerShopDialog::kConfirm,
                                         [weak, offer] {
                                             if (auto p = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock())) p->buy(offer);
                                         }),
-                LayerShop::kWindowDepth);
+                ShopPageOwner::kWindowDepth);
 }
 
 void ShopMarketPage::buy(const json& offer) {
     OrderPost post{"JINBI_BUY_URL", buying, "a market purchase", true};
-    sendOrder(offer, post, [](ShopMarketPage* self, LayerShop* owner, const json& reply) {
+    sendOrder(offer, post, [](ShopMarketPage* self, ShopPageOwner* owner, const json& reply) {
         const auto status = utils::wholeField(reply, "status");
         if (status == -1) {
-            if (owner) owner->addChild(LayerShopDialog::create(textOf(reply, "desc"), LayerShopDialog::kNotice),
-                                       LayerShop::kWindowDepth);
+            if (owner) owner->shopNode().addChild(LayerShopDialog::create(textOf(reply, "desc"), LayerShopDialog::kNotice),
+                                       ShopPageOwner::kWindowDepth);
             return;
         }
         if (status != 1) return;
@@ -354,14 +354,14 @@ void ShopMarketPage::buy(const json& offer) {
             return;
         }
         std::weak_ptr<engine::Node> weak = self->weak_from_this();  // shown: the page is there
-        owner->addChild(LayerShopDialog::create(Language::format("JBJY_GOLDSELL_NOTICE15", textOf(reply, "diamond"),
+        owner->shopNode().addChild(LayerShopDialog::create(Language::format("JBJY_GOLDSELL_NOTICE15", textOf(reply, "diamond"),
                                                                  utils::transNumber(whole(reply, "gold"), 2)),
                                                 LayerShopDialog::kNotice,
                                                 [weak] {
                                                     if (auto p = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock()))
                                                         p->getJBData(1, true);
                                                 }),
-                        LayerShop::kWindowDepth);
+                        ShopPageOwner::kWindowDepth);
         owner->refurbishVm();
     });
 }
@@ -379,8 +379,8 @@ void ShopMarketPage::sendOrder(const json& offer, const OrderPost& post, OrderRe
         return;
     }
     post.inFlight = true;
-    UILoading::create(*s, UILoading::Params{std::string(Language::get("JBJY_GOLDSELL_NOTICE10"))}, TAG::WAITING,
-                      LayerShop::kWaitingDepth);
+    UILoading::create(s->shopNode(), UILoading::Params{std::string(Language::get("JBJY_GOLDSELL_NOTICE10"))}, TAG::WAITING,
+                      ShopPageOwner::kWaitingDepth);
     std::weak_ptr<engine::Node> weak = weak_from_this();
     bool& inFlight = post.inFlight;
     const bool failureToastWhileShown = post.failureToastOnlyWhileShown;
@@ -390,8 +390,8 @@ void ShopMarketPage::sendOrder(const json& offer, const OrderPost& post, OrderRe
             inFlight = false;
             auto self = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock());
             auto owner = self ? self->shop() : nullptr;
-            const bool shown = owner && owner->parent();
-            if (owner) owner->removeChildByTag(TAG::WAITING);
+            const bool shown = owner && owner->shopNode().parent();
+            if (owner) owner->shopNode().removeChildByTag(TAG::WAITING);
             if (!completed(event)) {
                 if (shown || !failureToastWhileShown) utils::showToast(utils::postFailureText(event));
                 askWealth();
@@ -423,7 +423,7 @@ void ShopMarketPage::getMyJBData() {
     auto s = shop();
     if (!s) return;
     s->myjbjydata.clear();
-    UILoading::create(*s, UILoading::Params{std::string()}, TAG::WAITING, LayerShop::kWaitingDepth);
+    UILoading::create(s->shopNode(), UILoading::Params{std::string()}, TAG::WAITING, ShopPageOwner::kWaitingDepth);
     s->failTime = 0;
     requestOwnOffers();
 }
@@ -442,11 +442,11 @@ void ShopMarketPage::requestOwnOffers() {
                     self->requestOwnOffers();
                     return;
                 }
-                owner->removeChildByTag(TAG::WAITING);
+                owner->shopNode().removeChildByTag(TAG::WAITING);
                 utils::showToast(std::string(Language::get("HTTP_CONNECT_ERROR_NOTICE")));
                 return;
             }
-            owner->removeChildByTag(TAG::WAITING);
+            owner->shopNode().removeChildByTag(TAG::WAITING);
             owner->myjbjydata.clear();
             shop::ListReply list = shop::readList(event.body);
             if (list.kind == shop::ListReply::Kind::Entries) owner->myjbjydata = std::move(list.entries);
@@ -491,17 +491,17 @@ void ShopMarketPage::pressTakeOff(const json& offer) {
     auto s = shop();
     if (!s) return;
     std::weak_ptr<engine::Node> weak = weak_from_this();
-    s->addChild(LayerShopDialog::create(std::string(Language::get("JBJY_GOLDSELL_NOTICE13")), LayerShopDialog::kConfirm,
+    s->shopNode().addChild(LayerShopDialog::create(std::string(Language::get("JBJY_GOLDSELL_NOTICE13")), LayerShopDialog::kConfirm,
                                         [weak, offer] {
                                             if (auto p = std::dynamic_pointer_cast<ShopMarketPage>(weak.lock()))
                                                 p->takeOff(offer);
                                         }),
-                LayerShop::kWindowDepth);
+                ShopPageOwner::kWindowDepth);
 }
 
 void ShopMarketPage::takeOff(const json& offer) {
     OrderPost post{"MY_JINBI_OFF_URL", takingOff, "a take-off", false};
-    sendOrder(offer, post, [](ShopMarketPage* self, LayerShop* owner, const json& reply) {
+    sendOrder(offer, post, [](ShopMarketPage* self, ShopPageOwner* owner, const json& reply) {
         const auto status = utils::wholeField(reply, "status");
         if (status == -1 || status == 1) utils::showToast(textOf(reply, "desc"));
         if (status != 1) return;

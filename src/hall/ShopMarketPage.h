@@ -24,7 +24,7 @@
 #include <engine/HttpClient.h>
 #include <engine/ListView.h>
 
-class LayerShop;
+class ShopPageOwner;
 
 class ShopMarketPage : public engine::Node {
 public:
@@ -39,8 +39,8 @@ public:
     static constexpr const char* kBuyText = "购 买";
     static constexpr const char* kNoOrderText = "该商品暂时无法购买";
 
-    static std::shared_ptr<ShopMarketPage> create(engine::Size size, const std::shared_ptr<LayerShop>& shop);
-    ShopMarketPage(engine::Size size, std::weak_ptr<LayerShop> shop);
+    static std::shared_ptr<ShopMarketPage> create(engine::Size size, const std::shared_ptr<ShopPageOwner>& shop);
+    ShopMarketPage(engine::Size size, std::weak_ptr<ShopPageOwner> shop);
 
     // Requests offer page `page`; afresh restarts the list at page 1.
     void getJBData(int page, bool afresh);
@@ -78,7 +78,7 @@ private:
         const char* what;
         bool failureToastOnlyWhileShown;
     };
-    using OrderReply = std::function<void(ShopMarketPage* self, LayerShop* shown, const nlohmann::json& reply)>;
+    using OrderReply = std::function<void(ShopMarketPage* self, ShopPageOwner* shown, const nlohmann::json& reply)>;
     void sendOrder(const nlohmann::json& offer, const OrderPost& post, OrderReply onReply);
     void buildOfferView();
     void buildOwnView();
@@ -89,9 +89,9 @@ private:
     void onOfferRowShown(std::size_t index);
     void setFilterLabel();
     void requestOwnOffers();
-    std::shared_ptr<LayerShop> shop() const { return shop_.lock(); }
+    std::shared_ptr<ShopPageOwner> shop() const { return shop_.lock(); }
 
-    std::weak_ptr<LayerShop> shop_;
+    std::weak_ptr<ShopPageOwner> shop_;
     engine::NodePtr offerView_, ownView_;
     std::shared_ptr<engine::ListView> offerList_, ownList_;
     engine::NodePtr emptyLabel_;

@@ -10,7 +10,7 @@
 #include "WordsFilters.h"
 #include "framework_extend/StringHelpers.h"
 #include "game.h"
-#include "hundredTable/LayerHundredTable.h"
+#include "hundredTable/HundredTableView.h"
 #include "net/Net.h"
 #include "utils/Avatar.h"
 #include "utils/LogPost.h"
@@ -30,17 +30,17 @@ bool blank(const std::string& text) {
 
 }  // namespace
 
-std::shared_ptr<LayerHundredChat> LayerHundredChat::create(const std::shared_ptr<LayerHundredTable>& parent) {
+std::shared_ptr<LayerHundredChat> LayerHundredChat::create(const std::shared_ptr<HundredTableView>& parent) {
     if (!game.tipLayer) return nullptr;
     auto panel = std::make_shared<LayerHundredChat>(parent);
     game.tipLayer->addChild(panel, kZ);
     return panel;
 }
 
-LayerHundredChat::LayerHundredChat(const std::shared_ptr<LayerHundredTable>& parent)
+LayerHundredChat::LayerHundredChat(const std::shared_ptr<HundredTableView>& parent)
     : DialogFrame(120, kPanel), parent_(parent) {
     setName("LayerHundredChat");
-    if (parent && !parent->chatData.is_array()) parent->chatData = json::array();
+    if (parent && !parent->chatLines().is_array()) parent->chatLines() = json::array();
     const engine::Vec2 c = centre();
     history_ = engine::ScrollView::create({kPanel.width - 30, kPanel.height - 90});
     history_->setName("chatHistory");
@@ -86,14 +86,14 @@ void LayerHundredChat::showRecord() {
     engine::Node& inner = history_->innerContainer();
     inner.removeAllChildren();
     rows_ = 0;
-    if (!parent || !parent->chatData.is_array()) return;
+    if (!parent || !parent->chatLines().is_array()) return;
     const float width = history_->contentSize().width;
     struct Row {
         engine::NodePtr node;
         float height;
     };
     std::vector<Row> rows;
-    for (const json& line : parent->chatData) {
+    for (const json& line : parent->chatLines()) {
         if (!line.is_array() || line.size() < 4) continue;
         const std::string content = line[2].is_string() ? line[2].get<std::string>() : std::string();
         auto row = engine::Node::create();
@@ -135,6 +135,6 @@ void LayerHundredChat::showRecord() {
 }
 
 void LayerHundredChat::onOutsideTap() {
-    if (auto parent = parent_.lock()) parent->chat = nullptr;
+    if (auto parent = parent_.lock()) parent->chatClosed();
     close();
 }

@@ -14,7 +14,7 @@
 
 #include "dialog/DialogFrame.h"
 
-class LayerHundredTable;
+class HundredTableView;
 
 class LayerHundredChat : public dialog::DialogFrame {
 public:
@@ -24,8 +24,8 @@ public:
     static constexpr int kLogType = 6;
     static constexpr int kLineWidth = 18;
 
-    static std::shared_ptr<LayerHundredChat> create(const std::shared_ptr<LayerHundredTable>& parent);
-    explicit LayerHundredChat(const std::shared_ptr<LayerHundredTable>& parent);
+    static std::shared_ptr<LayerHundredChat> create(const std::shared_ptr<HundredTableView>& parent);
+    explicit LayerHundredChat(const std::shared_ptr<HundredTableView>& parent);
 
     void showRecord();
     void send();
@@ -37,7 +37,7 @@ protected:
     void onOutsideTap() override;
 
 private:
-    std::weak_ptr<LayerHundredTable> parent_;
+    std::weak_ptr<HundredTableView> parent_;
     std::shared_ptr<engine::EditBox> box_;
     std::shared_ptr<engine::ScrollView> history_;
     std::optional<std::string> confirmed_;

@@ -7,7 +7,7 @@
 
 #include "LanguageConfig.h"
 #include "game.h"
-#include "hundredTable/LayerHundredTable.h"
+#include "hundredTable/HundredTableView.h"
 #include "net/Net.h"
 
 namespace {
@@ -98,7 +98,7 @@ void LayerHundredHelp1::buildLeaveNotice(bool seated) {
     };
     std::vector<Choice> choices;
     choices.push_back({kBackText, [](LayerHundredHelp1& d) {
-                           auto table = std::dynamic_pointer_cast<LayerHundredTable>(d.parent_.lock());
+                           auto table = std::dynamic_pointer_cast<HundredTableView>(d.parent_.lock());
                            d.close();
                            if (table)
                                table->requestLeave();

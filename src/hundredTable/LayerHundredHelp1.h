@@ -3,7 +3,7 @@
 // themselves under `tipLayer` of `game` at z 999 and close on a tap outside their box.
 //
 // The leave notice offers "返回大厅", then "站起" only for a seated player, then "取消".
-// "返回大厅" asks the table to leave (LayerHundredTable::requestLeave); "站起" asks the server
+// "返回大厅" asks the table to leave (HundredTableView::requestLeave); "站起" asks the server
 // for the seat to be given up.
 
 #include <memory>

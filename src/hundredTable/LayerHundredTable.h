@@ -25,8 +25,9 @@
 
 #include "MainLayer.h"
 #include "hundredTable/HundredBets.h"
+#include "hundredTable/HundredTableView.h"
 
-class LayerHundredTable : public MainLayer {
+class LayerHundredTable : public MainLayer, public HundredTableView {
 public:
     static constexpr const char* kInitialTimeTip = "下注剩余时间:";
     static constexpr const char* kSecondsSuffix = "秒";
@@ -132,7 +133,9 @@ public:
     void openLeaveNotice(bool seated);
     // The leave notice's "返回大厅": asks the server to leave; without a snapshot (an entry
     // that never came through) the player goes to the lobby at once.
-    void requestLeave();
+    void requestLeave() override;
+    nlohmann::json& chatLines() override { return chatData; }
+    void chatClosed() override { chat = nullptr; }
     void backToHall();
 
     // Empties the table for a new round.

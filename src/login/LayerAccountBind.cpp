@@ -10,7 +10,7 @@
 #include "login/AccountForm.h"
 #include "net/Net.h"
 #include "tq_framework/net/HTTP.h"
-#include "user/FriendScreens.h"
+#include "user/ProfileView.h"
 #include "utils/Account.h"
 #include "utils/CachedLists.h"
 #include "utils/PlayerValues.h"
@@ -29,14 +29,14 @@ std::string bindReward() {
 }  // namespace
 
 std::shared_ptr<LayerAccountBind> LayerAccountBind::create(int kind, std::function<void()> callback,
-                                                           std::shared_ptr<LayerMyInfo> parent) {
+                                                           std::shared_ptr<ProfileView> parent) {
     auto layer = std::make_shared<LayerAccountBind>(kind, std::move(callback), std::move(parent));
     layer->build();
     return layer;
 }
 
 LayerAccountBind::LayerAccountBind(int /*kind: no effect*/, std::function<void()> callback,
-                                   std::shared_ptr<LayerMyInfo> parent)
+                                   std::shared_ptr<ProfileView> parent)
     : DialogFrame(150, kPanelSize), callback_(std::move(callback)), parent_(parent) {}
 
 void LayerAccountBind::build() {

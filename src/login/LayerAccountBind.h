@@ -12,7 +12,7 @@
 
 #include "dialog/DialogFrame.h"
 
-class LayerMyInfo;
+class ProfileView;
 
 class LayerAccountBind : public dialog::DialogFrame {
 public:
@@ -21,8 +21,8 @@ public:
     static constexpr const char* kEmptyText = "输入不能为空";
 
     static std::shared_ptr<LayerAccountBind> create(int kind, std::function<void()> callback,
-                                                    std::shared_ptr<LayerMyInfo> parent);
-    LayerAccountBind(int kind, std::function<void()> callback, std::shared_ptr<LayerMyInfo> parent);
+                                                    std::shared_ptr<ProfileView> parent);
+    LayerAccountBind(int kind, std::function<void()> callback, std::shared_ptr<ProfileView> parent);
 
     void bindAccount(const std::string& account, const std::string& password);
     // Signs the data (field "sig_") and posts its JSON as the form field "data"; the callback
@@ -43,7 +43,7 @@ private:
     void onBound(int result, const std::string& account, const std::string& password);
 
     std::function<void()> callback_;
-    std::weak_ptr<LayerMyInfo> parent_;
+    std::weak_ptr<ProfileView> parent_;
     std::shared_ptr<engine::EditBox> accountBox_, passwordBox_;
     std::shared_ptr<engine::Button> bindBtn_, exitBtn_;
     std::string account_, password_, title_;

@@ -11,7 +11,7 @@
 #include "game.h"
 #include "login/AccountForm.h"
 #include "net/Net.h"
-#include "user/FriendScreens.h"
+#include "user/ProfileView.h"
 #include "utils/Account.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
@@ -47,14 +47,14 @@ struct LayerAccountUpdate::Pending {
     std::optional<int> nickResult, infoResult;
 };
 
-std::shared_ptr<LayerAccountUpdate> LayerAccountUpdate::create(std::shared_ptr<LayerMyInfo> parent,
+std::shared_ptr<LayerAccountUpdate> LayerAccountUpdate::create(std::shared_ptr<ProfileView> parent,
                                                                std::shared_ptr<Texts> texts) {
     auto layer = std::make_shared<LayerAccountUpdate>(std::move(parent), std::move(texts));
     layer->build();
     return layer;
 }
 
-LayerAccountUpdate::LayerAccountUpdate(std::shared_ptr<LayerMyInfo> parent, std::shared_ptr<Texts> texts)
+LayerAccountUpdate::LayerAccountUpdate(std::shared_ptr<ProfileView> parent, std::shared_ptr<Texts> texts)
     : DialogFrame(150, kPanelSize), parent_(parent), texts_(std::move(texts)) {
     if (!texts_)
         texts_ = std::make_shared<Texts>(

@@ -17,7 +17,7 @@
 
 #include "dialog/DialogFrame.h"
 
-class LayerMyInfo;
+class ProfileView;
 
 class LayerAccountUpdate : public dialog::DialogFrame {
 public:
@@ -35,9 +35,9 @@ public:
     static constexpr const char* kSavedText = "修改个人信息成功！";
     static constexpr const char* kInvalidText = "输入内容含有无效字符";
 
-    static std::shared_ptr<LayerAccountUpdate> create(std::shared_ptr<LayerMyInfo> parent,
+    static std::shared_ptr<LayerAccountUpdate> create(std::shared_ptr<ProfileView> parent,
                                                       std::shared_ptr<Texts> texts = nullptr);
-    LayerAccountUpdate(std::shared_ptr<LayerMyInfo> parent, std::shared_ptr<Texts> texts);
+    LayerAccountUpdate(std::shared_ptr<ProfileView> parent, std::shared_ptr<Texts> texts);
 
     // The submit: normalises the list, checks it and sends what changed.
     void updateAccount(Texts& texts, int genderIndex);
@@ -56,7 +56,7 @@ private:
     void onReply(const std::shared_ptr<Pending>& pending);
     void release();
 
-    std::weak_ptr<LayerMyInfo> parent_;
+    std::weak_ptr<ProfileView> parent_;
     std::shared_ptr<Texts> texts_;
     std::array<std::shared_ptr<engine::EditBox>, 4> boxes_;
     std::shared_ptr<engine::CheckBox> female_, male_;

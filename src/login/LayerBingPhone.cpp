@@ -7,7 +7,7 @@
 #include "game.h"
 #include "login/AccountForm.h"
 #include "net/Net.h"
-#include "user/FriendScreens.h"
+#include "user/ProfileView.h"
 #include "utils/Account.h"
 #include "utils/InputCheck.h"
 #include "utils/PlayerValues.h"
@@ -35,13 +35,13 @@ std::string bindReward() {
 
 }  // namespace
 
-std::shared_ptr<LayerBingPhone> LayerBingPhone::create(std::shared_ptr<LayerMyInfo> parent) {
+std::shared_ptr<LayerBingPhone> LayerBingPhone::create(std::shared_ptr<ProfileView> parent) {
     auto layer = std::make_shared<LayerBingPhone>(std::move(parent));
     layer->build();
     return layer;
 }
 
-LayerBingPhone::LayerBingPhone(std::shared_ptr<LayerMyInfo> parent)
+LayerBingPhone::LayerBingPhone(std::shared_ptr<ProfileView> parent)
     : DialogFrame(150, kPanelSize), parent_(parent) {}
 
 void LayerBingPhone::build() {

@@ -13,7 +13,7 @@
 #include "dialog/DialogFrame.h"
 #include "login/PhoneCode.h"
 
-class LayerMyInfo;
+class ProfileView;
 
 class LayerBingPhone : public dialog::DialogFrame {
 public:
@@ -21,8 +21,8 @@ public:
     static constexpr int kInfoDepth = 1999;
     static constexpr int kAccountBoundTask = 3;
 
-    static std::shared_ptr<LayerBingPhone> create(std::shared_ptr<LayerMyInfo> parent);
-    explicit LayerBingPhone(std::shared_ptr<LayerMyInfo> parent);
+    static std::shared_ptr<LayerBingPhone> create(std::shared_ptr<ProfileView> parent);
+    explicit LayerBingPhone(std::shared_ptr<ProfileView> parent);
 
     // Sends the SMS request for binding (type 1).
     void post(const std::string& uid, const std::string& phone);
@@ -40,7 +40,7 @@ private:
     void build();
     void onBound(int result, const std::string& phone, const std::string& password);
 
-    std::weak_ptr<LayerMyInfo> parent_;
+    std::weak_ptr<ProfileView> parent_;
     std::shared_ptr<phone_code::CodeButton> verifyBtn_;
     std::shared_ptr<engine::EditBox> phoneBox_, passwordBox_, codeBox_;
     std::shared_ptr<engine::Button> confirmBtn_;

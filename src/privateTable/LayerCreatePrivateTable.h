@@ -9,18 +9,9 @@
 
 #include "dialog/DialogFrame.h"
 #include "engine/EditBox.h"
-#include "net/NetPrivate.h"
-
-namespace Language_private {
-inline constexpr const char* CREATE_TITLE = "创建房间";
-inline constexpr const char* CREATE_TABLE_NAME = "房间名称";
-inline constexpr const char* CREATE = "创  建";
-inline constexpr const char* CANCEL_CREATE = "取  消";
-}  // namespace Language_private
+#include "privateTable/PrivateCreation.h"
 
 namespace privateTable {
-
-using Values = NetPrivate::PrivateRoomSettings;
 
 std::string ownNickname();  // "" when the player record has none
 

@@ -6,7 +6,7 @@
 
 #include "dialog/DialogFrame.h"
 #include "engine/CheckBoxGroup.h"
-#include "privateTable/LayerCreatePrivateTable.h"
+#include "privateTable/PrivateCreation.h"
 
 class LayerEstablish : public dialog::DialogFrame {
 public:

@@ -9,14 +9,13 @@
 #include <engine/Sprite.h>
 
 #include "JavaUtils.h"
-#include "MyApp.h"
 #include "const.h"
 #include "framework_extend/NodeEx.h"
 #include "game.h"
-#include "init.h"
 #include "startupdate/ChannelConfig.h"
 #include "startupdate/DialogBack.h"
 #include "startupdate/Installer.h"
+#include "startupdate/SplashHooks.h"
 #include "startupdate/StartupTexts.h"
 #include "update/LayerLoading.h"
 #include "update/LayerUpdate.h"
@@ -54,13 +53,6 @@ bool updating(const nlohmann::json& answer) {
 }
 
 }  // namespace
-
-void endApplication() {
-    if (app && app->hooks.exit)
-        app->hooks.exit();
-    else
-        engine::Director::instance().end();
-}
 
 std::shared_ptr<SceneSplash> SceneSplash::create() { return std::make_shared<SceneSplash>(); }
 
@@ -124,7 +116,7 @@ void LayerSplash::initView() {
             if (type == engine::Widget::TouchEventType::Ended || type == engine::Widget::TouchEventType::Canceled)
                 sender.setOpacity(255);
         });
-        thirdLoginBtn->setClickCallback([](engine::Widget&) { init::hooks().threeLogin(init::_threeLogin); });
+        thirdLoginBtn->setClickCallback([](engine::Widget&) { splash::hooks().externalLogin(); });
         addChild(thirdLoginBtn, 999);
 
         auto loading = display::newTTFLabel("加载中", 20);
@@ -192,9 +184,9 @@ void LayerSplash::onLoadResultEvent_(int /*code*/) {
     if (game.currentScene) return;
     // However fast the login answers, the splash stays until its bar has made this move.
     if (loadingLayer) display::holdSceneChanges(shared_from_this(), kLoginMoveSeconds);
-    if (!startedGame_ && app) {
+    if (!startedGame_ && splash::hooks().startGame) {
         startedGame_ = true;
-        app->startGame();
+        splash::hooks().startGame();
     }
     if (!loadingLayer) return;  // external-login mode shows no progress
     loadDetailLb->setString(std::string(LoadingLanguage::PROGRESS_CONNECT_SUCCESS));

@@ -3,7 +3,7 @@
 // nodes of `game` and its main layer `curLayer`; `currentScene` of `game` stays absent.
 //
 // The layer runs the start-up gate: the channel switches (retried until answered), then the
-// full-package version check, then startGame of the global `app`, once. A forced update stops
+// full-package version check, then the app's startGame (splash::hooks), once. A forced update stops
 // the gate behind the update dialog. Ordinary mode (`LoginThird` "f") shows a progress bar
 // and a status text; any other mode the external-login button and "加载中" with dots.
 //
@@ -21,12 +21,11 @@
 
 #include "MainLayer.h"
 #include "framework_extend/display.h"
+#include "startupdate/SplashHooks.h"
 
 class ChannelConfig;
 class LayerLoading;
 
-// Ends the application (the application object's exit).
-void endApplication();
 
 class LayerSplash : public MainLayer {
 public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include <engine/Audio.h>
 #include <engine/Director.h>
@@ -29,12 +30,25 @@
 #include "table/TableTurn.h"
 #include "table/TableSeats.h"
 #include "table/TableUtils.h"
-#include "user/FriendScreens.h"
+#include "user/PlayerInfoScreen.h"
 #include "utils/Avatar.h"
 #include "utils/Format.h"
 #include "utils/PlayRecord.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
+
+// The table layer keeps these in the base the utilities and view functions read; a second field of the same name
+// in the table layer would hide it from them.
+#define TABLE_UTILS_READS(type, field) \
+    static_assert(std::is_same_v<decltype(&LayerTable::field), type MainLayer::*>, "LayerTable hides " #field);
+TABLE_UTILS_READS(engine::NodePtr, playerNode)
+TABLE_UTILS_READS(engine::NodePtr, myProgress)
+TABLE_UTILS_READS(std::shared_ptr<engine::Label>, waitingNextLabel)
+TABLE_UTILS_READS(bool, inPlaying)
+TABLE_UTILS_READS(nlohmann::json, players)
+TABLE_UTILS_READS(engine::NodePtr, cardStatusNode)
+TABLE_UTILS_READS(engine::NodePtr, myCardTypeSp)
+#undef TABLE_UTILS_READS
 
 namespace {
 

@@ -295,8 +295,7 @@ public:
     std::optional<std::int64_t> tableQuickTime;  // clock second of the last chat message sent here
 
     // --- nodes ------------------------------------------------------------------------------------
-    engine::NodePtr cardStatusNode;
-    engine::NodePtr myCardTypeSp;  // the own hand-type badge
+    // cardStatusNode and myCardTypeSp come with MainLayer: the table's view functions reach them.
     engine::NodePtr cardNode;   // every card sprite of the table
     engine::NodePtr chipNode;   // every chip sprite of the table
     engine::Rect chipArea;      // where chips land

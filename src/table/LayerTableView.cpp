@@ -24,9 +24,8 @@
 #include "net/NET_BANKERROOM_CONFIG.h"
 #include "net/Net.h"
 #include "net/ErrorText.h"
-#include "table/LayerTable.h"
 #include "table/TableUtils.h"
-#include "user/FriendScreens.h"
+#include "user/LayerFriend.h"
 #include "utils/Avatar.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
@@ -371,19 +370,18 @@ void addBankerVmChips(engine::Node& parent, const json& steps, std::function<voi
 }
 
 void addCardType(MainLayer& parent, int location, int cardType) {
-    auto* table = dynamic_cast<LayerTable*>(&parent);
-    if (!table || !table->cardStatusNode) return;
+    if (!parent.cardStatusNode) return;
     auto at = TableUtils::getCardPos(parent, location, 2, false);
     if (!at) {
         ENGINE_LOG(Warn) << "hand-type badge: no card place at location " << location;
         return;
     }
-    if (table->myCardTypeSp) table->myCardTypeSp->removeFromParent();
+    if (parent.myCardTypeSp) parent.myCardTypeSp->removeFromParent();
     auto badge = engine::Sprite::create("#tigger-result0" + std::to_string(cardType) + ".png", {120, 40});
     badge->setScale(0.5f);
     badge->setPosition(at->x, at->y - kCardTypeBelow);
-    table->cardStatusNode->addChild(badge);
-    table->myCardTypeSp = badge;
+    parent.cardStatusNode->addChild(badge);
+    parent.myCardTypeSp = badge;
 }
 
 void addBankerCardType(engine::Node& parent, int location, int cardType, int isWin, const engine::Node* firstCard) {

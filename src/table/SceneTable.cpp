@@ -1,11 +1,13 @@
 #include "table/SceneTable.h"
 
 #include <engine/Audio.h>
+#include <engine/Director.h>
 
 #include "Constants.h"
 #include "framework_extend/display.h"
 #include "game.h"
 #include "table/LayerTable.h"
+#include "table/SceneTableCalls.h"
 
 namespace {
 
@@ -79,6 +81,15 @@ void SceneTable::updateMyInfo() {
 void SceneTable::updatePlayerBtnImg(int location) {
     if (layer_) layer_->updatePlayerBtnImg(location);
 }
+
+namespace table {
+
+void redrawSeatPicture(int location) {
+    if (auto* scene = dynamic_cast<SceneTable*>(engine::Director::instance().runningScene().get()))
+        scene->updatePlayerBtnImg(location);
+}
+
+}  // namespace table
 
 void SceneTable::reEntry() {
     if (layer_) layer_->reEntry();

@@ -26,7 +26,7 @@
 #include "table/TableControl.h"
 #include "table/TableSeats.h"
 #include "table/TableUtils.h"
-#include "user/FriendScreens.h"
+#include "user/LayerUserInfo.h"
 #include "user/LayerGift.h"
 #include "user/LayerInteractive.h"
 #include "utils/PlayRecord.h"

@@ -14,7 +14,7 @@
 #include "table/LayerTable.h"
 #include "table/LayerTableView.h"
 #include "table/TableUtils.h"
-#include "user/FriendScreens.h"
+#include "user/LayerUserInfo.h"
 #include "user/LayerGift.h"
 #include "utils/Avatar.h"
 #include "utils/Format.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <type_traits>
 
 #include "Constants.h"
 #include "MainLayer.h"
@@ -14,21 +13,9 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "game.h"
-#include "table/LayerTable.h"
 #include "utils/Avatar.h"
 #include "utils/Format.h"
 #include "utils/Sound.h"
-
-// The table layer keeps these in the base the utilities read; a second field of the same name
-// in the table layer would hide it from them.
-#define TABLE_UTILS_READS(type, field) \
-    static_assert(std::is_same_v<decltype(&LayerTable::field), type MainLayer::*>, "LayerTable hides " #field);
-TABLE_UTILS_READS(engine::NodePtr, playerNode)
-TABLE_UTILS_READS(engine::NodePtr, myProgress)
-TABLE_UTILS_READS(std::shared_ptr<engine::Label>, waitingNextLabel)
-TABLE_UTILS_READS(bool, inPlaying)
-TABLE_UTILS_READS(nlohmann::json, players)
-#undef TABLE_UTILS_READS
 
 namespace TableUtils {
 namespace {

@@ -15,7 +15,7 @@
 #include "game.h"
 #include "startupdate/DialogBack.h"
 #include "startupdate/Installer.h"
-#include "startupdate/SceneSplash.h"
+#include "startupdate/SplashHooks.h"
 #include "startupdate/StartupTexts.h"
 #include "tq_framework/net/HTTP.h"
 #include "update/LayerLoading.h"

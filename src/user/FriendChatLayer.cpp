@@ -15,7 +15,7 @@
 #include "framework_extend/display.h"
 #include "game.h"
 #include "net/Net.h"
-#include "user/LayerFriend.h"
+#include "user/FriendsView.h"
 #include "utils/Avatar.h"
 #include "utils/CachedLists.h"
 #include "utils/LogPost.h"
@@ -163,8 +163,8 @@ void FriendChatLayer::clearUnread() {
     }
     if (game.curLayer) {
         game.curLayer->setFriendMsgNumString();
-        if (auto friends = std::dynamic_pointer_cast<LayerFriend>(game.curLayer->layerFriend); friends && friends->parent())
-            friends->update(uid_);
+        const engine::NodePtr& open = game.curLayer->layerFriend;
+        if (auto friends = std::dynamic_pointer_cast<FriendsView>(open); friends && open->parent()) friends->update(uid_);
     }
     if (game.unReadFriendChatTipNum.is_object() && game.unReadFriendChatTipNum.contains(key))
         game.unReadFriendChatTipNum[key] = 0;

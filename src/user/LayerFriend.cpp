@@ -12,7 +12,7 @@
 #include "hall/ListScreenFrame.h"
 #include "net/Net.h"
 #include "user/AddFriendGiftLayer.h"
-#include "user/FriendScreens.h"
+#include "user/FriendChatLayer.h"
 #include "user/LayerUserInfo.h"
 #include "utils/Avatar.h"
 #include "utils/CachedLists.h"

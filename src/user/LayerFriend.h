@@ -20,8 +20,9 @@
 #include "engine/Node.h"
 #include "engine/PageView.h"
 #include "engine/ScrollView.h"
+#include "user/FriendsView.h"
 
-class LayerFriend : public engine::Layer {
+class LayerFriend : public engine::Layer, public FriendsView {
 public:
     static constexpr int kRowHeight = 80;
     static constexpr int kFirstBatch = 6;
@@ -51,7 +52,7 @@ public:
     static void onSort(nlohmann::json& list, const std::string& second, const std::string& third = {});
 
     // Refreshes that friend's unread badge; nothing when it has no row yet.
-    virtual void update(std::int64_t uid);
+    void update(std::int64_t uid) override;
 
     // Images of the screen besides the list frame's.
     static constexpr const char* kBoyMark = "texture/friend/sex_boy.png";

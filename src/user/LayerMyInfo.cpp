@@ -16,7 +16,6 @@
 #include "framework_extend/StringHelpers.h"
 #include "framework_extend/display.h"
 #include "game.h"
-#include "hall/LayerHall.h"
 #include "login/LayerAccountUpdate.h"
 #include "login/LayerBingPhone.h"
 #include "login/LayerPwdUpdate.h"
@@ -526,10 +525,7 @@ void LayerMyInfo::addAccountBtn() {
         account->setClickCallback([](engine::Widget&) {
             if (game.tipLayer) game.tipLayer->addChild(LayerPwdUpdate::create(), kPopupZ);
         });
-        if (auto hall = std::dynamic_pointer_cast<LayerHall>(game.curLayer); hall && hall->bindtips) {
-            hall->bindtips->removeFromParent();
-            hall->bindtips.reset();
-        }
+        if (game.curLayer) game.curLayer->removeBindTips();
         setText("gold", utils::transNumber(whole(game.player, "vm"), 2));
     } else {
         account->setClickCallback([weak](engine::Widget&) {

@@ -26,8 +26,9 @@
 #include "engine/Scheduler.h"
 #include "engine/Sprite.h"
 #include "user/PlayerInfoScreen.h"
+#include "user/ProfileView.h"
 
-class LayerMyInfo : public PlayerInfoScreen {
+class LayerMyInfo : public PlayerInfoScreen, public ProfileView {
 public:
     static constexpr float kTabColumn = 150;
     static constexpr float kTitleBar = 65;
@@ -41,10 +42,8 @@ public:
 
     // With a record (anything but null): rebuilds the pages from the own record.
     void updateInfo(const nlohmann::json& record) override;
-    // Rewrites the labels from the own record.
-    virtual void updateMyInfo();
-    // Rebuilds the account buttons from the stored account.
-    virtual void addAccountBtn();
+    void updateMyInfo() override;
+    void addAccountBtn() override;
 
     // The avatar change: the platform's picker, whose file goes to uploadUserIcon.
     void updateIcon();

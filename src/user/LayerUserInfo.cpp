@@ -14,7 +14,7 @@
 #include "framework_extend/StringHelpers.h"
 #include "game.h"
 #include "net/Net.h"
-#include "table/SceneTable.h"
+#include "table/SceneTableCalls.h"
 #include "user/AddFriendGiftLayer.h"
 #include "user/LayerFriendRelevant.h"
 #include "user/LayerGift.h"
@@ -255,9 +255,7 @@ void LayerUserInfo::drawBaseInfo(const json& record) {
     auto avatar = utils::getTablePlayerIcon(utils::AvatarRecord::of(record), [weak, seat](std::optional<bool> shown) {
         auto self = weak.lock();
         if (!self || !shown || !*shown || seat <= 0) return;
-        // Only the card table's scene redraws a seat's picture.
-        if (auto* scene = dynamic_cast<SceneTable*>(engine::Director::instance().runningScene().get()))
-            scene->updatePlayerBtnImg(seat);
+        table::redrawSeatPicture(seat);
     });
     avatar->setAnchorPoint({0, 0});
     if (avatar->contentSize().width > 0) avatar->setScale(100 / avatar->contentSize().width);

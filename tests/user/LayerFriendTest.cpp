@@ -4,6 +4,7 @@
 #include "game.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
+#include "MainLayer.h"
 #include "user/FriendScreens.h"
 #include "user/AddFriendGiftLayer.h"
 #include "user/LayerFriend.h"
@@ -276,6 +277,29 @@ TEST_F(Friends, TheBadgeShowsTheUnreadCountAndHidesAtZero) {
     game.FriendChatTipNum["30000007"] = 4;  // row 8 is not made yet
     screen->update(30000007);
     EXPECT_FALSE(screen->friendRow(30000007));
+}
+
+// The chat knows the friends screen only as the main layer's open `layerFriend`.
+TEST_F(Friends, OpeningAChatClearsThatFriendsBadgeOnTheOpenScreen) {
+    giveFriends(3);
+    open();
+    auto lobby = std::make_shared<MainLayer>();
+    game.curLayer = lobby;
+    lobby->layerFriend = screen;
+    game.FriendChatTipNum["30000001"] = 3;
+    game.totalFriendTipNum = 3;
+    screen->update(30000001);
+    auto badge = [&] {
+        return std::dynamic_pointer_cast<engine::Label>(testsupport::findByName(*screen->friendRow(30000001), "badge"));
+    };
+    ASSERT_TRUE(badge() && badge()->isVisible());
+
+    testsupport::tap(*testsupport::findByName(*screen->friendRow(30000001), "rowHit"));
+    pumpFor(0.2);
+    ASSERT_TRUE(std::dynamic_pointer_cast<FriendChatLayer>(game.FriendChatLayer));
+    EXPECT_EQ(game.totalFriendTipNum, 0);
+    EXPECT_FALSE(badge()->isVisible());
+    game.curLayer.reset();
 }
 
 TEST_F(Friends, FriendEventsRedrawARowOrRebuildTheList) {
