@@ -232,7 +232,7 @@ void LayerLuckdraw::buildTopBar(engine::Size screen) {
         float x;
         std::shared_ptr<engine::Label>* label;
     };
-    const Balance balances[] = {{"texture/luckdraw/icon_gold.png", mid - 250, &goldLabel_},
+    const Balance balances[] = {{"texture/luckdraw/icon_gold.png", mid - 262, &goldLabel_},
                                 {"texture/luckdraw/icon_diamond.png", mid - 60, &diamondLabel_},
                                 {"texture/luckdraw/icon_ticket.png", mid + 110, &ticketLabel_}};
     for (const Balance& b : balances) {

@@ -450,6 +450,9 @@ engine::NodePtr LayerShop::makeTicketCard(const json& goods, std::size_t positio
     card->setName("ticketCard" + std::to_string(position));
     auto name = label(textOf(goods, "names"), 16, {size.width / 2, size.height - 16}, {0.5f, 0.5f});
     name->setName("names");
+    // A long prize name shrinks to the card's width.
+    const float room = size.width - 12;
+    if (name->contentSize().width > room) name->setScale(room / name->contentSize().width);
     card->addChild(name, 2);
     auto picture = shop::mallPicture(textOf(goods, "pic"));
     picture->setName("picture");

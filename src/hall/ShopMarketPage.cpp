@@ -57,7 +57,8 @@ void addAmounts(engine::Node& row, const json& offer, float width) {
     auto amount = label(utils::transNumber(whole(offer, "gold"), 2), 18, {62, y}, {0, 0.5f}, kGoldInk);
     amount->setName("gold");
     row.addChild(amount, 1);
-    auto msg = label(textOf(offer, "msg"), 18, {width * 0.52f, y}, {0, 0.5f});
+    // The seller's words are cut short to the room left of the price.
+    auto msg = label(stringex::getShortName(textOf(offer, "msg"), 8, 6), 18, {width * 0.52f, y}, {0, 0.5f});
     msg->setName("msg");
     row.addChild(msg, 1);
     auto diamond = engine::Sprite::create(kDiamondIcon, {28, 28});

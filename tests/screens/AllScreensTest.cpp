@@ -6,10 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <chrono>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <thread>
 #include <set>
+#include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "Http_url_config.h"
@@ -82,6 +94,11 @@
 #include "pay/LayerThirdDiamond.h"
 #include "pay/PayAlert.h"
 #include "sim/DevServerScripts.h"
+#include "sim/TestHttpServer.h"
+#include "sim/scripts/PullbaScript.h"
+#include "libs/QXByteArray.h"
+#include "net/Net.h"
+#include "table/TableLottery.h"
 #include "sim/operator/LobbyHttp.h"
 #include "support/ArtStage.h"
 #include "support/ScreenInspector.h"
@@ -107,6 +124,30 @@
 #include "user/LayerMyInfo.h"
 #include "utils/CachedLists.h"
 #include "support/GameLayers.h"
+#include "Tag.h"
+#include "components/UILoading.h"
+#include "dialog/PlainScreen.h"
+#include "engine/Device.h"
+#include "engine/NativeHost.h"
+#include "engine/Network.h"
+#include "entertainment/FlashLight.h"
+#include "entertainment/LayerLuckdraw.h"
+#include "entertainment/LayerRunner.h"
+#include "loader/LoadDevice.h"
+#include "loader/LoadScene.h"
+#include "startupdate/DialogBack.h"
+#include "startupdate/SceneSplash.h"
+#include "support/BuildPaths.h"
+#include "support/SceneQuery.h"
+#include "table/LayerComparePlay.h"
+#include "table/LayerLotteryAnim.h"
+#include "table/LayerPayAnim.h"
+#include "table/TableControl.h"
+#include "table/TableReady.h"
+#include "tq_framework/net/HTTP.h"
+#include "update/LayerLoading.h"
+#include "update/LayerUpdate.h"
+#include "user/LayerInteractive.h"
 
 namespace {
 
@@ -132,7 +173,38 @@ const std::set<std::string> contrastStillOpen = {
     "table-broadcast", "table-chat-record", "hundred-table", "hundred-chat", "hundred-leave",
     "hundred-settlement", "hundred-banker-queue", "hundred-pool", "hundred-standing-players", "friend-request",
     "horn-record", "login", "shop-vip", "hundred-leave-seated",
+    // Newer entries of the table, open on their contrast alone:
+    "wheel", "wheel-turning", "wheel-prize", "wheel-ten-prizes", "loader-no-network", "loader-mobile-data",
+    "table-start-countdown", "table-kick-notice", "table-compare", "table-lottery-win", "table-pay-badge",
+    "table-gift-flying", "table-expression-playing", "back-stay-hall-first-pay", "table-lottery-entry",
 };
+
+// Reports of what a screen means to do, each let pass on its screen only: the report's kind,
+// and texts its node's path and the other node's path hold.
+struct IntendedReport {
+    const char* screen;
+    test_support::InspectorReport::Kind kind;
+    const char* node;
+    const char* other;
+};
+const IntendedReport intendedReports[] = {
+    // While free draws remain, a transparent cover over the multiple picker takes its touches
+    // to tell the player that free draws have no multiple.
+    {"wheel", test_support::InspectorReport::Kind::TouchCovered, "CheckBox", "pickerCover"},
+    {"wheel-turning", test_support::InspectorReport::Kind::TouchCovered, "CheckBox", "pickerCover"},
+    // The countdown before a hand stands over the middle of the table, on its own dark strip,
+    // for a second at a time: it covers the room's name there.
+    {"table-start-countdown", test_support::InspectorReport::Kind::TextOverlap, "LayerTable'LayerTable' / TTFLabel",
+     "#10231"},
+};
+
+bool intended(const std::string& screen, const test_support::InspectorReport& r) {
+    for (const IntendedReport& i : intendedReports)
+        if (screen == i.screen && r.kind == i.kind && r.path.find(i.node) != std::string::npos &&
+            r.other.find(i.other) != std::string::npos)
+            return true;
+    return false;
+}
 
 // Long texts and large numbers, as the server may send them.
 constexpr const char* kLongName = "天下无敌的牌王大人";
@@ -209,7 +281,7 @@ void fillGame() {
     game.unReadMailCount = 8;
     CHANNEL_CONFIGS = json::object();
     // Every switch that adds to a screen on: the fullest lists.
-    for (const char* on : {"TICKET_MARKET", "ALIPAY_FLAG", "WECHAT_FLAG", "UNION_PAY", "CREDIT_PAY", "HUAFEI_PAY",
+    for (const char* on : {"TICKET_MARKET", "GOLD_MARKET", "TOOLS_MARKET", "ALIPAY_FLAG", "WECHAT_FLAG", "UNION_PAY", "CREDIT_PAY", "HUAFEI_PAY",
                            "IOSPAY_FLAG", "NOTICE_FLAG", "MORE_BUTTONS_FLAG", "ACTIVITY_FLAG"})
         CHANNEL_CONFIGS[on] = true;
 }
@@ -228,7 +300,8 @@ void fillFriends() {
     for (int i = 0; i < 6; ++i) game.enemyList.push_back(friendRecord(30000001 + i, kLongName, 1));
 }
 
-enum class Base { Plain, Hall, Login, Table, Hundred };
+// What a screen opens over. Own: the screen runs its own scene (start-up).
+enum class Base { Plain, Hall, Login, Table, Hundred, Own };
 
 struct ScreenCase {
     const char* name;
@@ -303,6 +376,108 @@ void rankLists() {
         game.rank["ts" + k] = later;
         game.rank["rank" + k] = kind == 1 ? 3 : 0;
     }
+}
+
+// The stage of the running case, for screens that must be seen part-way through their
+// animation (a turning wheel, a flying gift): `pass` lets that much time go by on its clock.
+test_support::ArtStage* runningStage = nullptr;
+void pass(double seconds) {
+    runningStage->env.director.frame();
+    runningStage->env.clock.advance(seconds);
+    runningStage->env.director.frame();
+}
+
+// The operator's content server of the case, for screens whose lists only come over HTTP.
+std::unique_ptr<test_support::TestHttpServer> contentServer;
+
+// Runs frames on real time as well until `done`, so the content server's replies arrive.
+bool pumpUntil(const std::function<bool()>& done) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < limit) {
+        runningStage->env.clock.advance(1.0 / 30);
+        runningStage->env.director.frame();
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// The desktop host the start-up screens ask (channel, version); one per case.
+std::unique_ptr<engine::DesktopNativeHost> startupHost;
+
+// The splash as it opens the application, after the first seconds; `arrange` scripts the host
+// before the scene starts (a download's answer).
+void runSplash(const std::string& loginThird,
+               const std::function<void(engine::DesktopNativeHost&)>& arrange = nullptr) {
+    LayerUpdate::reset();
+    game.LoginThird = loginThird;
+    game.VerType = "n";
+    VERSION_HOST = "2.2";
+    startupHost = std::make_unique<engine::DesktopNativeHost>(engine::Director::instance().scheduler(),
+                                                              engine::Device::shared());
+    game.nativeHost = startupHost.get();
+    if (arrange) arrange(*startupHost);
+    engine::Director::instance().replaceScene(SceneSplash::create());
+    pass(3);
+}
+
+// The answer of the version check that finds a newer package (forced or not).
+json newerPackage(bool forced) {
+    return {{"host", "2.3"},
+            {"hostUrl", "http://127.0.0.1:1/p.apk"},
+            {"strong_src", "http://127.0.0.1:1/p.apk"},
+            {"strong_flag", forced ? 1 : 0},
+            {"strong_size", 98 * 1024 * 1024},
+            {"strong_md5", "0"},
+            {"Update_msg", "发现新版本%s，安装包%s，现在下载吗？"},
+            {"Max_hot_detail", "更新内容：新的牌桌和大厅，比牌更快，签到转盘每天免费抽奖一次"}};
+}
+
+// The download of a forced update answered by the Android host after a second.
+void androidDownload(engine::DesktopNativeHost& host, const std::string& answer) {
+    engine::Device::shared().setPlatform("android");
+    host.script("common/InstallApkBridge", "downFile", engine::NativeResult{true, nullptr}, json(answer), 1);
+}
+
+// The updater's loading scene at `percent`, with the alert of the updater when one is given.
+NodePtr runLoadScene(int percent, std::optional<loader_device::Alert> alert) {
+    auto scene = LoadScene::create(startupParams(), [] {});
+    engine::Director::instance().replaceScene(scene);
+    pass(0.1);
+    scene->onLoaderEvent("progress", percent);
+    if (!alert) return NodePtr();
+    loader_device::showAlert(*alert);
+    return testsupport::findByName(*scene, LoadScene::kAlertName);
+}
+
+// The lucky wheel with its winners' list filled and nothing asked of a server.
+std::shared_ptr<LayerLuckdraw> openWheel() {
+    for (const char* key : {"BULLWHEEL_URL", "DIAMON_LUCKBULL_URL", "LUCKDRAW_URL", "BULLWHEEL_RECORD_URL"})
+        HTTP_URL_CONFIG.erase(key);
+    game.drawVersion = 2;
+    game.luckdrawResponse = json::array();
+    for (int i = 0; i < 3; ++i)
+        game.luckdrawResponse.push_back(
+            {{"user_id", 30001 + i}, {"headerpic", "0"}, {"nickname", kLongName}, {"wingold", 99'999'999}});
+    auto wheel = LayerLuckdraw::create();
+    onTip(wheel, 99);
+    return wheel;
+}
+
+// The seat record's position on the wire of a location at the table.
+json posOf(int location) { return table_test::runningTable()->seat(location)->value("pos", json()); }
+
+// The stay offer with the largest counts and the longest time text.
+BackStayOffer fullestOffer() {
+    BackStayOffer offer;
+    offer.taskId = 1100;
+    offer.jushu = 99;
+    offer.time = "59分59秒钟";
+    offer.taskNum = 99;
+    offer.activityNum = 99;
+    offer.cb1 = [] {};
+    offer.cb2 = [] {};
+    return offer;
 }
 
 const std::vector<ScreenCase>& screens() {
@@ -391,8 +566,28 @@ const std::vector<ScreenCase>& screens() {
         {"more-menu", Base::Hall, [] { return onTip(LayerMoreDialog::create(nullptr, 0)); }},
         {"shop", Base::Hall, [] { return onTip(LayerShop::create()); }},
         {"shop-vip", Base::Hall, [] { return onTip(LayerShop::create(2)); }},
-        {"shop-items", Base::Hall, [] { return onTip(LayerShop::create(3)); }},
-        {"shop-market", Base::Hall, [] { return onTip(LayerShop::create(4)); }},
+        {"shop-market", Base::Hall,
+         [] {
+             contentServer = std::make_unique<test_support::TestHttpServer>();
+             json offers = json::array();
+             for (int i = 0; i < 12; ++i)
+                 offers.push_back({{"user_id", 30001 + i}, {"nickname", kLongName}, {"gold", 9'999'999'999},
+                                   {"diamond", 99'999}, {"msg", "诚心出售，价格实惠，先到先得"}, {"ordercode", "JB" + std::to_string(i)}});
+             contentServer->route("GET", "/market", test_support::TestHttpReply{200, {}, "text/plain", json{{"msg", offers}}.dump()});
+             HTTP_URL_CONFIG["JINBI_INTER_URL"] = contentServer->url("/market?m=Jinbiinter");
+             auto shop = LayerShop::create(3);
+             onTip(shop);
+             pumpUntil([&] { return !shop->getChildByTag(TAG::WAITING); });
+             return NodePtr(shop);
+         }},
+        {"shop-tickets", Base::Hall,
+         [] {
+             game.jiangquan = json::array();
+             for (int i = 1; i <= 8; ++i)
+                 game.jiangquan.push_back(
+                     {{"id", i}, {"names", "移动话费充值卡" + std::to_string(i * 100) + "元"}, {"nums", i * 999'999}, {"pic", ""}});
+             return onTip(LayerShop::create(4));
+         }},
         {"vip-help", Base::Plain, [] { return onTip(LayerVIPHelp::create()); }},
         {"gold-sell", Base::Plain, [] { return onTip(LayerGoldSell::create(nullptr)); }},
         {"market-history", Base::Plain, [] { return onTip(LayerJJMarketHistory::create()); }},
@@ -681,8 +876,433 @@ const std::vector<ScreenCase>& screens() {
              hundred_test::runningHundred()->openChart();
              return newestPopup();
          }},
+        // --- the lucky wheel ---
+        {"wheel", Base::Plain, [] { return NodePtr(openWheel()); }},
+        {"wheel-turning", Base::Plain,
+         [] {
+             auto wheel = openWheel();
+             wheel->luckdraw(24, 10, false, {});
+             pass(2.5);
+             return NodePtr(wheel);
+         }},
+        {"wheel-prize", Base::Plain,
+         [] {
+             auto wheel = openWheel();
+             auto prize = SpriteFlashLight::create(game.drawConfig["24"], 10, nullptr);
+             wheel->addChild(prize, LayerLuckdraw::kPopupZ);
+             return NodePtr(prize);
+         }},
+        {"wheel-ten-prizes", Base::Plain,
+         [] {
+             auto wheel = openWheel();
+             auto prizes = LayerRunner::create({24, 23, 22, 21, 20, 19, 18, 17, 16, 15}, nullptr);
+             wheel->addChild(prizes, LayerLuckdraw::kPopupZ);
+             return NodePtr(prizes);
+         }},
+        // --- start-up ---
+        {"loader", Base::Own, [] { return runLoadScene(99, std::nullopt); }},
+        {"loader-no-network", Base::Own,
+         [] { return runLoadScene(37, loader_device::Alert{"网络错误", "当前无可用的网络连接，请检查后再重试！", {"重试"}, nullptr}); }},
+        {"loader-mobile-data", Base::Own,
+         [] {
+             return runLoadScene(0, loader_device::Alert{"温馨提示", "发现新的资源包需要下载，建议您立即下载。\n大小：999.99M",
+                                                         {"取消", "下载"}, nullptr});
+         }},
+        {"splash", Base::Own,
+         [] {
+             runSplash("f");
+             return NodePtr();
+         }},
+        {"splash-external-login", Base::Own,
+         [] {
+             runSplash("t");
+             return NodePtr();
+         }},
+        {"splash-exit-prompt", Base::Own,
+         [] {
+             runSplash("f");
+             testsupport::pressBack();
+             auto splash = std::dynamic_pointer_cast<SceneSplash>(engine::Director::instance().runningScene());
+             return splash ? splash->layer()->popview : NodePtr();
+         }},
+        {"update-available", Base::Own,
+         [] {
+             runSplash("f");
+             LayerUpdate::shared()->checkUpdate_(newerPackage(false));
+             pass(5);
+             return NodePtr();
+         }},
+        {"update-size-limit", Base::Own,
+         [] {
+             runSplash("f");
+             engine::Network::shared().setType(engine::NetworkType::Mobile3G);
+             LayerUpdate::shared()->checkUpdate_(newerPackage(true));
+             const auto dialogs =
+                 testsupport::findAll<startupdate::DialogBack>(*engine::Director::instance().runningScene());
+             return dialogs.empty() ? NodePtr() : NodePtr(dialogs.back());
+         }},
+        {"update-downloading", Base::Own,
+         [] {
+             runSplash("f");
+             LayerUpdate::shared()->checkUpdate_(newerPackage(true));
+             pass(10);
+             return NodePtr(LayerUpdate::shared()->loading());
+         }},
+        {"update-ready", Base::Own,
+         [] {
+             runSplash("f", [](engine::DesktopNativeHost& host) {
+                 androidDownload(host, R"({"status":1,"filePath":"/data/update.apk"})");
+             });
+             LayerUpdate::shared()->checkUpdate_(newerPackage(true));
+             pass(1.5);
+             return NodePtr(LayerUpdate::shared()->loading());
+         }},
+        {"update-failed", Base::Own,
+         [] {
+             runSplash("f", [](engine::DesktopNativeHost& host) { androidDownload(host, R"({"status":0})"); });
+             LayerUpdate::shared()->checkUpdate_(newerPackage(true));
+             pass(2);
+             return LayerUpdate::shared()->popview();
+         }},
+        // --- at the card table ---
+        {"table-start-countdown", Base::Table,
+         [] {
+             TableReady::startStartCountdown();
+             return NodePtr();
+         }},
+        {"table-kick-notice", Base::Table,
+         [] {
+             auto* t = table_test::runningTable();
+             const auto seats = t->seatedLocations();
+             TableControl::onKick(*t, {{"pos", posOf(seats[2])}, {"kickname", kLongName}, {"bekickname", kLongName}});
+             return NodePtr();
+         }},
+        {"table-kicked-out", Base::Table,
+         [] {
+             auto* t = table_test::runningTable();
+             TableControl::onKick(*t, {{"pos", posOf(LayerTable::kOwnLocation)}, {"kickname", kLongName}});
+             pass(1);
+             return lastOverlayChild();
+         }},
+        {"table-compare", Base::Table,
+         [] {
+             auto* t = table_test::runningTable();
+             const auto seats = t->seatedLocations();
+             LayerComparePlay::play(*t, LayerTable::kOwnLocation, seats[0] == LayerTable::kOwnLocation ? seats[1] : seats[0],
+                                    LayerTable::kOwnLocation, true);
+             pass(1.9);
+             return NodePtr();
+         }},
+        {"table-lottery-win", Base::Table,
+         [] {
+             game.lotteryInfo["status"] = 0;
+             game.lotteryInfo["cardtype"] = 6;
+             game.lotteryInfo["cards"] = {0x11, 0x21, 0x31};
+             game.lottery["prizeSum"] = 99;
+             game.lottery["lotteryOnwinGot"] = 9'999'999'999;
+             return onTip(LayerLottery::create());
+         },
+         0.8},
+        {"table-pay-badge", Base::Table,
+         [] {
+             game.player["vm"] = 100;
+             LayerPayAnim::addToTable(*table_test::runningTable());
+             return NodePtr();
+         }},
+        {"table-gift-flying", Base::Table,
+         [] {
+             auto* t = table_test::runningTable();
+             const auto seats = t->seatedLocations();
+             onTip(LayerInteractive::create(nullptr, seats[0], seats[2], 4, true, 1));
+             return NodePtr();
+         },
+         0.3},
+        {"table-expression-playing", Base::Table,
+         [] {
+             auto* t = table_test::runningTable();
+             const auto seats = t->seatedLocations();
+             onTip(LayerInteractive::create(nullptr, LayerTable::kOwnLocation, seats[0], 1, false, 0));
+             return NodePtr();
+         },
+         1.2},
+        {"slot-machine-rolling", Base::Plain,
+         [] {
+             Net.create();
+             Net.hooks.showToast = [](const std::string&) {};
+             game.player["vm"] = kRichGold;
+             auto machine = LayerPullBa::create();
+             game.tipLayer->addChild(machine, 99, LayerPullBa::TAG_SLOT_MACHINE);
+             machine->onStart();
+             QXByteArray reply(test_support::pullba_script::beginBody({0x01, 0x1D, 0x2C}, 3, 6, 0));
+             Net.respPullbaBegin(reply);
+             pass(2.5);
+             return NodePtr(machine);
+         }},
+        {"shop-item-mall", Base::Hall, [] { return onTip(LayerShop::create(5)); }},
+        {"table-lottery-entry", Base::Table,
+         [] {
+             TableLottery::initLotteryBtn(*table_test::runningTable());
+             return NodePtr();
+         }},
+        // --- the stay offers on leaving ---
+        {"back-stay-table-wins", Base::Plain, [] { return onTip(LayerBackStay::create(1, nullptr, 2, fullestOffer())); }},
+        {"back-stay-table-online", Base::Plain,
+         [] { return onTip(LayerBackStay::create(1, nullptr, 3, fullestOffer())); }},
+        {"back-stay-table-games", Base::Plain, [] { return onTip(LayerBackStay::create(1, nullptr, 1, fullestOffer())); }},
+        {"back-stay-hall-first-pay", Base::Plain,
+         [] { return onTip(LayerBackStay::create(2, nullptr, 1, fullestOffer())); }},
+        {"back-stay-hall-tasks-activities", Base::Plain,
+         [] { return onTip(LayerBackStay::create(2, nullptr, 2, fullestOffer())); }},
+        {"back-stay-hall-rewards-activities", Base::Plain,
+         [] { return onTip(LayerBackStay::create(2, nullptr, 3, fullestOffer())); }},
+        {"back-stay-hall-rewards", Base::Plain, [] { return onTip(LayerBackStay::create(2, nullptr, 4, fullestOffer())); }},
+        {"back-stay-hall-tasks", Base::Plain, [] { return onTip(LayerBackStay::create(2, nullptr, 5, fullestOffer())); }},
+        // --- overlays ---
+        {"loading-overlay", Base::Plain,
+         [] { return NodePtr(UILoading::create(*game.tipLayer, std::nullopt, TAG::LOADING, 990)); }},
+        {"plain-screen", Base::Plain,
+         [] { return onTip(std::make_shared<dialog::PlainScreen>(std::string("每日活动") + kLongName)); }},
     };
     return all;
+}
+
+// Which entry of the table shows each screen class of the client (a class may be shown by
+// several; one is named). The scan of the sources below finds the classes.
+const std::map<std::string, std::string>& screenOfClass() {
+    static const std::map<std::string, std::string> table = {
+        {"LayerBroadRecord", "horn-record"},
+        {"WidgetBroadCast", "lobby"},
+        {"TableBroadCast", "table-broadcast"},
+        {"UILoading", "loading-overlay"},
+        {"Dialog", "dialog"},
+        {"DialogBack", "dialog-two-buttons"},
+        {"DialogControlBack", "control-dialog"},
+        {"LayerBackStay", "back-stay"},
+        {"LayerChoiceMode", "choice-mode"},
+        {"LayerDialog", "notice-go-there"},
+        {"LayerGoldSell", "gold-sell"},
+        {"LayerJJMarketHistory", "market-history"},
+        {"LayerMoreDialog", "more-menu"},
+        {"LayerPop", "pop"},
+        {"LayerPopInfo", "pop-info"},
+        {"LayerSafeBoxDialog", "bank-notice"},
+        {"LayerSafeBoxTable", "table-withdraw"},
+        {"LayerSettingPwd", "bank-reset"},
+        {"dialog::LayerShare", "share-sheet"},
+        {"dialog::LayerShareDialog", "invite-code"},
+        {"LayerShopDialog", "shop-notice"},
+        {"LayerUnLoginSettingPwd", "forgot-password"},
+        {"LayerVIPHelp", "vip-help"},
+        {"LayerVipDialog", "vip-notice"},
+        {"NoticeBack", "notice-back"},
+        {"dialog::PlainScreen", "plain-screen"},
+        {"SafeBoxPwdBing", "bank-set-password"},
+        {"SafeBoxPwdForgot", "bank-sms-form"},
+        {"SafeBoxPwdUpdate", "bank-change-password"},
+        {"SafeBoxWithdrawPwd", "bank-withdraw-password"},
+        {"UINetTip", "net-tip"},
+        {"SpriteFlashLight", "wheel-prize"},
+        {"LayerLuckdraw", "wheel"},
+        {"LayerLuckdrawHelp", "wheel-help"},
+        {"LayerLuckdrawRecord", "wheel-record"},
+        {"LayerPullBa", "slot-machine"},
+        {"LayerRunner", "wheel-ten-prizes"},
+        {"PullBaHelp", "slot-machine-help"},
+        {"SpritePullSlots", "slot-machine-rolling"},
+        {"UIRollView", "slot-machine-rolling"},
+        {"InvitePage", "task-invite"},
+        {"LayerActivity", "activity"},
+        {"LayerHall", "lobby"},
+        {"LayerHelp", "help-rules"},
+        {"LayerHost", "new-version"},
+        {"LayerLoginRewards", "sign-in"},
+        {"LayerMail", "mail"},
+        {"LayerMyBank", "bank-access"},
+        {"LayerNotice", "notices"},
+        {"LayerRank", "rank-charm"},
+        {"LayerRechargeActivities", "promotion"},
+        {"LayerSetting", "settings"},
+        {"LayerShop", "shop"},
+        {"LayerTask", "task"},
+        {"SceneHall", "lobby"},
+        {"ShopItemPage", "shop-item-mall"},
+        {"ShopMarketPage", "shop-market"},
+        {"ShopVipPage", "shop-vip"},
+        {"LayerHundredChat", "hundred-chat"},
+        {"LayerHundredHelp1", "hundred-rules"},
+        {"LayerHundredJS", "hundred-settlement"},
+        {"LayerHundredList", "hundred-banker-queue"},
+        {"LayerHundredPool", "hundred-pool"},
+        {"LayerOffsitPlayer", "hundred-standing-players"},
+        {"LayerTrendChart", "hundred-trend-chart"},
+        {"LayerHundredTable", "hundred-table"},
+        {"SceneHundredTable", "hundred-table"},
+        {"LoadScene", "loader"},
+        {"LayerAccountBind", "account-bind"},
+        {"LayerAccountManage", "account-manage"},
+        {"LayerAccountUpdate", "profile"},
+        {"LayerBingPhone", "bind-phone"},
+        {"LayerChangePhone", "change-phone"},
+        {"LayerLogin", "login"},
+        {"SceneLogin", "login"},
+        {"LayerPwdForgot", "password-forgot"},
+        {"LayerPwdUpdate", "password-update"},
+        {"LayerFirstPay", "first-pay"},
+        {"LayerPay", "pay-prices"},
+        {"LayerPay2", "pay-single"},
+        {"LayerPaySuccess", "pay-notice"},
+        {"LayerQuickPay", "quick-pay"},
+        {"LayerThirdDiamond", "diamond-list"},
+        {"PayAlert", "pay-alert"},
+        {"LayerCreatePrivateTable", "private-create"},
+        {"LayerEstablish", "private-establish"},
+        {"LayerItemSelect", "private-picker"},
+        {"LayerPrivateCode", "private-password"},
+        {"LayerPrivateList", "private-list"},
+        {"LayerPrivateRecord", "private-record"},
+        {"startupdate::DialogBack", "splash-exit-prompt"},
+        {"LayerSplash", "splash"},
+        {"SceneSplash", "splash"},
+        {"LayerLoading", "update-downloading"},
+        {"LayerAddVm", "table-raise-picker"},
+        {"LayerChat", "table-chat-faces"},
+        {"LayerComparePlay", "table-compare"},
+        {"LayerCompareSelect", "table-compare-picker"},
+        {"LayerLottery", "table-lottery"},
+        {"LayerLotteryAnim", "table-lottery-win"},
+        {"LayerPayAnim", "table-pay-badge"},
+        {"LayerTable", "table-mid-hand"},
+        {"SceneTable", "table-mid-hand"},
+        {"TableLottery::Entry", "table-lottery-entry"},
+        {"AddFriendGiftLayer", "add-friend"},
+        {"FriendChatLayer", "friend-chat"},
+        {"LayerChooseItem", "clear-eggs"},
+        {"LayerFriend", "friends"},
+        {"RowListView", "friends"},
+        {"LayerFriendRelevant", "friend-request"},
+        {"LayerGift", "gift-picker"},
+        {"LayerInteractive", "table-gift-flying"},
+        {"LayerMyInfo", "info-basic"},
+        {"LayerSalesGift", "sell-gifts"},
+        {"LayerUserInfo", "card-other"},
+        {"LayerUserInfo::Panel", "card-other"},
+    };
+    return table;
+}
+
+// Node classes of the client that are not screens of their own, each with why.
+const std::map<std::string, std::string>& notScreens() {
+    static const std::map<std::string, std::string> table = {
+        {"MainLayer", "base of the scenes' main layers; each main layer is in the table"},
+        {"dialog::DialogFrame", "base of the dialogs: dim, box and outside taps"},
+        {"dialog::PanelPopup", "base of the panel popups"},
+        {"pay::PayPopup", "base of the pay popups"},
+        {"PlayerInfoScreen", "base of the own-info, card and shop screens"},
+        {"HundredPanel", "base of the hundred-player table's panels"},
+        {"tq::BaseView", "framework base of views; nothing opens it"},
+        {"tq::TQPushButton", "a button, drawn inside the screens"},
+        {"tq::TQSlider", "a slider, drawn inside the screens"},
+        {"tq::uihelper::GraySprite", "a greyed picture, drawn inside the screens"},
+        {"tq::uihelper::ItemListView", "a list widget, drawn inside the screens"},
+        {"tq::EventProxyWatch", "an invisible node that ties event listeners to a node's life"},
+        {"display::TTFLabel", "a text label, drawn inside the screens"},
+    };
+    return table;
+}
+
+// The runtime class of a node, as the code names it ("dialog::LayerShare").
+std::string classOf(const engine::Node& node) {
+    const char* mangled = typeid(node).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::string n = status == 0 && name ? name.get() : mangled;
+    const std::string anonymous = "(anonymous namespace)::";
+    for (auto at = n.find(anonymous); at != std::string::npos; at = n.find(anonymous)) n.erase(at, anonymous.size());
+    return n;
+}
+
+void classesIn(const engine::Node& node, std::set<std::string>& out) {
+    out.insert(classOf(node));
+    for (const auto& child : node.children()) classesIn(*child, out);
+}
+
+// Reads the sources under `root` and returns every class deriving, directly or through other
+// classes of the client, from a node class of the engine; names are qualified with their
+// namespaces ("startupdate::DialogBack").
+std::set<std::string> screenClassesInSources(const std::string& root) {
+    static const std::set<std::string> engineNodes = {
+        "engine::Node",   "engine::Layer",     "engine::LayerColor", "engine::Scene",      "engine::Sprite",
+        "engine::Label",  "engine::Button",    "engine::ScrollView", "engine::ListView",   "engine::PageView",
+        "engine::Slider", "engine::CheckBox",  "engine::EditBox",    "engine::LoadingBar", "engine::ClippingNode",
+        "engine::Scale9Sprite", "engine::ProgressTimer", "engine::LabelAtlas"};
+    struct Declared {
+        std::string name;
+        std::vector<std::string> bases;
+    };
+    std::vector<Declared> declared;
+    const std::regex head(R"(^\s*(?:class|struct)\s+([A-Za-z_][\w:]*)\s*(?:final\s*)?:([^;{]*)(\{|$))");
+    const std::regex opens(R"(^\s*namespace\s*([\w:]*)\s*\{\s*$)");
+    const std::regex closes(R"(^\}\s*//\s*namespace)");
+    for (const auto& file : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string ext = file.path().extension().string();
+        if (ext != ".h" && ext != ".cpp") continue;
+        std::ifstream in(file.path());
+        std::vector<std::string> spaces;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::smatch m;
+            if (std::regex_search(line, m, opens)) {
+                spaces.push_back(m[1]);
+                continue;
+            }
+            if (std::regex_search(line, closes)) {
+                if (!spaces.empty()) spaces.pop_back();
+                continue;
+            }
+            if (!std::regex_search(line, m, head)) continue;
+            const std::string name = m[1];
+            std::string bases = m[2];
+            // A list of bases may go on over the next lines.
+            for (bool open = m[3] == "{"; !open && std::getline(in, line);) {
+                const auto brace = line.find('{');
+                bases += " " + line.substr(0, brace);
+                open = brace != std::string::npos;
+            }
+            std::string qualified;
+            for (const std::string& s : spaces)
+                if (!s.empty()) qualified += s + "::";
+            Declared d{qualified + name, {}};
+            std::stringstream list(bases);
+            std::string base;
+            while (std::getline(list, base, ',')) {
+                std::stringstream words(base);
+                std::string word, last;
+                while (words >> word)
+                    if (word != "public" && word != "protected" && word != "private" && word != "virtual") last = word;
+                if (!last.empty()) d.bases.push_back(last);
+            }
+            declared.push_back(std::move(d));
+        }
+    }
+    auto unqualified = [](const std::string& n) {
+        const auto at = n.rfind("::");
+        return at == std::string::npos ? n : n.substr(at + 2);
+    };
+    std::set<std::string> nodes, nodeNames;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Declared& d : declared) {
+            if (nodes.count(d.name)) continue;
+            for (const std::string& b : d.bases)
+                if (engineNodes.count(b) || (b.rfind("engine::", 0) != 0 && nodeNames.count(unqualified(b)))) {
+                    nodes.insert(d.name);
+                    nodeNames.insert(unqualified(d.name));
+                    grew = true;
+                    break;
+                }
+        }
+    }
+    return nodes;
 }
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
@@ -690,6 +1310,15 @@ void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 class AllScreens : public ::testing::TestWithParam<ScreenCase> {
 protected:
     void TearDown() override {
+        runningStage = nullptr;
+        tq::HTTP::reset();
+        contentServer.reset();
+        LayerUpdate::reset();
+        loader_device::reset();
+        game.nativeHost = nullptr;
+        startupHost.reset();
+        engine::Device::shared().reset();
+        engine::Network::shared().reset();
         Net.reset();
         display::resetScenes();
         HundredBets::resetChipsData();
@@ -777,6 +1406,10 @@ protected:
                 table->showChatWords(seats[2], 0, "大家好，今天手气怎么样");
                 return true;
             }
+            case Base::Own:
+                env.director.runWithScene(engine::Scene::create());
+                env.director.frame();
+                return true;
             case Base::Hundred: {
                 HundredBets::resetChipsData();
                 SceneHundredTable::registerModule();
@@ -807,6 +1440,7 @@ TEST_P(AllScreens, ShowNothingAPlayerWouldSeeAsWrong) {
     test_support::ArtStage stage;
     ASSERT_TRUE(stage.screen.ready());
     ASSERT_TRUE(enterBase(c.base, stage)) << c.name;
+    runningStage = &stage;
     std::set<const engine::Node*> before;
     collectNodes(*stage.env.director.runningScene(), before);
     NodePtr modal = c.show();
@@ -829,6 +1463,7 @@ TEST_P(AllScreens, ShowNothingAPlayerWouldSeeAsWrong) {
     std::string all, open;
     int faults = 0;
     for (const auto& r : reports) {
+        if (intended(c.name, r)) continue;
         if (r.kind == test_support::InspectorReport::Kind::LowContrast && contrastStillOpen.count(c.name)) {
             open += "\n  " + test_support::describe(r);
             continue;
@@ -838,6 +1473,36 @@ TEST_P(AllScreens, ShowNothingAPlayerWouldSeeAsWrong) {
     }
     if (!open.empty()) std::cout << c.name << ": contrast still open:" << open << "\n";
     EXPECT_EQ(faults, 0) << c.name << ": " << faults << " faults" << all;
+    // The classes this entry stands for in the table of screen classes are really on screen.
+    std::set<std::string> shown;
+    classesIn(*scene, shown);
+    for (const auto& [cls, entry] : screenOfClass()) {
+        if (entry != c.name) continue;
+        EXPECT_TRUE(shown.count(cls)) << c.name << " shows no " << cls;
+    }
+}
+
+// Every class of the client that is a node of the screen (a scene, a layer, a popup, a page of
+// one) is drawn by an entry of the table above, or is one of the few that are not a screen.
+TEST(ScreenTable, CoversEveryScreenClassOfTheClient) {
+    const std::set<std::string> found = screenClassesInSources(std::string(CLIENT_SOURCE_DIR) + "/src");
+    // The scan itself works: it finds screens declared in headers, in namespaces and nested.
+    for (const char* known : {"LayerHall", "startupdate::DialogBack", "dialog::LayerShare", "LayerUserInfo::Panel",
+                              "LayerComparePlay", "LayerTrendChart"})
+        EXPECT_TRUE(found.count(known)) << "the scan misses " << known;
+    std::set<std::string> entries;
+    for (const ScreenCase& c : screens()) entries.insert(c.name);
+    for (const std::string& cls : found) {
+        if (notScreens().count(cls)) continue;
+        const auto it = screenOfClass().find(cls);
+        if (it == screenOfClass().end()) {
+            ADD_FAILURE() << cls << " is a screen class no entry of the table shows";
+            continue;
+        }
+        EXPECT_TRUE(entries.count(it->second)) << cls << ": no entry " << it->second;
+    }
+    for (const auto& [cls, why] : notScreens()) EXPECT_TRUE(found.count(cls)) << "no class " << cls << " left to exclude";
+    for (const auto& [cls, entry] : screenOfClass()) EXPECT_TRUE(found.count(cls)) << "no class " << cls << " in the code";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, AllScreens, ::testing::ValuesIn(screens()),

@@ -87,6 +87,17 @@ const Case kCases[] = {
          scene.addChild(text("地址：北京", 20, {400, faulty ? 274.0f : 240.0f}));
          return NodePtr();
      }},
+    // Side by side on a turned wheel their upright bounds meet though the texts do not.
+    {"two turned texts on one another", Kind::TextOverlap,
+     [](engine::Node& scene, bool faulty) {
+         scene.addChild(picture("panel.png", {400, 240}));
+         for (float x : {380.0f, faulty ? 390.0f : 420.0f}) {
+             auto prize = text("500万金币", 20, {x, 240});
+             prize->setRotation(45);
+             scene.addChild(prize);
+         }
+         return NodePtr();
+     }},
     {"a text running under a button", Kind::TextOverlap,
      [](engine::Node& scene, bool faulty) {
          scene.addChild(picture("panel.png", {400, 240}));

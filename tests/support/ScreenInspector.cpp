@@ -3,8 +3,10 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -150,9 +152,9 @@ bool related(const Node& a, const Node& b) { return &a == &b || hasAncestor(a, b
 // Faded out (or nearly): not something a player reads.
 bool faint(const Node& node) { return node.displayedOpacity() < 40; }
 
-// The box of the drawn text of a label: the measured text aligned in the content box as the
-// label draws it.
-Rect textBox(const engine::Label& label) {
+// The box of the drawn text of a label in its own space: the measured text aligned in the
+// content box as the label draws it.
+Rect localTextBox(const engine::Label& label) {
     const engine::Size box = label.contentSize();
     engine::Size px = box;
     if (auto* r = engine::Director::instance().renderer()) {
@@ -174,7 +176,54 @@ Rect textBox(const engine::Label& label) {
     if (st.hAlign == HA::Right) x = box.width - px.width;
     if (st.vAlign == VA::Center) y = (box.height - px.height) / 2;
     if (st.vAlign == VA::Bottom) y = 0;
-    return label.nodeToWorldTransform().applyToRect({x, y, px.width, px.height});
+    return {x, y, px.width, px.height};
+}
+
+// The upright bounds on screen of the drawn text of a label.
+Rect textBox(const engine::Label& label) { return label.nodeToWorldTransform().applyToRect(localTextBox(label)); }
+
+using Quad = std::array<engine::Vec2, 4>;
+
+// The drawn text of a turned label (the prizes of a turning wheel) as the tilted box it is on
+// screen; nothing for an upright one, whose upright bounds are exact.
+std::optional<Quad> tiltedTextQuad(const Node& node) {
+    const auto* label = dynamic_cast<const engine::Label*>(&node);
+    if (!label) return std::nullopt;
+    const auto m = label->nodeToWorldTransform();
+    if (std::abs(m.b) < 1e-3f && std::abs(m.c) < 1e-3f) return std::nullopt;
+    const Rect r = localTextBox(*label);
+    return Quad{m.apply({r.minX(), r.minY()}), m.apply({r.maxX(), r.minY()}), m.apply({r.maxX(), r.maxY()}),
+                m.apply({r.minX(), r.maxY()})};
+}
+
+Quad quadOf(const Rect& r) {
+    return Quad{engine::Vec2{r.minX(), r.minY()}, engine::Vec2{r.maxX(), r.minY()}, engine::Vec2{r.maxX(), r.maxY()},
+                engine::Vec2{r.minX(), r.maxY()}};
+}
+
+// Whether two convex boxes overlap by more than `margin` points along every axis that could
+// part them (their edge normals).
+bool quadsOverlap(const Quad& p, const Quad& q, float margin) {
+    for (const Quad* shape : {&p, &q})
+        for (int i = 0; i < 2; ++i) {
+            const engine::Vec2 edge{(*shape)[i + 1].x - (*shape)[i].x, (*shape)[i + 1].y - (*shape)[i].y};
+            const float length = std::hypot(edge.x, edge.y);
+            if (length <= 0) continue;
+            const engine::Vec2 axis{-edge.y / length, edge.x / length};
+            auto span = [&axis](const Quad& quad) {
+                float lo = std::numeric_limits<float>::max(), hi = -lo;
+                for (const auto& v : quad) {
+                    const float at = v.x * axis.x + v.y * axis.y;
+                    lo = std::min(lo, at);
+                    hi = std::max(hi, at);
+                }
+                return std::pair{lo, hi};
+            };
+            const auto [p0, p1] = span(p);
+            const auto [q0, q1] = span(q);
+            if (std::min(p1, q1) - std::max(p0, q0) <= margin) return false;
+        }
+    return true;
 }
 
 float worldScaleX(const Node& n) {
@@ -352,6 +401,11 @@ private:
                 if (!r) continue;
                 const float minH = std::min(a.box.size.height, b.box.size.height);
                 if (r->size.width <= 2 || r->size.height <= std::max(2.0f, 0.25f * minH)) continue;
+                // Turned texts: their upright bounds meet more often than the texts do.
+                const auto tiltedA = tiltedTextQuad(*a.drawn->node), tiltedB = tiltedTextQuad(*b.drawn->node);
+                if ((tiltedA || tiltedB) &&
+                    !quadsOverlap(tiltedA ? *tiltedA : quadOf(a.box), tiltedB ? *tiltedB : quadOf(b.box), 2))
+                    continue;
                 report(Kind::TextOverlap, *a.drawn->node, a.box, pathOf(*b.drawn->node), b.box, "texts overlap");
             }
         for (const Text& t : texts_)
