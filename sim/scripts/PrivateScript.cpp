@@ -1,6 +1,7 @@
 #include "sim/scripts/PrivateScript.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
@@ -89,7 +90,8 @@ std::int32_t secondsLeft(State& st, const Entry& table) {
     if (!st.now) return table.expireTime;
     const double now = st.now();
     const double opened = st.openedAt.try_emplace(table.tableId, now).first->second;
-    return static_cast<std::int32_t>(std::max(0.0, table.expireTime - (now - opened)));
+    // Whole seconds, rounded up: a table has none left only once its hours are up.
+    return static_cast<std::int32_t>(std::max(0.0, std::ceil(table.expireTime - (now - opened) - 1e-9)));
 }
 
 void closeExpired(State& st) {
@@ -135,7 +137,8 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         if (std::any_of(st.tables.begin(), st.tables.end(), [&](const Entry& e) { return e.tableName == c->name; }))
             return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(NAME_TAKEN));
         if (c->roomid != kPrivateLevel) return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(ROOM_WRONG));
-        if (c->dizhu <= 0 || c->dingzhu < c->dizhu || c->payHour == 0 || c->payHour > kMostHours ||
+        // A cap of 0 is ten times the base stake.
+        if (c->dizhu <= 0 || (c->dingzhu != 0 && c->dingzhu < c->dizhu) || c->payHour == 0 || c->payHour > kMostHours ||
             (c->payType != 1 && c->payType != 2))
             return s.send(NET_CONFIG::MSG_RESP_APPLY_PWD_TABLE, refusedBody(BAD_RULES));
         if (st.ledger->get(uid).vipLevel < st.creationVip)

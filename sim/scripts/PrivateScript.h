@@ -99,7 +99,8 @@ void closeExpired(State& state);
 // 21 -> 24597 with the page asked for (pages count from 1), or 611 with the table of a room
 // id, each table with the seconds it has left; 19 -> 24595 (the table heads the list; refused
 // with code 9 when the sender owns a table, 5 for a name in use, 3 for a level other than the
-// private one, 8 for rules out of range, 2 below the VIP level, 4 when short of gold, 7 when
+// private one, 8 for rules out of range (no base stake, a cap below it, 0 or over 48 hours, a
+// way of paying other than 1 and 2), 2 below the VIP level, 4 when short of gold, 7 when
 // short of diamonds); 612 -> 613 (the own tables leave the list; refused with code 2 when
 // there is none, 3 while a player sits at it). Without a ledger the script keeps one of its own, opening with 100000 gold and
 // 50 diamonds.
