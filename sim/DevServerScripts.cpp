@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -98,7 +99,35 @@ std::vector<dealing_table::Config> higherTableConfigs() {
     return configs;
 }
 
+dealing_table::Config privateTableConfig(const private_script::Entry& e) {
+    dealing_table::Config c = cardTableConfig();
+    const std::array<std::int32_t, 5> stakes = private_script::stakesOf(e);
+    c.level = Constants::ROOMID::PRIVATE;
+    c.tableId = e.tableId;
+    c.botUidBase = 70'000;
+    for (std::size_t i = 0; i < stakes.size(); ++i) c.vmSteps[i] = static_cast<std::uint32_t>(stakes[i]);
+    c.ante = c.vmSteps[0];
+    c.minRound = std::max(1, e.minRound);
+    c.maxRound = std::max(c.minRound, e.maxRound);
+    c.privateRules = {e.owner, e.expireTime, e.cellVm, stakes[4], e.minRound, e.maxRound, stakes};
+    c.seed = static_cast<std::uint32_t>(40 + e.tableId);
+    const std::uint64_t gold = static_cast<std::uint64_t>(std::max(e.minVm, 0)) + static_cast<std::uint64_t>(stakes[4]) * 60;
+    c.bots = {{.pos = 4, .nickname = "房客小林", .vm = gold},
+              {.pos = 0, .nickname = "阿华", .vm = gold * 2},
+              {.pos = 1, .nickname = "大飞", .vm = gold * 3}};
+    return c;
+}
+
 namespace {
+
+// A whole count of the published configuration's "base" table; none when absent or not one.
+std::optional<std::uint64_t> baseCount(const nlohmann::json& config, const char* key) {
+    const nlohmann::json base = config.value("base", nlohmann::json::object());
+    const nlohmann::json v = base.is_object() ? base.value(key, nlohmann::json()) : nlohmann::json();
+    if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
+    return std::nullopt;
+}
 
 // Where the card table's players say they are from and what they say of themselves.
 const char* const kBotCities[] = {"广东 东莞", "浙江 温州", "北京 朝阳", "上海 浦东", "湖南 长沙"};
@@ -317,6 +346,9 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
             if (room.value("maxRound", nlohmann::json()).is_number_integer())
                 table.maxRound = std::max(1, room["maxRound"].get<int>());
         }
+        // A kick costs and needs what the published configuration says.
+        if (auto gold = baseCount(config, "i")) table.kickGold = *gold;
+        if (auto vip = baseCount(config, "j")) table.kickVip = static_cast<int>(std::min<std::uint64_t>(*vip, 255));
         // Every bot at a table has a card, the newcomers too.
         table.onBotSeated = [players = s.players](const dealing_table::Seat& seat, int pos) {
             (*players)[static_cast<std::int32_t>(seat.uid)] = botCard(seat.uid, seat.nickname, pos, seat.vm);
@@ -324,6 +356,13 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
         s.cardTables.push_back(dealing_table::install(server, ledger, std::move(table), now));
     }
     s.cardTable = s.cardTables.front();
+    {
+        dealing_table::Config privateTable = privateTableConfig(private_script::Entry{});
+        privateTable.onBotSeated = s.cardTables.front()->config().onBotSeated;
+        privateTable.kickGold = s.cardTables.front()->config().kickGold;
+        privateTable.kickVip = s.cardTables.front()->config().kickVip;
+        s.privateCardTable = dealing_table::install(server, ledger, std::move(privateTable), now);
+    }
     {
         // The dealing tables answer their rooms' entries themselves; the router still learns
         // that the player is at a card table, so leaving goes to the card table's answers.
@@ -338,6 +377,29 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
             if (inner) inner(srv, q);
         });
     }
+    // A private table's entry is judged by its script, which seats an admitted player at the
+    // private card table with the table's rules; the bots of a new table come a little later.
+    s.privateTables->now = now;
+    for (const private_script::Entry& e : s.privateTables->tables) private_script::secondsLeft(*s.privateTables, e);
+    if (auto level = baseCount(config, "m"))
+        s.privateTables->creationVip = static_cast<std::uint8_t>(std::min<std::uint64_t>(*level, 255));
+    s.privateTables->seat = [table = s.privateCardTable, router = s.router, tables = std::weak_ptr(s.privateTables),
+                             now](const private_script::Entry& e, int connection, TestGameServer&) {
+        dealing_table::Config c = privateTableConfig(e);
+        c.onBotSeated = table->config().onBotSeated;
+        c.kickGold = table->config().kickGold;
+        c.kickVip = table->config().kickVip;
+        double botsAt = 0;
+        if (auto st = tables.lock(); st && st->openedAt.count(e.tableId))
+            botsAt = st->openedAt[e.tableId] + kPrivateBotsAfter;
+        table->onLeave(table->seatedConnection());  // one private table at a time
+        table->reconfigure(std::move(c), botsAt);
+        router->at[connection] = table_router::Table::Card;
+        table->onEnter(connection);
+    };
+    s.privateTables->occupied = [table = s.privateCardTable](const private_script::Entry& e) {
+        return table->guestSeated() && table->tableId() == e.tableId;
+    };
     private_script::guardEntries(server, s.privateTables);
     installPlayerCards(server, s, ledger, config);
     installChatBot(server, s);

@@ -80,6 +80,9 @@ struct Scripts {
     // The dealing table of every card-table room of the lobby (levels 1, 2, 3 and 7), level 1
     // first, each with bots at the room's stakes; its owner calls tick() on each.
     std::vector<std::shared_ptr<dealing_table::Table>> cardTables;
+    // The card table of every private table (level 4): set up at each entry with the rules the
+    // table was created with and bots at its stakes; its owner calls tick() on it too.
+    std::shared_ptr<dealing_table::Table> privateCardTable;
     // The online reward: 500 gold every 10 minutes, three times.
     std::shared_ptr<online_reward_script::State> onlineReward;
 };
@@ -88,6 +91,12 @@ struct Scripts {
 dealing_table::Config cardTableConfig();
 // The dealing tables of the lobby's other card-table rooms (2, 3, 7), laid out as level 1's.
 std::vector<dealing_table::Config> higherTableConfigs();
+
+// A private table as the dealing table plays it: its id, stakes, rounds and hours, and three
+// bots carrying what the table asks for and more.
+dealing_table::Config privateTableConfig(const private_script::Entry& table);
+// The bots of a new private table sit down this long after its creation.
+inline constexpr double kPrivateBotsAfter = 3;
 
 // Installs every script on the server. `config` is the remote configuration the operator
 // publishes; its horn cost ("base"."h") is what the horn charges.

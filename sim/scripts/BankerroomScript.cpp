@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <span>
 
 #include "libs/QXByteArray.h"
@@ -253,6 +254,34 @@ std::optional<ChatRequest> parseChatRequest(const Bytes& body) {
     });
 }
 
+hundred_rules::View viewOf(State& st, int connection) {
+    hundred_rules::View v;
+    const std::int32_t uid = st.ledger->uidOf(connection);
+    v.state = st.roundState;
+    v.entered = st.atTable;
+    v.isBanker = st.bankerUid != 0 && st.bankerUid == uid;
+    v.queued = std::any_of(st.queue.begin(), st.queue.end(), [&](const QueueEntry& e) { return e.uid == uid; });
+    v.chair = st.ownChair;
+    v.hasBet = std::any_of(st.ownBets.begin(), st.ownBets.end(), [](std::int32_t b) { return b > 0; });
+    v.gold = st.ledger->get(uid).gold;
+    v.bankerGold = st.bankerUid != 0 ? st.ledger->get(st.bankerUid).gold : UINT64_MAX;
+    for (std::int32_t t : st.totals) v.staked += static_cast<std::uint64_t>(std::max(t, 0));
+    return v;
+}
+
+namespace {
+
+using Move = hundred_rules::Move;
+
+// The code of the refusal a test forces, else of the first rule the request breaks.
+std::optional<std::uint8_t> refusalOf(std::optional<std::uint8_t> forced, Move move, const hundred_rules::View& v) {
+    if (forced) return forced;
+    if (const hundred_rules::Rule* rule = hundred_rules::broken(move, v)) return rule->code;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger) {
     auto state = std::make_shared<State>();
     state->ledger = ledger ? std::move(ledger) : std::make_shared<Ledger>(Account{.gold = 1'000'000});
@@ -261,17 +290,16 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
 
     replies.on(ID::MSG_REQ_XZ, [](TestGameServer& s, State& st, const Request& q) {
         auto bet = parseBetRequest(q.body);
-        if (!bet || bet->area >= st.totals.size()) return;
+        if (!bet) return;
         st.bets.push_back(*bet);
-        std::optional<std::uint8_t> refusal = st.refuseBetWith;
-        std::uint64_t left = 0;
-        if (!refusal)
-            refusal = st.ledger->with(st.ledger->uidOf(q.connection), [&](Account& a) -> std::optional<std::uint8_t> {
-                if (bet->amount <= 0 || static_cast<std::uint64_t>(bet->amount) > a.gold) return 2;
-                left = a.gold -= static_cast<std::uint64_t>(bet->amount);
-                return std::nullopt;
-            });
-        if (sentRefusal(s, ID::MSG_RESP_XZ, refusal)) return;
+        hundred_rules::View v = viewOf(st, q.connection);
+        v.area = bet->area;
+        v.chip = bet->chip;
+        v.amount = bet->amount;
+        if (sentRefusal(s, ID::MSG_RESP_XZ, refusalOf(st.refuseBetWith, Move::Bet, v))) return;
+        const std::uint64_t left = st.ledger->with(st.ledger->uidOf(q.connection), [&](Account& a) {
+            return a.gold -= static_cast<std::uint64_t>(bet->amount);
+        });
         st.ownBets[bet->area] += bet->amount;
         st.totals[bet->area] += bet->amount;
         s.send(ID::MSG_RESP_XZ, betAcceptedBody(bet->area, left, bet->amount, st.ownBets, st.totals, st.ownChair));
@@ -279,28 +307,38 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
     replies.on(ID::MSG_REQ_GET_BANKER, [](TestGameServer& s, State& st, const Request& q) {
         auto uid = parseUidRequest(q.body);
         if (!uid) return;
-        if (sentRefusal(s, ID::MSG_RESP_GET_BANKER, st.refuseBankerWith)) return;
-        st.queue.push_back({*uid, st.ledger->get(*uid).gold, 0, st.nickname, st.avatar});
+        hundred_rules::View v = viewOf(st, q.connection);
+        v.sameUid = *uid == st.ledger->uidOf(q.connection);
+        if (sentRefusal(s, ID::MSG_RESP_GET_BANKER, refusalOf(st.refuseBankerWith, Move::JoinQueue, v))) return;
+        st.queue.push_back({*uid, v.gold, st.ledger->get(*uid).vipLevel, st.nickname, st.avatar});
         s.send(ID::MSG_RESP_GET_BANKER, queueJoinedBody(st.queue));
     });
     replies.on(ID::MSG_REQ_CANCEL_BANKER, [](TestGameServer& s, State& st, const Request& q) {
         auto uid = parseUidRequest(q.body);
         if (!uid) return;
-        if (sentRefusal(s, ID::MSG_RESP_CANCEL_BANKER, st.refuseBankerWith)) return;
+        hundred_rules::View v = viewOf(st, q.connection);
+        v.sameUid = *uid == st.ledger->uidOf(q.connection);
+        if (sentRefusal(s, ID::MSG_RESP_CANCEL_BANKER, refusalOf(st.refuseBankerWith, Move::LeaveQueue, v))) return;
+        // A banker stepping down between rounds hands the seat on at the runner's next step.
         std::erase_if(st.queue, [&](const QueueEntry& e) { return e.uid == *uid; });
         s.send(ID::MSG_RESP_CANCEL_BANKER, acceptedBody());
     });
     replies.on(ID::MSG_REQ_APPLYSIT_UP, [](TestGameServer& s, State& st, const Request& q) {
         auto seat = parseSeatRequest(q.body);
         if (!seat) return;
-        if (sentRefusal(s, ID::MSG_RESP_APPLYSIT_DOWN, st.refuseSeatWith)) return;
+        hundred_rules::View v = viewOf(st, q.connection);
+        v.sameUid = seat->uid == st.ledger->uidOf(q.connection);
+        v.askedChair = seat->chair;
+        v.chairTaken = std::any_of(st.seatedBots.begin(), st.seatedBots.end(),
+                                   [&](const SeatedPlayer& p) { return p.chair == seat->chair; });
+        if (sentRefusal(s, ID::MSG_RESP_APPLYSIT_DOWN, refusalOf(st.refuseSeatWith, Move::SitDown, v))) return;
         st.ownChair = seat->chair;
-        const std::uint64_t gold = st.ledger->get(st.ledger->uidOf(q.connection)).gold;
         s.send(ID::MSG_RESP_APPLYSIT_DOWN,
-               seatTakenBody({seat->chair, gold, st.nickname, st.avatar, seat->uid, st.gender}));
+               seatTakenBody({seat->chair, v.gold, st.nickname, st.avatar, seat->uid, st.gender}));
     });
     replies.on(ID::MSG_REQ_APPLYUNSIT_UP, [](TestGameServer& s, State& st, const Request& q) {
-        if (sentRefusal(s, ID::MSG_REQ_APPLYUNSIT_DOWN, st.refuseSeatWith)) return;
+        const hundred_rules::View v = viewOf(st, q.connection);
+        if (sentRefusal(s, ID::MSG_REQ_APPLYUNSIT_DOWN, refusalOf(st.refuseSeatWith, Move::StandUp, v))) return;
         const std::int32_t chair = st.ownChair;
         st.ownChair = -1;
         s.send(ID::MSG_REQ_APPLYUNSIT_DOWN, seatLeftBody(st.ledger->uidOf(q.connection), chair));
@@ -314,8 +352,14 @@ std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Le
         s.send(ID::MSG_RESP_GAME_CHATINFO_DOWN, chatLineBody(chat->uid, st.gender, st.nickname, st.avatar, chat->text));
     });
     replies.on(ID::MSG_NOTIFY_LEAVE_ROOM, [](TestGameServer& s, State& st, const Request& q) {
-        if (sentRefusal(s, ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, st.refuseLeaveWith)) return;
-        s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, seatLeftBody(st.ledger->uidOf(q.connection), st.ownChair));
+        const hundred_rules::View v = viewOf(st, q.connection);
+        if (sentRefusal(s, ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, refusalOf(st.refuseLeaveWith, Move::LeaveTable, v))) return;
+        const std::int32_t uid = st.ledger->uidOf(q.connection);
+        s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, seatLeftBody(uid, st.ownChair));
+        // Whoever leaves gives up the seat and the place in the queue, the banker's included.
+        st.ownChair = -1;
+        st.atTable = false;
+        std::erase_if(st.queue, [&](const QueueEntry& e) { return e.uid == uid; });
     });
     return state;
 }
@@ -388,6 +432,18 @@ RoundRunner::RoundRunner(TestGameServer& server, std::shared_ptr<State> table, R
                           {1, 80'000'000, "机器人乙", "0", 30102, 0},
                           {3, 45'000'000, "机器人丙", "0", 30103, 1}};
     }
+    // Everyone but the own player bets and banks from an account of the ledger.
+    Ledger& ledger = *table_->ledger;
+    auto open = [&ledger](std::int32_t uid, std::uint64_t gold) { ledger.with(uid, [gold](Account& a) { a.gold = gold; }); };
+    for (const SeatedPlayer& bot : settings_.bots) open(bot.uid, bot.vm);
+    open(settings_.banker.uid, settings_.banker.vm);
+    for (const Banker& b : settings_.bankerBots) open(b.uid, b.vm);
+    for (const QueueEntry& q : settings_.queueBots) open(q.uid, q.vm);
+    open(settings_.crowdUid, settings_.crowdGold);
+    house_ = settings_.banker;
+    table_->seatedBots = settings_.bots;
+    table_->atTable = false;
+    table_->roundState = state_;
     deal();
 }
 
@@ -406,12 +462,15 @@ int RoundRunner::secondsLeft() const {
 
 void RoundRunner::advance(double seconds) {
     if (seconds <= 0) return;
+    // A banker who stepped down or left between rounds hands the seat on at once.
+    if (table_->queue.empty() || table_->queue.front().uid != table_->bankerUid)
+        if (nextBanker(false) && table_->atTable) sendBanker();
     elapsed_ += seconds;
     if (state_ == kBetState) {
         betClock_ += seconds;
         while (betClock_ >= 1.0 && state_ == kBetState) {
             betClock_ -= 1.0;
-            if (entered_) botsBet();
+            if (table_->atTable) botsBet();
         }
     }
     // A zero duration still passes through its state, one step per call.
@@ -425,22 +484,56 @@ void RoundRunner::advance(double seconds) {
 
 void RoundRunner::enter(int state) {
     state_ = state;
+    table_->roundState = state;
     betClock_ = 0;
     if (state == 2) {
         deal();
         table_->ownBets = {};
         table_->totals = {};
+        stakes_.clear();
     }
-    if (state == 0 && settings_.bankerEvery > 0 && rounds_ > 0 && rounds_ % settings_.bankerEvery == 0) changeBanker();
-    if (!entered_) return;
+    if (state == 0 && rounds_ > 0) nextBanker(settings_.bankerEvery > 0 && rounds_ % settings_.bankerEvery == 0);
+    if (!table_->atTable) return;
     if (state == 2) server_.send(ID::MSG_NOTIFY_BRC_START, bettingStartsBody(static_cast<std::uint8_t>(secondsLeft())));
     server_.send(ID::MSG_RESP_GAME_STATUS_DOWN, statusBody(state, static_cast<std::uint8_t>(secondsLeft())));
-    if (state == 0) {
-        server_.send(ID::MSG_NOTIFY_BANKER_DATA, bankerBody(settings_.banker));
-        server_.send(ID::MSG_RESP_GAME_BANKLIST_DOWN, bankListBody(table_->queue));
-    }
+    if (state == 0) sendBanker();
     if (state == kRevealState) reveal();
     if (state == kSettleState) settle();
+}
+
+void RoundRunner::sendBanker() {
+    settings_.banker.vm = goldOf(settings_.banker.uid);
+    for (QueueEntry& e : table_->queue) e.vm = goldOf(e.uid);
+    server_.send(ID::MSG_NOTIFY_BANKER_DATA, bankerBody(settings_.banker));
+    server_.send(ID::MSG_RESP_GAME_BANKLIST_DOWN, bankListBody(table_->queue));
+}
+
+bool RoundRunner::nextBanker(bool turn) {
+    auto& queue = table_->queue;
+    const std::int32_t me = table_->ledger->uidOf(connection_);
+    const bool stays = !queue.empty() && queue.front().uid == table_->bankerUid;
+    const bool poor = stays && goldOf(queue.front().uid) < hundred_rules::kBankerKeepGold;
+    if (stays && !poor && !(turn && (queue.size() > 1 || !settings_.bankerBots.empty()))) return false;
+    if (stays) {
+        const QueueEntry old = queue.front();
+        queue.erase(queue.begin());
+        if (old.uid != me && !poor) queue.push_back(old);
+    }
+    // Whoever waits with less gold than a banker keeps is passed over and leaves the queue.
+    std::erase_if(queue, [&](const QueueEntry& e) { return goldOf(e.uid) < hundred_rules::kBankerKeepGold; });
+    if (queue.empty() && !settings_.bankerBots.empty()) {
+        const Banker& b = settings_.bankerBots[nextBanker_++ % settings_.bankerBots.size()];
+        queue.push_back({b.uid, goldOf(b.uid), b.vip, b.nickname, b.avatar});
+    }
+    if (queue.empty()) {
+        const Banker& b = house_;  // nobody else: the house banks
+        queue.push_back({b.uid, goldOf(b.uid), b.vip, b.nickname, b.avatar});
+    }
+    const QueueEntry& head = queue.front();
+    const bool changed = head.uid != table_->bankerUid;
+    table_->bankerUid = head.uid;
+    settings_.banker = {head.uid, goldOf(head.uid), head.nickname, head.avatar, head.vip};
+    return changed;
 }
 
 void RoundRunner::deal() {
@@ -486,17 +579,6 @@ void RoundRunner::sendPoolWin() {
                  lotteryBody({kind, win, 5, winner.uid, winner.nickname, winner.avatar, static_cast<std::int32_t>(pool_)}));
 }
 
-void RoundRunner::changeBanker() {
-    if (settings_.bankerBots.empty()) return;
-    settings_.banker = settings_.bankerBots[nextBanker_++ % settings_.bankerBots.size()];
-    const Banker& b = settings_.banker;
-    auto& queue = table_->queue;
-    queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const QueueEntry& e) { return e.uid == b.uid; }),
-                queue.end());
-    if (!queue.empty()) queue.erase(queue.begin());  // the banker before steps down
-    queue.insert(queue.begin(), {b.uid, b.vm, b.vip, b.nickname, b.avatar});
-}
-
 void RoundRunner::reveal() {
     auto wire = [this](std::size_t h) {
         const Card3& c = hands_[h];
@@ -508,22 +590,33 @@ void RoundRunner::reveal() {
 
 void RoundRunner::settle() {
     ++rounds_;
-    // The own stake left the gold when the bet was taken; a winning area pays it back twice.
-    std::int64_t own = 0, banker = 0;
-    for (std::size_t a = 0; a < 4; ++a) {
-        const std::int64_t bet = table_->ownBets[a];
-        own += areaWins_[a] ? bet : -bet;
-        banker += areaWins_[a] ? -table_->totals[a] : table_->totals[a];
-    }
+    // Every stake left its bettor's gold when it was taken: a winning area pays it back twice
+    // from the banker, a losing one goes to the banker.
     const std::int32_t me = table_->ledger->uidOf(connection_);
-    std::uint64_t gold = table_->ledger->with(me, [&](Account& acc) {
-        for (std::size_t a = 0; a < 4; ++a)
-            if (areaWins_[a]) acc.gold += 2 * static_cast<std::uint64_t>(table_->ownBets[a]);
-        return acc.gold;
+    std::map<std::int32_t, AreaTotals> stakes = stakes_;
+    for (std::size_t a = 0; a < 4; ++a) stakes[me][a] += table_->ownBets[a];
+    std::int64_t banker = 0;
+    std::map<std::int32_t, std::int64_t> results;
+    for (const auto& [uid, areas] : stakes) {
+        for (std::size_t a = 0; a < 4; ++a) {
+            const std::int64_t bet = areas[a];
+            if (bet <= 0) continue;
+            results[uid] += areaWins_[a] ? bet : -bet;
+            banker += areaWins_[a] ? -bet : bet;
+            if (areaWins_[a])
+                table_->ledger->with(uid, [bet](Account& acc) { acc.gold += 2 * static_cast<std::uint64_t>(bet); });
+        }
+    }
+    // The stakes the banker covered never pass its gold, so it cannot go below 0.
+    table_->ledger->with(table_->bankerUid, [banker](Account& acc) {
+        const std::int64_t gold = static_cast<std::int64_t>(acc.gold) + banker;
+        acc.gold = gold < 0 ? 0 : static_cast<std::uint64_t>(gold);
     });
+    const std::int64_t own = me == table_->bankerUid ? banker : results[me];
+    const std::uint64_t gold = goldOf(me);
     std::vector<Settlement> entries;
     for (const SeatedPlayer& bot : settings_.bots)
-        entries.push_back({static_cast<std::int32_t>(random() % 400'000) - 200'000, bot.nickname, bot.uid});
+        entries.push_back({static_cast<std::int32_t>(results[bot.uid]), bot.nickname, bot.uid});
     server_.send(ID::MSG_NOTIFY_PLAYER_JS,
                  settlementBody(static_cast<std::int32_t>(own), static_cast<std::int32_t>(banker), entries));
     server_.send(ID::MSG_RESP_GAME_PLAYERVM_DOWN, playerGoldBody(gold, me));
@@ -540,28 +633,65 @@ void RoundRunner::settle() {
     server_.send(ID::MSG_RESP_GAME_CHATINFO_DOWN,
                  chatLineBody(talker.uid, talker.gender, talker.nickname, talker.avatar, kLines[random() % 4]));
     table_->ownBets = {};
+    stakes_.clear();
+}
+
+bool RoundRunner::botBet(std::int32_t uid, std::size_t area, std::size_t chip) {
+    hundred_rules::View v;
+    v.state = state_;
+    v.isBanker = uid == table_->bankerUid;
+    v.gold = goldOf(uid);
+    v.area = static_cast<int>(area);
+    v.chip = static_cast<int>(chip);
+    v.amount = settings_.chipValues[chip];
+    v.bankerGold = goldOf(table_->bankerUid);
+    for (std::int32_t t : table_->totals) v.staked += static_cast<std::uint64_t>(std::max(t, 0));
+    if (hundred_rules::broken(hundred_rules::Move::Bet, v)) return false;
+    table_->ledger->with(uid, [&](Account& a) { a.gold -= static_cast<std::uint64_t>(v.amount); });
+    stakes_[uid][area] += static_cast<std::int32_t>(v.amount);
+    table_->totals[area] += static_cast<std::int32_t>(v.amount);
+    return true;
 }
 
 void RoundRunner::botsBet() {
     // Players without a seat: a few chips on a random area.
     std::array<ChipCounts, 4> areas{};
     const std::size_t area = random() % 4, chip = random() % 2;
-    areas[area][chip] = 1 + static_cast<std::int32_t>(random() % 3);
-    table_->totals[area] += areas[area][chip] * settings_.chipValues[chip];
-    server_.send(ID::MSG_NOTIFY_TABLE_XZDATA, tableBetsBody(areas, table_->totals));
+    const int chips = 1 + static_cast<int>(random() % 3);
+    for (int i = 0; i < chips && botBet(settings_.crowdUid, area, chip); ++i) ++areas[area][chip];
+    if (areas[area][chip] > 0) server_.send(ID::MSG_NOTIFY_TABLE_XZDATA, tableBetsBody(areas, table_->totals));
     // One seated bot: one chip.
     const SeatedPlayer& bot = settings_.bots[random() % settings_.bots.size()];
     const std::uint8_t seatArea = static_cast<std::uint8_t>(random() % 4), seatChip = static_cast<std::uint8_t>(random() % 3);
-    table_->totals[seatArea] += settings_.chipValues[seatChip];
-    server_.send(ID::MSG_RESP_GAME_GUESTXZ_DOWN_NEW, seatBetBody(seatArea, seatChip, table_->totals, bot.chair));
+    if (botBet(bot.uid, seatArea, seatChip))
+        server_.send(ID::MSG_RESP_GAME_GUESTXZ_DOWN_NEW, seatBetBody(seatArea, seatChip, table_->totals, bot.chair));
+}
+
+std::vector<SeatedPlayer> RoundRunner::seats() const {
+    std::vector<SeatedPlayer> seated;
+    for (SeatedPlayer bot : settings_.bots) {
+        bot.vm = goldOf(bot.uid);
+        seated.push_back(bot);
+    }
+    if (table_->ownChair >= 0) {
+        const std::int32_t me = table_->ledger->uidOf(connection_);
+        seated.push_back({table_->ownChair, goldOf(me), table_->nickname, table_->avatar, me, table_->gender});
+    }
+    return seated;
 }
 
 void RoundRunner::sendEntry(int connection) {
-    entered_ = true;
+    table_->atTable = true;
     connection_ = connection;
+    if (!table_->queue.empty() && table_->queue.front().uid == table_->bankerUid) {
+        const QueueEntry& head = table_->queue.front();
+        settings_.banker = {head.uid, head.vm, head.nickname, head.avatar, head.vip};
+    }
+    settings_.banker.vm = goldOf(settings_.banker.uid);
+    for (QueueEntry& e : table_->queue) e.vm = goldOf(e.uid);
     server_.send(ID::MSG_NOTIFY_ENTER_ROOM, enterRoomBody(settings_.banker, table_->totals, pool_));
     server_.send(ID::MSG_RESP_GAME_CHIPS_DOWN, chipValuesBody(settings_.chipValues));
-    server_.send(ID::MSG_RESP_GAME_GUESTLIST_DOWN, guestListBody(settings_.bots));
+    server_.send(ID::MSG_RESP_GAME_GUESTLIST_DOWN, guestListBody(seats()));
     server_.send(ID::MSG_RESP_GAME_SANJIANUM, offSeatCountBody(settings_.offSeatPlayers));
     server_.send(ID::MSG_RESP_GAME_BANKLIST_DOWN, bankListBody(table_->queue));
     server_.send(ID::MSG_RESP_GAME_CHART_DOWN, chartBody(chart_));
@@ -575,6 +705,7 @@ std::shared_ptr<RoundRunner> installRounds(TestGameServer& server, std::shared_p
         table->queue.push_back({b.uid, b.vm, b.vip, b.nickname, b.avatar});
         for (const QueueEntry& bot : runner->settings().queueBots) table->queue.push_back(bot);
     }
+    table->bankerUid = table->queue.front().uid;
     if (table->offSeat.empty())
         for (int i = 0; i < 5; ++i)
             table->offSeat.push_back({static_cast<std::uint64_t>(200'000 + 150'000 * i), "路人" + std::to_string(i + 1),
@@ -591,27 +722,6 @@ std::shared_ptr<RoundRunner> installRounds(TestGameServer& server, std::shared_p
             return;
         }
         if (enterBefore) enterBefore(s, q);
-    });
-    const TestGameServer::Responder betBefore = server.responder(ID::MSG_REQ_XZ);
-    server.onRequest(ID::MSG_REQ_XZ, [weak, betBefore](TestGameServer& s, const Request& q) {
-        auto r = weak.lock();
-        if (r && r->state() != kBetState) {
-            s.send(ID::MSG_RESP_XZ, refusedBody(3));
-            return;
-        }
-        if (betBefore) betBefore(s, q);
-    });
-    const TestGameServer::Responder leaveBefore = server.responder(ID::MSG_NOTIFY_LEAVE_ROOM);
-    std::weak_ptr<State> weakTable = table;
-    server.onRequest(ID::MSG_NOTIFY_LEAVE_ROOM, [weak, weakTable, leaveBefore](TestGameServer& s, const Request& q) {
-        auto t = weakTable.lock();
-        const bool hasBet = t && std::any_of(t->ownBets.begin(), t->ownBets.end(), [](std::int32_t v) { return v > 0; });
-        if (hasBet && !t->refuseLeaveWith) {
-            s.send(ID::MSG_NOTIFY_LEAVE_ROOM_DOWN, refusedBody(2));
-            return;
-        }
-        if (leaveBefore) leaveBefore(s, q);
-        if (auto r = weak.lock(); r && !(t && t->refuseLeaveWith)) r->leave();
     });
     return runner;
 }

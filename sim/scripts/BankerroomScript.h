@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "libs/Bytes.h"
 #include "sim/Ledger.h"
+#include "sim/scripts/HundredRules.h"
 
 namespace test_support {
 
@@ -151,8 +153,15 @@ struct State {
     std::int32_t ownChair = -1;  // -1: no seat
     AreaTotals ownBets{};
     AreaTotals totals{};
-    std::vector<QueueEntry> queue;  // the first entry is the banker
+    std::vector<QueueEntry> queue;  // with rounds running, the first entry is the banker
     std::vector<OffSeatPlayer> offSeat;
+    // What the rules read besides the ledger; the round runner keeps them, and without one
+    // the table is always betting, the player at it and the banker off the ledger.
+    int roundState = hundred_rules::kBetting;
+    bool atTable = true;
+    std::vector<SeatedPlayer> seatedBots;  // the chairs bots hold
+    std::int32_t bankerUid = 0;            // 0: a banker who covers any stake
+    // Refusals a test forces, before the rules are asked.
     std::optional<std::uint8_t> refuseBetWith;
     std::optional<std::uint8_t> refuseBankerWith;  // join and leave of the queue
     std::optional<std::uint8_t> refuseSeatWith;    // sit down and stand up
@@ -160,10 +169,17 @@ struct State {
     std::vector<BetRequest> bets;
 };
 
-// 0x1124 -> 0x1025 (the amount leaves the own gold; refused with refuseBetWith, or with 2 when
-// short of gold), 0x1120 -> 0x1021 with the queue the own entry joined, 0x1122 -> 0x1023,
-// 0x1130 -> 0x1031 and 18 -> 0x1032 for the own seat, 0x1163 -> 0x1064 with offSeat as page 0,
-// 0x1119 -> 0x1059 with the own line, 7 -> 0x1060 with the own uid and chair.
+// The table as the player of `connection` finds it for a request (the bet, chair and uid of
+// the request filled in by the caller).
+hundred_rules::View viewOf(State& state, int connection);
+
+// Every request is judged by the rules of sim/scripts/HundredRules: an illegal one is
+// answered with its rule's code and changes nothing; a legal one:
+// 0x1124 -> 0x1025 (the amount leaves the own gold), 0x1120 -> 0x1021 with the queue the own
+// entry joined, 0x1122 -> 0x1023 (the own entry leaves the queue), 0x1130 -> 0x1031 and
+// 18 -> 0x1032 for the own seat, 0x1163 -> 0x1064 with offSeat as page 0, 0x1119 -> 0x1059
+// with the own line, 7 -> 0x1060 with the own uid and chair (the seat and the queue place
+// are given up).
 // Without a ledger the script keeps one of its own, opening with 1000000 gold.
 std::shared_ptr<State> installReplies(TestGameServer& server, std::shared_ptr<Ledger> ledger = nullptr);
 
@@ -211,6 +227,9 @@ struct RoundSettings {
     std::vector<Banker> bankerBots;
     // Bots queued behind the banker from the start.
     std::vector<QueueEntry> queueBots;
+    // The players without a seat bet from one account of the ledger.
+    std::int32_t crowdUid = 30100;
+    std::uint64_t crowdGold = 2'000'000'000;
 };
 
 class RoundRunner {
@@ -223,12 +242,12 @@ public:
     void sendEntry(int connection = 1);
 
     // The own player left the table: nothing more is sent until the next entry.
-    void leave() { entered_ = false; }
+    void leave() { table_->atTable = false; }
 
     int state() const { return state_; }
     int secondsLeft() const;
     int rounds() const { return rounds_; }  // rounds settled
-    bool entered() const { return entered_; }
+    bool entered() const { return table_->atTable; }
     const std::array<Card3, 5>& hands() const { return hands_; }  // areas 1..4, then the banker
     const RoundSettings& settings() const { return settings_; }
 
@@ -247,7 +266,6 @@ private:
     double elapsed_ = 0;
     double betClock_ = 0;
     int rounds_ = 0;
-    bool entered_ = false;
     int connection_ = 1;
     std::uint32_t rng_;
     std::array<Card3, 5> hands_{};
@@ -256,14 +274,30 @@ private:
     std::uint64_t pool_;
     std::size_t nextBanker_ = 0;
 
+    // Stakes of this round by uid (the bots' and the crowd's; the own ones are the table's).
+    std::map<std::int32_t, AreaTotals> stakes_;
+    Banker house_;  // the banker of the settings: takes the seat when nobody else can
+
     void shuffle();
     void forceResult();
     void sendPoolWin();
-    void changeBanker();
+    // Hands the banker's seat on: to the next in the queue when the banker stepped down, left,
+    // fell below the gold a banker keeps or (turn) had its rounds; a bot banker queues again.
+    // True when the banker changed.
+    bool nextBanker(bool turn);
+    void sendBanker();
+    // A bot's or the crowd's bet of one chip, when the rules allow it.
+    bool botBet(std::int32_t uid, std::size_t area, std::size_t chip);
+    std::vector<SeatedPlayer> seats() const;  // the bots' and the own, with the ledger's gold
+    std::uint64_t goldOf(std::int32_t uid) const { return table_->ledger->get(uid).gold; }
 };
 
-// Installs the runner over a table of installReplies: the level-6 entry, own bets only in
-// state 3 (else refused with 3) and a leave refused with 2 while the own player has a bet.
+// Installs the runner over a table of installReplies: the level-6 entry and the rounds'
+// states for the rules. Money stays on the ledger: the seated bots, the crowd and every banker
+// have accounts there; each stake leaves its bettor's gold when it is taken, and the
+// settlement pays a winning area's stakes back twice from the banker and gives the banker the
+// stakes of the losing ones, so the gold of all the accounts together never changes. The
+// reward pool is shown only and moves no gold.
 std::shared_ptr<RoundRunner> installRounds(TestGameServer& server, std::shared_ptr<State> table,
                                            RoundSettings settings = {});
 

@@ -68,6 +68,13 @@ Table::Table(TestGameServer& server, std::shared_ptr<Ledger> ledger, Config conf
     : server_(server), ledger_(std::move(ledger)), config_(std::move(config)), now_(std::move(now)),
       rng_(config_.seed), tableId_(config_.tableId), chatRng_(config_.seed + 1) {}
 
+void Table::reconfigure(Config config, double botsAt) {
+    if (guestSeated()) return;
+    config_ = std::move(config);
+    tableId_ = config_.tableId;
+    botsAt_ = botsAt;
+}
+
 void Table::send(std::uint16_t id, const std::vector<std::uint8_t>& body) {
     if (connection_ == 0) return;  // nobody sits here
     sent_.push_back(id);
@@ -109,8 +116,18 @@ void Table::seatPlayers() {
     guest.nickname = config_.guestNickname;
     guest.vm = guest.synced = ledger_->get(static_cast<std::int32_t>(guest.uid)).gold;
     seats_[config_.guestSeat] = guest;
+    arriving_ = {};
+    const double now = now_();
+    double arrival = botsAt_;
     for (const Bot& b : config_.bots) {
         if (b.pos > 4 || seats_[b.pos]) continue;
+        if (botsAt_ > now) {
+            // Still on the way: they sit down a little apart, as newcomers do.
+            newcomerAt_[b.pos] = arrival;
+            arriving_[b.pos] = true;
+            arrival += 1.5;
+            continue;
+        }
         Seat s = newBot(b, config_.botUidBase + b.pos,
                         b.nickname.empty() ? "机器人" + std::to_string(b.pos) : b.nickname);
         s.state = PS::READY;
@@ -203,6 +220,17 @@ TR::View Table::view(int seat, Move move, int askedStep, int askedTimes, int tar
     v.targetInHand = target >= 0 && target < 5 && target != seat && seats_[target] &&
                      inPlayState(seats_[target]->state);
     v.cost = costOf(seat, move, askedStep);
+    if (move == Move::Kick && seat >= 0 && seat < 5 && seats_[seat]) {
+        v.targetSeated = target >= 0 && target < 5 && target != seat && seats_[target];
+        if (v.targetSeated) {
+            const std::uint32_t uid = seats_[target]->uid;
+            v.targetOwner = config_.level == Constants::ROOMID::PRIVATE &&
+                            static_cast<std::int64_t>(uid) == static_cast<std::int64_t>(config_.privateRules.owner);
+            v.targetVip = ledger_->get(static_cast<std::int32_t>(uid)).vipLevel;
+        }
+        v.vip = ledger_->get(static_cast<std::int32_t>(seats_[seat]->uid)).vipLevel;
+        v.kickVip = config_.kickVip;
+    }
     return v;
 }
 
@@ -225,6 +253,7 @@ std::uint64_t Table::costOf(int seat, Move move, int askedStep) const {
             const int other = left[0] == seat ? left[1] : left[0];
             return std::min(s.vm, seats_[other]->vm);
         }
+        case Move::Kick: return config_.kickGold;
         default: return 0;
     }
 }
@@ -499,6 +528,13 @@ void Table::botsLeaveOrReturn(double now) {
         Bot bot;
         for (const Bot& b : config_.bots)
             if (b.pos == s) bot = b;
+        if (arriving_[s]) {
+            arriving_[s] = false;
+            Seat seat = newBot(bot, config_.botUidBase + s, bot.nickname.empty() ? "机器人" + std::to_string(s) : bot.nickname);
+            seat.state = PS::WATCHING;
+            announceNewcomer(seat, s, now);
+            continue;
+        }
         const std::string name = config_.newcomerNames.empty()
                                      ? "机器人" + std::to_string(s)
                                      : config_.newcomerNames[static_cast<std::size_t>(newcomers_) %
@@ -508,20 +544,24 @@ void Table::botsLeaveOrReturn(double now) {
                          static_cast<std::uint32_t>(s);
         Seat seat = newBot(bot, uid, name);
         seat.state = PS::WATCHING;
-        ledger_->with(static_cast<std::int32_t>(seat.uid), [&](Account& a) { a.gold = seat.vm; });
-        seats_[s] = seat;
-        if (config_.onBotSeated) config_.onBotSeated(seat, s);
-        table_script::SiteDown n;
-        n.uid = seat.uid;
-        n.gender = static_cast<std::uint8_t>(s % 2);
-        n.vm = seat.vm;
-        n.pos = static_cast<std::uint8_t>(s);
-        n.gameState = PS::WATCHING;
-        n.avatar = "0";
-        n.nickname = seat.nickname;
-        send(ID::MSG_NOTIFY_SITEDOWN_CHAIR, table_script::body(n));
-        if (!running_ && !botsReadyAt_) botsReadyAt_ = now + config_.botReadyDelay;
+        announceNewcomer(seat, s, now);
     }
+}
+
+void Table::announceNewcomer(Seat seat, int s, double now) {
+    ledger_->with(static_cast<std::int32_t>(seat.uid), [&](Account& a) { a.gold = seat.vm; });
+    seats_[s] = seat;
+    if (config_.onBotSeated) config_.onBotSeated(seat, s);
+    table_script::SiteDown n;
+    n.uid = seat.uid;
+    n.gender = static_cast<std::uint8_t>(s % 2);
+    n.vm = seat.vm;
+    n.pos = static_cast<std::uint8_t>(s);
+    n.gameState = PS::WATCHING;
+    n.avatar = "0";
+    n.nickname = seat.nickname;
+    send(ID::MSG_NOTIFY_SITEDOWN_CHAIR, table_script::body(n));
+    if (!running_ && !botsReadyAt_) botsReadyAt_ = now + config_.botReadyDelay;
 }
 
 bool Table::legal(int seat, const BotChoice& c) const {
@@ -537,7 +577,8 @@ void Table::apply(int seat, const BotChoice& c) {
         case Move::Compare: return compare(seat, c.target);
         case Move::AllIn: return allIn(seat);
         case Move::GiveUp: return giveUp(seat);
-        case Move::Ready: return;
+        case Move::Ready:
+        case Move::Kick: return;
     }
 }
 
@@ -639,6 +680,29 @@ void Table::onAddScore(std::uint32_t unit, int times, int isAdd) {
     follow(seat, asked, isAdd != 0);
 }
 
+void Table::onKick(std::uint32_t targetUid) {
+    const int seat = config_.guestSeat;
+    if (!seats_[seat]) return;
+    int target = -1;
+    for (int s = 0; s < 5; ++s)
+        if (s != seat && seats_[s] && seats_[s]->uid == targetUid) target = s;
+    if (const TR::Rule* rule = TR::broken(Move::Kick, view(seat, Move::Kick, -1, 0, target))) {
+        send(ID::MSG_RSP_KICK_PLAYER, table_script::kickReplyBody(static_cast<std::uint8_t>(rule->code)));
+        return;
+    }
+    send(ID::MSG_RSP_KICK_PLAYER, table_script::kickReplyBody(std::nullopt));
+    seats_[seat]->vm -= config_.kickGold;
+    sync();
+    send(ID::MSG_NOTIFY_KICK, table_script::body(table_script::Kick{
+                                  .uid = static_cast<std::int32_t>(seats_[seat]->uid),
+                                  .targetUid = static_cast<std::int32_t>(targetUid),
+                                  .bekickname = seats_[target]->nickname,
+                                  .kickname = seats_[seat]->nickname,
+                                  .pos = static_cast<std::uint8_t>(target)}));
+    seats_[target].reset();
+    newcomerAt_[target] = now_() + config_.newcomerDelay;
+}
+
 void Table::onChat(const std::string& text) {
     const int seat = config_.guestSeat;
     if (!seats_[seat]) return;
@@ -719,6 +783,9 @@ std::shared_ptr<Table> install(TestGameServer& server, std::shared_ptr<Ledger> l
     on(ID::MSG_REQ_LOOK_CARD, [](Table& t, const Bytes&) { t.onLook(); });
     on(ID::MSG_REQ_ALLIN, [](Table& t, const Bytes&) { t.onAllIn(); });
     on(ID::MSG_REQ_CHAT, [](Table& t, const Bytes& b) { t.onChat(chat_script::requestText(b)); });
+    on(ID::MSG_REQ_KICK_PLAYER, [](Table& t, const Bytes& b) {
+        if (auto target = parseWhole(b, [](QXByteArray& r) { return r.readUInt(); })) t.onKick(*target);
+    });
     on(ID::MSG_REQ_COMPARE_CARD, [](Table& t, const Bytes& b) {
         if (b.size() == 1) t.onCompare(b[0]);
     });

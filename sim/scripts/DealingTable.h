@@ -84,6 +84,10 @@ struct Config {
     bool statusBeforeReadyReply = false;
     // A bot says a quick phrase (786) this often, in seconds; 0: bots keep quiet.
     double botChatEvery = 0;
+    // A kick costs this much gold and needs this VIP level (the published kickplayergold and
+    // kickplayerviplieve).
+    std::uint64_t kickGold = 0;
+    int kickVip = 0;
     // The rules the snapshot carries at level 4 (a private table).
     room_script::PrivateRules privateRules;
     // A bot that cannot pay the ante leaves after the settlement; this long after, a newcomer
@@ -126,6 +130,10 @@ public:
     void tick();
 
     const Config& config() const { return config_; }
+    // Sets the table up for its next entry with other rules (a private table's id, stakes,
+    // rounds and bots); the bots of the config sit down one by one from `botsAt` on (the
+    // table's clock), or at the entry when that has passed. Only while nobody sits here.
+    void reconfigure(Config config, double botsAt = 0);
     Refusals refusals;
     const std::array<std::optional<Seat>, 5>& seats() const { return seats_; }
     bool handRunning() const { return running_; }
@@ -158,6 +166,10 @@ public:
     void onCompare(int target);
     void onLook();
     void onAllIn();
+    // Kick 131 of a seated player: refused by the rules with its code (276), else the kick's
+    // price leaves the guest's gold, the kick notice (803) goes out, the seat is freed and a
+    // newcomer takes it later.
+    void onKick(std::uint32_t targetUid);
     // Chat 16: the text goes back to the table as 786 from the guest's seat.
     void onChat(const std::string& text);
     // The guest left its chair or the room (18, 7): its gold goes to the ledger and the table
@@ -190,6 +202,7 @@ private:
     BotChoice chooseBotMove(int seat);
     void playBot(int seat);
     void botsLeaveOrReturn(double now);
+    void announceNewcomer(Seat seat, int pos, double now);  // seats it and tells the table
     Seat newBot(const Bot& bot, std::uint32_t uid, std::string nickname) const;
     void sync();  // every seat's change of gold to its ledger account
     std::uint32_t guestUid() const;
@@ -219,6 +232,8 @@ private:
     std::vector<std::uint16_t> sent_;
     // Seats a bot left, and when its newcomer sits down.
     std::array<std::optional<double>, 5> newcomerAt_{};
+    std::array<bool, 5> arriving_{};  // the seat's coming bot is the config's own, not a newcomer
+    double botsAt_ = 0;
     int newcomers_ = 0;
     std::mt19937 chatRng_;  // apart from the game's, so chat leaves the seeded hands alone
     std::optional<double> nextBotChat_;

@@ -70,6 +70,14 @@ constexpr std::array kRules = {
 
     Rule{M::GiveUp, 0, "no hand runs", noHand},
     Rule{M::GiveUp, 0, "the seat is out of the hand", notInHand},
+
+    Rule{M::Kick, kKickGone, "the target is not at the table", [](const View& v) { return !v.targetSeated; }},
+    Rule{M::Kick, kKickOwner, "the target owns the private table", [](const View& v) { return v.targetOwner; }},
+    Rule{M::Kick, kKickStarted, "a hand runs", [](const View& v) { return v.handRunning; }},
+    Rule{M::Kick, kKickVip, "below the VIP level a kick needs", [](const View& v) { return v.vip < v.kickVip; }},
+    Rule{M::Kick, kKickTargetVip, "the target's VIP level is above the mover's",
+         [](const View& v) { return v.targetVip > v.vip; }},
+    Rule{M::Kick, kKickGold, "the gold does not pay the kick", goldShort},
 };
 
 }  // namespace

@@ -9,15 +9,15 @@
 //
 // The rules of a move are checked in their order; the first one broken refuses it. The codes
 // are the ones the client has texts for: the ready reply's 1..3, the follow and raise reply's
-// 61..67, the look reply's 1..2 and the general error texts for a compare. An all-in reply
-// carries no code and a give-up has no reply: their rules only decide.
+// 61..67, the look reply's 1..2, the general error texts for a compare and the kick reply's
+// 1..6. An all-in reply carries no code and a give-up has no reply: their rules only decide.
 
 #include <cstdint>
 #include <span>
 
 namespace test_support::table_rules {
 
-enum class Move : std::uint8_t { Ready, Follow, Raise, Look, Compare, AllIn, GiveUp };
+enum class Move : std::uint8_t { Ready, Follow, Raise, Look, Compare, AllIn, GiveUp, Kick };
 
 // The table as a move finds it, seen from the seat that makes the move.
 struct View {
@@ -38,6 +38,13 @@ struct View {
     std::uint64_t gold = 0;    // the mover's gold on hand
     std::uint64_t cost = 0;    // what the move puts into the pot
     std::uint64_t ante = 0;
+    // kick: the target sits here (another seat), owns this private table, and its VIP level;
+    // the mover's VIP level and the level a kick needs (the cost is the kick's price)
+    bool targetSeated = false;
+    bool targetOwner = false;
+    int targetVip = 0;
+    int vip = 0;
+    int kickVip = 0;
 };
 
 struct Rule {
@@ -70,5 +77,11 @@ inline constexpr std::uint32_t kBetLastRound = 67;   // "超过最大下注轮�
 inline constexpr std::uint32_t kLookTwice = 1;       // "已经看牌"
 inline constexpr std::uint32_t kLookNotInHand = 2;   // "不在游戏中"
 inline constexpr std::uint32_t kCompareGold = 8;     // "金币不足" of the general texts
+inline constexpr std::uint32_t kKickGone = 1;        // "要踢的玩家已离开"
+inline constexpr std::uint32_t kKickVip = 2;         // "vip等级不够"
+inline constexpr std::uint32_t kKickTargetVip = 3;   // "玩家等级大于自己vip等级"
+inline constexpr std::uint32_t kKickStarted = 4;     // "游戏已经开始"
+inline constexpr std::uint32_t kKickGold = 5;        // "游戏金币不足"
+inline constexpr std::uint32_t kKickOwner = 6;       // "私人房不能T房主"
 
 }  // namespace test_support::table_rules

@@ -53,6 +53,11 @@ protected:
         auto ledger = std::make_shared<test_support::Ledger>(test_support::Account{.gold = 1'000'000});
         table = banker::installReplies(server, ledger);
         room::installReplies(server, {}, ledger);
+    }
+    // The rounds are installed once the fixture is whole, so that a test's own settings()
+    // are the ones used (a constructor would call the base's).
+    void SetUp() override {
+        test_support::NetFixture::SetUp();
         // The entry above answers card-table levels; the rounds take level 6 over.
         rounds = banker::installRounds(server, table, settings());
     }

@@ -143,6 +143,9 @@ TEST_F(HundredPanelsTest, BankerQueueScrollsToItsLastRowAndTheClosedDialogIsReus
     std::vector<banker::QueueEntry> queue;
     for (int i = 0; i < 11; ++i) queue.push_back({30200 + i, 60'000'000, i % 4, "排队" + std::to_string(i), "1.png"});
     queue.push_back({kOwnUid, 55'000'000, 2, "player", "1.png"});
+    // The server knows the player queued, with the gold a banker needs.
+    table->ledger->set(kOwnUid, {.gold = 55'000'000});
+    table->queue.push_back(queue.back());
     deliverAndSettle(ID::MSG_RESP_GAME_BANKLIST_DOWN, banker::bankListBody(queue));
     EXPECT_EQ(list->rowCount(), 12);
     EXPECT_EQ(layer().onBankerData[0]["isbanker"], true);

@@ -30,6 +30,11 @@ protected:
         auto l = std::dynamic_pointer_cast<engine::Label>(findByName(root, name));
         return l ? l->string() : "?";
     }
+    // The own gold on the client and on the server's ledger alike: a seat asks 30,000,000.
+    void giveGold(std::int64_t gold) {
+        game.player["vm"] = gold;
+        table->ledger->set(kOwnUid, {.gold = static_cast<std::uint64_t>(gold)});
+    }
     std::shared_ptr<engine::Node> toastNode() {
         return game.toastLayer && !game.toastLayer->children().empty() ? game.toastLayer->children().back() : nullptr;
     }
@@ -57,7 +62,7 @@ TEST_F(HundredSeatsTest, ASitButtonAsksForTheChairOnlyFromThirtyMillionGold) {
 
 TEST_F(HundredSeatsTest, TheOwnSeatIsDrawnAndATapOnItStandsUpAtOnce) {
     enterByRoom();
-    game.player["vm"] = 40'000'000;
+    giveGold(40'000'000);
     tap(*sitButton(3));
     ASSERT_TRUE(pumpUntil([&] { return seat(3) != nullptr; }));
     EXPECT_FALSE(sitButton(3)->isVisible());
@@ -93,7 +98,7 @@ TEST_F(HundredSeatsTest, TheOwnSeatIsDrawnAndATapOnItStandsUpAtOnce) {
 // the seat as a tap on it would.
 TEST_F(HundredSeatsTest, TheStandUpEchoOfTheServerStandsThePlayerUp) {
     enterByRoom();
-    game.player["vm"] = 40'000'000;
+    giveGold(40'000'000);
     tap(*sitButton(3));
     ASSERT_TRUE(pumpUntil([&] { return seat(3) != nullptr; }));
     ASSERT_TRUE(isGuest());

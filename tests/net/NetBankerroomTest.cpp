@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -484,6 +486,8 @@ TEST_F(NetBankerroomTest, HandlersAreImmediateAndShareNoIdWithTheCardProtocol) {
 TEST_F(NetBankerroomTest, ScriptedTableAnswersEveryRequest) {
     auto table = br::installReplies(server);
     table->offSeat = {{50, "丙", "p.png"}};
+    // Gold enough for the banker queue (50,000,000) and a seat (30,000,000).
+    table->ledger->set(test_support::Ledger::kUnsignedUid, {.gold = 60'000'000});
     connect();
     struct Case {
         const char* what;
@@ -499,14 +503,20 @@ TEST_F(NetBankerroomTest, ScriptedTableAnswersEveryRequest) {
         {"chat", [] { Net.gameChatInfoReq("hello"); }, "GAME_CHAT_INFO_EVENT"},
         {"leave the table", [] { Net.toLeaveBankerroom(); }, "GAME_EXIT_ROOM_EVENT"},
     };
+    const std::string leaving = "leave the table";
+    br::AreaTotals stakes{};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         events.clear();
+        // A stake holds the player at the table until its round is settled; no rounds run
+        // here, so the test settles it before leaving.
+        if (c.what == leaving) stakes = std::exchange(table->ownBets, {});
         c.send();
         ASSERT_TRUE(pumpUntil([&] { return !events.empty(); }));
         EXPECT_EQ(events.front().name, c.event);
     }
-    EXPECT_EQ(ownGold(), 1'000'000 - 1200);
+    EXPECT_EQ(stakes, (br::AreaTotals{0, 1200, 0, 0}));
+    EXPECT_EQ(ownGold(), 60'000'000 - 1200);
     EXPECT_EQ(table->totals, (br::AreaTotals{0, 1200, 0, 0}));
     ASSERT_EQ(table->bets.size(), 1u);
     EXPECT_EQ(table->bets[0].chip, 2);

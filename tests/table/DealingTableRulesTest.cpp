@@ -53,6 +53,11 @@ struct TableSetup {
     int maxRound = 19;
     bool botsGoAllIn = false;        // else the bots follow
     std::vector<Step> steps;
+    std::uint64_t kickGold = 0;      // what a kick costs
+    int kickVip = 0;                 // and the VIP level it needs
+    int guestVip = 0;
+    int bot3Vip = 0;
+    bool ownedByBot0 = false;        // a private table whose owner sits at seat 0
 };
 // The move under test: follow or raise with (unit, times), compare with a target.
 struct Ask {
@@ -77,6 +82,15 @@ protected:
                 config.bots.push_back({.pos = static_cast<std::uint8_t>(i == 0 ? 0 : 3), .vm = 100'000});
         config.minRound = setup.minRound;
         config.maxRound = setup.maxRound;
+        config.kickGold = setup.kickGold;
+        config.kickVip = setup.kickVip;
+        ledger->with(ts::Ledger::kUnsignedUid, [&](ts::Account& a) { a.vipLevel = static_cast<std::uint8_t>(setup.guestVip); });
+        ledger->with(static_cast<std::int32_t>(config.botUidBase + 3),
+                     [&](ts::Account& a) { a.vipLevel = static_cast<std::uint8_t>(setup.bot3Vip); });
+        if (setup.ownedByBot0) {
+            config.level = Constants::ROOMID::PRIVATE;
+            config.privateRules.owner = static_cast<std::int32_t>(config.botUidBase);
+        }
         if (!config.botPolicy)
             config.botPolicy = [allIn = setup.botsGoAllIn](const dt::Table& t, int) -> std::optional<dt::BotChoice> {
                 if (allIn) return dt::BotChoice{Move::AllIn};
@@ -88,7 +102,8 @@ protected:
                        ID::MSG_RESP_COMPARE_CARD, ID::MSG_RESP_ALLIN, ID::MSG_NOTIFY_GAME_START,
                        ID::MSG_NOTIFY_GAME_END, ID::MSG_NOTIFY_ADD_SCORE, ID::MSG_NOTIFY_GIVE_UP,
                        ID::MSG_NOTIFY_COMPARE_CARD, ID::MSG_NOTIFY_LOOK_CARD, ID::MSG_NOTIFY_ALLIN,
-                       ID::MSG_NOTIFY_STATUS_CHANGE, ID::MSG_NOTIFY_SITEDOWN_CHAIR}) {
+                       ID::MSG_NOTIFY_STATUS_CHANGE, ID::MSG_NOTIFY_SITEDOWN_CHAIR, ID::MSG_RSP_KICK_PLAYER,
+                       ID::MSG_NOTIFY_KICK}) {
             Net.MsgRoomFun.erase(id);
             Net.MsgFun[id] = [this, id](QXByteArray& r) {
                 frames.push_back({id, Bytes(r.bytes().begin(), r.bytes().end())});
@@ -97,7 +112,7 @@ protected:
         }
         connect();
         RequestBody enter;
-        enter.i32(1).u32(0).i32(0).u8(0).u32(0).stringUShort("");
+        enter.i32(config.level).u32(0).i32(0).u8(0).u32(0).stringUShort("");
         Net.SocketSendLuaData(ID::MSG_REQ_ENTER_ROOM, enter);
         ASSERT_TRUE(arrives(ID::MSG_RESP_ENTER_ROOM));
         for (Step step : setup.steps) {
@@ -132,6 +147,9 @@ protected:
             case Move::Compare: Net.compareHandle(ask.target); return ID::MSG_RESP_COMPARE_CARD;
             case Move::AllIn: Net.allInHandle(); return ID::MSG_RESP_ALLIN;
             case Move::GiveUp: Net.giveupHandle(); return 0;  // no reply
+            case Move::Kick:
+                Net.toKickReq(ask.target == kGuest ? ts::Ledger::kUnsignedUid : config.botUidBase + ask.target);
+                return ID::MSG_RSP_KICK_PLAYER;
         }
         return 0;
     }
@@ -156,6 +174,7 @@ protected:
         QXByteArray r(f.body, QXByteArray::ENDIAN_LITTLE);
         const int ok = r.readUByte();
         if (f.id == ID::MSG_RESP_ALLIN) return {ok == 1, 0};
+        if (f.id == ID::MSG_RSP_KICK_PLAYER) return {ok == 1, ok == 1 ? 0 : static_cast<std::uint32_t>(r.readUByte())};
         if (f.id == ID::MSG_RESP_GAME_READY) {
             const std::uint32_t code = r.readUInt();
             return {code == 0, code};
@@ -246,6 +265,19 @@ const RuleCase kRuleCases[] = {
 
     {"GiveUpWithNoHand", {}, {Move::GiveUp}, 0, "no hand runs"},
     {"GiveUpWhileWatching", {.steps = kBotsPlay}, {Move::GiveUp}, 0, "the seat is out of the hand"},
+
+    {"KickAnEmptySeat", {}, {.move = Move::Kick, .target = 4}, tr::kKickGone, "the target is not at the table"},
+    {"KickItself", {}, {.move = Move::Kick, .target = kGuest}, tr::kKickGone, "the target is not at the table"},
+    {"KickThePrivateTablesOwner", {.ownedByBot0 = true}, {.move = Move::Kick, .target = 0}, tr::kKickOwner,
+     "the target owns the private table"},
+    {"KickDuringAHand", {.steps = {Step::Ready, Step::Hand}}, {.move = Move::Kick, .target = 3}, tr::kKickStarted,
+     "a hand runs"},
+    {"KickBelowTheVipLevel", {.kickVip = 2, .guestVip = 1}, {.move = Move::Kick, .target = 3}, tr::kKickVip,
+     "below the VIP level a kick needs"},
+    {"KickAHigherVip", {.guestVip = 1, .bot3Vip = 2}, {.move = Move::Kick, .target = 3}, tr::kKickTargetVip,
+     "the target's VIP level is above the mover's"},
+    {"KickWithoutItsPrice", {.kickGold = 50'001}, {.move = Move::Kick, .target = 3}, tr::kKickGold,
+     "the gold does not pay the kick"},
 };
 
 class DealingTableRefusals : public DealingRulesFixture, public testing::WithParamInterface<RuleCase> {};
@@ -365,6 +397,29 @@ TEST_P(DealingTableLegalMoves, TheMoveIsAcceptedThenItsNoticeFollowsWithTheServe
 
 INSTANTIATE_TEST_SUITE_P(EveryMove, DealingTableLegalMoves, testing::ValuesIn(kLegalCases),
                          [](const testing::TestParamInfo<LegalCase>& info) { return std::string(info.param.name); });
+
+// An accepted kick costs its price, tells the table who was kicked from which seat, frees the
+// seat and a newcomer takes it later.
+TEST_F(DealingRulesFixture, AKickBetweenHandsIsPaidAnnouncedAndFreesTheSeat) {
+    open({.kickGold = 2'000, .kickVip = 1, .guestVip = 1});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::uint64_t gold = guestLedger();
+    const std::string kicked = table->seats()[3]->nickname;
+    send({.move = Move::Kick, .target = 3});
+    ASSERT_TRUE(arrives(ID::MSG_NOTIFY_KICK));
+    EXPECT_TRUE(result(last(ID::MSG_RSP_KICK_PLAYER)).first);
+    QXByteArray r(last(ID::MSG_NOTIFY_KICK).body, QXByteArray::ENDIAN_LITTLE);
+    EXPECT_EQ(r.readUByte(), 1);
+    EXPECT_EQ(r.readInt(), ts::Ledger::kUnsignedUid);
+    EXPECT_EQ(r.readUInt(), config.botUidBase + 3);
+    EXPECT_EQ(r.readString(r.readUByte()), kicked);
+    r.readString(r.readUByte());
+    EXPECT_EQ(r.readUByte(), 3) << "the kicked seat";
+    EXPECT_EQ(guestLedger(), gold - 2'000);
+    EXPECT_FALSE(table->seats()[3]);
+    ASSERT_TRUE(arrives(ID::MSG_NOTIFY_SITEDOWN_CHAIR));
+    EXPECT_TRUE(table->seats()[3]) << "a newcomer sits down";
+}
 
 // The client answers an all-in with two players left by a compare with the all-in seat: it is
 // accepted, costs the all-in amount and settles the hand, and no gold appears or vanishes.

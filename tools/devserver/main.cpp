@@ -355,6 +355,7 @@ int main(int argc, char** argv) {
             scripts.hundredRounds->advance(now - roundClock);
             roundClock = now;
             for (const auto& table : scripts.cardTables) table->tick();
+            scripts.privateCardTable->tick();
             hornTick(server, now, lastHorn, horns);
             readConsole(console, [&](const std::string& line) {
                 consoleCommand(line, *payments, *ledger, server.connectionsAccepted());
