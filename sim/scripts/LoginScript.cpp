@@ -114,8 +114,9 @@ std::vector<Room> lobbyRooms() {
     rooms.push_back({7, 0, 20, 5'000'000, 0, 0, "土豪场", "", 2, 19, {50'000, 100'000, 200'000, 300'000, 500'000}});
     rooms.push_back({4, 2, 10, 0, 0, 0, "私人房", "", 0, 0, {}});
     rooms.push_back({5, 1, 30, 0, 0, 0, "娱乐场", "", 0, 0, {}});
-    // The hundred-player table takes bets from 10万 gold on, so the lobby asks that much at its door.
-    rooms.push_back({6, 3, 60, 100'000, 0, 0, "百人场", "", 0, 0, {}});
+    // The hundred-player table's smallest chip (1,000) is within a fifth of 5万 gold, so the lobby
+    // asks that much at its door: a new guest (10万) can still go in after losing a few hands.
+    rooms.push_back({6, 3, 60, 50'000, 0, 0, "百人场", "", 0, 0, {}});
     return rooms;
 }
 
