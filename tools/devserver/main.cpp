@@ -165,7 +165,7 @@ void publishMallPictures(nlohmann::json& config, test_support::TestHttpServer& p
 void publishBroadcasts(test_support::operator_http::Published& p) {
     if (!p.broadcasts.empty()) return;
     p.broadcasts = nlohmann::json::array(
-        {{{"content", "欢迎来到三张牌，摇摇乐已开放"}, {"type", 1}, {"RGB", "FFD700"}, {"intervaltime", 60},
+        {{{"content", "欢迎来到云舟777，摇摇乐已开放"}, {"type", 1}, {"RGB", "FFD700"}, {"intervaltime", 60},
           {"displaytime", 0}, {"displaycount", 100}},
          {{"content", "系统公告：每日签到可领金币，转盘免费抽奖，快去大厅看看吧，祝您游戏愉快，好运连连"}, {"type", 3},
           {"RGB", "FF6040"}, {"intervaltime", 60}, {"displaytime", 3}, {"displaycount", 100}}});
@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
         operatorSite->with([](ts::operator_http::Published& p) {
             if (p.notices.empty())
                 p.notices = nlohmann::json::array(
-                    {{{"title", "欢迎来到三张牌255,200,80"}, {"contents", "每日签到可领金币\n转盘免费抽奖"}},
+                    {{{"title", "欢迎来到云舟777255,200,80"}, {"contents", "每日签到可领金币\n转盘免费抽奖"}},
                      {{"title", "玩家群"}, {"contents", "欢迎加入玩家群button:加入0,20"}}});
         });
         operatorSite->with(publishBroadcasts);
