@@ -151,12 +151,14 @@ void Node::insertChild(NodePtr child, int zOrder) {
         ENGINE_LOG(Error) << "addChild: the node already has a parent";
         return;
     }
+    // A child that sorts after the last one (the newest of the highest z) keeps a sorted list
+    // sorted: a layer that grows on top, child by child, is not sorted again for each child.
+    if (!children_.empty() && children_.back()->frame_->zOrder > zOrder) childrenDirty_ = true;
     child->parent_ = this;
     child->frame_->zOrder = zOrder;
     child->arrival_ = ++g_arrival;
     childFrames_.push_back(child->frame_);
     children_.push_back(child);
-    childrenDirty_ = true;
     frame_->hasChildren = true;
     redraw::request();
     if (running_ && !child->running_) child->onEnter();

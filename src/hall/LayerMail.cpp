@@ -87,71 +87,96 @@ std::vector<engine::NodePtr> LayerMail::rows() const {
 void LayerMail::toggle(std::size_t mailIndex) {
     if (mailIndex >= open_.size()) return;
     open_[mailIndex] = !open_[mailIndex];
-    rebuild(open_[mailIndex] ? std::optional<std::size_t>(mailIndex) : std::nullopt);
+    const engine::Vec2 kept = list_->innerContainerPosition();
+    engine::Node& inner = list_->innerContainer();
+    titles_[mailIndex]->removeFromParent();
+    titles_[mailIndex] = titleRow_(mailIndex);
+    inner.addChild(titles_[mailIndex]);
+    if (contents_[mailIndex]) contents_[mailIndex]->removeFromParent();
+    contents_[mailIndex] = open_[mailIndex] ? contentRow_(mailIndex) : nullptr;
+    if (contents_[mailIndex]) inner.addChild(contents_[mailIndex]);
+    layout_(open_[mailIndex] ? std::optional<std::size_t>(mailIndex) : std::nullopt, kept);
 }
 
 void LayerMail::rebuild(std::optional<std::size_t> toTop) {
-    engine::Node& inner = list_->innerContainer();
     const engine::Vec2 kept = list_->innerContainerPosition();
+    engine::Node& inner = list_->innerContainer();
     inner.removeAllChildren();
-    std::vector<engine::NodePtr> rows;
-    float total = 0, above = 0;
-    std::weak_ptr<engine::Node> weak = weak_from_this();
+    titles_.assign(mails_.size(), nullptr);
+    contents_.assign(mails_.size(), nullptr);
     for (std::size_t i = 0; i < mails_.size(); ++i) {
-        const json& mail = mails_[i];
-        if (toTop && *toTop == i) above = total;
-        const engine::Color3B colour = colourOf(mail);
-        auto title = wrapped(open_[i] ? openTitle(mail) : closedTitle(mail), kListWidth, colour);
-        title->setName("title");
-        const float titleHeight = title->contentSize().height + 16;
-        auto row = engine::Button::create();
-        row->setContentSize({kListWidth, titleHeight});
-        row->setName("mail" + std::to_string(i));
-        title->setPosition({0, 12});
-        row->addChild(title);
-        auto line = engine::Sprite::create("texture/hall/notice_line.png", {kListWidth, 1});
-        line->setPosition({kListWidth / 2, 4});
-        row->addChild(line);
-        row->setClickCallback([weak, i](engine::Widget&) {
-            if (auto s = std::static_pointer_cast<LayerMail>(weak.lock())) s->toggle(i);
-        });
-        rows.push_back(row);
-        total += titleHeight;
+        titles_[i] = titleRow_(i);
+        inner.addChild(titles_[i]);
         if (!open_[i]) continue;
-        auto content = wrapped(text(mail, "content"), kContentWidth, colour);
-        content->setName("content");
-        const bool join = typeOf(mail) == 2;
-        const float height = content->contentSize().height + (join ? kJoinExtra : 0);
-        auto body = engine::Node::create();
-        body->setContentSize({kListWidth, height});
-        body->setName("content" + std::to_string(i));
-        content->setPosition({5, join ? kJoinExtra : 0});
-        body->addChild(content);
-        if (join) {
-            auto button = engine::Button::create(dialog::kOrangeButton);
-            button->setContentSize({120, 44});
-            button->setTitleText("参  加");
-            button->setTitleFontSize(20);
-            button->setPosition({kListWidth / 2, kJoinExtra / 2});
-            button->setName("join");
-            body->addChild(button);
-        }
-        auto sep = engine::Sprite::create("texture/hall/notice_line.png", {kListWidth, 1});
-        sep->setPosition({kListWidth / 2, 0.5f});
-        body->addChild(sep);
-        rows.push_back(body);
-        total += height;
+        contents_[i] = contentRow_(i);
+        inner.addChild(contents_[i]);
+    }
+    layout_(toTop, kept);
+}
+
+engine::NodePtr LayerMail::titleRow_(std::size_t i) {
+    const json& mail = mails_[i];
+    auto title = wrapped(open_[i] ? openTitle(mail) : closedTitle(mail), kListWidth, colourOf(mail));
+    title->setName("title");
+    const float titleHeight = title->contentSize().height + 16;
+    auto row = engine::Button::create();
+    row->setContentSize({kListWidth, titleHeight});
+    row->setAnchorPoint({0, 0});
+    row->setName("mail" + std::to_string(i));
+    title->setPosition({0, 12});
+    row->addChild(title);
+    auto line = engine::Sprite::create("texture/hall/notice_line.png", {kListWidth, 1});
+    line->setPosition({kListWidth / 2, 4});
+    row->addChild(line);
+    std::weak_ptr<engine::Node> weak = weak_from_this();
+    row->setClickCallback([weak, i](engine::Widget&) {
+        if (auto s = std::static_pointer_cast<LayerMail>(weak.lock())) s->toggle(i);
+    });
+    return row;
+}
+
+engine::NodePtr LayerMail::contentRow_(std::size_t i) {
+    const json& mail = mails_[i];
+    auto content = wrapped(text(mail, "content"), kContentWidth, colourOf(mail));
+    content->setName("content");
+    const bool join = typeOf(mail) == 2;
+    const float height = content->contentSize().height + (join ? kJoinExtra : 0);
+    auto body = engine::Node::create();
+    body->setContentSize({kListWidth, height});
+    body->setName("content" + std::to_string(i));
+    content->setPosition({5, join ? kJoinExtra : 0});
+    body->addChild(content);
+    if (join) {
+        auto button = engine::Button::create(dialog::kOrangeButton);
+        button->setContentSize({120, 44});
+        button->setTitleText("参  加");
+        button->setTitleFontSize(20);
+        button->setPosition({kListWidth / 2, kJoinExtra / 2});
+        button->setName("join");
+        body->addChild(button);
+    }
+    auto sep = engine::Sprite::create("texture/hall/notice_line.png", {kListWidth, 1});
+    sep->setPosition({kListWidth / 2, 0.5f});
+    body->addChild(sep);
+    return body;
+}
+
+void LayerMail::layout_(std::optional<std::size_t> toTop, engine::Vec2 kept) {
+    float total = 0, above = 0;
+    for (std::size_t i = 0; i < titles_.size(); ++i) {
+        if (toTop && *toTop == i) above = total;
+        total += titles_[i]->contentSize().height;
+        if (contents_[i]) total += contents_[i]->contentSize().height;
     }
     const float height = std::max(total, kListHeight);
     list_->setInnerContainerSize({kListWidth, height});
     float y = height;
-    for (auto& row : rows) {
-        y -= row->contentSize().height;
-        if (auto button = std::dynamic_pointer_cast<engine::Button>(row)) {
-            button->setAnchorPoint({0, 0});
-        }
-        row->setPosition({0, y});
-        inner.addChild(row);
+    for (std::size_t i = 0; i < titles_.size(); ++i) {
+        y -= titles_[i]->contentSize().height;
+        titles_[i]->setPosition({0, y});
+        if (!contents_[i]) continue;
+        y -= contents_[i]->contentSize().height;
+        contents_[i]->setPosition({0, y});
     }
     // The top of the content sits at the view's top at position y = view - height; the tapped
     // row comes to the top by moving the content up by the rows above it.

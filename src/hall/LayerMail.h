@@ -2,9 +2,10 @@
 // The mail list: one title row per mail record (`mailInfo` of `game`), each with its type
 // word, time and "(点击展开)"; a tap opens the content under the title ("(点击关闭)") and
 // moves the tapped row to the top, a second tap closes it. A touch outside the panel closes
-// the popup.
+// the popup. A tap remakes only the rows of the mail tapped.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     static engine::Color3B colourOf(const nlohmann::json& mail);
 
     void toggle(std::size_t mailIndex);
+    // Makes every row again, bringing mail toTop to the top, else keeping the scroll position.
+    void rebuildRows(std::optional<std::size_t> toTop = std::nullopt) { rebuild(toTop); }
     void closePopup();
 
     // --- what tests read ---
@@ -42,8 +45,15 @@ protected:
 private:
     void build();
     void rebuild(std::optional<std::size_t> toTop);
+    engine::NodePtr titleRow_(std::size_t i);
+    engine::NodePtr contentRow_(std::size_t i);
+    // Places the rows from the top, then scrolls: the mail toTop to the view's top, else the
+    // scroll position kept.
+    void layout_(std::optional<std::size_t> toTop, engine::Vec2 kept);
 
     nlohmann::json mails_ = nlohmann::json::array();
     std::vector<bool> open_;
+    // Per mail its title row and, while open, its content row.
+    std::vector<engine::NodePtr> titles_, contents_;
     std::shared_ptr<engine::ScrollView> list_;
 };

@@ -314,7 +314,7 @@ void collectArea(LayerHundredTable& t, int area, bool win) {
         coin->setRotation(static_cast<float>(randomBetween(0, 360)));
         coin->setPosition(banker);
         coin->setVisible(false);
-        t.chipLayer->addChild(coin, static_cast<int>(t.chipLayer->children().size()));
+        t.addOnTopOfChips(coin);
         fly(coin, t.areaTarget(area), kCollectFlight, kFreshCoinGap * static_cast<double>(i), true, false, true);
         t.countBet(paid.location, area, paid.vm);
         t.totalXzVm[static_cast<std::size_t>(area - 1)] += paid.vm;

@@ -754,12 +754,19 @@ engine::NodePtr LayerHundredTable::addChipVms(int location, std::int64_t amount,
     const float h = static_cast<float>(randomBetween(50, 70));
     const engine::Vec2 mid{(start.x + target.x) / 2, (start.y + target.y) / 2 + 2 * h};
     coin->setPosition(start);
-    chipLayer->addChild(coin, static_cast<int>(chipLayer->children().size()));
+    addOnTopOfChips(coin);
     auto flight = engine::Spawn::create({engine::BezierTo::create(1.0, {start, mid, target}),
                                          engine::RotateBy::create(1.0, 180)});
     coin->runAction(engine::EaseExponentialOut::create(flight));
     rectChip_[static_cast<std::size_t>(area - 1)].push_back({coin, location, value});
     return coin;
+}
+
+void LayerHundredTable::addOnTopOfChips(const engine::NodePtr& coin) {
+    // Each coin lies over every coin before it: a z above the highest, so the layer stays in
+    // order as it grows and is never sorted again for a coin.
+    const auto& coins = chipLayer->children();
+    chipLayer->addChild(coin, coins.empty() ? 0 : coins.back()->localZOrder() + 1);
 }
 
 std::size_t LayerHundredTable::chipsFrom(int location) const {

@@ -107,6 +107,8 @@ public:
     void updatePlayerInfo();
     // One chip of `amount` from a bettor location into an area; nullptr for a bad location or area.
     engine::NodePtr addChipVms(int location, std::int64_t amount, int area);
+    // Puts a coin on the chip layer over all coins there.
+    void addOnTopOfChips(const engine::NodePtr& coin);
     std::int64_t selectedChip() const;
     std::size_t chipsFrom(int location) const;
 

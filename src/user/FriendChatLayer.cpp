@@ -34,6 +34,7 @@ constexpr float kBubbleExtraHeight = 30;
 constexpr float kItemExtraHeight = 79;
 constexpr std::uint8_t kBubbleOpacity = 230;
 constexpr std::size_t kNewestInView = 5;  // more lines than this: scrolled to the newest
+constexpr std::size_t kMostDropped = 8;   // oldest entries the store drops at once, as an update sees it
 constexpr engine::Color3B kInk{0, 0, 0};
 constexpr engine::Color3B kGrey{120, 120, 120};
 
@@ -88,6 +89,14 @@ std::optional<FriendChatLayer::Shown> lineOf(const json& entry) {
     if (entry.size() > 1) line.time = whole(entry[1]);
     if (entry.size() > 2) line.text = entry[2].is_string() ? entry[2].get<std::string>() : engine::jsonText(entry[2]);
     return line;
+}
+
+// The text broken into drawn lines and the side of the list, as each row is drawn.
+void prepare(FriendChatLayer::Shown& item) {
+    const auto [broken, count] = stringex::splitTextLines(item.text, FriendChatLayer::kLineWidth);
+    item.text = broken;
+    item.lines = count;
+    item.own = !item.greeting && game.uid && item.sender == *game.uid;
 }
 
 std::shared_ptr<engine::Button> imageButton(engine::Node& parent, const std::string& image, const std::string& title,
@@ -226,7 +235,9 @@ json FriendChatLayer::getUidFromFriendList() const {
     return record_;
 }
 
-void FriendChatLayer::update() { showRecord(); }
+void FriendChatLayer::update() {
+    if (!appendNewLines_()) showRecord();
+}
 
 void FriendChatLayer::send() {
     if (!confirmed_ || confirmed_->empty()) {
@@ -265,6 +276,11 @@ void FriendChatLayer::send() {
 void FriendChatLayer::clear() {
     list_->innerContainer().removeAllChildren();
     shown_.clear();
+    rows_.clear();
+    heights_.clear();
+    stacked_ = 0;
+    drawnEntries_.clear();
+    greetingRow_.reset();
     utils::friendMsgList[uid_] = json::array();
     // Else the saver keeps the old file and the cleared lines come back after a restart.
     game.receivedFriendChat = true;
@@ -289,36 +305,125 @@ void FriendChatLayer::showRecord(bool first) {
     for (const json& entry : lines)
         if (auto line = lineOf(entry)) items.push_back(std::move(*line));
     if (first) greetingAt_ = items.size();
+    greetingRow_.reset();
     if (auto greeting = getFixedMessage_(); greeting && greetingAt_) {
         const std::size_t at = std::min(*greetingAt_, items.size());
         items.insert(items.begin() + static_cast<std::ptrdiff_t>(at), std::move(*greeting));
+        greetingRow_ = at;
     }
 
-    engine::Node& inner = list_->innerContainer();
-    inner.removeAllChildren();
+    list_->innerContainer().removeAllChildren();
+    rows_.clear();
+    heights_.clear();
+    stacked_ = 0;
     const float width = list_->contentSize().width;
-    std::vector<std::pair<engine::NodePtr, float>> nodes;
-    float total = 0;
     for (Shown& item : items) {
-        const auto [broken, count] = stringex::splitTextLines(item.text, kLineWidth);
-        item.text = broken;
-        item.lines = count;
-        item.own = !item.greeting && game.uid && item.sender == *game.uid;
-        auto node = addOneMessage_(item, width);
-        const float height = node->contentSize().height;
-        nodes.emplace_back(node, height);
-        total += height;
-    }
-    const float viewHeight = list_->contentSize().height;
-    const float innerHeight = std::max(total, viewHeight);
-    list_->setInnerContainerSize({width, innerHeight});
-    float top = innerHeight;
-    for (auto& [node, height] : nodes) {
-        top -= height;
-        node->setPosition({0, top});
-        inner.addChild(node);
+        prepare(item);
+        rows_.push_back(addOneMessage_(item, width));
+        heights_.push_back(rows_.back()->contentSize().height);
+        stacked_ += heights_.back();
     }
     shown_ = std::move(items);
+    drawnEntries_.assign(lines.begin(), lines.end());
+    placeRows_(0, true);
+    scrollAfterChange_();
+}
+
+bool FriendChatLayer::appendNewLines_() {
+    const json& lines = conversation(uid_);
+    const std::size_t had = drawnEntries_.size(), now = lines.size();
+    // The store only appends and drops its oldest entries (a few at a time); then the entries
+    // still drawn open it in their order: its first, middle and last drawn ones are in place.
+    std::optional<std::size_t> dropped;
+    if (had == 0) dropped = 0;
+    for (std::size_t d = 0; !dropped && d < had && d <= kMostDropped; ++d) {
+        const std::size_t kept = had - d;
+        if (kept > now) continue;
+        const std::size_t middle = (kept - 1) / 2;
+        if (lines[0] == drawnEntries_[d] && lines[middle] == drawnEntries_[d + middle] &&
+            lines[kept - 1] == drawnEntries_[had - 1])
+            dropped = d;
+    }
+    if (!dropped) return false;
+
+    // The greeting stays where it was put only while the lines before it are all there.
+    auto greeting = getFixedMessage_();
+    if (greeting && !greetingAt_) greeting.reset();
+    if (greeting.has_value() != greetingRow_.has_value()) return false;
+    if (greetingRow_ && (*dropped > 0 || *greetingRow_ != *greetingAt_)) return false;
+
+    engine::Node& inner = list_->innerContainer();
+    const float width = list_->contentSize().width;
+    if (*dropped > 0) {
+        std::size_t gone = 0;
+        for (std::size_t i = 0; i < *dropped; ++i)
+            if (lineOf(drawnEntries_[i])) ++gone;
+        for (std::size_t i = 0; i < gone; ++i) rows_[i]->removeFromParent();
+        const auto cut = static_cast<std::ptrdiff_t>(gone);
+        rows_.erase(rows_.begin(), rows_.begin() + cut);
+        heights_.erase(heights_.begin(), heights_.begin() + cut);
+        shown_.erase(shown_.begin(), shown_.begin() + cut);
+        drawnEntries_.erase(drawnEntries_.begin(), drawnEntries_.begin() + static_cast<std::ptrdiff_t>(*dropped));
+        // Summed again from the first row, as a rebuild sums it.
+        stacked_ = 0;
+        for (float h : heights_) stacked_ += h;
+    }
+
+    const std::size_t from = rows_.size();
+    for (std::size_t i = had - *dropped; i < now; ++i) {
+        drawnEntries_.push_back(lines[i]);
+        auto line = lineOf(lines[i]);
+        if (!line) continue;
+        prepare(*line);
+        rows_.push_back(addOneMessage_(*line, width));
+        heights_.push_back(rows_.back()->contentSize().height);
+        stacked_ += heights_.back();
+        shown_.push_back(std::move(*line));
+    }
+
+    // The greeting is dated now whenever the list is drawn; its row is made again only when
+    // the shown time changes.
+    if (greetingRow_) {
+        Shown& shownGreeting = shown_[*greetingRow_];
+        const bool redate = localTime(greeting->time) != localTime(shownGreeting.time);
+        prepare(*greeting);
+        shownGreeting = std::move(*greeting);
+        if (redate) {
+            engine::NodePtr& row = rows_[*greetingRow_];
+            auto fresh = addOneMessage_(shownGreeting, width);
+            fresh->setPosition(row->position());
+            row->removeFromParent();
+            row = fresh;
+            inner.addChild(row);
+        }
+    }
+
+    placeRows_(from, *dropped > 0);
+    scrollAfterChange_();
+    return true;
+}
+
+void FriendChatLayer::placeRows_(std::size_t from, bool moved) {
+    engine::Node& inner = list_->innerContainer();
+    const float innerHeight = std::max(stacked_, list_->contentSize().height);
+    const bool resized = innerHeight != list_->innerContainerSize().height;
+    list_->setInnerContainerSize({list_->contentSize().width, innerHeight});
+    // Rows hang from the top of the stack: the rows already placed keep their places unless
+    // rows above them went or the stack's height changed.
+    float top = innerHeight;
+    std::size_t i = 0;
+    if (!moved && !resized && from > 0) {
+        top = rows_[from - 1]->positionY();
+        i = from;
+    }
+    for (; i < rows_.size(); ++i) {
+        top -= heights_[i];
+        rows_[i]->setPosition({0, top});
+        if (i >= from) inner.addChild(rows_[i]);
+    }
+}
+
+void FriendChatLayer::scrollAfterChange_() {
     if (shown_.size() > kNewestInView)
         list_->jumpToBottom();
     else

@@ -13,6 +13,7 @@
 // a restart.
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,8 +57,11 @@ public:
     const nlohmann::json& friendRecord() const { return record_; }
 
     using engine::Layer::update;
-    // Rebuilds the message list from the store.
+    // Brings the message list up to the store: lines added at its end (and the oldest ones it
+    // dropped) change only their own rows; any other change rebuilds the list.
     virtual void update();
+    // Draws the whole list again from the store (what update() falls back to).
+    void rebuild() { showRecord(); }
 
     // What "发 送" and the clear button do.
     void send();
@@ -72,6 +76,9 @@ public:
 private:
     void initView_();
     void showRecord(bool first = false);
+    bool appendNewLines_();
+    void placeRows_(std::size_t from, bool moved);
+    void scrollAfterChange_();
     engine::NodePtr addOneMessage_(const Shown& item, float width);
     void showChatWords(engine::Node& item, const Shown& line, display::TTFLabel& words);
     std::optional<Shown> getFixedMessage_() const;
@@ -86,4 +93,11 @@ private:
     std::shared_ptr<engine::EditBox> box_;
     std::shared_ptr<engine::ScrollView> list_;
     std::vector<Shown> shown_;
+    // Parallel to shown_: each item's row and its height, and the stack's total height.
+    std::vector<engine::NodePtr> rows_;
+    std::vector<float> heights_;
+    float stacked_ = 0;
+    // The store's entries as drawn, oldest first: what tells an append from other changes.
+    std::deque<nlohmann::json> drawnEntries_;
+    std::optional<std::size_t> greetingRow_;  // where the greeting is in shown_
 };

@@ -100,19 +100,31 @@ std::shared_ptr<engine::Button> button(engine::Node& parent, const std::string& 
 void LayerFriend::onSort(json& list, const std::string& second, const std::string& third) {
     if (!list.is_array()) return;
     // A lexicographic order over whole numbers with missing values as 0: a strict weak order.
-    auto before = [&](const json& a, const json& b) {
-        const auto ua = field(a, "uid"), ub = field(b, "uid");
-        if ((ua == 1) != (ub == 1)) return ua == 1;
-        if (auto x = field(a, "online"), y = field(b, "online"); x != y) return x > y;
-        if (auto x = unread(ua), y = unread(ub); x != y) return x > y;
-        if (auto x = field(a, second.c_str()), y = field(b, second.c_str()); x != y) return x > y;
-        if (!third.empty())
-            if (auto x = field(a, third.c_str()), y = field(b, third.c_str()); x != y) return x > y;
-        return false;
+    // The keys are read once per record, not once per comparison.
+    struct Key {
+        bool keFu;
+        std::int64_t online, unread, second, third;
+        std::size_t at;
     };
-    std::vector<json> items(list.begin(), list.end());
-    std::stable_sort(items.begin(), items.end(), before);
-    list = json(items);
+    std::vector<Key> keys;
+    keys.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json& r = list[i];
+        const auto uid = field(r, "uid");
+        keys.push_back({uid == 1, field(r, "online"), unread(uid), field(r, second.c_str()),
+                        third.empty() ? 0 : field(r, third.c_str()), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.keFu != b.keFu) return a.keFu;
+        if (a.online != b.online) return a.online > b.online;
+        if (a.unread != b.unread) return a.unread > b.unread;
+        if (a.second != b.second) return a.second > b.second;
+        return a.third > b.third;
+    });
+    json sorted = json::array();
+    sorted.get_ref<json::array_t&>().reserve(keys.size());
+    for (const Key& k : keys) sorted.push_back(std::move(list[k.at]));
+    list = std::move(sorted);
 }
 
 LayerFriend::LayerFriend(int source) : source_(source) {
@@ -274,6 +286,7 @@ void LayerFriend::dataList(int endIndex) {
         auto row = addNodeUserInfo(record, kFriendRow, i);
         if (auto old = friendRow(uid)) old->removeFromParent();  // a uid listed twice keeps one row
         friendRows_[uid] = row;
+        friendShown_[uid] = {record, unread(uid)};
         friendOrder_.push_back(uid);
         friendView_->innerContainer().addChild(row);
     }
@@ -305,11 +318,64 @@ void LayerFriend::rebuildFriends(int rows) {
     const float current = scrolled();
     friendView_->innerContainer().removeAllChildren();
     friendRows_.clear();
+    friendShown_.clear();
     friendOrder_.clear();
     nextIndex_ = 1;
     dataList(std::max(rows, kFirstBatch));
     const int count = game.friendList.is_array() ? static_cast<int>(game.friendList.size()) : 0;
     if (count > kFirstBatch - 1) scrollTo(remembered_.value_or(current));
+}
+
+bool LayerFriend::refreshFriends(int rows) {
+    const int count = game.friendList.is_array() ? static_cast<int>(game.friendList.size()) : 0;
+    const int end = std::min(std::max(rows, kFirstBatch), count);
+    std::vector<std::int64_t> order;
+    order.reserve(static_cast<std::size_t>(std::max(end, 0)));
+    for (int i = 1; i <= end; ++i) order.push_back(field(game.friendList[static_cast<std::size_t>(i - 1)], "uid"));
+    std::vector<std::int64_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+
+    const float current = scrolled();
+    // The rows of friends no longer among the first `end` go.
+    for (auto it = friendRows_.begin(); it != friendRows_.end();) {
+        if (std::binary_search(sorted.begin(), sorted.end(), it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->removeFromParent();
+        friendShown_.erase(it->first);
+        it = friendRows_.erase(it);
+    }
+    for (int i = 1; i <= end; ++i) {
+        const json& record = game.friendList[static_cast<std::size_t>(i - 1)];
+        const std::int64_t uid = order[static_cast<std::size_t>(i - 1)];
+        auto row = friendRow(uid);
+        auto shown = friendShown_.find(uid);
+        if (row && shown != friendShown_.end() && shown->second.record == record) {
+            // The same face, perhaps at another place: only its number and badge may change.
+            if (row->tag() != i) {
+                row->setTag(i);
+                if (auto number = std::dynamic_pointer_cast<engine::Label>(row->getChildByName("index")))
+                    number->setString(std::to_string(i));
+            }
+            if (const auto count = unread(uid); count != shown->second.unread) {
+                addFriendMsgNum(*row, uid);
+                shown->second.unread = count;
+            }
+            continue;
+        }
+        if (row) row->removeFromParent();
+        row = addNodeUserInfo(record, kFriendRow, i);
+        friendRows_[uid] = row;
+        friendShown_[uid] = {record, unread(uid)};
+        friendView_->innerContainer().addChild(row);
+    }
+    friendOrder_ = std::move(order);
+    nextIndex_ = end + 1;
+    layoutFriendRows();
+    if (count > kFirstBatch - 1) scrollTo(remembered_.value_or(current));
+    return true;
 }
 
 bool LayerFriend::lastRowInView() const {
@@ -476,7 +542,10 @@ void LayerFriend::addFriendMsgNum(engine::Node& row, std::int64_t uid) {
 }
 
 void LayerFriend::update(std::int64_t uid) {
-    if (auto row = friendRow(uid)) addFriendMsgNum(*row, uid);
+    auto row = friendRow(uid);
+    if (!row) return;
+    addFriendMsgNum(*row, uid);
+    if (auto shown = friendShown_.find(uid); shown != friendShown_.end()) shown->second.unread = unread(uid);
 }
 
 void LayerFriend::onIconClicked_(const json& record, int code) {
@@ -597,12 +666,13 @@ void LayerFriend::onFriendEvent_(const json& data) {
         friendView_->innerContainer().addChild(row);
         old->removeFromParent();
         friendRows_[uid] = row;
+        friendShown_[uid] = {data, unread(uid)};
         return;
     }
     onSort(game.friendList, "lastChatTs", "vm");
     if (data.is_number() && data == 1)
         rebuildFriends(kFirstBatch);
-    else
+    else if (!refreshFriends(static_cast<int>(friendOrder_.size())))
         rebuildFriends(static_cast<int>(friendOrder_.size()));
 }
 

@@ -53,6 +53,8 @@ public:
 
     // Refreshes that friend's unread badge; nothing when it has no row yet.
     void update(std::int64_t uid) override;
+    // Makes the friend rows made so far again, from the list as it is.
+    void rebuildFriendRows() { rebuildFriends(static_cast<int>(friendOrder_.size())); }
 
     // Images of the screen besides the list frame's.
     static constexpr const char* kBoyMark = "texture/friend/sex_boy.png";
@@ -83,6 +85,9 @@ private:
     void addPageView();
     void dataList(int endIndex = 0);
     void rebuildFriends(int rows);
+    // What rebuildFriends(rows) shows, remaking only the rows whose record changed; false
+    // (nothing done) when the list names a uid twice.
+    bool refreshFriends(int rows);
     void buildRivals();
     engine::NodePtr addNodeUserInfo(const nlohmann::json& record, int code, int index);
     void addFriendMsgNum(engine::Node& row, std::int64_t uid);
@@ -115,5 +120,11 @@ private:
     engine::NodePtr page1_, page2_, searchRow_;
     std::vector<std::shared_ptr<engine::Button>> tabs_;
     std::map<std::int64_t, engine::NodePtr> friendRows_, rivalRows_;
+    // What each friend row shows: the record it was made from and its unread badge.
+    struct Shown {
+        nlohmann::json record;
+        std::int64_t unread = 0;
+    };
+    std::map<std::int64_t, Shown> friendShown_;
     std::vector<std::int64_t> friendOrder_;
 };

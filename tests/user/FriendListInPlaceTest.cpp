@@ -1,0 +1,163 @@
+// A friend's status change remakes only that friend's row (the others move and are numbered
+// again): after each change the list draws what the rows made again draw, scrolled the same.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "UserWorld.h"
+#include "game.h"
+#include "net/NET_CONFIG.h"
+#include "net/Net.h"
+#include "support/FrameDraws.h"
+#include "user/LayerFriend.h"
+
+namespace user_test {
+namespace {
+
+using json = nlohmann::json;
+namespace fs = test_support::friend_script;
+
+constexpr std::int64_t kFirst = 30000000;
+
+class FriendsInPlace : public UserWorld {
+protected:
+    // The customer-service contact and `count - 1` offline friends kFirst + 1.. by falling gold.
+    void giveFriends(int count) {
+        game.friendList = count > 0 ? json::array({{{"uid", 1}, {"nickname", "客服MM"}, {"avatar", "-1"}, {"online", 1}}})
+                                    : json::array();
+        for (int i = 1; i < count; ++i)
+            game.friendList.push_back({{"uid", kFirst + i}, {"nickname", "友" + std::to_string(i)}, {"avatar", "0"},
+                                       {"gender", i % 2}, {"online", 0}, {"lastChatTs", 0}, {"vm", 1000 - i},
+                                       {"tableId", 0}, {"roomId", 0}, {"descr", i % 2 ? "0" : "签名"}});
+        game.friendState = json::object();
+        for (const auto& r : game.friendList) game.friendState[std::to_string(r["uid"].get<std::int64_t>())] = r;
+    }
+    void open(std::size_t loaded) {
+        screen = std::make_shared<LayerFriend>(1);
+        game.tipLayer->addChild(screen, LayerFriend::kDialogZ);
+        pumpFor(0.2);
+        while (screen->friendRowUids().size() < loaded) {
+            const engine::Vec2 from = testsupport::centreOf(*screen->friendView());
+            testsupport::drag(from, {from.x, from.y + 2000}, 8);
+            pumpFor(0.5);
+        }
+    }
+    void status(std::int64_t uid, std::int32_t tableId, std::uint8_t online) {
+        deliverAndSettle(NET_CONFIG::MSG_NOTIFY_FRIEND_STATUS, fs::friendStatusBody(static_cast<std::int32_t>(uid), tableId, online));
+    }
+    struct Drawn {
+        std::vector<std::string> draws;
+        std::vector<std::int64_t> uids;
+        engine::Vec2 scroll;
+        engine::Size inner;
+    };
+    Drawn drawn() {
+        frame();
+        return {testsupport::sortedDraws(renderer), screen->friendRowUids(), screen->friendView()->innerContainerPosition(),
+                screen->friendView()->innerContainerSize()};
+    }
+
+    test_support::ScopedWritableFolder folder;
+    std::shared_ptr<LayerFriend> screen;
+};
+
+TEST_F(FriendsInPlace, EachStatusChangeDrawsWhatTheRowsMadeAgainDraw) {
+    struct Case {
+        const char* name;
+        int friends;
+        std::size_t loaded;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"a loaded friend comes online and moves up", 20, 12, [this] { status(kFirst + 9, 0, 1); }},
+        {"online at a table: the trace button", 20, 12, [this] { status(kFirst + 4, 10001, 1); }},
+        {"online, then offline again", 20, 12,
+         [this] {
+             status(kFirst + 9, 0, 1);
+             status(kFirst + 9, 0, 0);
+         }},
+        {"a friend not loaded yet comes online", 20, 9, [this] { status(kFirst + 17, 0, 1); }},
+        {"a loaded friend goes offline, out of the loaded rows", 20, 9,
+         [this] {
+             status(kFirst + 16, 0, 1);
+             status(kFirst + 2, 0, 1);
+             status(kFirst + 2, 0, 0);
+         }},
+        {"scrolled down, the first rows off-screen", 30, 18,
+         [this] {
+             screen->friendView()->jumpToBottom();
+             screen->releaseFriendRow(screen->friendRowUids().back(), 50, false);
+             status(kFirst + 20, 0, 1);
+         }},
+        {"a new name, then a status change", 12, 9,
+         [this] {
+             json renamed = game.friendList[3];
+             renamed["nickname"] = "新名字";
+             Net.dispatchEvent(NetConnection::FRIENDEVENT, renamed);
+             status(kFirst + 5, 0, 1);
+         }},
+        {"unread lines move a friend up", 12, 9,
+         [this] {
+             game.FriendChatTipNum = {{std::to_string(kFirst + 7), 3}};
+             status(kFirst + 1, 0, 0);
+         }},
+        {"a uid listed twice", 12, 9,
+         [this] {
+             game.friendList.push_back(game.friendList[2]);
+             status(kFirst + 2, 0, 1);
+         }},
+        {"no friend at all", 0, 0, [] { Net.dispatchEvent(NetConnection::FRIENDEVENT, 2); }},
+        {"removed and added friends", 12, 9,
+         [this] {
+             deliverAndSettle(NET_CONFIG::MSG_NOTIFY_DELETE_FRIEND, fs::deletedByBody(kFirst + 3));
+             fs::FullFriend added;
+             added.uid = kFirst + 50;
+             added.nickname = "新朋友";
+             added.online = 1;
+             deliverAndSettle(NET_CONFIG::MSG_NOTIFY_SEND_ONE_FRIEND, fs::newFriendBody(added));
+             status(kFirst + 6, 0, 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.FriendChatTipNum = json::object();
+        giveFriends(c.friends);
+        open(c.loaded);
+        c.change();
+        const Drawn inPlace = drawn();
+        screen->rebuildFriendRows();
+        const Drawn remade = drawn();
+        EXPECT_EQ(inPlace.uids, remade.uids);
+        EXPECT_EQ(inPlace.draws, remade.draws);
+        EXPECT_EQ(inPlace.scroll, remade.scroll);
+        EXPECT_EQ(inPlace.inner, remade.inner);
+        screen->removeFromParent();
+        screen = nullptr;
+        pumpFor(0.1);
+    }
+}
+
+TEST_F(FriendsInPlace, AStatusChangeRemakesOnlyThatFriendsRow) {
+    giveFriends(20);
+    open(20);
+    std::map<std::int64_t, engine::NodePtr> before;
+    for (auto uid : screen->friendRowUids()) before[uid] = screen->friendRow(uid);
+
+    status(kFirst + 15, 0, 1);
+    const auto uids = screen->friendRowUids();
+    ASSERT_EQ(uids.size(), 20u);
+    EXPECT_EQ(uids[1], kFirst + 15) << "online friends come first";
+    for (std::size_t i = 0; i < uids.size(); ++i) {
+        auto row = screen->friendRow(uids[i]);
+        EXPECT_EQ(row->tag(), static_cast<int>(i) + 1);
+        EXPECT_TRUE(testsupport::findLabel(*row, std::to_string(i + 1))) << "row " << i + 1 << " shows its number";
+        if (uids[i] != kFirst + 15) {
+            EXPECT_EQ(row, before[uids[i]]) << "friend " << uids[i] << " keeps its row";
+        }
+    }
+    EXPECT_NE(screen->friendRow(kFirst + 15), before[kFirst + 15]);
+    EXPECT_TRUE(testsupport::findLabel(*screen->friendRow(kFirst + 15), "在线"));
+}
+
+}  // namespace
+}  // namespace user_test
