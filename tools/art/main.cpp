@@ -32,10 +32,11 @@
 
 #include "Canvas.h"
 #include "Illustrations.h"
+#include "Palette.h"
+#include "Shapes.h"
 
 namespace fs = std::filesystem;
-using art::Canvas;
-using art::Rgba;
+using namespace art;
 
 namespace {
 
@@ -45,8 +46,6 @@ constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/wqy/wqy-microhei
 // Every picture of the set is one entry: its path, its size, and how it is drawn on a canvas
 // of that size. A frame of an atlas has the path "ATLAS.plist#FRAME"; the frames of one atlas
 // are packed into ATLAS.png in the order of their entries. A path may appear only once.
-
-using Draw = std::function<void(Canvas&)>;
 
 struct Picture {
     std::string path;
@@ -147,30 +146,6 @@ void writeAtlas(const std::string& base, const std::vector<DrawnFrame>& frames) 
     }
 }
 
-
-// ---- colours -------------------------------------------------------------------------
-
-constexpr Rgba kWhite{255, 255, 255};
-constexpr Rgba kInk{30, 30, 40};
-constexpr Rgba kRed{200, 30, 40};
-constexpr Rgba kGold{240, 200, 80};
-// The shared look of panels, plates and pills: dark plates in a gold-brown rim carry light
-// text; cream panels in a wood rim carry dark brown text.
-constexpr Rgba kPlateRim{150, 110, 50};
-constexpr Rgba kPlate{30, 28, 36};
-constexpr Rgba kOnPlate{250, 235, 200};
-constexpr Rgba kWoodRim{120, 60, 30};
-constexpr Rgba kCream{255, 240, 210};
-constexpr Rgba kOnCream{110, 50, 20};
-
-Rgba darker(Rgba c, float f) {
-    auto d = [f](std::uint8_t v) { return static_cast<std::uint8_t>(v * f); };
-    return {d(c.r), d(c.g), d(c.b), c.a};
-}
-Rgba lighter(Rgba c, float f) {
-    auto l = [f](std::uint8_t v) { return static_cast<std::uint8_t>(v + (255 - v) * f); };
-    return {l(c.r), l(c.g), l(c.b), c.a};
-}
 
 // ---- cards ---------------------------------------------------------------------------
 
@@ -287,68 +262,12 @@ Draw border(Rgba colour, float thickness) {
     };
 }
 
-Draw badge(Rgba fill, const std::string& label, Rgba ink = kWhite) {
-    return [=](Canvas& c) {
-        const int w = c.width(), h = c.height();
-        c.roundRect(0, 0, w, h, h / 2.0f, darker(fill, 0.6f));
-        c.roundRect(1.5f, 1.5f, w - 3, h - 3, h / 2.0f - 1.5f, fill);
-        c.text(label, static_cast<int>(h * 0.62f), ink, w / 2.0f, h / 2.0f, true, w - h * 0.5f);
-    };
-}
 
-Draw disc(Rgba fill, const std::string& label, Rgba ink) {
-    return [=](Canvas& c) {
-        const int size = c.width();
-        c.circle(size / 2.0f, size / 2.0f, size / 2.0f - 0.5f, darker(fill, 0.6f));
-        c.circle(size / 2.0f, size / 2.0f, size / 2.0f - 2.5f, fill);
-        if (!label.empty()) c.text(label, static_cast<int>(size * 0.55f), ink, size / 2.0f, size / 2.0f, true, size * 0.8f);
-    };
-}
 
-Draw panel(Rgba fill, float radius) {
-    return [=](Canvas& c) {
-        const int w = c.width(), h = c.height();
-        c.roundRect(0, 0, w, h, radius, fill);
-    };
-}
 
-// A panel in a rim of `edge` pixels.
-Draw framed(float radius, float edge, Rgba rim, Rgba fill) {
-    return [=](Canvas& c) {
-        const int w = c.width(), h = c.height();
-        c.roundRect(0, 0, w, h, radius, rim);
-        c.roundRect(edge, edge, w - 2 * edge, h - 2 * edge, radius - edge, fill);
-    };
-}
 
-// A button face without a caption (the screens put theirs on it), with a sheen on its top half.
-Draw plain(Rgba fill) {
-    return [=](Canvas& c) {
-        const int w = c.width(), h = c.height();
-        c.roundRect(0, 0, w, h, 10, darker(fill, 0.6f));
-        c.roundRect(2, 2, w - 4, h - 4, 8, fill);
-        c.roundRect(5, 4, w - 10, (h - 8) / 2.0f, 6, Rgba{255, 255, 255, 40});
-    };
-}
 
-// The start-up dialogs' button face: a thicker rim and a brighter sheen.
-Draw shinyFace(Rgba fill) {
-    return [=](Canvas& c) {
-        const int w = c.width(), h = c.height();
-        c.roundRect(0, 0, w, h, 12, darker(fill, 0.6f));
-        c.roundRect(3, 3, w - 6, h - 6, 10, fill);
-        c.roundRect(6, 5, w - 12, (h - 10) / 2.0f, 8, Rgba{255, 255, 255, 60});
-    };
-}
 
-// A loading bar and its ground: a pill with a sheen.
-Draw bar(Rgba fill) {
-    return [=](Canvas& c) {
-        const int w = c.width(), h = c.height();
-        c.roundRect(0, 0, w, h, h / 2.0f, fill);
-        c.roundRect(2, 2, w - 4, h / 2.0f - 2, h / 4.0f, Rgba{255, 255, 255, 70});
-    };
-}
 
 // The dealer behind the pot: a plain bust with a name plate.
 Draw dealer() {
@@ -363,18 +282,6 @@ Draw dealer() {
     };
 }
 
-// A push button picture: normal (1), pressed (2, darker) or disabled (3, grey).
-Draw button(Rgba fill, const std::string& label, int state = 1) {
-    return [=](Canvas& c) {
-        const int w = c.width(), h = c.height();
-        const Rgba face = state == 2 ? darker(fill, 0.75f) : state == 3 ? Rgba{130, 130, 135} : fill;
-        c.roundRect(0, 0, w, h, 10, darker(face, 0.6f));
-        c.roundRect(2, 2, w - 4, h - 4, 8, face);
-        c.roundRect(5, 4, w - 10, (h - 8) / 2.0f, 6, Rgba{255, 255, 255, 40});
-        c.text(label, static_cast<int>(h * 0.5f), state == 3 ? Rgba{210, 210, 210} : kWhite, w / 2.0f, h / 2.0f, true,
-                w - 12);
-    };
-}
 
 Draw checkBox(bool on) {
     return [=](Canvas& c) {
