@@ -1,5 +1,7 @@
 #include "Shapes.h"
 
+#include <algorithm>
+
 namespace art {
 
 Draw panel(Rgba fill, float radius) {
@@ -20,10 +22,10 @@ Draw framed(float radius, float edge, Rgba rim, Rgba fill) {
 Draw button(Rgba fill, const std::string& label, int state) {
     return [=](Canvas& c) {
         const int w = c.width(), h = c.height();
-        const Rgba face = state == 2 ? darker(fill, 0.75f) : state == 3 ? Rgba{130, 130, 135} : fill;
+        const Rgba face = state == 2 ? darker(fill, 0.75f) : state == 3 ? kSteel : fill;
         c.roundRect(0, 0, w, h, 10, darker(face, 0.6f));
         c.roundRect(2, 2, w - 4, h - 4, 8, face);
-        c.roundRect(5, 4, w - 10, (h - 8) / 2.0f, 6, Rgba{255, 255, 255, 40});
+        c.roundRect(5, 3, w - 10, std::max(3.0f, h * 0.2f), 4, Rgba{255, 255, 255, 40});
         c.text(label, static_cast<int>(h * 0.5f), state == 3 ? Rgba{210, 210, 210} : kWhite, w / 2.0f, h / 2.0f, true,
                 w - 12);
     };
@@ -34,7 +36,7 @@ Draw plain(Rgba fill) {
         const int w = c.width(), h = c.height();
         c.roundRect(0, 0, w, h, 10, darker(fill, 0.6f));
         c.roundRect(2, 2, w - 4, h - 4, 8, fill);
-        c.roundRect(5, 4, w - 10, (h - 8) / 2.0f, 6, Rgba{255, 255, 255, 40});
+        c.roundRect(5, 3, w - 10, std::max(3.0f, h * 0.2f), 4, Rgba{255, 255, 255, 40});
     };
 }
 

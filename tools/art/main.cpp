@@ -316,8 +316,8 @@ void addButtons(std::vector<Frame>& frames) {
     for (const auto& op : ops)
         for (int state = 1; state <= 3; ++state)
             frames.push_back({std::string("table_btn_") + op.name + "_" + std::to_string(state) + ".png", 124, 46, button(op.fill, op.label, state)});
-    frames.push_back({"table_button_ready.png", 150, 56, button(Rgba{50, 160, 70}, "准备")});
-    frames.push_back({"table_button_change.png", 150, 56, button(Rgba{40, 120, 200}, "换桌")});
+    frames.push_back({"table_button_ready.png", 150, 56, button(kGreen, "准备")});
+    frames.push_back({"table_button_change.png", 150, 56, button(kBlue, "换桌")});
     struct Entry {
         const char* name;
         const char* label;
@@ -328,8 +328,8 @@ void addButtons(std::vector<Frame>& frames) {
         frames.push_back({std::string(e.name) + "2.png", 120, 44, button(entry, e.label, 2)});
     }
     frames.push_back({"table_change3.png", 120, 44, button(entry, "换桌", 3)});
-    frames.push_back({"table_menu.png", 56, 56, disc(Rgba{70, 60, 50}, "菜单", kWhite)});
-    frames.push_back({"table_chat.png", 50, 50, disc(Rgba{40, 120, 200}, "聊天", kWhite)});
+    frames.push_back({"table_menu.png", 56, 56, disc(kWood, "菜单", kWhite)});
+    frames.push_back({"table_chat.png", 50, 50, disc(kBlue, "聊天", kWhite)});
 }
 
 // ---- compare, settlement and hand types -------------------------------------------------
@@ -402,7 +402,7 @@ constexpr const char* kHandTypes[] = {"", "单张", "对子", "顺子", "金花"
 void handTypesPictures() {
     std::vector<Frame> frames;
     for (int type = 1; type <= 6; ++type)
-        frames.push_back({"tigger-result0" + std::to_string(type) + ".png", 120, 40, badge(Rgba{120, 40, 160}, kHandTypes[type], kGold)});
+        frames.push_back({"tigger-result0" + std::to_string(type) + ".png", 120, 40, badge(kPurple, kHandTypes[type], kGold)});
     atlas("texture/pullslot/tigger", frames);
 
     add("texture/hundredTable/cardTypeBg.png", 120, 36, panel(Rgba{0, 0, 0, 170}, 10));
@@ -448,12 +448,12 @@ void tableFramesPictures() {
     frames.push_back({"table_countdown2.png", 104, 132, border(Rgba{90, 220, 90}, 5)});
     frames.push_back({"table_banker.png", 34, 34, disc(kGold, "庄", kRed)});
     frames.push_back({"table_icon_vm.png", 24, 24, disc(kGold, "", kInk)});
-    frames.push_back({"table_status_giveup.png", 72, 28, badge(Rgba{110, 110, 115}, "弃牌")});
-    frames.push_back({"table_status_look.png", 72, 28, badge(Rgba{40, 120, 200}, "已看牌")});
-    frames.push_back({"table_status_lose.png", 72, 28, badge(Rgba{150, 40, 40}, "比牌输")});
-    frames.push_back({"table_ready_icon.png", 56, 28, badge(Rgba{50, 160, 70}, "准备")});
-    frames.push_back({"table_allin.png", 140, 56, badge(Rgba{210, 40, 30}, "全押", kGold)});
-    frames.push_back({"table_allin2.png", 64, 64, disc(Rgba{230, 120, 20}, "全押", kWhite)});
+    frames.push_back({"table_status_giveup.png", 72, 28, badge(kSteel, "弃牌")});
+    frames.push_back({"table_status_look.png", 72, 28, badge(kBlue, "已看牌")});
+    frames.push_back({"table_status_lose.png", 72, 28, badge(kDeepRed, "比牌输")});
+    frames.push_back({"table_ready_icon.png", 56, 28, badge(kGreen, "准备")});
+    frames.push_back({"table_allin.png", 140, 56, badge(kCrimson, "全押", kGold)});
+    frames.push_back({"table_allin2.png", 64, 64, disc(kOrange, "全押", kWhite)});
     frames.push_back({"table_fllowvm_bg.png", 40, 30, panel(Rgba{0, 0, 0, 150}, 12)});
     frames.push_back({"table_vm_bg.png", 120, 30, panel(Rgba{0, 0, 0, 150}, 12)});
     frames.push_back({"table_girl.png", 110, 90, dealer()});
@@ -500,9 +500,9 @@ void feltPictures() {
 }
 
 void singlesPictures() {
-    add("texture/common/off_line_icon.png", 44, 22, badge(Rgba{90, 90, 95}, "离线"));
-    add("texture/table/private_owner.png", 44, 22, badge(Rgba{200, 120, 20}, "房主"));
-    add("texture/table/liwuBtn.png", 36, 36, disc(Rgba{220, 60, 120}, "礼", kWhite));
+    add("texture/common/off_line_icon.png", 44, 22, badge(kSteel, "离线"));
+    add("texture/table/private_owner.png", 44, 22, badge(kOrange, "房主"));
+    add("texture/table/liwuBtn.png", 36, 36, disc(kPink, "礼", kWhite));
     add("texture/table/table_btn_follow_all_on.png", 34, 34, checkBox(true));
     add("texture/table/table_btn_follow_all_off.png", 34, 34, checkBox(false));
 
@@ -517,13 +517,15 @@ void singlesPictures() {
 }
 
 // The common dialog pictures, stretched by nine-slice: the box, the text field and the two
-// button faces. Their corners stay inside a third of each side.
+// button faces. Their corners stay inside a third of each side. The box is cream for dark
+// ink; the field is a dark well in which light and grey text reads (grey at 128 needs one
+// this dark); the blue and the yellow button faces are light, for their dark captions.
 void dialogFramesPictures() {
     // Large enough for the insets the screens give (30 for the box, 20 for the field).
     add("texture/common/pop_bg.png", 90, 90, framed(14, 5, Rgba{150, 95, 40}, Rgba{250, 236, 205}));
-    add("texture/common/box_bg.png", 60, 60, framed(8, 2, Rgba{90, 50, 25}, Rgba{120, 70, 40}));
-    add("texture/common/blueBtn.png", 45, 30, framed(9, 2, Rgba{30, 90, 160}, Rgba{90, 175, 240}));
-    add("texture/common/orangeBtn.png", 45, 30, framed(9, 2, Rgba{180, 100, 20}, Rgba{250, 185, 60}));
+    add("texture/common/box_bg.png", 60, 60, framed(8, 2, Rgba{110, 70, 40}, kWell));
+    add("texture/common/blueBtn.png", 45, 30, framed(9, 2, Rgba{30, 90, 160}, kLightBlue));
+    add("texture/common/orangeBtn.png", 45, 30, framed(9, 2, Rgba{180, 100, 20}, kYellow));
 }
 
 // The pot's digit atlas: glyphs of 21 x 28 from "+" (43) to "9" (57), one row.
@@ -545,32 +547,29 @@ void numbersPictures() {
 // The updater's loading scene's alert button; its background and bar are the splash's
 // (drawStartupArt).
 void loaderPictures() {
-    add("splash/alert_button.png", 140, 44, [=](Canvas& button) {
-        button.roundRect(0, 0, 140, 44, 10, Rgba{180, 100, 20});
-        button.roundRect(3, 3, 134, 38, 8, Rgba{250, 185, 60});
-    });
+    add("splash/alert_button.png", 140, 44, framed(10, 3, Rgba{180, 100, 20}, kYellow));
 }
 
 // The pay windows, the purchase offers and the payment notice: plain button faces (the
 // screens put their titles on them), the title, badges, the prize cells and marks.
 void payPictures() {
-    add("texture/pay/pay_title.png", 240, 50, badge(Rgba{190, 60, 30}, "充值中心", kGold));
-    add("texture/pay/pay_close.png", 44, 44, disc(Rgba{170, 50, 40}, "X", kWhite));
-    add("texture/pay/pay_help.png", 40, 40, disc(Rgba{60, 120, 190}, "?", kWhite));
-    add("texture/pay/pay_tab.png", 170, 50, plain(Rgba{150, 95, 50}));
-    add("texture/pay/pay_tab_selected.png", 170, 50, plain(Rgba{250, 200, 90}));
-    add("texture/pay/pay_badge_hot.png", 34, 22, badge(Rgba{220, 40, 40}, "热"));
-    add("texture/pay/pay_badge_discount.png", 34, 22, badge(Rgba{40, 150, 60}, "惠"));
-    add("texture/pay/pay_buy_now.png", 140, 58, plain(Rgba{220, 120, 20}));
-    const Rgba methods[] = {{20, 120, 220}, {40, 170, 60}, {190, 40, 50}, {200, 140, 30}, {120, 80, 170}, {60, 60, 70}};
+    add("texture/pay/pay_title.png", 240, 50, badge(kCrimson, "充值中心", kGold));
+    add("texture/pay/pay_close.png", 44, 44, disc(kCrimson, "X", kWhite));
+    add("texture/pay/pay_help.png", 40, 40, disc(kBlue, "?", kWhite));
+    add("texture/pay/pay_tab.png", 170, 50, plain(kWood));
+    add("texture/pay/pay_tab_selected.png", 170, 50, plain(kGold));
+    add("texture/pay/pay_badge_hot.png", 34, 22, badge(kCrimson, "热"));
+    add("texture/pay/pay_badge_discount.png", 34, 22, badge(kGreen, "惠"));
+    add("texture/pay/pay_buy_now.png", 140, 58, plain(kOrange));
+    const Rgba methods[] = {kBlue, kGreen, kCrimson, kOrange, kPurple, kSteel};
     for (int m = 1; m <= 6; ++m) add("texture/pay/pay_method_" + std::to_string(m) + ".png", 140, 58, plain(methods[m - 1]));
-    add("texture/pay/first_pay_offer.png", 300, 80, badge(Rgba{200, 40, 40}, "首充大礼包", kGold));
-    add("texture/pay/prize_gold.png", 64, 64, disc(Rgba{240, 190, 40}, "金", kInk));
+    add("texture/pay/first_pay_offer.png", 300, 80, badge(kCrimson, "首充大礼包", kGold));
+    add("texture/pay/prize_gold.png", 64, 64, disc(kAmber, "金", kInk));
     add("texture/pay/prize_diamond.png", 64, 64, disc(Rgba{80, 170, 240}, "钻", kWhite));
-    add("texture/pay/prize_vip.png", 64, 64, disc(Rgba{180, 60, 200}, "VIP", kWhite));
-    add("texture/pay/prize_ticket.png", 64, 64, disc(Rgba{230, 90, 60}, "券", kWhite));
-    add("texture/pay/first_pay_obtain.png", 180, 60, plain(Rgba{220, 120, 20}));
-    add("texture/pay/quick_buy.png", 120, 50, plain(Rgba{40, 140, 200}));
+    add("texture/pay/prize_vip.png", 64, 64, disc(kPurple, "VIP", kWhite));
+    add("texture/pay/prize_ticket.png", 64, 64, disc(kOrange, "券", kWhite));
+    add("texture/pay/first_pay_obtain.png", 180, 60, plain(kOrange));
+    add("texture/pay/quick_buy.png", 120, 50, plain(kBlue));
     add("texture/pay/quick_cell.png", 250, 60, [=](Canvas& cell) {
         cell.roundRect(0, 0, 250, 60, 10, Rgba{120, 70, 40, 90});
     });
@@ -596,8 +595,8 @@ void startupArtPictures() {
         splash.text("好友同桌 · 比牌赢金币", 26, Rgba{235, 235, 220}, 400, 290, false, 600);
     });
 
-    add("splash/button_yellow.png", 150, 54, shinyFace(Rgba{250, 200, 50}));
-    add("splash/button_green.png", 150, 54, shinyFace(Rgba{90, 190, 90}));
+    add("splash/button_yellow.png", 150, 54, shinyFace(kAmber));
+    add("splash/button_green.png", 150, 54, shinyFace(kGreen));
 
     for (const char* folder : {"splash", "texture/common"}) {
         const int w = std::string(folder) == "splash" ? 360 : 500;
@@ -611,8 +610,8 @@ void startupArtPictures() {
         drawSuit(logo, 4, 36, 26, 24, kGold);
         logo.text("三张", 20, kWhite, 36, 54, true, 64);
     });
-    add("texture/common/pop_close.png", 40, 40, disc(Rgba{180, 60, 40}, "×", kWhite));
-    add("texture/login/thirdLogin.png", 160, 56, button(Rgba{40, 130, 200}, "渠道登录"));
+    add("texture/common/pop_close.png", 40, 40, disc(kCrimson, "×", kWhite));
+    add("texture/login/thirdLogin.png", 160, 56, button(kBlue, "渠道登录"));
 
     std::vector<Frame> frames;
     for (int i = 1; i <= 5; ++i) {
@@ -716,8 +715,8 @@ void lobbyPictures() {
         const auto band = bands.find(level);
         add("texture/hall/hall_level_" + std::to_string(level) + ".png", kRoomW, kRoomH, roomCard(fill, name, band == bands.end() ? std::function<void(Canvas&)>{} : band->second));
     }
-    add("texture/hall/hall_entry_w1.png", 44, 24, badge(Rgba{120, 60, 20}, "底注"));
-    add("texture/hall/hall_entry_w2.png", 44, 24, badge(Rgba{120, 60, 20}, "准入"));
+    add("texture/hall/hall_entry_w1.png", 44, 24, badge(kWood, "底注"));
+    add("texture/hall/hall_entry_w2.png", 44, 24, badge(kWood, "准入"));
     {
         add("texture/hall/hall_entry_fire.png", 22, 28, [=](Canvas& fire) {
             fire.ellipse(11, 18, 9, 10, Rgba{230, 80, 20});
@@ -734,16 +733,16 @@ void lobbyPictures() {
                            true, kW - 1);
         });
     }
-    add("texture/common/hall_entry_wan.png", 24, 24, badge(Rgba{200, 140, 30}, "万"));
-    add("texture/common/hall_entry_qian.png", 24, 24, badge(Rgba{200, 140, 30}, "千"));
+    add("texture/common/hall_entry_wan.png", 24, 24, badge(kOrange, "万"));
+    add("texture/common/hall_entry_qian.png", 24, 24, badge(kOrange, "千"));
 
     const std::vector<std::pair<const char*, const char*>> topRow = {
         {"texture/hall/bank.png", "银行"},     {"texture/hall/vipBtn.png", "VIP"},
         {"texture/hall/extensionBtn.png", "邀请"}, {"texture/hall/jiaoyi.png", "交易"},
         {"texture/hall/moreBtn.png", "更多"},
     };
-    for (const auto& [file, label] : topRow) add(file, 56, 56, disc(Rgba{170, 60, 40}, label, kWhite));
-    add("texture/hall/backhall.png", 150, 60, button(Rgba{70, 120, 200}, "返回大厅"));
+    for (const auto& [file, label] : topRow) add(file, 56, 56, disc(kCrimson, label, kWhite));
+    add("texture/hall/backhall.png", 150, 60, button(kBlue, "返回大厅"));
     add("texture/hall/pullba.png", kRoomW, kRoomH, roomCard(Rgba{200, 60, 90}, "摇摇乐", entertainmentRoomBand));
     add("texture/hall/luckdraw.png", kRoomW, kRoomH, roomCard(Rgba{40, 140, 150}, "幸运转盘", wheelBand));
     {
@@ -754,18 +753,18 @@ void lobbyPictures() {
                 return d <= 28.5f && d >= 23 && std::fmod(std::atan2(y - 29, x - 29) + 4, 0.8f) < 0.45f;
             }, kGold);
         });
-        add("texture/pay/firstpacks/firstPay2.png", 44, 44, disc(Rgba{210, 40, 50}, "首充", kWhite));
+        add("texture/pay/firstpacks/firstPay2.png", 44, 44, disc(kCrimson, "首充", kWhite));
     }
     {
         add("texture/common/player_icon_border.png", 128, 128, [=](Canvas& frame) {
             frame.roundFrame(0, 0, 128, 128, 16, 8, kGold);
         });
     }
-    add("texture/common/gold.png", 26, 26, disc(Rgba{230, 180, 40}, "金", Rgba{120, 60, 0}));
-    add("texture/common/zs.png", 24, 24, disc(Rgba{70, 170, 230}, "钻", kWhite));
+    add("texture/common/gold.png", 26, 26, disc(kAmber, "金", Rgba{120, 60, 0}));
+    add("texture/common/zs.png", 24, 24, disc(kBlue, "钻", kWhite));
     add("texture/shop/jiangjuan/bg_2.png", 130, 26, panel(Rgba{0, 0, 0, 120}, 13));
     add("texture/common/zsdt.png", 130, 26, panel(Rgba{0, 0, 0, 120}, 13));
-    add("texture/common/pay.png", 24, 24, disc(Rgba{60, 170, 70}, "+", kWhite));
+    add("texture/common/pay.png", 24, 24, disc(kGreen, "+", kWhite));
     for (int level = 0; level <= 11; ++level)
         add("texture/vip/VIP" + std::to_string(level) + ".png", 46, 22, badge(level ? Rgba{200, 150, 30} : Rgba{110, 110, 115}, "VIP" + std::to_string(level)));
     add("texture/profile/tips_2.png", 250, 52, panel(Rgba{0, 0, 0, 150}, 10));
@@ -789,13 +788,13 @@ void lobbyPictures() {
         {"hall_btn_rank.png", Rgba{150, 80, 170}, "排行"},
     };
     for (const auto& [name, fill, label] : bottom) hall.push_back({name, 70, 70, disc(fill, label, kWhite)});
-    hall.push_back({"notice.png", 28, 28, disc(Rgba{220, 30, 30}, "", kWhite)});
+    hall.push_back({"notice.png", 28, 28, disc(kCrimson, "", kWhite)});
     hall.push_back({"startgame_bg.png", 240, 100, panel(Rgba{0, 0, 0, 110}, 20)});
-    hall.push_back({"hall_quick_start.png", 200, 76, button(Rgba{220, 120, 20}, "快速开始")});
+    hall.push_back({"hall_quick_start.png", 200, 76, button(kOrange, "快速开始")});
     // The activity popup's title and side tabs, and the check box of the shared check-box button.
-    hall.push_back({"activity_title.png", 220, 50, badge(Rgba{200, 60, 40}, "精彩活动", kGold)});
-    hall.push_back({"left_btn.png", 150, 56, button(Rgba{110, 70, 40}, "")});
-    hall.push_back({"left_btn_on.png", 150, 56, button(Rgba{230, 150, 40}, "")});
+    hall.push_back({"activity_title.png", 220, 50, badge(kCrimson, "精彩活动", kGold)});
+    hall.push_back({"left_btn.png", 150, 56, button(kWood, "")});
+    hall.push_back({"left_btn_on.png", 150, 56, button(kOrange, "")});
     hall.push_back({"setting_btn_off.png", 34, 34, checkBox(false)});
     hall.push_back({"setting_btn_on.png", 34, 34, checkBox(true)});
     atlas("texture/hall/halls", hall);
@@ -816,7 +815,7 @@ void lobbyPictures() {
 // The account popups: the login folder's close button (the gender boxes use the settings
 // screen's mode switches).
 void accountPopupsPictures() {
-    add("texture/login/lr_close.png", 36, 36, disc(Rgba{150, 60, 40}, "×", kWhite));
+    add("texture/login/lr_close.png", 36, 36, disc(kWood, "×", kWhite));
 }
 
 }  // namespace
@@ -832,12 +831,12 @@ void hundredTablePictures() {
     const std::pair<const char*, const char*> buttons[] = {
         {"btn_back", "返回"}, {"btn_help", "帮助"}, {"btn_pay", "充值"},    {"btn_banker", "上庄"}, {"btn_chat", "聊天"},
         {"btn_chart", "走势"}, {"btn_offsit", "无座"}, {"btn_repeat", "续压"}, {"btn_pool", "奖池"}};
-    for (const auto& [name, label] : buttons) add(d + name + ".png", 64, 40, button(Rgba{150, 40, 40}, label));
+    for (const auto& [name, label] : buttons) add(d + name + ".png", 64, 40, button(kDeepRed, label));
     const char* areas[] = {"天", "地", "玄", "黄"};
     for (int i = 1; i <= 4; ++i) {
-        add(d + "xz_" + std::to_string(i) + ".png", 120, 110, badge(Rgba{30, 70, 120}, areas[i - 1], kGold));
-        add(d + "xz_press_" + std::to_string(i) + ".png", 120, 110, badge(Rgba{60, 110, 170}, areas[i - 1], kGold));
-        add(d + "chart/type" + std::to_string(i) + ".png", 50, 36, badge(Rgba{30, 70, 120}, areas[i - 1], kGold));
+        add(d + "xz_" + std::to_string(i) + ".png", 120, 110, badge(kNavy, areas[i - 1], kGold));
+        add(d + "xz_press_" + std::to_string(i) + ".png", 120, 110, badge(kBlue, areas[i - 1], kGold));
+        add(d + "chart/type" + std::to_string(i) + ".png", 50, 36, badge(kNavy, areas[i - 1], kGold));
     }
     add(d + "xz_bg.png", 120, 26, panel(Rgba{0, 0, 0, 160}, 8));
     for (const int value : {80000, 100000, 150000, 400000, 500000})
@@ -849,20 +848,20 @@ void hundredTablePictures() {
     add(d + "jb_bg.png", 100, 22, panel(Rgba{30, 20, 24}, 8));
     add(d + "sit_btn.png", 70, 70, disc(Rgba{40, 40, 60, 200}, "坐", kGold));
     add(d + "sit_btn_Bg.png", 70, 70, disc(Rgba{0, 0, 0, 90}, "", kGold));
-    add(d + "myHead.png", 50, 50, disc(Rgba{90, 90, 120}, "我", kWhite));
-    add(d + "help_title.png", 200, 40, badge(Rgba{120, 30, 30}, "玩法说明", kGold));
-    add(d + "leave_notice.png", 300, 60, badge(Rgba{120, 30, 30}, "确定要离开吗？", kWhite));
-    add(d + "banker_title.png", 200, 40, badge(Rgba{120, 30, 30}, "上庄列表", kGold));
+    add(d + "myHead.png", 50, 50, disc(kSteel, "我", kWhite));
+    add(d + "help_title.png", 200, 40, badge(kDeepRed, "玩法说明", kGold));
+    add(d + "leave_notice.png", 300, 60, badge(kDeepRed, "确定要离开吗？", kWhite));
+    add(d + "banker_title.png", 200, 40, badge(kDeepRed, "上庄列表", kGold));
     add(d + "banker_mark.png", 30, 30, disc(kGold, "庄", kRed));
-    add(d + "offsit_title.png", 200, 40, badge(Rgba{120, 30, 30}, "无座玩家", kGold));
+    add(d + "offsit_title.png", 200, 40, badge(kDeepRed, "无座玩家", kGold));
     add(d + "chat_bubble.png", 300, 44, panel(Rgba{250, 250, 240}, 12));
-    add(d + "balance/win.png", 300, 70, badge(Rgba{200, 60, 30}, "胜利", kGold));
-    add(d + "balance/lose.png", 300, 70, badge(Rgba{90, 90, 100}, "失败", kWhite));
+    add(d + "balance/win.png", 300, 70, badge(kCrimson, "胜利", kGold));
+    add(d + "balance/lose.png", 300, 70, badge(kSteel, "失败", kWhite));
     add(d + "balance/lab.png", 30 * 10, 32, [=](Canvas& digits) {
         for (int i = 0; i < 10; ++i) digits.text(std::to_string(i), 28, Rgba{255, 215, 60}, 30 * (i + 0.5f), 16, true, 28);
     });
-    add(d + "chart/win.png", 32, 32, disc(Rgba{200, 50, 40}, "胜", kWhite));
-    add(d + "chart/lose.png", 32, 32, disc(Rgba{60, 60, 80}, "负", kWhite));
+    add(d + "chart/win.png", 32, 32, disc(kCrimson, "胜", kWhite));
+    add(d + "chart/lose.png", 32, 32, disc(kNavy, "负", kWhite));
     add(d + "chart/arrow.png", 16, 16, badge(kGold, "v", kInk));
     add(d + "chart/light.png", 40, 200, panel(Rgba{255, 255, 200, 70}, 8));
 }
@@ -895,20 +894,20 @@ void dailyPictures() {
             frame.roundFrame(10, 10, 740, 420, 17, 2, Rgba{150, 95, 40});
         });
     }
-    add("texture/login/lr_title.png", 220, 50, badge(Rgba{200, 60, 40}, "每日签到"));
+    add("texture/login/lr_title.png", 220, 50, badge(kCrimson, "每日签到"));
     add("texture/login/lr_bg1.png", 96, 96, panel(Rgba{110, 70, 40}, 12));
     add("texture/login/lr_bg2.png", 96, 96, panel(Rgba{220, 150, 50}, 12));
     for (int d = 1; d <= 7; ++d)
         add("texture/login/day_" + std::to_string(d) + ".png", 70, 22, badge(wood, "第" + std::to_string(d) + "天", cream));
     add("texture/login/day_8_1.png", 70, 22, badge(wood, "商城", cream));
-    add("texture/login/day_8_2.png", 76, 40, button(Rgba{60, 140, 200}, "去商城"));
+    add("texture/login/day_8_2.png", 76, 40, button(kBlue, "去商城"));
     add("texture/login/lr_gold.png", 36, 36, disc(kGold, "金", Rgba{120, 70, 0}));
-    add("texture/login/lr_ok.png", 48, 48, disc(Rgba{40, 160, 70}, "√", kWhite));
-    add("texture/login/signin_btn.png", 150, 50, button(Rgba{230, 140, 30}, ""));
-    add("texture/login/signin_ok_btn.png", 150, 50, button(Rgba{130, 130, 135}, ""));
-    add("texture/login/free_luckdraw_btn.png", 150, 50, button(Rgba{200, 60, 120}, ""));
-    add("texture/login/add_vip_btn.png", 100, 34, button(Rgba{200, 150, 30}, ""));
-    add("texture/login/add.png", 30, 30, disc(Rgba{255, 200, 60}, "+", Rgba{150, 60, 0}));
+    add("texture/login/lr_ok.png", 48, 48, disc(kGreen, "√", kWhite));
+    add("texture/login/signin_btn.png", 150, 50, button(kOrange, ""));
+    add("texture/login/signin_ok_btn.png", 150, 50, button(kSteel, ""));
+    add("texture/login/free_luckdraw_btn.png", 150, 50, button(kPink, ""));
+    add("texture/login/add_vip_btn.png", 100, 34, button(kOrange, ""));
+    add("texture/login/add.png", 30, 30, disc(kGold, "+", Rgba{150, 60, 0}));
     add("texture/login/gold.png", 40, 40, disc(kGold, "金", Rgba{120, 70, 0}));
     {
         constexpr int kW = 28, kH = 39;
@@ -989,8 +988,8 @@ void dailyPictures() {
             words.text("升级VIP 每日多领金币", 20, kWhite, 130, 100, true, 250);
         });
     }
-    add("texture/recharge/payBtn.png", 170, 56, button(Rgba{230, 140, 30}, "立即充值"));
-    add("texture/recharge/addqqun_btn.png", 150, 50, button(Rgba{60, 140, 200}, "加入玩家群"));
+    add("texture/recharge/payBtn.png", 170, 56, button(kOrange, "立即充值"));
+    add("texture/recharge/addqqun_btn.png", 150, 50, button(kBlue, "加入玩家群"));
     {
         add("texture/common/list_bg.png", 400, 300, [=](Canvas& frame) {
             frame.roundRect(0, 0, 400, 300, 0, Rgba{60, 25, 15});
@@ -999,16 +998,16 @@ void dailyPictures() {
             frame.roundRect(148, 80, 2, 220, 0, Rgba{200, 150, 60});
         });
     }
-    add("texture/common/list_close.png", 56, 56, disc(Rgba{190, 50, 40}, "返回", kWhite));
-    add("texture/common/listBtn_off.png", 130, 56, button(Rgba{110, 70, 40}, ""));
-    add("texture/common/listBtn_on.png", 130, 56, button(Rgba{140, 70, 10}, ""));  // white captions
+    add("texture/common/list_close.png", 56, 56, disc(kCrimson, "返回", kWhite));
+    add("texture/common/listBtn_off.png", 130, 56, button(kWood, ""));
+    add("texture/common/listBtn_on.png", 130, 56, button(kWood, ""));  // white captions
     {
         add("texture/hall/list_line.png", 16, 1, [=](Canvas& line) {
             line.roundRect(0, 0, 16, 1, 0, Rgba{200, 160, 100, 160});
         });
     }
-    add("texture/hall/task_received.png", 80, 34, badge(Rgba{120, 120, 125}, "已领取"));
-    add("texture/task/task_received.png", 80, 34, badge(Rgba{40, 160, 70}, "已领取"));
+    add("texture/hall/task_received.png", 80, 34, badge(kSteel, "已领取"));
+    add("texture/task/task_received.png", 80, 34, badge(kGreen, "已领取"));
 }
 
 // Private tables: the list's rows and password marks, the payment step's radio faces. The
@@ -1023,10 +1022,10 @@ void privateTablesPictures() {
     };
     add("texture/private/row_bg.png", 40, 30, row(Rgba{60, 40, 30}, Rgba{110, 80, 50}));
     add("texture/private/row_pressed.png", 40, 30, row(Rgba{120, 85, 45}, Rgba{200, 150, 70}));
-    add("texture/private/lock.png", 56, 56, badge(Rgba{40, 150, 70}, "开"));
-    add("texture/private/unlock.png", 56, 56, badge(Rgba{190, 60, 40}, "锁"));
-    add("texture/private/radio_off.png", 36, 36, disc(Rgba{230, 230, 230}, "", kWhite));
-    add("texture/private/radio_on.png", 36, 36, disc(Rgba{60, 170, 240}, "", kWhite));
+    add("texture/private/lock.png", 56, 56, badge(kGreen, "开"));
+    add("texture/private/unlock.png", 56, 56, badge(kCrimson, "锁"));
+    add("texture/private/radio_off.png", 36, 36, disc(kCream, "", kWhite));
+    add("texture/private/radio_on.png", 36, 36, disc(kBlue, "", kWhite));
 }
 
 // The shop: the balance strip of its pages, the ground of a gold-page row, the strip's plus
@@ -1034,17 +1033,17 @@ void privateTablesPictures() {
 void shopPictures() {
     add("texture/shop/header_bg.png", 200, 56, panel(Rgba{40, 25, 15, 230}, 12));
     add("texture/shop/row_bg.png", 200, 72, panel(Rgba{70, 40, 25, 220}, 12));
-    add("texture/shop/plus.png", 36, 36, disc(Rgba{60, 170, 70}, "+", kWhite));
-    add("texture/shop/ticket.png", 36, 36, disc(Rgba{230, 90, 60}, "券", kWhite));
+    add("texture/shop/plus.png", 36, 36, disc(kGreen, "+", kWhite));
+    add("texture/shop/ticket.png", 36, 36, disc(kOrange, "券", kWhite));
 }
 
 // Invite and share, rank lists, settings, help, mail, activity and the new-version popup.
 void lobbyMorePictures() {
     add("texture/common/bg.jpg", 800, 480, backdrop(Rgba{90, 35, 25}, Rgba{35, 12, 10}));
-    add("texture/task/share/title.png", 300, 50, badge(Rgba{200, 90, 40}, "邀请好友 一起赢金币"));
+    add("texture/task/share/title.png", 300, 50, badge(kOrange, "邀请好友 一起赢金币"));
     add("texture/task/share/bg_3.png", 120, 120, panel(Rgba{250, 235, 205, 235}, 12));
     add("texture/task/share/share_bg1.png", 800, 218, panel(Rgba{240, 240, 240, 250}, 6));
-    add("texture/task/share/share_bg2.png", 800, 44, button(Rgba{200, 200, 205}, ""));
+    add("texture/task/share/share_bg2.png", 800, 44, button(kCream, ""));
     const struct {
         const char* file;
         Rgba colour;
@@ -1062,17 +1061,17 @@ void lobbyMorePictures() {
         add("texture/hall/rank_" + std::to_string(place) + ".png", 50, 50, disc(medals[place - 1], std::to_string(place), Rgba{90, 40, 10}));
     add("texture/hall/rankNumBg.png", 50, 40, panel(Rgba{90, 60, 40}, 8));
 
-    add("texture/hall/setting_1.png", 70, 34, button(Rgba{60, 170, 70}, "开"));
-    add("texture/hall/setting_2.png", 70, 34, button(Rgba{130, 130, 135}, "关"));
-    add("texture/hall/setting_3.png", 120, 36, button(Rgba{100, 75, 50}, ""));  // white captions
-    add("texture/hall/setting_4.png", 120, 36, button(Rgba{140, 70, 10}, ""));
+    add("texture/hall/setting_1.png", 70, 34, button(kGreen, "开"));
+    add("texture/hall/setting_2.png", 70, 34, button(kSteel, "关"));
+    add("texture/hall/setting_3.png", 120, 36, button(kWood, ""));  // white captions
+    add("texture/hall/setting_4.png", 120, 36, button(kWood, ""));
 
     for (const char* file : {"texture/hall/helpLine.png", "texture/hall/notice_line.png", "texture/hall/line.png"}) {
         add(file, 16, 2, [=](Canvas& line) {
             line.roundRect(0, 0, 16, 2, 0, Rgba{220, 180, 120, 200});
         });
     }
-    add("version.png", 160, 40, badge(Rgba{40, 130, 200}, "发现新版本"));
+    add("version.png", 160, 40, badge(kBlue, "发现新版本"));
     {
         add("texture/activity/activity_03.jpg", 460, 110, [=](Canvas& picture) {
             backdrop(Rgba{200, 60, 60}, Rgba{120, 20, 40})(picture);
@@ -1160,16 +1159,16 @@ void slotMachinePictures() {
         {"pullba_max", "最大"}, {"pullba_start", "开始"},    {"pullba_end", "收分"}, {"pullba_swap", "换牌"}};
     for (const auto& [name, label] : buttons) {
         const bool big = std::string(name) == "pullba_start" || std::string(name) == "pullba_end";
-        add(d + name + ".png", big ? 140 : 64, big ? 50 : 36, button(Rgba{200, 90, 30}, label));
+        add(d + name + ".png", big ? 140 : 64, big ? 50 : 36, button(kOrange, label));
     }
-    add(d + "pullba_close.png", 44, 44, disc(Rgba{150, 40, 40}, "X", kWhite));
+    add(d + "pullba_close.png", 44, 44, disc(kDeepRed, "X", kWhite));
     const Rgba colours[] = {kRed, kInk, kRed, kInk};
     const char* suits[] = {"方块", "梅花", "红桃", "黑桃"};
     for (int c = 1; c <= 4; ++c)
-        add(d + "pullba_color_" + std::to_string(c) + ".png", 90, 30, badge(Rgba{240, 230, 210}, std::string("幸运") + suits[c - 1], colours[c - 1]));
-    add(d + "pullba_color_0.png", 90, 30, badge(Rgba{240, 230, 210}, "幸运", kInk));
+        add(d + "pullba_color_" + std::to_string(c) + ".png", 90, 30, badge(kCream, std::string("幸运") + suits[c - 1], colours[c - 1]));
+    add(d + "pullba_color_0.png", 90, 30, badge(kCream, "幸运", kInk));
     for (int n = 0; n <= 3; ++n)
-        add(d + "pullba_times_" + std::to_string(n) + ".png", 80, 28, badge(Rgba{40, 90, 150}, "换牌" + std::to_string(n) + "次"));
+        add(d + "pullba_times_" + std::to_string(n) + ".png", 80, 28, badge(kNavy, "换牌" + std::to_string(n) + "次"));
     for (int f = 1; f <= 4; ++f) {
         add(d + "pullba_light_" + std::to_string(f) + ".png", 400, 180, [=](Canvas& lights) {
             lights.roundFrame(0, 0, 400, 180, 16, 6, Rgba{255, 210, 80, 140});
@@ -1184,7 +1183,7 @@ void slotMachinePictures() {
     for (int t = 1; t <= 9; ++t) {
         char name[32];
         std::snprintf(name, sizeof name, "pullba_result_%02d.png", 10 - t);
-        add(d + name, 220, 70, badge(Rgba{200, 50, 40}, rows[t - 1], kGold));
+        add(d + name, 220, 70, badge(kCrimson, rows[t - 1], kGold));
     }
     add(d + "pullba_ring.png", 240, 240, [=](Canvas& ring) {
         for (int i = 0; i < 12; ++i) {
@@ -1192,7 +1191,7 @@ void slotMachinePictures() {
             ring.circle(120 + 100 * std::cos(a), 120 + 100 * std::sin(a), 14, Rgba{255, 230, 120, 160});
         }
     });
-    add(d + "pullba_winmoney.png", 110, 50, badge(Rgba{200, 50, 40}, "赢得", kGold));
+    add(d + "pullba_winmoney.png", 110, 50, badge(kCrimson, "赢得", kGold));
     add(d + "pullba_marker.png", 16, 20, badge(kGold, ">", kRed));
     add(d + "pullba_help.png", 560, 360, [=](Canvas& help) {
         panel(Rgba{250, 240, 220}, 20)(help);
@@ -1214,11 +1213,11 @@ void slotMachinePictures() {
 void tableChatAndSideGamesPictures() {
     std::vector<Frame> chat;
     chat.push_back({"chat_bg.png", 400, 440, framed(16, 4, Rgba{90, 60, 30}, Rgba{40, 30, 25, 235})});
-    chat.push_back({"chat_btn_send.png", 90, 44, button(Rgba{230, 140, 30}, "发送")});
+    chat.push_back({"chat_btn_send.png", 90, 44, button(kOrange, "发送")});
     const char* tabs[] = {"表情", "短语", "记录"};
     for (int i = 0; i < 3; ++i) {
-        chat.push_back({"chat_btn" + std::to_string(i + 1) + ".png", 40, 96, button(Rgba{90, 70, 50}, tabs[i])});
-        chat.push_back({"chat_btn" + std::to_string(i + 1) + "_on.png", 40, 96, button(Rgba{230, 140, 30}, tabs[i])});
+        chat.push_back({"chat_btn" + std::to_string(i + 1) + ".png", 40, 96, button(kWood, tabs[i])});
+        chat.push_back({"chat_btn" + std::to_string(i + 1) + "_on.png", 40, 96, button(kOrange, tabs[i])});
     }
     chat.push_back({"chat_word_bg1.png", 60, 38, framed(12, 2, Rgba{120, 120, 120}, kWhite)});
     chat.push_back({"chat_word_bg2.png", 40, 32, framed(12, 2, Rgba{120, 120, 120}, kWhite)});
@@ -1244,21 +1243,21 @@ void tableChatAndSideGamesPictures() {
             c.roundRect(30, 24, 10, 12, 2, kGold);
         }});
     }
-    side.push_back({"pay1.png", 60, 60, disc(Rgba{220, 60, 40}, "充值", kWhite)});
+    side.push_back({"pay1.png", 60, 60, disc(kCrimson, "充值", kWhite)});
     side.push_back({"pay2.png", 96, 96, flash(12, 0.55f, Rgba{255, 200, 60, 200})});
     atlas("texture/table/tabless", side);
     add("texture/common/jialiangbg.png", 320, 40, panel(Rgba{255, 200, 80, 110}, 8));
 
     // The lottery.
-    add("texture/lottery/lotterybtn1.png", 80, 80, disc(Rgba{200, 40, 120}, "彩", kGold));
+    add("texture/lottery/lotterybtn1.png", 80, 80, disc(kPink, "彩", kGold));
     add("texture/lottery/lottery_bg.png", 640, 400, framed(20, 5, Rgba{150, 95, 40}, Rgba{60, 25, 60, 245}));
     add("texture/lottery/bottom_ui.png", 260, 120, framed(14, 3, Rgba{110, 80, 40}, Rgba{30, 90, 50}));
-    add("texture/lottery/btn_0.png", 86, 56, button(Rgba{190, 60, 40}, "", 1));
-    add("texture/lottery/btn_1.png", 86, 56, button(Rgba{190, 60, 40}, "", 2));
-    add("texture/lottery/btn_2.png", 86, 56, button(Rgba{190, 60, 40}, "", 3));
-    add("texture/lottery/bet_times.png", 44, 24, badge(Rgba{40, 120, 200}, ""));
+    add("texture/lottery/btn_0.png", 86, 56, button(kCrimson, "", 1));
+    add("texture/lottery/btn_1.png", 86, 56, button(kCrimson, "", 2));
+    add("texture/lottery/btn_2.png", 86, 56, button(kCrimson, "", 3));
+    add("texture/lottery/bet_times.png", 44, 24, badge(kBlue, ""));
     add("texture/lottery/lotteryWinning.png", 400, 160, framed(20, 5, kGold, Rgba{150, 30, 40}));
-    add("texture/common/windowClose.png", 60, 60, disc(Rgba{180, 60, 40}, "×", kWhite));
+    add("texture/common/windowClose.png", 60, 60, disc(kCrimson, "×", kWhite));
     {
         constexpr int kW = 30, kH = 56;
         add("texture/lottery/lotteryCoin.png", kW * 10, kH, [=](Canvas& strip) {
@@ -1345,16 +1344,16 @@ void shopVipPictures() {
 
 // The sell dialog: the drop and fold buttons of its amount box and the option radios.
 void goldSellPictures() {
-    add("texture/shop/drop.png", 40, 40, disc(Rgba{60, 130, 200}, "▼", kWhite));
-    add("texture/shop/fold.png", 40, 40, disc(Rgba{60, 130, 200}, "▲", kWhite));
-    add("texture/shop/radio_off.png", 28, 28, disc(Rgba{90, 90, 90}, "", kWhite));
-    add("texture/shop/radio_on.png", 28, 28, disc(Rgba{240, 170, 40}, "●", kWhite));
+    add("texture/shop/drop.png", 40, 40, disc(kBlue, "▼", kWhite));
+    add("texture/shop/fold.png", 40, 40, disc(kBlue, "▲", kWhite));
+    add("texture/shop/radio_off.png", 28, 28, disc(kSteel, "", kWhite));
+    add("texture/shop/radio_on.png", 28, 28, disc(kOrange, "●", kWhite));
     // The mall pictures' stand-in while a picture is downloaded: nothing to see.
     add("texture/common/transparent.png", 8, 8, panel(Rgba{0, 0, 0, 0}, 0));
 }
 
 // The gold market: the drop button beside its price-range box, square to sit flush with it.
-void shopMarketPictures() { add("texture/shop/filter_drop.png", 40, 40, badge(Rgba{60, 130, 200}, "▼")); }
+void shopMarketPictures() { add("texture/shop/filter_drop.png", 40, 40, badge(kBlue, "▼")); }
 
 // The own info centre: the level stars (whole and half), the bind-reward tip's bubble and
 // the avatar's settings button.
@@ -1384,7 +1383,7 @@ void myInfoPictures() {
         half.paint([](float x, float y) { return insideStar(x, y, kStar) && x < kStar / 2.0f; }, kGold);
     });
     add("texture/myinfo/tip_bg.png", 64, 40, panel(Rgba{255, 240, 200, 240}, 10));
-    add("texture/myinfo/settings.png", 32, 32, disc(Rgba{60, 130, 200}, "设", kWhite));
+    add("texture/myinfo/settings.png", 32, 32, disc(kBlue, "设", kWhite));
 }
 
 // The card table's header and its chart: the card-type chart, the battery frame and bar, the
@@ -1418,10 +1417,10 @@ void tableChromePictures() {
         frame.roundRect(41, 5, 3, 8, 1, kWhite);
     }});
     frames.push_back({"table_dianchi02.png", 37, 12, panel(Rgba{90, 220, 90}, 2)});
-    frames.push_back({"broadcast.png", 56, 56, disc(Rgba{200, 120, 30}, "喇叭", kWhite)});
+    frames.push_back({"broadcast.png", 56, 56, disc(kOrange, "喇叭", kWhite)});
     atlas("texture/table/tablechrome", frames);
-    add("texture/table/playrecord.png", 56, 56, disc(Rgba{60, 130, 200}, "战绩", kWhite));
-    add("texture/table/activity.png", 64, 64, disc(Rgba{200, 60, 90}, "活动", kWhite));
+    add("texture/table/playrecord.png", 56, 56, disc(kBlue, "战绩", kWhite));
+    add("texture/table/activity.png", 64, 64, disc(kPink, "活动", kWhite));
 }
 
 // The lucky wheel's prize popups: the light and star burst, the prize box and the prize icons
@@ -1431,8 +1430,8 @@ void luckyPrizesPictures() {
     add("texture/luckdraw/flash_star.png", 160, 160, flash(5, 0.45f, Rgba{255, 250, 200, 230}));
     add("texture/luckdraw/prize_box.png", 120, 110, panel(Rgba{255, 240, 210}, 16));
     add("texture/luckdraw/prize_gold.png", 56, 56, disc(kGold, "金", kInk));
-    add("texture/luckdraw/prize_telfare.png", 64, 44, badge(Rgba{60, 140, 220}, "话费"));
-    add("texture/luckdraw/prize_jiangquan.png", 64, 44, badge(Rgba{220, 90, 60}, "奖券"));
+    add("texture/luckdraw/prize_telfare.png", 64, 44, badge(kBlue, "话费"));
+    add("texture/luckdraw/prize_jiangquan.png", 64, 44, badge(kOrange, "奖券"));
 }
 
 // The info centre's property and messages pages: the gift slot, the mail separator and the
@@ -1481,9 +1480,9 @@ void friendChatPictures() {
         input.roundRect(0, 0, 60, 40, 8, Rgba{150, 130, 110});
         input.roundRect(2, 2, 56, 36, 7, kWhite);
     });
-    add(d + "btn_close.png", 56, 48, button(Rgba{200, 80, 50}, "关闭"));
-    add(d + "btn_clear.png", 56, 48, button(Rgba{60, 130, 200}, "清空"));
-    add(d + "btn_send.png", 100, 44, button(Rgba{230, 140, 30}, ""));
+    add(d + "btn_close.png", 56, 48, button(kOrange, "关闭"));
+    add(d + "btn_clear.png", 56, 48, button(kBlue, "清空"));
+    add(d + "btn_send.png", 100, 44, button(kOrange, ""));
     add("texture/common/kefu.jpg", 80, 80, [=](Canvas& keFu) {
         keFu.roundRect(0, 0, 80, 80, 0, Rgba{250, 235, 240});
         keFu.circle(40, 40, 38, Rgba{230, 90, 130});
@@ -1495,9 +1494,9 @@ void friendChatPictures() {
 // The friends screen: the gender marks and the unread badge's red point (the customer-service
 // contact's picture comes with the friend chat).
 void friendsPictures() {
-    add("texture/friend/sex_boy.png", 24, 24, disc(Rgba{60, 130, 220}, "男", kWhite));
-    add("texture/friend/sex_girl.png", 24, 24, disc(Rgba{230, 90, 150}, "女", kWhite));
-    add("texture/friend/msg_point.png", 28, 28, disc(Rgba{225, 40, 40}, "", kWhite));
+    add("texture/friend/sex_boy.png", 24, 24, disc(kBlue, "男", kWhite));
+    add("texture/friend/sex_girl.png", 24, 24, disc(kPink, "女", kWhite));
+    add("texture/friend/msg_point.png", 28, 28, disc(kCrimson, "", kWhite));
 }
 
 // The lucky wheel's screen: backdrop, top bar and its buttons, the draw buttons, the multiple
@@ -1505,27 +1504,27 @@ void friendsPictures() {
 void luckyWheelPictures() {
     add("texture/luckdraw/luck_bg.png", 800, 480, backdrop(Rgba{90, 30, 110}, Rgba{30, 10, 50}));
     add("texture/luckdraw/top_bar.png", 800, 60, panel(Rgba{20, 10, 30, 200}, 0));
-    add("texture/luckdraw/btn_back.png", 70, 44, button(Rgba{120, 80, 160}, "返回"));
+    add("texture/luckdraw/btn_back.png", 70, 44, button(kPurple, "返回"));
     add("texture/luckdraw/icon_gold.png", 34, 34, disc(kGold, "金", Rgba{120, 70, 0}));
     add("texture/luckdraw/icon_diamond.png", 34, 34, disc(Rgba{80, 180, 240}, "钻", kWhite));
-    add("texture/luckdraw/icon_ticket.png", 34, 34, disc(Rgba{220, 90, 60}, "券", kWhite));
-    add("texture/luckdraw/btn_topup.png", 30, 30, disc(Rgba{60, 180, 80}, "+", kWhite));
-    add("texture/luckdraw/btn_help.png", 44, 44, disc(Rgba{70, 120, 200}, "?", kWhite));
-    add("texture/luckdraw/btn_record.png", 100, 40, button(Rgba{200, 120, 40}, ""));
-    add("texture/luckdraw/btn_free.png", 140, 60, button(Rgba{60, 170, 80}, "免费抽奖"));
-    add("texture/luckdraw/btn_gold.png", 140, 60, button(Rgba{220, 160, 30}, "金币抽奖"));
-    add("texture/luckdraw/btn_diamond.png", 140, 60, button(Rgba{60, 130, 220}, "钻石十连"));
-    add("texture/luckdraw/multiple_off.png", 56, 32, badge(Rgba{90, 70, 110}, ""));
-    add("texture/luckdraw/multiple_on.png", 56, 32, badge(Rgba{230, 150, 30}, ""));
+    add("texture/luckdraw/icon_ticket.png", 34, 34, disc(kOrange, "券", kWhite));
+    add("texture/luckdraw/btn_topup.png", 30, 30, disc(kGreen, "+", kWhite));
+    add("texture/luckdraw/btn_help.png", 44, 44, disc(kBlue, "?", kWhite));
+    add("texture/luckdraw/btn_record.png", 100, 40, button(kOrange, ""));
+    add("texture/luckdraw/btn_free.png", 140, 60, button(kGreen, "免费抽奖"));
+    add("texture/luckdraw/btn_gold.png", 140, 60, button(kOrange, "金币抽奖"));
+    add("texture/luckdraw/btn_diamond.png", 140, 60, button(kBlue, "钻石十连"));
+    add("texture/luckdraw/multiple_off.png", 56, 32, badge(kSteel, ""));
+    add("texture/luckdraw/multiple_on.png", 56, 32, badge(kOrange, ""));
     add("texture/luckdraw/rank_bg.png", 300, 250, panel(Rgba{40, 20, 60, 220}, 14));
     const Rgba medals[] = {kGold, Rgba{200, 200, 210}, Rgba{200, 130, 70}};
     for (int i = 1; i <= 3; ++i)
         add("texture/luckdraw/rank_" + std::to_string(i) + ".png", 26, 26, disc(medals[i - 1], std::to_string(i), kInk));
     add("texture/luckdraw/rank_line.png", 280, 2, panel(Rgba{255, 255, 255, 90}, 0));
-    add("texture/luckdraw/head_bg.png", 56, 56, disc(Rgba{255, 220, 120}, "", kInk));
+    add("texture/luckdraw/head_bg.png", 56, 56, disc(kGold, "", kInk));
     // The wheel face's phone-credit and ticket pictures.
-    add("texture/luckdraw/tel_fare.png", 50, 34, badge(Rgba{60, 140, 220}, "话费"));
-    add("texture/luckdraw/jiangquan.png", 50, 34, badge(Rgba{220, 90, 60}, "奖券"));
+    add("texture/luckdraw/tel_fare.png", 50, 34, badge(kBlue, "话费"));
+    add("texture/luckdraw/jiangquan.png", 50, 34, badge(kOrange, "奖券"));
     std::vector<Frame> frames;
     for (int i = 1; i <= 8; ++i) {
         frames.push_back({"diamond_light_" + std::to_string(i) + ".png", 160, 80, [=](Canvas& light) {
