@@ -15,6 +15,7 @@
 #include "utils/Avatar.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
+#include "const.h"
 
 using json = nlohmann::json;
 
@@ -197,6 +198,7 @@ void LayerHundredList::putButton(engine::Node& node, bool leave) {
     button->setName("sendBtn");
     button->setTitleText(leave ? kLeaveText : kApplyText);
     button->setTitleFontSize(20);
+    button->setTitleColor(BTN_YELLOW_LAB);
     button->setPosition(node.contentSize().width / 2, 35);
     button->setClickCallback([leave](engine::Widget&) {
         const std::int64_t uid = utils::ownUid().value_or(0);

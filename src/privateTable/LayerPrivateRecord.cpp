@@ -5,6 +5,7 @@
 #include "Constants.h"
 #include "const.h"
 #include "engine/Json.h"
+#include "engine/Sprite.h"
 #include "framework_extend/StringHelpers.h"
 #include "utils/PlayRecord.h"
 
@@ -59,6 +60,11 @@ std::shared_ptr<LayerPrivateRecord> LayerPrivateRecord::create() { return std::m
 LayerPrivateRecord::LayerPrivateRecord() : DialogFrame(kDim, kBoxSize) {
     const engine::Vec2 c = centre();
     const float top = c.y + kBoxSize.height / 2;
+    // The yellow title reads on a dark plate across the top of the light box.
+    auto plate = engine::Scale9Sprite::create("texture/common/player_tip.png", {}, {180, 44});
+    plate->setAnchorPoint({0.5f, 0.5f});
+    plate->setPosition({c.x, top - 28});
+    addChild(plate, 1);
     auto title = addText(kTitle, 30, {300, 40}, {c.x, top - 28});
     title->setColor({254, 227, 42});
     close_ = addButton(dialog::kOrangeButton, "X", BTN_YELLOW_LAB, {c.x + kBoxSize.width / 2 - 28, top - 28},
