@@ -18,7 +18,7 @@ using namespace shop;
 
 namespace {
 
-constexpr engine::Color3B kAmountInk{255, 90, 60};
+constexpr engine::Color3B kAmountInk{255, 140, 110};
 constexpr float kStripHeight = 110;
 constexpr const char* kBoxGround = "texture/common/box_bg.png";
 constexpr const char* kBarGround = "texture/shop/vip_bar_bg.png";

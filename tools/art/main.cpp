@@ -1212,7 +1212,8 @@ void slotMachinePictures() {
 // card-type lottery's panel, buttons, cards tray, highlight and fireworks.
 void tableChatAndSideGamesPictures() {
     std::vector<Frame> chat;
-    chat.push_back({"chat_bg.png", 400, 440, framed(16, 4, Rgba{90, 60, 30}, Rgba{40, 30, 25, 235})});
+    // Dark enough for the record page's orange-red lines.
+    chat.push_back({"chat_bg.png", 400, 440, framed(16, 4, Rgba{90, 60, 30}, Rgba{14, 10, 8, 245})});
     chat.push_back({"chat_btn_send.png", 90, 44, button(kOrange, "发送")});
     const char* tabs[] = {"表情", "短语", "记录"};
     for (int i = 0; i < 3; ++i) {
