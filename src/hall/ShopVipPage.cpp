@@ -12,6 +12,7 @@
 #include "game.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
+#include "const.h"
 
 using nlohmann::json;
 using namespace shop;
@@ -188,6 +189,7 @@ void ShopVipPage::addProgress() {
     add->setContentSize({160, 50});
     add->setTitleText("充值升级");
     add->setTitleFontSize(20);
+    add->setTitleColor(BTN_YELLOW_LAB);
     add->setName("addVip");
     add->setPosition({x + width / 2, y - 100});
     std::weak_ptr<engine::Node> shop = shop_;

@@ -1043,7 +1043,7 @@ void lobbyMorePictures() {
     add("texture/task/share/title.png", 300, 50, badge(kOrange, "邀请好友 一起赢金币"));
     add("texture/task/share/bg_3.png", 120, 120, panel(Rgba{250, 235, 205, 235}, 12));
     add("texture/task/share/share_bg1.png", 800, 218, panel(Rgba{240, 240, 240, 250}, 6));
-    add("texture/task/share/share_bg2.png", 800, 44, button(kCream, ""));
+    add("texture/task/share/share_bg2.png", 800, 44, button(kSteel, ""));  // the cancel bar, white caption
     const struct {
         const char* file;
         Rgba colour;
@@ -1332,7 +1332,7 @@ void tablePlayPictures() {
 // selected) and one picture per level.
 void shopVipPictures() {
     add("texture/shop/vip_bar_bg.png", 200, 28, panel(Rgba{30, 15, 10, 230}, 13));
-    add("texture/shop/vip_bar.png", 200, 22, panel(Rgba{240, 170, 40}, 10));
+    add("texture/shop/vip_bar.png", 200, 22, panel(kOrange, 10));  // under the white progress figures
     add("texture/shop/vip_entry.png", 128, 100, panel(Rgba{70, 40, 25, 220}, 12));
     add("texture/shop/vip_entry_on.png", 128, 100, panel(Rgba{200, 120, 30, 240}, 12));
     for (int level = 1; level <= 18; ++level) {
@@ -1476,7 +1476,7 @@ void friendChatPictures() {
     });
     add(d + "bubble_left.png", 66, 48, sideBubble(true, kWhite));
     add(d + "bubble_right.png", 66, 48, sideBubble(false, Rgba{160, 225, 110}));
-    add(d + "time_plate.png", 48, 24, panel(Rgba{0, 0, 0, 60}, 10));
+    add(d + "time_plate.png", 48, 24, panel(Rgba{0, 0, 0, 220}, 10));  // dark enough for grey time stamps
     add(d + "input_bg.png", 60, 40, [=](Canvas& input) {
         input.roundRect(0, 0, 60, 40, 8, Rgba{150, 130, 110});
         input.roundRect(2, 2, 56, 36, 7, kWhite);
