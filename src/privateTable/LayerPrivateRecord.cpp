@@ -79,7 +79,7 @@ LayerPrivateRecord::LayerPrivateRecord() : DialogFrame(kDim, kBoxSize) {
     list_ = engine::ScrollView::create(kListSize);
     list_->setPosition({c.x - kListSize.width / 2, c.y - kBoxSize.height / 2 + 20});
     // White, yellow and red rows read on a dark ground.
-    auto ground = engine::LayerColor::create({45, 30, 25, 255}, {kListSize.width + 10, kListSize.height + 10});
+    auto ground = engine::LayerColor::create({30, 18, 10, 255}, {kListSize.width + 10, kListSize.height + 10});
     ground->setPosition({c.x - kListSize.width / 2 - 5, c.y - kBoxSize.height / 2 + 15});
     addChild(ground, 0);
     float height = 0;

@@ -1245,7 +1245,8 @@ void tableChatAndSideGamesPictures() {
         }});
     }
     side.push_back({"pay1.png", 60, 60, disc(kCrimson, "充值", kWhite)});
-    side.push_back({"pay2.png", 96, 96, flash(12, 0.55f, Rgba{255, 200, 60, 200})});
+    // A deep orange glow, so the seat's white stake figure beside it stays readable.
+    side.push_back({"pay2.png", 96, 96, flash(12, 0.55f, Rgba{190, 90, 10, 230})});
     atlas("texture/table/tabless", side);
     add("texture/common/jialiangbg.png", 320, 40, panel(Rgba{255, 200, 80, 110}, 8));
 
