@@ -20,8 +20,8 @@ constexpr Rgba kOnPlate{250, 235, 200};
 constexpr Rgba kWoodRim{120, 60, 30};
 constexpr Rgba kCream{255, 240, 210};
 constexpr Rgba kOnCream{110, 50, 20};
-constexpr Rgba kWood{110, 70, 40};
-constexpr Rgba kWell{30, 18, 10};  // a text field sunk in a panel  // a dark brown face: tabs at rest, wooden buttons
+constexpr Rgba kWood{110, 70, 40};  // a dark brown face: tabs at rest, wooden buttons
+constexpr Rgba kWell{30, 18, 10};   // a text field sunk in a panel
 
 // Button and pill faces for white (and, on the darker ones, gold) captions.
 constexpr Rgba kOrange{185, 90, 10};

@@ -508,7 +508,7 @@ void singlesPictures() {
 
     for (auto [file, fill] : {std::pair{"texture/common/icon_male.png", Rgba{60, 110, 180}},
                               std::pair{"texture/common/icon_female.png", Rgba{200, 90, 140}}}) {
-        add(file, 64, 64, [=](Canvas& c) {
+        add(file, 64, 64, [fill = fill](Canvas& c) {
             c.roundRect(0, 0, 64, 64, 8, fill);
             c.circle(32, 24, 12, lighter(fill, 0.8f));
             c.ellipse(32, 62, 22, 20, lighter(fill, 0.8f));
@@ -1000,7 +1000,7 @@ void dailyPictures() {
     }
     add("texture/common/list_close.png", 56, 56, disc(kCrimson, "返回", kWhite));
     add("texture/common/listBtn_off.png", 130, 56, button(kWood, ""));
-    add("texture/common/listBtn_on.png", 130, 56, button(kWood, ""));  // white captions
+    add("texture/common/listBtn_on.png", 130, 56, button(kOrange, ""));  // the selected tab; white captions
     {
         add("texture/hall/list_line.png", 16, 1, [=](Canvas& line) {
             line.roundRect(0, 0, 16, 1, 0, Rgba{200, 160, 100, 160});
@@ -1020,7 +1020,7 @@ void privateTablesPictures() {
             c.roundRect(1.5f, 1.5f, 37, 27, 5, fill);
         };
     };
-    add("texture/private/row_bg.png", 40, 30, row(Rgba{60, 40, 30}, Rgba{110, 80, 50}));
+    add("texture/private/row_bg.png", 40, 30, row(kWell, Rgba{110, 80, 50}));  // dark enough for a full table's red count
     add("texture/private/row_pressed.png", 40, 30, row(Rgba{120, 85, 45}, Rgba{200, 150, 70}));
     add("texture/private/lock.png", 56, 56, badge(kGreen, "开"));
     add("texture/private/unlock.png", 56, 56, badge(kCrimson, "锁"));
@@ -1064,7 +1064,7 @@ void lobbyMorePictures() {
     add("texture/hall/setting_1.png", 70, 34, button(kGreen, "开"));
     add("texture/hall/setting_2.png", 70, 34, button(kSteel, "关"));
     add("texture/hall/setting_3.png", 120, 36, button(kWood, ""));  // white captions
-    add("texture/hall/setting_4.png", 120, 36, button(kWood, ""));
+    add("texture/hall/setting_4.png", 120, 36, button(kOrange, ""));  // the selected mode
 
     for (const char* file : {"texture/hall/helpLine.png", "texture/hall/notice_line.png", "texture/hall/line.png"}) {
         add(file, 16, 2, [=](Canvas& line) {
