@@ -545,7 +545,7 @@ void numbersPictures() {
 
 
 // The updater's loading scene's alert button; its background and bar are the splash's
-// (drawStartupArt).
+// (startupArtPictures).
 void loaderPictures() {
     add("splash/alert_button.png", 140, 44, framed(10, 3, Rgba{180, 100, 20}, kYellow));
 }
