@@ -22,6 +22,7 @@
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
+#include "const.h"
 
 using nlohmann::json;
 
@@ -93,6 +94,7 @@ void LayerBroadRecord::build() {
     send->setContentSize({100, 44});
     send->setTitleText("发送");
     send->setTitleFontSize(22);
+    send->setTitleColor(BTN_YELLOW_LAB);
     send->setPosition({screen.width / 2 + 230, box_->position().y});
     std::weak_ptr<LayerBroadRecord> weak = std::static_pointer_cast<LayerBroadRecord>(shared_from_this());
     // The press sends what the box shows: a text recorded before an earlier send is not sent again.

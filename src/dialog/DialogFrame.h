@@ -36,6 +36,8 @@ inline constexpr float kButtonRise = 45;  // button centres above the box's lowe
 inline constexpr float kButtonSpread = 95;  // two buttons: centres this far left and right of the middle
 inline constexpr float kFieldMargin = 10;   // between the box edges and the text field
 inline constexpr float kFieldHeight = 150;
+// Text written on the light box itself (not on its dark text field).
+inline constexpr engine::Color3B kBoxInk{110, 50, 20};
 
 class DialogFrame : public engine::LayerColor {
 public:

@@ -67,6 +67,7 @@ void LayerShareDialog::build() {
 
     field_ = engine::EditBox::create({240, 40}, "texture/common/input_white_bg.png", {10, 10, 10, 10});
     field_->setPlaceholder("请输入邀请码");
+    field_->setPlaceholderFontColor({110, 110, 110});  // grey that reads on the white box
     field_->setMaxLength(kCodeLength);
     field_->setInputMode(engine::EditBox::InputMode::EmailAddress);
     field_->setInputFlag(engine::EditBox::InputFlag::InitialCapsAllCharacters);

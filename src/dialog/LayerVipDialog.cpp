@@ -10,6 +10,7 @@ LayerVipDialog::LayerVipDialog(const std::string& text) : DialogFrame(kDim, kBox
     const engine::Vec2 c = centre();
     const float top = c.y + kBoxSize.height / 2;
     title_ = addText(kTitle, kTitleSize, {}, {c.x, top - kTitleBelowTop});
+    title_->setColor(dialog::kBoxInk);
 
     // The title takes the top of the box, so the text field sits lower than the shared one:
     // from under the title down to just above the button row.

@@ -29,9 +29,10 @@ NoticeBack::NoticeBack(dialog::Step step1, const std::string& text, std::optiona
         first_->setAnchorPoint({0, 1});
         first_->setPosition(c.x - kFirstTextScaledWidth / 2, c.y + kFirstTextRise);
     }
+    first_->setColor(dialog::kBoxInk);
     addChild(first_, 1);
-    if (text2) addText(*text2, kTextSize, kTextBounds, {c.x, c.y - kSecondTextDrop});
-    if (text3) addText(*text3, kTextSize, kTextBounds, {c.x, c.y - kThirdTextDrop});
+    if (text2) addText(*text2, kTextSize, kTextBounds, {c.x, c.y - kSecondTextDrop})->setColor(dialog::kBoxInk);
+    if (text3) addText(*text3, kTextSize, kTextBounds, {c.x, c.y - kThirdTextDrop})->setColor(dialog::kBoxInk);
 
     const float y = buttonRowY();
     const bool twoButtons = label2.has_value();

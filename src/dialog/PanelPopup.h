@@ -22,6 +22,8 @@ class PanelPopup : public engine::LayerColor {
 public:
     static constexpr std::uint8_t kDim = 150;
     static constexpr engine::Color3B kInk{70, 40, 20};
+    // Text on a dark inner box ("texture/common/box_bg.png").
+    static constexpr engine::Color3B kOnInnerBox{250, 235, 200};
 
     PanelPopup(engine::Size panelSize, const std::string& title, std::uint8_t dim = kDim);
 

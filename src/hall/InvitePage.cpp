@@ -95,7 +95,7 @@ void InvitePage::build(engine::Size content) {
     };
     float y = kBoxHeight - 45;
     for (const Step& step : steps) {
-        box->addChild(label(step.number, 30, {30, y}, {0.5f, 0.5f}, {230, 120, 20}));
+        box->addChild(label(step.number, 30, {30, y}, {0.5f, 0.5f}, {150, 70, 0}));
         box->addChild(label(step.text, 22, {60, y}, {0, 0.5f}, kInk));
         auto button = engine::Button::create(dialog::kOrangeButton);
         button->setScale9Enabled(true);

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr engine::Size kPanel{670, 360}, kPage{520, 400};
-constexpr engine::Color3B kInk{90, 50, 20};
+constexpr engine::Color3B kInk{250, 235, 200};  // light ink on the dark inner box
 constexpr const char* kLine = "首次充值均可获得双倍奖励（包括短信充值，第三方充值）";
 
 std::shared_ptr<display::TTFLabel> label(const std::string& s, float size, engine::Vec2 at, engine::Size bounds = {}) {

@@ -1,5 +1,6 @@
 #include "hall/LayerHost.h"
 
+#include <tuple>
 #include <algorithm>
 
 #include <engine/FileUtils.h>
@@ -43,9 +44,13 @@ void LayerHost::build() {
     auto image = engine::Sprite::create("version.png", {160, 40});
     image->setPosition({kPanel.width / 2, kPanel.height - 10});
     panel()->addChild(image, 2);
-    addLabel("当前版本:" + VERSION_HOST + "-" + game.VerType, 20, {kPanel.width / 2, 175})->setName("current");
-    addLabel("最新版本:" + game.newHost, 20, {kPanel.width / 2, 145})->setName("newest");
-    addLabel("发现新版本信息,建议更新游戏", 20, {kPanel.width / 2, 112});
+    for (auto [text, y, name] : {std::tuple{"当前版本:" + VERSION_HOST + "-" + game.VerType, 175.0f, "current"},
+                                 std::tuple{"最新版本:" + game.newHost, 145.0f, "newest"},
+                                 std::tuple{std::string("发现新版本信息,建议更新游戏"), 112.0f, ""}}) {
+        auto line = addLabel(text, 20, {kPanel.width / 2, y});
+        line->setColor(kOnInnerBox);
+        if (*name) line->setName(name);
+    }
     update_ = addButton("更  新", {kPanel.width / 2 - 95, 45}, dialog::kButtonSize, [this] {
         auto keep = shared_from_this();
         if (confirm_) confirm_();

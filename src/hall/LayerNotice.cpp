@@ -198,6 +198,7 @@ void LayerNotice::build() {
     });
     panel->addChild(close, 5);
     display::LabelOptions titleOptions;
+    titleOptions.color = {110, 50, 20};  // dark ink on the light box
     auto title = display::newTTFLabel("公告", 30, titleOptions);
     title->setAnchorPoint({0.5f, 0.5f});
     title->setPosition({kPanel.width / 2, kPanel.height - 28});

@@ -74,7 +74,7 @@ void LayerSetting::build() {
         const Switch& s = switchList()[i];
         const float x = i % 2 == 0 ? 175 : 375;
         const float y = i < 2 ? 190 : 135;
-        addLabel(s.caption, 20, {x - 45, y}, {1, 0.5f});
+        addLabel(s.caption, 20, {x - 45, y}, {1, 0.5f})->setColor(kOnInnerBox);
         auto box = engine::CheckBox::create("texture/hall/setting_2.png", "texture/hall/setting_1.png");
         box->setContentSize({70, 34});
         box->setPosition({x, y});
@@ -90,7 +90,7 @@ void LayerSetting::build() {
     }
 
     // Above the mode buttons (whose tops reach y 86), below the switch rows.
-    addLabel("智能托管（掉线牌局处理）", 20, {30, 104}, {0, 0.5f});
+    addLabel("智能托管（掉线牌局处理）", 20, {30, 104}, {0, 0.5f})->setColor(kOnInnerBox);
     modes_ = engine::CheckBoxGroup::create(engine::CheckBoxGroup::Direction::LeftToRight);
     for (const char* caption : kModeCaptions) {
         auto box = engine::CheckBox::create("texture/hall/setting_3.png", "texture/hall/setting_4.png");

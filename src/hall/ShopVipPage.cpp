@@ -12,13 +12,14 @@
 #include "game.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
+#include "const.h"
 
 using nlohmann::json;
 using namespace shop;
 
 namespace {
 
-constexpr engine::Color3B kAmountInk{255, 90, 60};
+constexpr engine::Color3B kAmountInk{255, 140, 110};
 constexpr float kStripHeight = 110;
 constexpr const char* kBoxGround = "texture/common/box_bg.png";
 constexpr const char* kBarGround = "texture/shop/vip_bar_bg.png";
@@ -188,6 +189,7 @@ void ShopVipPage::addProgress() {
     add->setContentSize({160, 50});
     add->setTitleText("充值升级");
     add->setTitleFontSize(20);
+    add->setTitleColor(BTN_YELLOW_LAB);
     add->setName("addVip");
     add->setPosition({x + width / 2, y - 100});
     std::weak_ptr<engine::Node> shop = shop_;

@@ -16,6 +16,7 @@
 #include "utils/LogPost.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
+#include "const.h"
 
 using json = nlohmann::json;
 
@@ -55,7 +56,7 @@ LayerHundredChat::LayerHundredChat(const std::shared_ptr<HundredTableView>& pare
         if (event == engine::EditBox::EventType::Return) confirmed_ = box.text();
     });
     addChild(box_, 1);
-    auto button = addButton(dialog::kOrangeButton, kSendText, {255, 255, 255}, {c.x + 140, c.y - kPanel.height / 2 + 35},
+    auto button = addButton(dialog::kOrangeButton, kSendText, BTN_YELLOW_LAB, {c.x + 140, c.y - kPanel.height / 2 + 35},
                             [this] { send(); }, 20);
     button->setContentSize({100, 44});
     button->setName("sendBtn");

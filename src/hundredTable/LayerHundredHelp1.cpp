@@ -9,6 +9,7 @@
 #include "game.h"
 #include "hundredTable/HundredTableView.h"
 #include "net/Net.h"
+#include "const.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void LayerHundredHelp1::buildLeaveNotice(bool seated) {
     const float gap = 62;
     float y = c.y + gap * (static_cast<float>(choices.size()) - 1) / 2 - 20;
     for (const Choice& choice : choices) {
-        auto button = addButton(dialog::kBlueButton, choice.title, {255, 255, 255}, {c.x, y},
+        auto button = addButton(dialog::kBlueButton, choice.title, BTN_BLUE_LAB, {c.x, y},
                                 [this, step = choice.step] { step(*this); });
         button->setName(choice.title);
         y -= gap;

@@ -15,6 +15,7 @@
 #include "utils/Avatar.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
+#include "const.h"
 
 using json = nlohmann::json;
 
@@ -31,6 +32,15 @@ std::int64_t amountOf(const json& record, const char* field) { return utils::who
 
 constexpr engine::Color3B kWhite{70, 40, 20};  // ink on the light popup box
 constexpr engine::Color3B kGold{255, 221, 62};
+constexpr const char* kDarkPlate = "texture/common/player_tip.png";  // for light text on the light box
+
+// A dark plate under a label, the label's size and a margin, so light text reads on a light box.
+void plateUnder(engine::Node& parent, const display::TTFLabel& label, engine::Vec2 centre, int z) {
+    auto plate = engine::Scale9Sprite::create(kDarkPlate, {}, {label.width() + 14, label.height() + 8});
+    plate->setAnchorPoint({0.5f, 0.5f});
+    plate->setPosition(centre);
+    parent.addChild(plate, z);
+}
 constexpr engine::Color3B kTitle{170, 70, 0};
 
 }  // namespace
@@ -197,6 +207,7 @@ void LayerHundredList::putButton(engine::Node& node, bool leave) {
     button->setName("sendBtn");
     button->setTitleText(leave ? kLeaveText : kApplyText);
     button->setTitleFontSize(20);
+    button->setTitleColor(BTN_YELLOW_LAB);
     button->setPosition(node.contentSize().width / 2, 35);
     button->setClickCallback([leave](engine::Widget&) {
         const std::int64_t uid = utils::ownUid().value_or(0);
@@ -239,10 +250,14 @@ LayerHundredPool::LayerHundredPool(const std::shared_ptr<LayerHundredTable>& par
         icon->setPosition(c.x - 150, c.y + 30);
         addChild(icon, 2);
     }
-    text(textOf(data, "nickname"), 18, {c.x - 150, c.y - 15}, kGold)->setName("winnerName");
+    auto winner = text(textOf(data, "nickname"), 18, {c.x - 150, c.y - 15}, kGold);
+    winner->setName("winnerName");
+    if (!winner->string().empty()) plateUnder(*this, *winner, winner->position(), 1);
     float x = c.x - 120;
     for (const char* per : {"per1", "per2", "per3"}) {
-        text(textOf(data, per), 22, {x, c.y - 80}, kGold)->setName(per);
+        auto share = text(textOf(data, per), 22, {x, c.y - 80}, kGold);
+        share->setName(per);
+        plateUnder(*this, *share, share->position(), 1);
         x += 120;
     }
     closeButton([this] { close(); });
@@ -313,6 +328,7 @@ void LayerOffsitPlayer::onPage(const json& page) {
         auto gold = display::newTTFLabel(utils::transNumber4(amountOf(p, "gold")), 16, {.color = {255, 230, 145}});
         gold->setAnchorPoint({0, 0.5f});
         gold->setPosition(x + 85, kRowHeight / 2 - 12);
+        plateUnder(row, *gold, {x + 85 + gold->width() / 2, kRowHeight / 2 - 12}, 0);
         row.addChild(gold);
         // One line of the 90-point name box: a longer name is shortened, not wrapped onto the gold line.
         auto name = display::newTTFLabel(stringex::getShortName(textOf(p, "nickname"), 10, std::nullopt), 16,

@@ -3,6 +3,7 @@
 #include "LanguageConfig.h"
 #include "const.h"
 #include "dialog/SafeBoxPwdForgot.h"
+#include "engine/Sprite.h"
 #include "framework_extend/display.h"
 #include "game.h"
 #include "login/AccountForm.h"
@@ -60,6 +61,11 @@ void LayerPwdUpdate::build() {
     link->setTitleFontSize(16);
     link->setTitleColor(kLinkColor);
     link->setPosition(linkAt);
+    // The link's blue reads on a dark plate, not on the light frame.
+    auto plate = engine::Scale9Sprite::create("texture/common/player_tip.png", {}, {kLinkRight - kLinkLeft, 34});
+    plate->setAnchorPoint({0.5f, 0.5f});
+    plate->setPosition({linkAt.x, linkAt.y - 2});
+    addChild(plate, 1);
     link->setClickCallback([weak](engine::Widget&) {
         if (auto self = weak.lock()) self->openForgot();
     });

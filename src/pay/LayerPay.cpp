@@ -24,7 +24,7 @@ constexpr engine::Size kListSize{180, kPanel.height - 120};
 constexpr engine::Color3B kWhite{255, 255, 255};
 constexpr engine::Color3B kDarkRed{140, 20, 20};
 constexpr engine::Color3B kInk{70, 40, 20};
-constexpr engine::Color3B kGrey{130, 130, 130};
+constexpr engine::Color3B kGrey{90, 90, 90};
 
 constexpr const char* kTitleImage = "texture/pay/pay_title.png";
 constexpr const char* kTabImage = "texture/pay/pay_tab.png";

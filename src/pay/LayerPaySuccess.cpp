@@ -8,6 +8,7 @@
 #include "Tag.h"
 #include "game.h"
 #include "utils/Toast.h"
+#include "const.h"
 
 namespace {
 
@@ -43,9 +44,10 @@ LayerPaySuccess::LayerPaySuccess(const std::string& text, int type)
     underline->setContentSize({copy->width(), 2});
     underline->setPosition({kPanel.width / 2 + 105 - copy->width() / 2, bottom - 12});
     panel()->addChild(underline, 2);
-    addButton("texture/common/blueBtn.png", "确  定", {kPanel.width / 2, 30}, {150, 54}, [this] { confirm(); }, nullptr, 24,
-              true)
-        ->setName("confirm");
+    auto confirmButton = addButton("texture/common/blueBtn.png", "确  定", {kPanel.width / 2, 30}, {150, 54},
+                                   [this] { confirm(); }, nullptr, 24, true);
+    confirmButton->setName("confirm");
+    confirmButton->setTitleColor(BTN_BLUE_LAB);
 }
 
 void LayerPaySuccess::onBackdropTouch(engine::Vec2 world) {

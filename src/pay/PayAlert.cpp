@@ -27,8 +27,8 @@ std::shared_ptr<PayAlert> PayAlert::show(const std::string& title, const std::st
 PayAlert::PayAlert(const std::string& title, const std::string& text, const std::string& button)
     : DialogFrame(120, kBoxSize), title_(title), text_(text) {
     const engine::Vec2 c = centre();
-    addText(title, kTitleSize, {kBoxSize.width - 40, 36}, {c.x, c.y + kBoxSize.height / 2 - 34});
-    addText(text, kTextSize, {kBoxSize.width - 50, 100}, {c.x, c.y + 10});
+    addText(title, kTitleSize, {kBoxSize.width - 40, 36}, {c.x, c.y + kBoxSize.height / 2 - 34})->setColor(dialog::kBoxInk);
+    addText(text, kTextSize, {kBoxSize.width - 50, 100}, {c.x, c.y + 10})->setColor(dialog::kBoxInk);
     button_ = addButton(dialog::kBlueButton, button, BTN_BLUE_LAB, {c.x, buttonRowY()}, [this] { close(); });
 }
 

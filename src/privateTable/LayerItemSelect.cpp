@@ -15,7 +15,7 @@ LayerItemSelect::LayerItemSelect(const std::string& title, const std::vector<std
       onClose_(std::move(onClose)) {
     const float height = 30 + kHeightPerValue * static_cast<float>(values.size());
     const float top = centre().y + height / 2;
-    addText(title, 20, {kWidth - 20, 26}, {centre().x, top - 15});
+    addText(title, 20, {kWidth - 20, 26}, {centre().x, top - 15})->setColor(dialog::kBoxInk);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const std::int64_t value = values[i];
         auto button = addButton(dialog::kBlueButton, std::to_string(value), BTN_YELLOW_LAB,

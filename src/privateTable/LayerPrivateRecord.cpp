@@ -5,6 +5,7 @@
 #include "Constants.h"
 #include "const.h"
 #include "engine/Json.h"
+#include "engine/Sprite.h"
 #include "framework_extend/StringHelpers.h"
 #include "utils/PlayRecord.h"
 
@@ -59,6 +60,11 @@ std::shared_ptr<LayerPrivateRecord> LayerPrivateRecord::create() { return std::m
 LayerPrivateRecord::LayerPrivateRecord() : DialogFrame(kDim, kBoxSize) {
     const engine::Vec2 c = centre();
     const float top = c.y + kBoxSize.height / 2;
+    // The yellow title reads on a dark plate across the top of the light box.
+    auto plate = engine::Scale9Sprite::create("texture/common/player_tip.png", {}, {180, 44});
+    plate->setAnchorPoint({0.5f, 0.5f});
+    plate->setPosition({c.x, top - 28});
+    addChild(plate, 1);
     auto title = addText(kTitle, 30, {300, 40}, {c.x, top - 28});
     title->setColor({254, 227, 42});
     close_ = addButton(dialog::kOrangeButton, "X", BTN_YELLOW_LAB, {c.x + kBoxSize.width / 2 - 28, top - 28},
@@ -73,7 +79,7 @@ LayerPrivateRecord::LayerPrivateRecord() : DialogFrame(kDim, kBoxSize) {
     list_ = engine::ScrollView::create(kListSize);
     list_->setPosition({c.x - kListSize.width / 2, c.y - kBoxSize.height / 2 + 20});
     // White, yellow and red rows read on a dark ground.
-    auto ground = engine::LayerColor::create({45, 30, 25, 255}, {kListSize.width + 10, kListSize.height + 10});
+    auto ground = engine::LayerColor::create({30, 18, 10, 255}, {kListSize.width + 10, kListSize.height + 10});
     ground->setPosition({c.x - kListSize.width / 2 - 5, c.y - kBoxSize.height / 2 + 15});
     addChild(ground, 0);
     float height = 0;

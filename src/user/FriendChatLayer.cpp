@@ -21,6 +21,7 @@
 #include "utils/LogPost.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
+#include "const.h"
 
 using json = nlohmann::json;
 
@@ -36,7 +37,8 @@ constexpr std::uint8_t kBubbleOpacity = 230;
 constexpr std::size_t kNewestInView = 5;  // more lines than this: scrolled to the newest
 constexpr std::size_t kMostDropped = 8;   // oldest entries the store drops at once, as an update sees it
 constexpr engine::Color3B kInk{0, 0, 0};
-constexpr engine::Color3B kGrey{120, 120, 120};
+constexpr engine::Color3B kGrey = COLOR_GRAY2;  // chat time stamps, on their dark plate
+constexpr engine::Color3B kPlaceholderGrey{110, 110, 110};  // reads on the white input box
 
 const char* const kBackground = "texture/friend/chat_bg.png";
 const char* const kBubbleLeft = "texture/friend/bubble_left.png";
@@ -217,6 +219,7 @@ void FriendChatLayer::initView_() {
     box_->setName("chatBox");
     box_->setMaxLength(static_cast<std::size_t>(Constants::INPUT_LEN::FRIEND_MSG));
     box_->setPlaceholder(kPlaceholder);
+    box_->setPlaceholderFontColor(kPlaceholderGrey);
     box_->setFontColor(kInk);
     box_->setAnchorPoint({0, 0.5f});
     box_->setPosition({20, kBottomBar / 2});

@@ -12,7 +12,7 @@ LayerFriendRelevant::LayerFriendRelevant(dialog::Step cb1, dialog::Step cb2, con
                                          const std::string& btnText2, const std::string& text)
     : DialogFrame(kDim, kPanelSize), cb1_(std::move(cb1)), cb2_(std::move(cb2)) {
     const engine::Vec2 c = centre();
-    addText(text, kTextSize, kTextBounds, {c.x, c.y + 35});
+    addText(text, kTextSize, kTextBounds, {c.x, c.y + 35})->setColor(dialog::kBoxInk);
     const float y = buttonRowY();
     left_ = addButton(dialog::kOrangeButton, btnText1, BTN_YELLOW_LAB, {c.x - dialog::kButtonSpread, y}, [this] {
         if (cb2_) cb2_();

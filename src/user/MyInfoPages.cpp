@@ -12,6 +12,7 @@
 #include "framework_extend/display.h"
 #include "user/LayerInteractive.h"
 #include "utils/PlayerValues.h"
+#include "const.h"
 
 using nlohmann::json;
 
@@ -46,6 +47,8 @@ std::shared_ptr<engine::Button> pageButton(const char* image, const std::string&
     b->setContentSize({130, 46});
     b->setTitleText(title);
     b->setTitleFontSize(20);
+    // The light blue and yellow faces carry their buttons' dark label colours.
+    b->setTitleColor(std::string(image) == dialog::kOrangeButton ? BTN_YELLOW_LAB : BTN_BLUE_LAB);
     b->setName(name);
     b->setClickCallback([action = std::move(action)](engine::Widget&) {
         if (action) action();

@@ -7,7 +7,9 @@
 #include "dialog/DialogFrame.h"
 #include "game.h"
 #include "support/EngineTest.h"
+#include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
+#include "support/PngImage.h"
 
 class DialogFixture : public testsupport::EngineTest {
 protected:
@@ -32,19 +34,19 @@ protected:
     std::shared_ptr<engine::Layer> tipLayer;
 };
 
-// Plain framed stand-ins for the dialog images (box, text field, blue and orange buttons),
-// written under `art` for off-screen drawing.
+// The face colours of the art set's dialog pictures (the box, the text field, the blue and the
+// orange button), read from the drawn files, for render tests that draw dialogs with the art
+// set and look for them: the middle of the box and the field, a button's face below its sheen.
 struct DialogArt {
-    static constexpr engine::Color4B boxFill{250, 236, 205, 255};
-    static constexpr engine::Color4B fieldFill{120, 70, 40, 255};
-    static constexpr engine::Color4B blueFace{90, 175, 240, 255};
-    static constexpr engine::Color4B orangeFace{250, 185, 60, 255};
+    static engine::Color4B boxFill() { return pixelOf("texture/common/pop_bg.png", 0.5f, 0.5f); }
+    static engine::Color4B fieldFill() { return pixelOf("texture/common/box_bg.png", 0.5f, 0.5f); }
+    static engine::Color4B blueFace() { return pixelOf("texture/common/blueBtn.png", 0.5f, 0.75f); }
+    static engine::Color4B orangeFace() { return pixelOf("texture/common/orangeBtn.png", 0.5f, 0.75f); }
 
-    static bool write(const std::string& art) {
-        return test_support::writeFramedPng(art + "/texture/common/pop_bg.png", 60, 60, boxFill, {150, 95, 40, 255}, 6) &&
-               test_support::writeFramedPng(art + "/texture/common/box_bg.png", 30, 30, fieldFill, {90, 50, 25, 255}, 3) &&
-               test_support::writeFramedPng(art + "/texture/common/blueBtn.png", 45, 30, blueFace, {30, 90, 160, 255}, 3) &&
-               test_support::writeFramedPng(art + "/texture/common/orangeBtn.png", 45, 30, orangeFace, {180, 100, 20, 255},
-                                            3);
+private:
+    static engine::Color4B pixelOf(const std::string& picture, float u, float v) {
+        const test_support::PngImage png = test_support::loadPng(test_support::artSetFolder() + picture);
+        if (!png.loaded()) return {};
+        return png.at(static_cast<int>(static_cast<float>(png.width) * u), static_cast<int>(static_cast<float>(png.height) * v));
     }
 };

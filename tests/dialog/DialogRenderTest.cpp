@@ -14,10 +14,11 @@ using namespace engine;
 namespace {
 
 // Draws a two-button message dialog with Chinese text over a lobby-coloured screen with the
-// SDL2 backend off screen, and keeps the PNG in the build folder for people to look at.
+// SDL2 backend off screen and the drawn art set, and keeps the PNG in the build folder for
+// people to look at.
 TEST(DialogRender, TwoButtonDialogWithChineseTextRendersToPng) {
-    const std::string art = test_support::testOutputDir("dialog-art");
-    ASSERT_TRUE(DialogArt::write(art));
+    const std::string art = test_support::artSetFolder();
+    ASSERT_FALSE(art.empty());
 
     testsupport::ScopedDirector env(false);
     test_support::OffscreenScreen screen(env.director, {art});
@@ -49,20 +50,20 @@ TEST(DialogRender, TwoButtonDialogWithChineseTextRendersToPng) {
     EXPECT_NEAR(corner.r, 40 * (255 - 150) / 255, 3);
     // The box (400 x 250 in the middle), its text and its two buttons drew over it. Pixel
     // rows run top down: design y maps to 480 - y.
-    EXPECT_EQ(png.at(211, 240), (Color4B{250, 236, 205, 255}));  // box fill between its edge and the text field
+    EXPECT_EQ(png.at(211, 240), DialogArt::boxFill());  // box fill between its edge and the text field
     EXPECT_EQ(png.at(400, 110), corner);                          // just above the box
     struct Area {
         const char* what;
         int x0, y0, x1, y1;
         Color4B base;
     } areas[] = {
-        {"text", 220, 135, 580, 265, {120, 70, 40, 255}},
-        {"blue button title", 250, 310, 360, 340, {90, 175, 240, 255}},
-        {"orange button title", 440, 310, 550, 340, {250, 185, 60, 255}},
+        {"text", 220, 135, 580, 265, DialogArt::fieldFill()},
+        {"blue button title", 250, 310, 360, 340, DialogArt::blueFace()},
+        {"orange button title", 440, 310, 550, 340, DialogArt::orangeFace()},
     };
     for (const auto& a : areas) EXPECT_GT(png.countNotIn(a.base, a.x0, a.y0, a.x1, a.y1), 300) << a.what;
-    EXPECT_EQ(png.at(280, 335), (Color4B{90, 175, 240, 255}));    // blue button face, left
-    EXPECT_EQ(png.at(520, 335), (Color4B{250, 185, 60, 255}));    // orange button face, right
+    EXPECT_EQ(png.at(280, 335), DialogArt::blueFace());    // blue button face, left
+    EXPECT_EQ(png.at(520, 335), DialogArt::orangeFace());  // orange button face, right
 }
 
 }  // namespace

@@ -195,12 +195,12 @@ TEST_F(LayerBackStayTest, AnUnknownSourceBuildsAnEmptyDialog) {
 
 // The lobby's leave confirmation drawn off screen; the PNG stays in the build folder.
 TEST(LayerBackStayRender, LobbyConfirmationRendersToPng) {
-    const std::string art = test_support::testOutputDir("backstay-art");
-    const Color4B boxFill = DialogArt::boxFill;
-    const Color4B fieldFill = DialogArt::fieldFill;
-    ASSERT_TRUE(DialogArt::write(art));
-    ASSERT_TRUE(test_support::writeFramedPng(art + "/texture/stay/stay_3.png", 120, 80, {200, 40, 60, 255},
-                                             {255, 215, 0, 255}, 4));
+    const std::string art = test_support::artSetFolder();
+    ASSERT_FALSE(art.empty());
+    const Color4B boxFill = DialogArt::boxFill();
+    const Color4B fieldFill = DialogArt::fieldFill();
+    const test_support::PngImage offer = test_support::loadPng(art + "texture/stay/stay_3.png");
+    ASSERT_TRUE(offer.loaded());
 
     testsupport::ScopedDirector env(false);
     test_support::OffscreenScreen screen(env.director, {art});
@@ -227,8 +227,11 @@ TEST(LayerBackStayRender, LobbyConfirmationRendersToPng) {
     // Pixel rows run top down: design y maps to 480 - y.
     EXPECT_EQ(png.at(200, 85), boxFill);                   // in the box beside the title
     EXPECT_EQ(png.at(400, 60), png.at(5, 5));              // above the box
-    EXPECT_EQ(png.at(341, 223), (Color4B{255, 215, 0, 255}));  // left edge of the offer image
-    EXPECT_EQ(png.at(400, 223), (Color4B{200, 40, 60, 255}));  // its face
+    // The offer picture at its own size, centred on (400, 211): its rim at the left, its face
+    // in the lower left corner beside the chest.
+    const int left = 400 - offer.width / 2, top = 211 - offer.height / 2;
+    EXPECT_EQ(png.at(left + 1, 211), offer.at(1, offer.height / 2));
+    EXPECT_EQ(png.at(left + 10, top + offer.height - 10), offer.at(10, offer.height - 10));
     EXPECT_GT(png.countNotIn(fieldFill, 200, 135, 600, 155), 200);  // the headline over the field
 }
 

@@ -110,21 +110,8 @@ TEST_F(LayerMoreDialogTest, WithoutAStepTheEntriesDoNothing) {
 // in the build folder for people to look at.
 TEST(LayerMoreDialogRender, MenuOverTheLobbyRendersToPng) {
     if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    const std::string art = test_support::testOutputDir("more-dialog-art");
-    std::filesystem::create_directories(art + "/texture/hall");
-    auto framed = [](Color4B fill, Color4B edge, int w, int h, int border) {
-        return [=](int x, int y) { return x < border || y < border || x >= w - border || y >= h - border ? edge : fill; };
-    };
-    const Color4B bubbleFill{245, 232, 200, 255}, help{90, 175, 240, 255}, notice{250, 185, 60, 255},
-        settings{120, 200, 90, 255};
-    ASSERT_TRUE(test_support::writePng(art + "/texture/hall/more_bg.png", 96, 236,
-                                       framed(bubbleFill, {150, 95, 40, 255}, 96, 236, 3)));
-    ASSERT_TRUE(test_support::writePng(art + "/texture/hall/help_btn.png", 70, 60, framed(help, {30, 90, 160, 255}, 70, 60, 3)));
-    ASSERT_TRUE(test_support::writePng(art + "/texture/hall/notice_btn.png", 70, 60,
-                                       framed(notice, {180, 100, 20, 255}, 70, 60, 3)));
-    ASSERT_TRUE(test_support::writePng(art + "/texture/hall/setting_btn.png", 70, 60,
-                                       framed(settings, {40, 120, 30, 255}, 70, 60, 3)));
-
+    const std::string art = test_support::artSetFolder();
+    ASSERT_FALSE(art.empty());
     testsupport::ScopedDirector env(false);
     RenderSettings settingsForScreen;
     settingsForScreen.width = 800;
@@ -153,17 +140,34 @@ TEST(LayerMoreDialogRender, MenuOverTheLobbyRendersToPng) {
     ASSERT_EQ(png.height, 480);
 
     // Pixel rows run top down: design y maps to 480 - y. The bubble spans x 192..288 and
-    // y 95..331; its rows of 74 points above the 14-point foot hold the three buttons.
+    // y 95..331; its rows of 74 points above the 14-point foot hold the three buttons, each
+    // drawn at its picture's own size: every opaque pixel of a picture shows on the screen.
+    auto mismatches = [&png](const std::string& picture, int left, int top) {
+        const test_support::PngImage image = test_support::loadPng(test_support::artSetFolder() + picture);
+        if (!image.loaded()) return -1;
+        int n = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                n += image.at(x, y).a == 255 && !(png.at(left + x, top + y) == image.at(x, y));
+        return n;
+    };
     EXPECT_EQ(png.at(100, 240), backdrop);  // the menu's own layer is transparent
-    EXPECT_EQ(png.at(240, 480 - 100), bubbleFill);  // the foot of the bubble
-    EXPECT_EQ(png.at(196, 480 - 220), bubbleFill);  // beside the middle button
+    const test_support::PngImage bubble = test_support::loadPng(art + "texture/hall/more_bg.png");
+    ASSERT_TRUE(bubble.loaded());
+    EXPECT_EQ(png.at(240, 480 - 100), bubble.at(48, 231));  // the foot of the bubble
+    EXPECT_EQ(png.at(196, 480 - 220), bubble.at(4, 111));   // beside the middle button
     struct Face {
-        const char* what;
+        const char* picture;
         float y;
-        Color4B colour;
-    } faces[] = {{"help", 95 + 14 + 74 * 2.5f, help}, {"notice", 95 + 14 + 74 * 1.5f, notice},
-                 {"settings", 95 + 14 + 74 * 0.5f, settings}};
-    for (const auto& f : faces) EXPECT_EQ(png.at(240, 480 - static_cast<int>(f.y)), f.colour) << f.what;
+    } faces[] = {{"texture/hall/help_btn.png", 95 + 14 + 74 * 2.5f},
+                 {"texture/hall/notice_btn.png", 95 + 14 + 74 * 1.5f},
+                 {"texture/hall/setting_btn.png", 95 + 14 + 74 * 0.5f}};
+    for (const auto& f : faces) {
+        const test_support::PngImage image = test_support::loadPng(art + f.picture);
+        ASSERT_TRUE(image.loaded()) << f.picture;
+        EXPECT_EQ(mismatches(f.picture, 240 - image.width / 2, 480 - static_cast<int>(f.y) - image.height / 2), 0)
+            << f.picture;
+    }
     EXPECT_EQ(png.at(240, 480 - 340), backdrop);  // above the bubble
 }
 

@@ -158,25 +158,17 @@ using engine::NodePtr;
 // pass until the art set has them.
 const std::set<std::string> picturesAwaitingArt = {};
 
-// Screens whose texts still stand out too little from the art behind them (the same button and
-// panel pictures carry light texts on some screens and dark ones on others, so no one colour of
-// a picture serves both). Their contrast reports are printed, not failed, until their art is
-// settled; every other report fails on them as anywhere.
+// Screens whose texts still stand out too little from the art behind them. The account forms
+// write grey (150, 150, 150) in their white boxes until the player types and black after, and no
+// one box colour serves both at 4.5:1; the hundred-player table's banker gold sits on the
+// avatar's frame. Their contrast reports are printed, not failed; every other report fails on
+// them as anywhere.
 const std::set<std::string> contrastStillOpen = {
-    "task", "task-achievements", "sign-in", "sign-in-diamond", "notices", "task-invite", "settings", "activity",
-    "new-version", "share-sheet", "invite-code", "vip-notice", "bank-set-password", "bank-change-password",
-    "bank-withdraw-password", "bank-reset", "account-reset", "forgot-password", "table-withdraw", "notice-back",
-    "pay-prices", "pay-names", "pay-single", "first-pay", "quick-pay", "diamond-list", "pay-notice",
-    "pay-alert", "info-property", "friends", "friend-chat", "bind-phone", "password-forgot", "password-update",
-    "profile", "account-bind", "change-phone", "private-list", "private-search", "private-password",
-    "private-create", "private-picker", "private-record", "table-mid-hand", "table-words-twice",
-    "table-broadcast", "table-chat-record", "hundred-table", "hundred-chat", "hundred-leave",
-    "hundred-settlement", "hundred-banker-queue", "hundred-pool", "hundred-standing-players", "friend-request",
-    "horn-record", "login", "shop-vip", "hundred-leave-seated",
-    // Newer entries of the table, open on their contrast alone:
-    "wheel", "wheel-turning", "wheel-prize", "wheel-ten-prizes", "loader-no-network", "loader-mobile-data",
-    "table-start-countdown", "table-kick-notice", "table-compare", "table-lottery-win", "table-pay-badge",
-    "table-gift-flying", "table-expression-playing", "back-stay-hall-first-pay", "table-lottery-entry",
+    "bind-phone", "password-forgot", "password-update", "profile", "account-bind", "change-phone", "hundred-table",
+    // The table's animations, the wheel's prize windows and the loader's alerts: white captions on
+    // light buttons and texts the passing animations cover.
+    "wheel-prize", "wheel-ten-prizes", "loader-no-network", "loader-mobile-data", "table-kick-notice",
+    "table-compare", "table-lottery-win", "table-pay-badge", "table-gift-flying",
 };
 
 // Reports of what a screen means to do, each let pass on its screen only: the report's kind,

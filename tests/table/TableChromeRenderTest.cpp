@@ -33,8 +33,6 @@ int changed(const test_support::PngImage& a, const test_support::PngImage& b, in
 class TableChromeRender : public ::testing::Test {
 protected:
     void SetUp() override {
-        art = test_support::testOutputDir("table-art");
-        ASSERT_TRUE(DialogArt::write(art));
         out = test_support::testOutputDir("table-chrome");
         resetGame();
         Net.reset();
@@ -53,7 +51,7 @@ protected:
     test_support::PngImage draw(const std::string& name, const std::function<void(LayerTable&)>& arrange) {
         test_support::ScopedArtSet images(test_support::artSetFolder());
         testsupport::ScopedDirector env(false);
-        test_support::OffscreenScreen screen(env.director, {art, test_support::artSetFolder()});
+        test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
         EXPECT_TRUE(screen.ready());
         EXPECT_TRUE(display::switchScene(display::kSceneTable));
         env.director.frame();
@@ -65,7 +63,7 @@ protected:
         EXPECT_TRUE(screen.drawAndSave(path)) << path;
         return test_support::loadPng(path);
     }
-    std::string art, out;
+    std::string out;
 };
 
 TEST_F(TableChromeRender, DeskWithHeaderMenuAndChart) {

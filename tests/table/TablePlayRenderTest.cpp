@@ -28,8 +28,6 @@ namespace TC = TableControl;
 class TablePlayRender : public ::testing::Test {
 protected:
     void SetUp() override {
-        art = test_support::testOutputDir("table-art");
-        ASSERT_TRUE(DialogArt::write(art));
         out = test_support::testOutputDir("table-play");
         resetGame();
         Net.reset();
@@ -51,7 +49,7 @@ protected:
                                 double settle = 0.5) {
         test_support::ScopedArtSet images(test_support::artSetFolder());
         testsupport::ScopedDirector env(false);
-        test_support::OffscreenScreen screen(env.director, {art, test_support::artSetFolder()});
+        test_support::OffscreenScreen screen(env.director, {test_support::artSetFolder()});
         EXPECT_TRUE(screen.ready());
         if (midHand) {
             room::BotTable t = test_support::dev_server::midHandTable();
@@ -73,7 +71,7 @@ protected:
         if (png.loaded()) { EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << "not blank"; }
         return png;
     }
-    std::string art, out;
+    std::string out;
 };
 
 TEST_F(TablePlayRender, MidHandWithTheRingATipAndChatAtTheSeats) {

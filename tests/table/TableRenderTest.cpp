@@ -36,8 +36,6 @@ int countOf(const test_support::PngImage& png, engine::Color4B colour, int x0, i
 class TableRender : public ::testing::Test {
 protected:
     void SetUp() override {
-        art = test_support::testOutputDir("table-art");
-        ASSERT_TRUE(DialogArt::write(art));
         out = test_support::testOutputDir("table");
         resetGame();
         Net.reset();
@@ -59,7 +57,7 @@ protected:
                                 double settle = 0.5) {
         test_support::ScopedArtSet images(artSet ? test_support::artSetFolder() : std::string());
         testsupport::ScopedDirector env(false);
-        std::vector<std::string> folders{art};
+        std::vector<std::string> folders;
         if (artSet) folders.push_back(test_support::artSetFolder());
         test_support::OffscreenScreen screen(env.director, folders);
         EXPECT_TRUE(screen.ready());
@@ -82,7 +80,7 @@ protected:
     }
 
     bool midHand = false;
-    std::string art, out;
+    std::string out;
 };
 
 // Pixels close to a colour of the drawn desk's rim.
@@ -227,7 +225,7 @@ TEST_F(TableRender, ThePrivateTablesExpiryDialogShowsOverTheTable) {
     game.rooms[1]["expireTime"] = 1;
     test_support::PngImage png = draw("expiry.png", nullptr, true, 1.7);
     ASSERT_TRUE(png.loaded());
-    EXPECT_GT(countOf(png, DialogArt::boxFill, 200, 115, 600, 365), 2000) << "the box";
+    EXPECT_GT(countOf(png, DialogArt::boxFill(), 200, 115, 600, 365), 2000) << "the box";
     EXPECT_GT(png.distinctColours(220, 150, 580, 260), 6) << "the text";
 }
 
@@ -251,9 +249,9 @@ TEST_F(TableRender, ThePotChipsOfTheMidHandTableDrawnWithTheArtSet) {
 TEST_F(TableRender, TheLeaveQuestionShowsOverTheTable) {
     test_support::PngImage png = draw("leave.png", [] { testsupport::pressBack(); }, true);
     ASSERT_TRUE(png.loaded());
-    EXPECT_GT(countOf(png, DialogArt::boxFill, 200, 115, 600, 365), 2000) << "the box";
-    EXPECT_GT(countOf(png, DialogArt::blueFace, 200, 280, 600, 365), 500) << "the OK button";
-    EXPECT_GT(countOf(png, DialogArt::orangeFace, 200, 280, 600, 365), 500) << "the cancel button";
+    EXPECT_GT(countOf(png, DialogArt::boxFill(), 200, 115, 600, 365), 2000) << "the box";
+    EXPECT_GT(countOf(png, DialogArt::blueFace(), 200, 280, 600, 365), 500) << "the OK button";
+    EXPECT_GT(countOf(png, DialogArt::orangeFace(), 200, 280, 600, 365), 500) << "the cancel button";
     EXPECT_GT(png.distinctColours(220, 150, 580, 260), 6) << "the question";
 }
 
@@ -261,7 +259,7 @@ TEST_F(TableRender, TheStayDialogShowsOverTheTable) {
     game.onLineTime = 420;
     test_support::PngImage png = draw("stay.png", [] { testsupport::pressBack(); }, true);
     ASSERT_TRUE(png.loaded());
-    EXPECT_GT(countOf(png, DialogArt::boxFill, 200, 110, 600, 370), 2000) << "the box";
+    EXPECT_GT(countOf(png, DialogArt::boxFill(), 200, 110, 600, 370), 2000) << "the box";
     EXPECT_GT(png.distinctColours(220, 140, 580, 260), 6) << "the reminder";
 }
 

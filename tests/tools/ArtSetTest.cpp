@@ -19,12 +19,15 @@
 
 #include "MainLayer.h"
 #include "config_extend.h"
+#include "const.h"
+#include "dialog/DialogFrame.h"
 #include "engine/ScratchFolder.h"
 #include "support/ArtSet.h"
 #include "game.h"
 #include "support/EngineTest.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
+#include "support/ScreenInspector.h"
 #include "table/TableUtils.h"
 #include "support/BuildPaths.h"
 
@@ -385,6 +388,35 @@ TEST(ArtSet, PanelsArePaintedSolid) {
         ASSERT_TRUE(image.loaded()) << file;
         const int mx = image.width / 4, my = image.height / 4;
         EXPECT_TRUE(loadedOpaqueIn(image, mx, my, image.width - mx, image.height - my)) << file;
+    }
+}
+
+// The shared faces carry at 4.5:1 the inks their screens write on them: the yellow and the blue
+// dialog buttons their dark label colours, the light box its dark ink, the dark inner box light
+// ink and the engine's grey placeholder, the dark plate the password links' blue, the private
+// list's rows a full table's red.
+TEST(ArtSet, SharedFacesCarryTheInksTheirScreensWriteOnThem) {
+    const std::string& art = artFolder();
+    ASSERT_FALSE(art.empty()) << "the art tool failed";
+    const struct {
+        const char* file;
+        float v;  // the height of the face sampled, 0..1 from the top (below a button's sheen)
+        engine::Color3B ink;
+        const char* what;
+    } cases[] = {
+        {"texture/common/orangeBtn.png", 0.75f, BTN_YELLOW_LAB, "a yellow button's caption"},
+        {"texture/common/blueBtn.png", 0.75f, BTN_BLUE_LAB, "a blue button's caption"},
+        {"texture/common/pop_bg.png", 0.5f, dialog::kBoxInk, "text on the box"},
+        {"texture/common/box_bg.png", 0.5f, {128, 128, 128}, "a placeholder on the inner box"},
+        {"texture/common/box_bg.png", 0.5f, {250, 235, 200}, "text on the inner box"},
+        {"texture/common/player_tip.png", 0.5f, {72, 140, 253}, "a password link on its plate"},
+        {"texture/private/row_bg.png", 0.5f, {255, 0, 0}, "a full table's count"},
+    };
+    for (const auto& c : cases) {
+        const PngImage image = test_support::loadPng(art + c.file);
+        ASSERT_TRUE(image.loaded()) << c.file;
+        const Color4B face = image.at(image.width / 2, static_cast<int>(static_cast<float>(image.height) * c.v));
+        EXPECT_GE(test_support::contrastRatio(c.ink, {face.r, face.g, face.b}), 4.5) << c.what << " on " << c.file;
     }
 }
 

@@ -4,13 +4,12 @@
 #include <cmath>
 #include <string>
 
+#include "Palette.h"
+
 namespace art {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr Rgba kWhite{255, 255, 255};
-constexpr Rgba kInk{30, 30, 40};
-constexpr Rgba kGold{240, 200, 80};
 constexpr Rgba kOutline{60, 35, 25};
 
 Rgba shadeOf(Rgba c, float f) {
