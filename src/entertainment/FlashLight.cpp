@@ -7,6 +7,7 @@
 #include <engine/Director.h>
 
 #include "LanguageConfig.h"
+#include "const.h"
 #include "dialog/DialogFrame.h"
 #include "framework_extend/display.h"
 #include "utils/Sound.h"
@@ -68,6 +69,11 @@ SpriteFlashLight::SpriteFlashLight(json prize, int multiple, std::function<void(
     setName("flashLight");
 }
 
+namespace {
+// Room around the prize text on its plate, in the text's own (unscaled) points.
+constexpr engine::Size kPlatePadding{48, 20};
+}  // namespace
+
 void SpriteFlashLight::build() {
     setContentSize(engine::Director::instance().visibleSize());
     auto swallow = engine::TouchListener::create();
@@ -113,6 +119,13 @@ void SpriteFlashLight::build() {
     text->setName("text");
     text->setAnchorPoint({0.5f, 0.5f});
     text->setPosition({centre.x, centre.y - 70});
+    // The black prize text would sit on the dimmed screen: a light plate under it, growing with it.
+    const engine::Size textSize = text->contentSize();
+    auto plate = engine::Scale9Sprite::create(dialog::kPopBackground, {},
+                                              {textSize.width + kPlatePadding.width, textSize.height + kPlatePadding.height});
+    plate->setName("textPlate");
+    plate->setPosition({textSize.width / 2, textSize.height / 2});
+    text->addChild(plate, -1);
     addChild(text, 4);
     growIn(*text, 0.6f, 0.5);
 
@@ -122,6 +135,7 @@ void SpriteFlashLight::build() {
     ok_->setContentSize(dialog::kButtonSize);
     ok_->setTitleText(dialog::kDefaultButtonLabel);
     ok_->setTitleFontSize(dialog::kButtonLabelSize);
+    ok_->setTitleColor(BTN_BLUE_LAB);
     ok_->setPosition({centre.x, centre.y - 140});
     std::weak_ptr<SpriteFlashLight> weak = std::static_pointer_cast<SpriteFlashLight>(shared_from_this());
     ok_->setClickCallback([weak](engine::Widget&) {

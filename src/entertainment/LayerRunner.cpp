@@ -7,6 +7,7 @@
 #include <engine/Sprite.h>
 
 #include "LanguageConfig.h"
+#include "const.h"
 #include "dialog/DialogFrame.h"
 #include "entertainment/FlashLight.h"
 #include "framework_extend/NodeEx.h"
@@ -72,7 +73,9 @@ void LayerRunner::build() {
     panel_ = panel;
     addChild(panel, 1);
 
-    auto title = display::newTTFLabel("中奖结果", 28);
+    display::LabelOptions titleLook;
+    titleLook.color = dialog::kBoxInk;
+    auto title = display::newTTFLabel("中奖结果", 28, titleLook);
     title->setName("title");
     title->setAnchorPoint({0.5f, 0.5f});
     title->setPosition({kPanel.width / 2, kPanel.height - 30});
@@ -104,6 +107,7 @@ void LayerRunner::build() {
     ok_->setContentSize(dialog::kButtonSize);
     ok_->setTitleText(dialog::kDefaultButtonLabel);
     ok_->setTitleFontSize(dialog::kButtonLabelSize);
+    ok_->setTitleColor(BTN_BLUE_LAB);
     ok_->setPosition({kPanel.width / 2, 40});
     std::weak_ptr<LayerRunner> weak = std::static_pointer_cast<LayerRunner>(shared_from_this());
     ok_->setClickCallback([weak](engine::Widget&) {

@@ -4,6 +4,7 @@
 #include <engine/Director.h>
 #include <engine/TouchDispatcher.h>
 
+#include "const.h"
 #include "loader/LoadDevice.h"
 #include "loader/LoaderFile.h"
 #include "loader/loader.h"
@@ -159,6 +160,7 @@ void LoadScene::showAlert(const loader_device::Alert* alert) {
         button->setName("alertButton" + std::to_string(i + 1));
         button->setTitleText(alert->buttons[i]);
         button->setTitleFontSize(20);
+        button->setTitleColor(BTN_YELLOW_LAB);
         button->setAnchorPoint({0.5f, 0.5f});
         const float x = centre.x + (count == 1 ? 0.0f : (i == 0 ? -90.0f : 90.0f) + (i > 1 ? 90.0f * (i - 1) : 0));
         button->setPosition(x, centre.y - 65);

@@ -167,7 +167,7 @@ const std::set<std::string> contrastStillOpen = {
     "bind-phone", "password-forgot", "password-update", "profile", "account-bind", "change-phone", "hundred-table",
     // The table's animations, the wheel's prize windows and the loader's alerts: white captions on
     // light buttons and texts the passing animations cover.
-    "wheel-prize", "wheel-ten-prizes", "loader-no-network", "loader-mobile-data", "table-kick-notice",
+    "table-kick-notice",
     "table-compare", "table-lottery-win", "table-pay-badge", "table-gift-flying",
 };
 
