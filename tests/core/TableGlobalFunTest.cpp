@@ -104,7 +104,7 @@ protected:
         Net.hooks.login = [] {};
         game.serverHosts.LOGIN_URL = server.host();
         PORT = server.port();
-        game.startNetConnect();
+        Net.startNetConnect();
         ASSERT_TRUE(test_support::pumpUntil(clock, [] { return Net.isConnected(); }, [this] { server.poll(); }));
     }
     // The bodies of the requests with this id that reached the server.
