@@ -88,7 +88,8 @@ NetLogin::LoginHooks defaultLoginHooks() {
     h.showFreezeDialog = [](const std::string& text, std::function<void()> ok, std::function<void()> cancel) {
         engine::NodePtr parent = overlayOrScene(game.tipLayer);
         if (!parent) return;
-        auto dialog = utils::popupHooks().question(std::move(ok), text, "取  消", std::move(cancel), 0, "确  定", nullptr);
+        auto dialog =
+            utils::popupHooks().question(std::move(ok), text, "取  消", std::move(cancel), 0, "确  定", nullptr);
         if (dialog) parent->addChild(dialog, kFreezeDialogDepth);
     };
     h.showMessageDialog = [](const std::string& text, std::function<void()> onClose) -> engine::NodePtr {

@@ -94,8 +94,12 @@ NetTable::TableHooks defaultTableHooks() {
         {&H::onSeeCard, &S::onSeeCard},     {&H::onAllIn, &S::onAllIn},       {&H::notifyChips, &S::notifyChips},
         {&H::onReady, &S::onReady},         {&H::onEntry, &S::onEntry},       {&H::onKick, &S::onKick},
         {&H::onUpdatePlayer, &S::onUpdatePlayer}, {&H::onSendExpression, &S::onSendExpression}};
-    for (const auto& [own, screen] : entries)
-        h.*own = [screen](MainLayer& layer, const Record& record) { (tableScreenHooks().*screen)(layer, record); };
+    for (const auto& entry : entries) {
+        S::Entry S::*screen = entry.second;
+        h.*(entry.first) = [screen](MainLayer& layer, const Record& record) {
+            (tableScreenHooks().*screen)(layer, record);
+        };
+    }
     h.onLeave = [](MainLayer& layer, const Record& record, bool beKick) {
         tableScreenHooks().onLeave(layer, record, beKick);
     };

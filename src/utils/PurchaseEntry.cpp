@@ -54,7 +54,8 @@ nlohmann::json payOrder(const nlohmann::json& goods, std::string_view source) {
         {"gameId", GAME_ID},
         {"goodsId", field("goodsId", nullptr)},
         {"price", field("price", nullptr)},
-        {"uid", game.uid ? nlohmann::json(*game.uid) : nlohmann::json(engine::wholeField(game.player, "uid").value_or(0))},
+        {"uid", game.uid ? nlohmann::json(*game.uid)
+                         : nlohmann::json(engine::wholeField(game.player, "uid").value_or(0))},
         {"channel", GAME_CHANNEL_ID},
         {"userData", ""},
         {"tradeName", field("goodsName2", "")},
