@@ -414,11 +414,11 @@ void installScreenHooks() {
     GlobalFunction::hooks().show = showBroadcast;
     installCardTable();
     installPayment();
-    AppHooks& lobby = appHooks();
-    lobby.login = [] { utils::login(); };
-    lobby.posToLocation = [](int seat) { return TableGlobalFun::posToLocation(static_cast<double>(seat)); };
-    lobby.enterTable = [](int level) { LayerHall::enterTable(level, std::nullopt); };
-    lobby.openChatUid = []() -> std::optional<std::int64_t> {
+    AppHooks& app = appHooks();
+    app.login = [] { utils::login(); };
+    app.posToLocation = [](int seat) { return TableGlobalFun::posToLocation(static_cast<double>(seat)); };
+    app.enterTable = [](int level) { LayerHall::enterTable(level, std::nullopt); };
+    app.openChatUid = []() -> std::optional<std::int64_t> {
         auto screen = std::dynamic_pointer_cast<FriendChatLayer>(game.FriendChatLayer);
         if (!screen || !screen->isRunning()) return std::nullopt;
         return screen->uid();
