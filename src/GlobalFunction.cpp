@@ -4,15 +4,10 @@
 #include <exception>
 #include <memory>
 
-#include "broadcast/LayerBroadRecord.h"
-#include "broadcast/WidgetBroadCast.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Scheduler.h"
-#include "entertainment/LayerPullBa.h"
 #include "game.h"
-#include "hall/SceneHall.h"
-#include "table/SceneTable.h"
 
 namespace GlobalFunction {
 
@@ -37,38 +32,6 @@ void appendBounded(nlohmann::json& list, const Record& record, std::size_t dropW
     list.push_back(record);
 }
 
-void tellRecordDialog() {
-    if (auto dialog = std::dynamic_pointer_cast<LayerBroadRecord>(game.onPopup)) dialog->updateRecord();
-}
-
-// The slot machine's ticker while the slot machine is open in the lobby; the lucky wheel sits
-// under the same tag without a ticker.
-WidgetBroadCastPtr slotMachineTicker() {
-    if (!game.tipLayer) return nullptr;
-    auto slot = std::dynamic_pointer_cast<LayerPullBa>(game.tipLayer->getChildByTag(LayerPullBa::TAG_SLOT_MACHINE));
-    return slot ? slot->pullBaBroad : nullptr;
-}
-
-void show(const Record& record) {
-    auto scene = engine::Director::instance().runningScene();
-    const std::string name = scene ? scene->name() : std::string();
-    if (name == SceneHall::kName) {
-        auto lobbyTicker = game.curLayer ? std::dynamic_pointer_cast<WidgetBroadCast>(game.curLayer->widgetBroad) : nullptr;
-        if (!lobbyTicker) return;
-        if (auto slotTicker = slotMachineTicker()) {
-            slotTicker->update(record);
-            return;
-        }
-        lobbyTicker->update(record);
-        tellRecordDialog();
-    } else if (name == SceneTable::kName) {
-        auto tableTicker = std::dynamic_pointer_cast<WidgetBroadCast>(game.tableBroad);
-        if (!tableTicker) return;
-        tableTicker->update(record);
-        tellRecordDialog();
-    }
-}
-
 void drain(std::deque<DelayEntry>& calls) {
     while (!calls.empty()) {
         DelayEntry entry = std::move(calls.front());
@@ -78,6 +41,11 @@ void drain(std::deque<DelayEntry>& calls) {
 }
 
 }  // namespace
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
 
 void start() { start(engine::Director::instance().scheduler()); }
 
@@ -109,7 +77,7 @@ void onBroadcast(const Record& record, std::optional<int> position) {
 void LoadBroadcast(const Record& record) {
     addBroadRecord(record);
     try {
-        show(record);
+        if (hooks().show) hooks().show(record);
     } catch (const std::exception& e) {
         ENGINE_LOG(Error) << "broadcast not shown: " << e.what();
     }

@@ -44,6 +44,15 @@ void addChatRecord(const Record& record);
 // waiting record.
 void _update();
 
+// The tickers belong to the screens: the app fills this in at start-up; until then a broadcast
+// is only recorded.
+struct Hooks {
+    // Shows the record on the running screen's ticker (the lobby's, the slot machine's or the
+    // card table's) and tells an open broadcast-record dialog.
+    std::function<void(const Record& record)> show;
+};
+Hooks& hooks();
+
 const std::deque<Record>& queue();
 // The login screen empties the queue (the records stay).
 void clearQueue();

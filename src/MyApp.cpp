@@ -109,6 +109,7 @@ MyApp::MyApp() : hooks(defaultHooks()), scheduler_(engine::Director::instance().
     foreground_ = events.addListener("app_enter_foreground", [this](const nlohmann::json&) { onEnterForeground(); });
 
     std::srand(std::random_device{}());
+    game.hooks.getAllSettings = utils::getAllSettings;
     if (!game.init()) {
         ENGINE_LOG(Error) << "MyApp: the environment \"" << game.VerType << "\" has no endpoint set";
     }
@@ -181,7 +182,7 @@ void MyApp::startGame() {
             if (loggedOutElsewhere)
                 display::switchScene(display::kSceneLogin);
             else
-                game.startNetConnect();
+                Net.startNetConnect();
         });
     }
     startHeartBeat_();
@@ -194,12 +195,12 @@ void MyApp::startHeartBeat_() {
 
 void MyApp::onEnterBackground() {
     engine::Audio::shared().pauseAll();
-    game.onEnterBackground();
+    Net.onEnterBackground();
 }
 
 void MyApp::onEnterForeground() {
     engine::Audio::shared().resumeAll();
-    game.onEnterForeground();
+    Net.onEnterForeground();
 }
 
 void MyApp::checkNetAvailable_() {
@@ -218,5 +219,5 @@ void MyApp::checkNetStatus_() {
     if (Net.isConnected()) return;
     if (Net.isInConnecting()) return;
     if (game.inOtherPlaceLogin) return;
-    game.restartNet();
+    Net.restartNet();
 }

@@ -10,12 +10,10 @@
 #include "MainLayer.h"
 #include "Tag.h"
 #include "config_extend.h"
-#include "dialog/DialogBack.h"
-#include "dialog/LayerDialog.h"
 #include "game.h"
 #include "net/Net.h"
-#include "table/TableUtils.h"
 #include "utils/PlayerValues.h"
+#include "utils/PopupHooks.h"
 #include "utils/PurchaseEntry.h"
 
 namespace TableGlobalFun {
@@ -57,8 +55,8 @@ bool ownSeatInPlay(const engine::NodePtr& parent) {
     const nlohmann::json* seat = layer->seat(kOwnLocation);
     if (!seat) return false;
     const auto state = utils::wholeField(*seat, "gameState");
-    return TableUtils::isInPlayingStatus(state ? std::optional<int>(static_cast<int>(*state)) : std::nullopt)
-        .value_or(false);
+    namespace S = Constants::PLAYER_GAME_STATE;
+    return state && (*state == S::PLAYING || *state == S::LOOKCARD || *state == S::ALLIN);
 }
 
 void backToHall() {
@@ -79,8 +77,8 @@ void paySingleGoods(const engine::NodePtr& parent, std::optional<int> level, std
 }
 
 void openTooMuchGold(std::function<void()> step, std::function<void()> outside) {
-    LayerDialog::create(game.tipLayer, text("TOO_MUCH_GOLD"), LayerDialog::kGoThere, std::move(step),
-                        std::move(outside));
+    utils::popupHooks().goThere(game.tipLayer, text("TOO_MUCH_GOLD"), std::move(step), std::move(outside),
+                                engine::Node::kInvalidTag);
 }
 
 }  // namespace
@@ -139,9 +137,9 @@ void showVmNotEnough(const engine::NodePtr& parent, std::optional<int> level, st
         buy();
         return;
     }
-    auto dialog = DialogBack::create(nullptr, text(inHall() ? "TOO_LESS_GOLD4" : "TOO_LESS_GOLD3"),
-                                     text("NOW_TO_PAY"), buy, 0, text("LATER_TO_PAY"), cancel);
-    if (game.tipLayer) game.tipLayer->addChild(dialog, kOfferDepth, TAG::POP_VIEW);
+    auto dialog = utils::popupHooks().question(nullptr, text(inHall() ? "TOO_LESS_GOLD4" : "TOO_LESS_GOLD3"),
+                                               text("NOW_TO_PAY"), buy, 0, text("LATER_TO_PAY"), cancel);
+    if (game.tipLayer && dialog) game.tipLayer->addChild(dialog, kOfferDepth, TAG::POP_VIEW);
 }
 
 void showLessToContinue(const engine::NodePtr&) {
@@ -162,7 +160,7 @@ void showLessToContinue(const engine::NodePtr&) {
         if (atTable()) backToHall();
     };
     game.lessToContinueLayer =
-        LayerDialog::create(game.tipLayer, text(key), LayerDialog::kGoThere, goNow, outside);
+        utils::popupHooks().goThere(game.tipLayer, text(key), goNow, outside, engine::Node::kInvalidTag);
 }
 
 bool checkVmWarn(const engine::NodePtr& parent, std::optional<int> level, std::function<void()> continueStep) {
@@ -178,9 +176,9 @@ bool checkVmWarn(const engine::NodePtr& parent, std::optional<int> level, std::f
     auto payVm = [weakParent, level, continueStep] {
         paySingleGoods(weakParent.lock(), level, continueStep, SOURCE::TABLE_LESS, continueStep);
     };
-    auto dialog = DialogBack::create(nullptr, Language::format("TOO_LESS_TO_PLAY", band->second.high),
-                                     text("PAY_VM"), payVm, 0, text("CONTINUE_READY"), continueStep);
-    if (game.tipLayer) game.tipLayer->addChild(dialog, kOfferDepth, TAG::POP_VIEW);
+    auto dialog = utils::popupHooks().question(nullptr, Language::format("TOO_LESS_TO_PLAY", band->second.high),
+                                               text("PAY_VM"), payVm, 0, text("CONTINUE_READY"), continueStep);
+    if (game.tipLayer && dialog) game.tipLayer->addChild(dialog, kOfferDepth, TAG::POP_VIEW);
     if (layer) layer->warningTips = dialog;
     return true;
 }

@@ -15,9 +15,7 @@
 
 #include "Constants.h"
 #include "Http_url_config.h"
-#include "utils/UserSettings.h"
 #include "const.h"
-#include "net/Net.h"
 
 int PORT = 9001;
 
@@ -53,7 +51,6 @@ Game::Game()
     // `game` is built before the director; init places the seats on the real screen.
     placeSeats(*this, {800, 480});
     hooks.selectHttpUrls = selectHttpUrls;
-    hooks.getAllSettings = utils::getAllSettings;
 }
 
 void resetGame() { game = Game(); }
@@ -63,8 +60,6 @@ namespace {
 
 constexpr const char* kUserDefaultFile = "userDefault.txt";
 constexpr std::size_t kDeviceIdLength = 15;
-
-double nowSeconds() { return engine::Director::instance().clock().now(); }
 
 GameState& userDefault() {
     if (!game.UserDefault) {
@@ -251,55 +246,3 @@ bool Game::init() {
     return true;
 }
 
-void Game::connectSever() {
-    ENGINE_LOG(Debug) << "game:connectSever: " << serverHosts.LOGIN_URL << " " << PORT;
-    if (inOtherPlaceLogin) {
-        ENGINE_LOG(Debug) << "login in other place, connect stop!";
-        return;
-    }
-    Net.onConnect(serverHosts.LOGIN_URL, PORT);
-}
-
-void Game::startNetConnect(std::function<void()> cb) {
-    connectStarted = true;
-    hadLoad = false;
-    onLineTime.reset();
-    Net.isConnect = false;
-    Net.loginCb = std::move(cb);
-    Net.belogin = false;
-    connectSever();
-}
-
-void Game::restartNet() {
-    Net.socketClose();
-    if (hooks.countUsage) hooks.countUsage("restartNet");
-    startNetConnect();
-}
-
-void Game::stopNetSchedule() {
-    if (Net.isConnect) Net.socketClose();
-}
-
-void Game::onEnterBackground() {
-    if (!THREELOGIN) return;
-    stopNetSchedule();
-    enterBackground = true;
-    enterBackgroundTime = nowSeconds();
-}
-
-void Game::onEnterForeground() {
-    if (enterBackground) {
-        onEnterForegroundTime = nowSeconds();
-        const double away = onEnterForegroundTime - enterBackgroundTime;
-        const bool inHall = currentScene == Constants::GAME_STATE::IN_HALL;
-        if ((away > 15 && inHall) || away > 60) {
-            Net.failTime = -20;
-            Net.hearBeatTime = 1;
-            Net.belogin = false;
-            restartNet();
-        } else if (hooks.reconnect) {
-            hooks.reconnect();
-        }
-    }
-    enterBackground = false;
-}

@@ -256,16 +256,11 @@ struct Game {
     // time stamp, and picks the game server host of the environment. False (with the
     // message "HTTP URL CONFIG ERROR!" logged) when the environment has no endpoint set.
     bool init();
-    void connectSever();
-    void startNetConnect(std::function<void()> cb = nullptr);
-    void restartNet();
-    void stopNetSchedule();
-    void onEnterBackground();
-    void onEnterForeground();
 
     // Extension points filled by modules that are not part of this one.
     struct Hooks {
-        // `getAllSettings` of utils: rebuilds `setting` from the user-default store.
+        // `getAllSettings` of utils: rebuilds `setting` from the user-default store (the app
+        // fills it in; without it init starts from no settings).
         std::function<nlohmann::json()> getAllSettings;
         // Picks the HTTP endpoint set of an environment; false when it has none.
         std::function<bool(const std::string& verType)> selectHttpUrls;

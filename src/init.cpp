@@ -19,16 +19,40 @@
 #include "Http_url_config.h"
 #include "GlobalFunction.h"
 #include "JavaUtils.h"
+#include "TableGlobalFun.h"
 #include "WordsFilters.h"
 #include "game.h"
+#include "net/AppHooks.h"
 #include "net/Net.h"
+#include "net/TableHooks.h"
+#include "MainLayer.h"
+#include "broadcast/LayerBroadRecord.h"
+#include "broadcast/WidgetBroadCast.h"
+#include "dialog/DialogBack.h"
+#include "dialog/DialogControlBack.h"
+#include "dialog/LayerDialog.h"
+#include "dialog/LayerVipDialog.h"
+#include "dialog/NoticeBack.h"
+#include "entertainment/LayerPullBa.h"
+#include "hall/LayerHall.h"
 #include "hall/SceneHall.h"
 #include "hundredTable/SceneHundredTable.h"
 #include "login/SceneLogin.h"
+#include "pay/IOSPayment.h"
+#include "pay/LayerPay.h"
+#include "pay/LayerPaySuccess.h"
+#include "table/LayerTable.h"
 #include "table/SceneTable.h"
+#include "table/TableControl.h"
+#include "table/TableUtils.h"
+#include "user/FriendChatLayer.h"
+#include "user/LayerFriendRelevant.h"
 #include "tq_framework/tq.h"
 #include "utils/AccountHttp.h"
+#include "utils/Login.h"
 #include "utils/Pay.h"
+#include "utils/PaymentHooks.h"
+#include "utils/PopupHooks.h"
 #include "utils/Toast.h"
 
 namespace init {
@@ -208,6 +232,118 @@ struct DesktopAnswers final : HostAnswers {
     engine::DesktopNativeHost* host;
 };
 
+// --- what the screens show for the layers below them ---------------------------------------
+
+void installPopups() {
+    utils::PopupHooks& h = utils::popupHooks();
+    h.question = [](utils::PopupStep step1, const std::string& text, utils::OptionalText label2,
+                    utils::PopupStep step2, std::optional<int> closeRule, utils::OptionalText label1,
+                    utils::PopupStep step3) -> engine::NodePtr {
+        return DialogBack::create(std::move(step1), text, std::move(label2), std::move(step2), closeRule,
+                                  std::move(label1), std::move(step3));
+    };
+    h.goThere = [](engine::NodePtr parent, const std::string& text, utils::PopupStep step, utils::PopupStep cancel,
+                   int tag) -> engine::NodePtr {
+        return LayerDialog::create(std::move(parent), text, LayerDialog::kGoThere, std::move(step), std::move(cancel),
+                                   tag);
+    };
+    h.confirm = [](engine::NodePtr parent, const std::string& text, utils::PopupStep step, utils::PopupStep cancel,
+                   int tag) -> engine::NodePtr {
+        return LayerDialog::create(std::move(parent), text, LayerDialog::kConfirm, std::move(step), std::move(cancel),
+                                   tag);
+    };
+    h.orderNotice = [](utils::PopupStep ok, const std::string& text, utils::PopupStep cancel) -> engine::NodePtr {
+        return DialogControlBack::create(std::move(ok), text, 0, std::move(cancel));
+    };
+    h.notice = [](utils::PopupStep step1, const std::string& text, std::optional<int> closeRule,
+                  utils::OptionalText label2, utils::PopupStep step2, utils::OptionalText label1,
+                  utils::OptionalText text2, utils::OptionalText text3) -> engine::NodePtr {
+        return NoticeBack::create(std::move(step1), text, closeRule, std::move(label2), std::move(step2),
+                                  std::move(label1), std::move(text2), std::move(text3));
+    };
+    h.vipNotice = [](const std::string& text) -> engine::NodePtr { return LayerVipDialog::create(text); };
+    h.lessToContinue = [] { TableGlobalFun::showLessToContinue(game.tipLayer); };
+    h.friendRequest = [](utils::PopupStep left, utils::PopupStep right, const std::string& leftText,
+                         const std::string& rightText, const std::string& text) -> engine::NodePtr {
+        return LayerFriendRelevant::create(std::move(left), std::move(right), leftText, rightText, text);
+    };
+}
+
+void tellRecordDialog() {
+    if (auto dialog = std::dynamic_pointer_cast<LayerBroadRecord>(game.onPopup)) dialog->updateRecord();
+}
+
+// The slot machine's ticker while the slot machine is open in the lobby; the lucky wheel sits
+// under the same tag without a ticker.
+WidgetBroadCastPtr slotMachineTicker() {
+    if (!game.tipLayer) return nullptr;
+    auto slot = std::dynamic_pointer_cast<LayerPullBa>(game.tipLayer->getChildByTag(LayerPullBa::TAG_SLOT_MACHINE));
+    return slot ? slot->pullBaBroad : nullptr;
+}
+
+void showBroadcast(const GlobalFunction::Record& record) {
+    auto scene = engine::Director::instance().runningScene();
+    const std::string name = scene ? scene->name() : std::string();
+    if (name == SceneHall::kName) {
+        auto lobbyTicker = game.curLayer ? std::dynamic_pointer_cast<WidgetBroadCast>(game.curLayer->widgetBroad) : nullptr;
+        if (!lobbyTicker) return;
+        if (auto slotTicker = slotMachineTicker()) {
+            slotTicker->update(record);
+            return;
+        }
+        lobbyTicker->update(record);
+        tellRecordDialog();
+    } else if (name == SceneTable::kName) {
+        auto tableTicker = std::dynamic_pointer_cast<WidgetBroadCast>(game.tableBroad);
+        if (!tableTicker) return;
+        tableTicker->update(record);
+        tellRecordDialog();
+    }
+}
+
+void installCardTable() {
+    TableScreenHooks& h = tableScreenHooks();
+    h.onGameStart = TableControl::onGameStart;
+    h.onGameEnd = TableControl::onGameEnd;
+    h.onFollowVm = TableControl::onFollowVm;
+    h.onAddVm = TableControl::onAddVm;
+    h.onGiveUp = TableControl::onGiveUp;
+    h.onCompareCard = TableControl::onCompareCard;
+    h.onSeeCard = TableControl::onSeeCard;
+    h.onAllIn = TableControl::onAllIn;
+    h.notifyChips = TableControl::notifyChips;
+    h.onReady = TableControl::onReady;
+    h.onEntry = TableControl::onEntry;
+    h.onKick = TableControl::onKick;
+    h.onUpdatePlayer = TableControl::onUpdatePlayer;
+    h.onSendExpression = TableControl::onSendExpression;
+    h.onLeave = TableControl::onLeave;
+    h.reverseOperate = TableControl::reverseOperate;
+    h.updatePlayerNetState = [](MainLayer& layer, int location, bool add) {
+        TableUtils::updatePlayerNetState(layer, location, add);
+    };
+    h.cardTable = []() -> MainLayer* { return dynamic_cast<LayerTable*>(game.curLayer.get()); };
+    h.restoreStakeStep = [](MainLayer& layer) {
+        auto* table = dynamic_cast<LayerTable*>(&layer);
+        if (table && table->lastVmIndex) table->curVmIndex = *table->lastVmIndex;
+    };
+    h.onSendChat = TableControl::onSendChat;
+}
+
+void installPayment() {
+    utils::PaymentHooks& h = utils::paymentHooks();
+    h.openWindow = [](PayWindowArgs args, bool singleGoods) -> engine::NodePtr {
+        if (singleGoods) return LayerPay2::create(std::move(args));
+        return LayerPay::create(std::move(args));
+    };
+    h.hostAnswered = [](const engine::NodePtr& window) {
+        if (auto pay = std::dynamic_pointer_cast<LayerPay>(window)) pay->hostAnswered();
+    };
+    h.loadProducts = [] { IOSPayment::loadProducts(); };
+    h.startIosPayment = [](const json& order) { IOSPayment::startPayment(order); };
+    h.showPayNotice = [](const std::string& content, int type) { LayerPaySuccess::show(content, type); };
+}
+
 // The screens that switchScene reaches by module name.
 void registerScreens() {
     SceneLogin::registerModule();
@@ -266,10 +402,27 @@ bool run(engine::NativeHost* host) {
         }
     }
     registerScreens();
+    installScreenHooks();
     tell("platform rules");
     applyPlatformRules(host);
     s.result = true;
     return true;
+}
+
+void installScreenHooks() {
+    installPopups();
+    GlobalFunction::hooks().show = showBroadcast;
+    installCardTable();
+    installPayment();
+    AppHooks& app = appHooks();
+    app.login = [] { utils::login(); };
+    app.posToLocation = [](int seat) { return TableGlobalFun::posToLocation(static_cast<double>(seat)); };
+    app.enterTable = [](int level) { LayerHall::enterTable(level, std::nullopt); };
+    app.openChatUid = []() -> std::optional<std::int64_t> {
+        auto screen = std::dynamic_pointer_cast<FriendChatLayer>(game.FriendChatLayer);
+        if (!screen || !screen->isRunning()) return std::nullopt;
+        return screen->uid();
+    };
 }
 
 bool versionAbove(std::string_view version, std::string_view than) { return version > than; }
@@ -376,7 +529,7 @@ void _threeLogin(const std::string& ret) {
             Net.belogin = true;
             Net.hooks.login();
         } else {
-            game.startNetConnect();
+            Net.startNetConnect();
         }
     });
 }

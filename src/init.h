@@ -104,6 +104,12 @@ struct Hooks {
 };
 Hooks& hooks();
 
+// Fills in the hooks through which the lower layers reach the ones above them: the popups, the
+// broadcast tickers, the card table's round controller, the payment screens, the lobby's
+// table entry and the open friend chat, and the gold checks that the relief answer opens.
+// Start-up runs it once the loaders are done; tests' director fixture runs it as well.
+void installScreenHooks();
+
 // Forgets the run, the loaders, the observer and the hooks (tests).
 void reset();
 

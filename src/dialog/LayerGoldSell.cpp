@@ -10,7 +10,7 @@
 #include "Http_url_config.h"
 #include "LanguageConfig.h"
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "game.h"
 #include "net/Net.h"
 #include "tq_framework/net/HTTP.h"

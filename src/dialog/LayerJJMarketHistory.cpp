@@ -6,7 +6,7 @@
 #include "Http_url_config.h"
 #include "LanguageConfig.h"
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "game.h"
 #include "hall/ShopReplies.h"
 #include "utils/Toast.h"

@@ -5,7 +5,7 @@
 #include "HttpUtils.h"
 #include "Http_url_config.h"
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "config_extend.h"
 #include "const.h"
 #include "dialog/DialogFrame.h"

@@ -70,7 +70,7 @@ void LayerUnLoginSettingPwd::replied(const std::string& body, const std::string&
 
     if (!Net.isConnect) {
         toastKey("CONNECT_WAITING");
-        game.startNetConnect([tel, password] { utils::login(tel, password); });
+        Net.startNetConnect([tel, password] { utils::login(tel, password); });
         game.switchAccount = false;
     } else {
         utils::login(tel, password);

@@ -7,7 +7,7 @@
 #include "Http_url_config.h"
 #include "LanguageConfig.h"
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "entertainment/LayerRunner.h"
 #include "game.h"
 #include "utils/PlayerValues.h"

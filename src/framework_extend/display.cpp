@@ -14,6 +14,28 @@ std::map<std::string, SceneFactory>& factories() {
     return registry;
 }
 
+struct SceneKind {
+    std::string sceneName;
+    SceneRebuild rebuild;
+};
+
+std::map<std::string, SceneKind>& kinds() {
+    static std::map<std::string, SceneKind> registry;
+    return registry;
+}
+
+const SceneKind* runningKind(std::string* module = nullptr) {
+    auto scene = engine::Director::instance().runningScene();
+    if (!scene) return nullptr;
+    for (const auto& [name, kind] : kinds()) {
+        if (!kind.sceneName.empty() && kind.sceneName == scene->name()) {
+            if (module) *module = name;
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
 struct SceneHold {
     std::weak_ptr<engine::Node> owner;
     double until = 0;  // on the scheduler's clock
@@ -29,8 +51,23 @@ double schedulerNow() { return engine::Director::instance().scheduler().now(); }
 
 }  // namespace
 
-void registerScene(const std::string& moduleName, SceneFactory factory) {
+void registerScene(const std::string& moduleName, SceneFactory factory, std::string sceneName, SceneRebuild rebuild) {
     factories()[moduleName] = std::move(factory);
+    kinds()[moduleName] = {std::move(sceneName), std::move(rebuild)};
+}
+
+std::string runningSceneModule() {
+    std::string module;
+    runningKind(&module);
+    return module;
+}
+
+bool rebuildRunningScene() {
+    const SceneKind* kind = runningKind();
+    if (!kind || !kind->rebuild) return false;
+    auto scene = engine::Director::instance().runningScene();
+    kind->rebuild(*scene);
+    return true;
 }
 
 bool hasScene(const std::string& moduleName) { return factories().count(moduleName) > 0; }
@@ -52,6 +89,7 @@ bool switchScene(const std::string& moduleName, const SceneParams& params) {
 
 void resetScenes() {
     factories().clear();
+    kinds().clear();
     sceneHold() = {};
 }
 

@@ -35,9 +35,18 @@ inline constexpr const char* kSceneHundredTable = "hundredTable.SceneHundredTabl
 using SceneParams = nlohmann::json;
 using SceneFactory = std::function<std::shared_ptr<engine::Scene>(const SceneParams& params)>;
 
-// Replaces any factory registered under the name.
-void registerScene(const std::string& moduleName, SceneFactory factory);
+// Replaces any factory registered under the name. `sceneName` is the name() its scenes carry,
+// so the running scene can be told by module; `rebuild` rebuilds a running scene of the module
+// in place (absent: it has no rebuild).
+using SceneRebuild = std::function<void(engine::Scene& scene)>;
+void registerScene(const std::string& moduleName, SceneFactory factory, std::string sceneName = {},
+                   SceneRebuild rebuild = nullptr);
 bool hasScene(const std::string& moduleName);
+// The module of the running scene; empty when no scene runs or it belongs to no module
+// registered with its scene name.
+std::string runningSceneModule();
+// Rebuilds the running scene through its module's rebuild: false when it has none.
+bool rebuildRunningScene();
 // Builds the scene now (its constructor runs inside the call) and hands it to the director,
 // which makes it the running scene at the next frame. False, with an error in the log and
 // the running scene kept, when no factory is registered under the name or it makes nothing.

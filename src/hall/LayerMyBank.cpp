@@ -18,7 +18,7 @@
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 
 #include <algorithm>
 #include <ctime>

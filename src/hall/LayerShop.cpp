@@ -16,7 +16,7 @@
 #include "config.h"
 #include "config_extend.h"
 #include "const.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "dialog/DialogFrame.h"
 #include "dialog/LayerGoldSell.h"
 #include "dialog/LayerJJMarketHistory.h"

@@ -23,7 +23,7 @@ bool musicOn() {
 std::shared_ptr<SceneHall> SceneHall::create() { return std::make_shared<SceneHall>(); }
 
 void SceneHall::registerModule() {
-    display::registerScene(display::kSceneHall, [](const display::SceneParams&) { return create(); });
+    display::registerScene(display::kSceneHall, [](const display::SceneParams&) { return create(); }, kName);
 }
 
 SceneHall::SceneHall() {

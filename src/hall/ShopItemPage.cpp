@@ -8,7 +8,7 @@
 #include "Http_url_config.h"
 #include "LanguageConfig.h"
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "dialog/DialogFrame.h"
 #include "game.h"
 #include "hall/ShopPageOwner.h"

@@ -12,7 +12,7 @@
 #include "Http_url_config.h"
 #include "LanguageConfig.h"
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "config_extend.h"
 #include "dialog/DialogFrame.h"
 #include "dialog/LayerChoiceMode.h"

@@ -15,7 +15,11 @@ constexpr int kMainLayerZ = 1;
 std::shared_ptr<SceneHundredTable> SceneHundredTable::create() { return std::make_shared<SceneHundredTable>(); }
 
 void SceneHundredTable::registerModule() {
-    display::registerScene(display::kSceneHundredTable, [](const display::SceneParams&) { return create(); });
+    display::registerScene(
+        display::kSceneHundredTable, [](const display::SceneParams&) { return create(); }, kName,
+        [](engine::Scene& scene) {
+            if (auto* table = dynamic_cast<SceneHundredTable*>(&scene)) table->reload();
+        });
 }
 
 SceneHundredTable::SceneHundredTable() {

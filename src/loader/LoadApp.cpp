@@ -14,6 +14,19 @@ LoadApp* updater = nullptr;
 
 namespace {
 
+// The running updater, for the update protocol too.
+void setUpdater(LoadApp* app) {
+    updater = app;
+    if (app)
+        loader::setRunningUpdater(&app->params(), app->host());
+    else
+        loader::setRunningUpdater(nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
 std::map<std::string, LoadApp::Entrance>& entrances() {
     static std::map<std::string, LoadApp::Entrance> table;
     return table;
@@ -39,14 +52,14 @@ LoadApp::LoadApp(LoadAppParams params, engine::NativeHost* host) : params_(std::
     const std::vector<std::string> missing = missingStartupMembers(params_);
     for (const std::string& name : missing) ENGINE_LOG(Error) << "loader: the start-up record lacks " << name;
     valid_ = missing.empty();
-    if (valid_) updater = this;
+    if (valid_) setUpdater(this);
 }
 
 LoadApp::~LoadApp() {
     successor_.reset();
     if (updater == this) {
         loader::clean();  // nothing of the update calls back into a gone object
-        updater = nullptr;
+        setUpdater(nullptr);
     }
 }
 
@@ -62,7 +75,7 @@ void LoadApp::run(bool allowSelfUpdate) {
 void LoadApp::updateSelf(const std::string& packagePath) {
     ENGINE_LOG(Info) << "loader: reloading from " << packagePath;
     loader::clean();
-    updater = nullptr;
+    setUpdater(nullptr);
     if (!engine::FileUtils::shared().mountPackage(packagePath))
         ENGINE_LOG(Warn) << "loader: " << packagePath << " did not mount; the compiled updater goes on";
     successor_ = std::make_unique<LoadApp>(params_, host_);

@@ -17,7 +17,7 @@
 #include <engine/Network.h>
 #include <engine/ZipArchive.h>
 
-#include "loader/LoadApp.h"
+#include "config.h"
 #include "loader/LoadDevice.h"
 #include "loader/LoaderFile.h"
 #include "loader/LoaderHttp.h"
@@ -72,7 +72,17 @@ bool& redirected() {
     return done;
 }
 
-const LoadAppParams* record() { return updater ? &updater->params() : nullptr; }
+struct RunningUpdater {
+    const LoadAppParams* params = nullptr;
+    engine::NativeHost* host = nullptr;
+};
+
+RunningUpdater& running() {
+    static RunningUpdater r;
+    return r;
+}
+
+const LoadAppParams* record() { return running().params; }
 std::string workPath() { return record() ? record()->work_path : std::string(); }
 int limitSeconds() { return record() ? record()->seconds : 60; }
 engine::Scheduler& scheduler() { return engine::Director::instance().scheduler(); }
@@ -495,13 +505,15 @@ void dropStaleCurrentIndex() {
 
 }  // namespace
 
+void setRunningUpdater(const LoadAppParams* params, engine::NativeHost* host) { running() = {params, host}; }
+
 void init() {
     if (!S().state.empty()) {
         log({"init again ignored"});
         return;
     }
     const LoadAppParams* p = record();
-    engine::NativeHost* host = updater ? updater->host() : nullptr;
+    engine::NativeHost* host = running().host;
     if (p) {
         // A number past the int range counts as no answer.
         const auto id = engine::narrowed<int>(

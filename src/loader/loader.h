@@ -7,7 +7,8 @@
 // folder put first on the resource search paths; any failure leaves the previous version in
 // use, byte for byte, and what did arrive serves the next start.
 //
-// Reads the start-up record of the global `updater` (LoadApp). One set of state for the run.
+// Reads the start-up record of the running updater (LoadApp tells it which one that is). One
+// set of state for the run.
 
 #include <functional>
 #include <optional>
@@ -15,7 +16,16 @@
 
 #include <nlohmann/json.hpp>
 
+struct LoadAppParams;
+namespace engine {
+class NativeHost;
+}
+
 namespace loader {
+
+// The updater that runs the update: its start-up record and native host, both kept by it
+// while it runs; none when no updater runs.
+void setRunningUpdater(const LoadAppParams* params, engine::NativeHost* host);
 
 inline constexpr int MAX_DOWNLOADS = 4;
 inline constexpr double TICK_SECONDS = 0.1;

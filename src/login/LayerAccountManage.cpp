@@ -36,7 +36,7 @@ void LayerAccountManage::switchAccount() {
     game.fastregister = false;
     game.switchAccount = true;
     game.notifyAddEmail = false;
-    game.startNetConnect();
+    Net.startNetConnect();
     display::switchScene(display::kSceneLogin);
 }
 

@@ -269,7 +269,7 @@ void LayerLogin::loginWith(const std::string& name, const std::string& password)
     utils::showToast(std::string(Language::get("CONNECT_WAITING")));
     // Lifted first: a connection can stand within the call, and it must log in.
     game.switchAccount = false;
-    game.startNetConnect([name, password] { utils::login(name, password); });
+    Net.startNetConnect([name, password] { utils::login(name, password); });
 }
 
 void LayerLogin::onLoginPressed() {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Constants.h"
 #include "LanguageConfig.h"
 #include "const.h"
 #include "engine/Director.h"
@@ -38,7 +39,7 @@ NetConnection::Hooks defaultHooks() {
         if (game.curLayer) game.curLayer->updatePlayerNetState(5, add);
     };
     hooks.showToast = [](const std::string& text) { utils::showToast(text); };
-    hooks.restartNet = [] { game.restartNet(); };
+    hooks.restartNet = [] { Net.restartNet(); };
     return hooks;
 }
 
@@ -82,6 +83,62 @@ void NetConnection::reset() {
     BlackList.clear();
     refuseFriendList.clear();
     hooks = defaultHooks();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The connection's life
+
+void NetConnection::connectSever() {
+    ENGINE_LOG(Debug) << "game:connectSever: " << game.serverHosts.LOGIN_URL << " " << PORT;
+    if (game.inOtherPlaceLogin) {
+        ENGINE_LOG(Debug) << "login in other place, connect stop!";
+        return;
+    }
+    onConnect(game.serverHosts.LOGIN_URL, PORT);
+}
+
+void NetConnection::startNetConnect(std::function<void()> cb) {
+    game.connectStarted = true;
+    game.hadLoad = false;
+    game.onLineTime.reset();
+    isConnect = false;
+    loginCb = std::move(cb);
+    belogin = false;
+    connectSever();
+}
+
+void NetConnection::restartNet() {
+    socketClose();
+    if (game.hooks.countUsage) game.hooks.countUsage("restartNet");
+    startNetConnect();
+}
+
+void NetConnection::stopNetSchedule() {
+    if (isConnect) socketClose();
+}
+
+void NetConnection::onEnterBackground() {
+    if (!game.THREELOGIN) return;
+    stopNetSchedule();
+    game.enterBackground = true;
+    game.enterBackgroundTime = engine::Director::instance().clock().now();
+}
+
+void NetConnection::onEnterForeground() {
+    if (game.enterBackground) {
+        game.onEnterForegroundTime = engine::Director::instance().clock().now();
+        const double away = game.onEnterForegroundTime - game.enterBackgroundTime;
+        const bool inHall = game.currentScene == Constants::GAME_STATE::IN_HALL;
+        if ((away > 15 && inHall) || away > 60) {
+            failTime = -20;
+            hearBeatTime = 1;
+            belogin = false;
+            restartNet();
+        } else if (game.hooks.reconnect) {
+            game.hooks.reconnect();
+        }
+    }
+    game.enterBackground = false;
 }
 
 // ---------------------------------------------------------------------------------------------

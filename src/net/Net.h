@@ -53,6 +53,7 @@
 #include "net/NetPrivate.h"
 #include "net/NetPullba.h"
 #include "net/NetBankerroom.h"
+#include "utils/CachedLists.h"
 
 class RequestBody;
 class SocketTCP;
@@ -126,6 +127,20 @@ public:
     void onConnect(const std::string& host, int port);
     void startListening();
     bool isConnected() const;    // the socket client is connected
+    // The connection's life in the client: connects to the game server host of `game`
+    // (nothing after a login elsewhere); a start forgets the old login state and runs `cb` on
+    // the connection instead of the standard login; a restart closes and starts afresh with the
+    // standard login (counted as "restartNet" by `countUsage` of game's hooks); a stop closes
+    // a connection marked up.
+    void connectSever();
+    void startNetConnect(std::function<void()> cb = nullptr);
+    void restartNet();
+    void stopNetSchedule();
+    // The app going to the background and back: in external-login mode the connection is
+    // closed; back after more than 15 s in the lobby or 60 s anywhere it restarts, else the
+    // server is asked to resume (`reconnect` of game's hooks).
+    void onEnterBackground();
+    void onEnterForeground();
     bool isInConnecting() const; // the socket client is connecting
     void socketClose();
     SocketTCP* socket() const { return socket_.get(); }
@@ -161,7 +176,7 @@ public:
     std::function<void(int id)> onReplyHandled;
     int hearBeatTime = 0;
     double failTime = 0;
-    std::map<std::int64_t, bool> BlackList;
+    std::map<std::int64_t, bool>& BlackList = utils::blackList();  // kept with the cached lists
     std::map<std::int64_t, std::int64_t> refuseFriendList;
 
     // Calls into modules that are built elsewhere; the defaults are what those modules do.
@@ -172,7 +187,7 @@ public:
         std::function<void(bool add)> updatePlayerNetState;
         // `showToast` of utils with its default position and time.
         std::function<void(const std::string& text)> showToast;
-        // `restartNet` of `game`.
+        // restartNet of this connection.
         std::function<void()> restartNet;
     } hooks;
 

@@ -12,7 +12,7 @@
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
-#include "table/TableControl.h"
+#include "net/TableHooks.h"
 #include "utils/PlayerValues.h"
 
 namespace {
@@ -40,8 +40,10 @@ void hornSent() { Net.dispatchEvent(NetConnection::TASKEVENT, {{"taskType", kHor
 NetChat::ChatHooks defaultChatHooks() {
     NetChat::ChatHooks h;
     h.queueBroadcast = [](const nlohmann::json& record) { GlobalFunction::onBroadcast(record); };
-    h.onSendChat = [](MainLayer& layer, const nlohmann::json& chat) { TableControl::onSendChat(layer, chat); };
-    h.onSendExpression = [](MainLayer& layer, const nlohmann::json& e) { TableControl::onSendExpression(layer, e); };
+    h.onSendChat = [](MainLayer& layer, const nlohmann::json& chat) { tableScreenHooks().onSendChat(layer, chat); };
+    h.onSendExpression = [](MainLayer& layer, const nlohmann::json& e) {
+        tableScreenHooks().onSendExpression(layer, e);
+    };
     h.updateMyInfo = [] { utils::updateMyInfo(); };
     return h;
 }

@@ -17,9 +17,9 @@
 #include "net/Net.h"
 #include "net/NetGift.h"
 #include "net/RequestBody.h"
-#include "user/LayerFriendRelevant.h"
 #include "utils/CachedLists.h"
 #include "utils/PlayerValues.h"
+#include "utils/PopupHooks.h"
 #include "utils/Toast.h"
 #include "utils/UnixClock.h"
 #include "utils/WaitTip.h"
@@ -100,13 +100,13 @@ void showWaitWhileFriendsScreenOpen() {
     if (game.curLayer && game.curLayer->layerFriend) utils::resetWaitTip(true, NetFriend::LIST_WAIT_TIME, "");
 }
 
-void showConfirm(dialog::Step right, dialog::Step left, const char* rightText, const std::string& text) {
+void showConfirm(utils::PopupStep right, utils::PopupStep left, const char* rightText, const std::string& text) {
     if (!game.tipLayer) {
         ENGINE_LOG(Warn) << "friend dialog without a popup overlay: " << text;
         return;
     }
-    game.tipLayer->addChild(LayerFriendRelevant::create(std::move(right), std::move(left), "拒绝", rightText, text),
-                            NetFriend::DIALOG_DEPTH);
+    if (auto dialog = utils::popupHooks().friendRequest(std::move(right), std::move(left), "拒绝", rightText, text))
+        game.tipLayer->addChild(dialog, NetFriend::DIALOG_DEPTH);
 }
 
 void addOwnGift(std::int64_t giftId, std::int64_t count) {

@@ -11,10 +11,10 @@
 #include "game.h"
 #include "net/ErrorText.h"
 #include "net/FeatureHelpers.h"
+#include "net/AppHooks.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
-#include "user/FriendScreens.h"
 #include "utils/CachedLists.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
@@ -115,9 +115,7 @@ void NetGift::reqSendMsgFriend(std::int64_t uid, const std::string& text) {
 // Chat line counting
 
 std::optional<std::int64_t> NetGift::openChatUid() {
-    auto screen = std::dynamic_pointer_cast<FriendChatLayer>(game.FriendChatLayer);
-    if (!screen || !screen->isRunning()) return std::nullopt;
-    return screen->uid();
+    return appHooks().openChatUid();
 }
 
 void NetGift::addRecFriendMsg(std::int64_t uid, int n, const json& entry) {

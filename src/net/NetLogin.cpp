@@ -7,22 +7,21 @@
 #include "Constants.h"
 #include "LanguageConfig.h"
 #include "config.h"
-#include "dialog/DialogBack.h"
 #include "const.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "framework_extend/display.h"
-#include "hall/SceneHall.h"
 #include "game.h"
 #include "libs/GameState.h"
 #include "net/ErrorText.h"
 #include "net/FeatureHelpers.h"
+#include "net/AppHooks.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
 #include "utils/Account.h"
 #include "utils/CachedLists.h"
-#include "utils/Login.h"
+#include "utils/PopupHooks.h"
 #include "utils/UserSettings.h"
 #include "utils/WaitTip.h"
 
@@ -85,18 +84,20 @@ NetLogin::LoginHooks defaultLoginHooks() {
     h.saveFriendChat = [] { utils::saveFriendChat(false); };
     h.saveUnReadMailCount = [] { utils::saveUnReadMailCount(false); };
     h.resetWaitTip = [] { utils::resetWaitTip(); };
-    h.lobbyEntryTable = [](int level) { LayerHall::enterTable(level, std::nullopt); };
+    h.lobbyEntryTable = [](int level) { appHooks().enterTable(level); };
     h.showFreezeDialog = [](const std::string& text, std::function<void()> ok, std::function<void()> cancel) {
         engine::NodePtr parent = overlayOrScene(game.tipLayer);
         if (!parent) return;
-        parent->addChild(DialogBack::create(std::move(ok), text, "取  消", std::move(cancel), 0, "确  定"),
-                         kFreezeDialogDepth);
+        auto dialog =
+            utils::popupHooks().question(std::move(ok), text, "取  消", std::move(cancel), 0, "确  定", nullptr);
+        if (dialog) parent->addChild(dialog, kFreezeDialogDepth);
     };
     h.showMessageDialog = [](const std::string& text, std::function<void()> onClose) -> engine::NodePtr {
         engine::NodePtr parent = overlayOrScene(game.alertLayer);
         if (!parent) return nullptr;
-        auto dialog = DialogBack::create(onClose, text, std::nullopt, onClose);
-        parent->addChild(dialog);
+        auto dialog = utils::popupHooks().question(onClose, text, std::nullopt, onClose, std::nullopt, std::nullopt,
+                                                   nullptr);
+        if (dialog) parent->addChild(dialog);
         return dialog;
     };
     h.exitApp = [] { engine::Director::instance().end(); };
@@ -161,7 +162,7 @@ void NetLogin::Reconnect() {
     const json uid = game.player.is_object() ? game.player.value("uid", json()) : json();
     if (!uid.is_number()) {
         ::Net.belogin = false;
-        game.restartNet();
+        Net.restartNet();
         return;
     }
     RequestBody body;
@@ -426,7 +427,7 @@ void NetLogin::ReconnectResp(QXByteArray& reader) {
     ::Net.socketClose();
     ::Net.hearBeatTime = 1;
     ::Net.belogin = false;
-    game.restartNet();
+    Net.restartNet();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -461,6 +462,6 @@ void NetLogin::initLoginMsgFun() {
     net.addMsgFun(NET_CONFIG::MSG_RESP_FAST_REGISTER, [this](QXByteArray& r) { RegistergFastResp(r); });
     net.addMsgFun(NET_CONFIG::MSG_NOTIFY_OFFSITE_LOGIN, [this](QXByteArray& r) { offsetLoginResp(r); });
     net.addMsgFun(NET_CONFIG::MSG_REQP_RECONNECT_SERVER, [this](QXByteArray& r) { ReconnectResp(r); });
-    net.hooks.login = [] { utils::login(); };
+    net.hooks.login = [] { appHooks().login(); };
     if (!game.hooks.reconnect) game.hooks.reconnect = [] { ::Net.Reconnect(); };
 }

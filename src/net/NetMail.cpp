@@ -10,8 +10,8 @@
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
-#include "pay/LayerPaySuccess.h"
 #include "utils/CachedLists.h"
+#include "utils/PaymentHooks.h"
 #include "utils/PlayerValues.h"
 
 using nlohmann::json;
@@ -32,7 +32,7 @@ std::int64_t idOf(const json& mail) {
 
 NetMail::MailHooks defaultMailHooks() {
     NetMail::MailHooks h;
-    h.showPayNotice = [](const std::string& content, int type) { LayerPaySuccess::show(content, type); };
+    h.showPayNotice = [](const std::string& content, int type) { utils::paymentHooks().showPayNotice(content, type); };
     // "true" as the only argument: the lobby hands it on to its open big screen.
     h.updateMyInfo = [](bool open) { utils::updateMyInfo(open ? json(true) : json()); };
     h.localTimeText = [] {

@@ -11,7 +11,6 @@
 #include "Http_url_config.h"
 #include "LanguageConfig.h"
 #include "config.h"
-#include "dialog/LayerVipDialog.h"
 #include "engine/Director.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
@@ -23,6 +22,7 @@
 #include "utils/CachedLists.h"
 #include "utils/Format.h"
 #include "utils/PlayerValues.h"
+#include "utils/PopupHooks.h"
 #include "utils/Toast.h"
 #include "utils/VipPoints.h"
 
@@ -86,7 +86,7 @@ NetNotice::NoticeHooks defaultNoticeHooks() {
     h.updateMyInfo = [](bool refresh) { utils::updateMyInfo(nullptr, refresh); };
     h.showVipDialog = [](const std::string& text) {
         if (!game.tipLayer) return;
-        game.tipLayer->addChild(LayerVipDialog::create(text), VIP_DIALOG_DEPTH);
+        if (auto dialog = utils::popupHooks().vipNotice(text)) game.tipLayer->addChild(dialog, VIP_DIALOG_DEPTH);
     };
     h.transNumber = [](std::int64_t gold) { return utils::transNumber(gold); };
     h.unixNow = [] {

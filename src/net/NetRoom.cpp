@@ -11,13 +11,11 @@
 #include "engine/Log.h"
 #include "framework_extend/display.h"
 #include "game.h"
-#include "hundredTable/SceneHundredTable.h"
 #include "libs/QXByteArray.h"
 #include "net/ErrorText.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
-#include "table/SceneTable.h"
 #include "utils/PlayerValues.h"
 #include "utils/WaitTip.h"
 
@@ -155,30 +153,17 @@ void refreshFriend(const nlohmann::json& user) {
     }
 }
 
-template <typename Scene>
-bool reloadAs(const std::shared_ptr<engine::Scene>& scene, bool reload) {
-    auto typed = std::dynamic_pointer_cast<Scene>(scene);
-    if (!typed) return false;
-    if constexpr (std::is_same_v<Scene, SceneTable>)
-        typed->reload(reload);
-    else
-        typed->reload();
-    return true;
-}
-
 // The running scene rebuilds its main layer; a scene without a rebuild is left as it is.
 void reloadRunningScene() {
-    auto scene = engine::Director::instance().runningScene();
-    if (!scene) return;
-    if (reloadAs<SceneTable>(scene, true) || reloadAs<SceneHundredTable>(scene, true)) return;
+    if (!engine::Director::instance().runningScene()) return;
+    if (display::rebuildRunningScene()) return;
     ENGINE_LOG(Warn) << "Net: the running scene has no main layer to rebuild";
 }
 
 bool atCardTable() { return game.currentScene == Constants::GAME_STATE::IN_TABLE; }
 
 bool atHundredTable() {
-    auto scene = engine::Director::instance().runningScene();
-    return dynamic_cast<SceneHundredTable*>(scene.get()) != nullptr;
+    return display::runningSceneModule() == display::kSceneHundredTable;
 }
 
 }  // namespace

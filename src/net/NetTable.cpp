@@ -5,23 +5,20 @@
 #include "Constants.h"
 #include "LanguageConfig.h"
 #include "MainLayer.h"
-#include "TableGlobalFun.h"
-#include "dialog/NoticeBack.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "framework_extend/display.h"
 #include "game.h"
-#include "main_entry.h"
 #include "libs/QXByteArray.h"
+#include "net/AppHooks.h"
 #include "net/ErrorText.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
 #include "net/RequestBody.h"
-#include "table/LayerTable.h"
-#include "table/SceneTable.h"
-#include "table/TableControl.h"
-#include "table/TableUtils.h"
+#include "net/TableHooks.h"
+#include "utils/LogPost.h"
 #include "utils/PlayerValues.h"
+#include "utils/PopupHooks.h"
 
 namespace {
 
@@ -66,7 +63,6 @@ MainLayer* layerWithSeats() {
     return layer && !layer->players.is_null() ? layer : nullptr;
 }
 
-LayerTable* cardTableLayer() { return dynamic_cast<LayerTable*>(runningLayer()); }
 
 nlohmann::json* currentRoom() {
     if (!game.tableLevel) return nullptr;
@@ -81,40 +77,44 @@ void send(int id, const RequestBody& body = RequestBody()) { Net.SocketSendLuaDa
 // The maintenance notice: empty first and second lines, the text third; its one button leads to
 // the lobby and nothing closes it.
 void showMaintenanceNotice(const std::string& text) {
-    auto notice = NoticeBack::create([] { display::switchScene(display::kSceneHall); }, "", kKeepOpen,
-                                     std::nullopt, nullptr, std::nullopt, "", text);
+    auto notice = utils::popupHooks().notice([] { display::switchScene(display::kSceneHall); }, "", kKeepOpen,
+                                             std::nullopt, nullptr, std::nullopt, "", text);
     engine::NodePtr parent = game.tipLayer ? game.tipLayer : engine::Director::instance().runningScene();
-    if (parent) parent->addChild(notice, kNoticeDepth);
+    if (parent && notice) parent->addChild(notice, kNoticeDepth);
 }
 
 NetTable::TableHooks defaultTableHooks() {
-    NetTable::TableHooks h;
-    h.onGameStart = TableControl::onGameStart;
-    h.onGameEnd = TableControl::onGameEnd;
-    h.onFollowVm = TableControl::onFollowVm;
-    h.onAddVm = TableControl::onAddVm;
-    h.onGiveUp = TableControl::onGiveUp;
-    h.onCompareCard = TableControl::onCompareCard;
-    h.onSeeCard = TableControl::onSeeCard;
-    h.onAllIn = TableControl::onAllIn;
-    h.notifyChips = TableControl::notifyChips;
-    h.onReady = TableControl::onReady;
-    h.onEntry = TableControl::onEntry;
-    h.onKick = TableControl::onKick;
-    h.onUpdatePlayer = TableControl::onUpdatePlayer;
-    h.onSendExpression = TableControl::onSendExpression;
-    h.onLeave = TableControl::onLeave;
-    h.reverseOperate = TableControl::reverseOperate;
-    h.updatePlayerNetState = TableUtils::updatePlayerNetState;
-    h.posToLocation = [](int seat) { return TableGlobalFun::posToLocation(seat); };
+    using H = NetTable::TableHooks;
+    using S = TableScreenHooks;
+    H h;
+    // Each round-controller slot calls the card table's, as it is when the notice comes.
+    const std::pair<H::Entry H::*, S::Entry S::*> entries[] = {
+        {&H::onGameStart, &S::onGameStart}, {&H::onGameEnd, &S::onGameEnd},   {&H::onFollowVm, &S::onFollowVm},
+        {&H::onAddVm, &S::onAddVm},         {&H::onGiveUp, &S::onGiveUp},     {&H::onCompareCard, &S::onCompareCard},
+        {&H::onSeeCard, &S::onSeeCard},     {&H::onAllIn, &S::onAllIn},       {&H::notifyChips, &S::notifyChips},
+        {&H::onReady, &S::onReady},         {&H::onEntry, &S::onEntry},       {&H::onKick, &S::onKick},
+        {&H::onUpdatePlayer, &S::onUpdatePlayer}, {&H::onSendExpression, &S::onSendExpression}};
+    for (const auto& entry : entries) {
+        S::Entry S::*screen = entry.second;
+        h.*(entry.first) = [screen](MainLayer& layer, const Record& record) {
+            (tableScreenHooks().*screen)(layer, record);
+        };
+    }
+    h.onLeave = [](MainLayer& layer, const Record& record, bool beKick) {
+        tableScreenHooks().onLeave(layer, record, beKick);
+    };
+    h.reverseOperate = [](MainLayer& layer) { tableScreenHooks().reverseOperate(layer); };
+    h.updatePlayerNetState = [](MainLayer& layer, int location, bool add) {
+        tableScreenHooks().updatePlayerNetState(layer, location, add);
+    };
+    h.posToLocation = [](int seat) { return appHooks().posToLocation(seat); };
     h.updateMyInfo = [](std::int64_t uid, bool refresh) { utils::updateMyInfo(uid, refresh); };
     h.postError = [](const std::string& text) {
         ENGINE_LOG(Error) << text;
-        if (entry::hooks().postError) entry::hooks().postError(text);
+        ::postError(text);
     };
     h.reloadScene = [] {
-        auto* scene = dynamic_cast<SceneTable*>(engine::Director::instance().runningScene().get());
-        if (scene) scene->reload(true);
+        if (display::runningSceneModule() == display::kSceneTable) display::rebuildRunningScene();
     };
     h.changeTable = [](std::optional<int> level, std::int64_t sessionId) { Net.changeTableHandle(level, sessionId); };
     h.showMaintenanceNotice = showMaintenanceNotice;
@@ -366,9 +366,9 @@ void NetTable::addVmResp(QXByteArray& r) {
     const std::int64_t code = u32(r);
     toast(errorText(ERROR_ADDVM, code, "加注或跟注失败, 请重试"));
     Net.dispatchEvent(NetConnection::TABLE_ERROR_EVENT);
-    if (LayerTable* table = cardTableLayer()) {
+    if (MainLayer* table = tableScreenHooks().cardTable()) {
         tableHooks.reverseOperate(*table);
-        if (table->lastVmIndex) table->curVmIndex = *table->lastVmIndex;
+        tableScreenHooks().restoreStakeStep(*table);
     }
 }
 
@@ -377,7 +377,7 @@ void NetTable::onAllInCardResp(QXByteArray& r) {
     toast("全压失败, 请重试");
     if (MainLayer* layer = runningLayer()) layer->setOtherOperateBtnState(true);
     Net.dispatchEvent(NetConnection::TABLE_ERROR_EVENT);
-    if (LayerTable* table = cardTableLayer()) tableHooks.reverseOperate(*table);
+    if (MainLayer* table = tableScreenHooks().cardTable()) tableHooks.reverseOperate(*table);
 }
 
 void NetTable::LeaveResp(QXByteArray&) {}
@@ -473,7 +473,7 @@ void NetTable::onAllInCard(QXByteArray& r) {
     if (!acceptsTable("onAllInCard", rec)) return;
     if (MainLayer* layer = layerWithSeats())
         tableHooks.onAllIn(*layer, rec);
-    else if (LayerTable* table = cardTableLayer())
+    else if (MainLayer* table = tableScreenHooks().cardTable())
         tableHooks.reverseOperate(*table);
 }
 

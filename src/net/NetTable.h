@@ -122,7 +122,7 @@ public:
     OnLineCallback onLineCb;   // cleared by the reply that runs it
 
     // Calls into the round controller and other modules; the defaults are what those
-    // modules do. Tests put recorders here.
+    // modules do (the card table's through tableScreenHooks). Tests put recorders here.
     struct TableHooks {
         using Entry = std::function<void(MainLayer& layer, const Record& record)>;
         // Round controller (TableControl).
@@ -138,7 +138,7 @@ public:
         std::function<void(std::int64_t uid, bool refresh)> updateMyInfo;
         // `postError` of the log posts.
         std::function<void(const std::string& text)> postError;
-        // `reload` (true) of the running scene.
+        // The rebuild of the running card table's scene (through the scene registry).
         std::function<void()> reloadScene;
         // `changeTableHandle` of Net at the level and session.
         std::function<void(std::optional<int> level, std::int64_t sessionId)> changeTable;

@@ -25,14 +25,8 @@
 #include <engine/ScrollView.h>
 
 #include "pay/PayPopup.h"
+#include "utils/PaymentHooks.h"
 
-struct PayWindowArgs {
-    nlohmann::json goodsList = nlohmann::json::array();
-    int selectedPos = 1;              // position of the selected goods in the list, from 1
-    int windowCode = 1;               // 2: tabs show goods names instead of prices
-    std::string paySource;            // a PAYSOURCE text
-    std::function<void()> closeStep;  // run when the close button closes the window
-};
 
 class LayerPay : public pay::PayPopup {
 public:

@@ -1,6 +1,6 @@
 #include "pay/PayAlert.h"
 
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "const.h"
 #include "engine/Director.h"
 #include "game.h"

@@ -24,7 +24,11 @@ bool musicOn() {
 std::shared_ptr<SceneTable> SceneTable::create() { return std::make_shared<SceneTable>(); }
 
 void SceneTable::registerModule() {
-    display::registerScene(display::kSceneTable, [](const display::SceneParams&) { return create(); });
+    display::registerScene(
+        display::kSceneTable, [](const display::SceneParams&) { return create(); }, kName,
+        [](engine::Scene& scene) {
+            if (auto* table = dynamic_cast<SceneTable*>(&scene)) table->reload(true);
+        });
 }
 
 SceneTable::SceneTable() {

@@ -190,3 +190,28 @@ void LayerInteractive::startPistol() {
     target_ = playFrames(kBulletHoles.prefix, kBulletHoles.frames, kPistolTime, {hole.x, hole.y - kBulletDrop});
     runAction(engine::Sequence::create({engine::DelayTime::create(kPistolTime), engine::RemoveSelf::create()}));
 }
+
+namespace utils {
+
+void playPayExpressionRet(int location1, int location2, int kind, int count) {
+    if (engine::NodePtr tipLayer = game.tipLayer) {
+        engine::NodePtr mainLayer = game.curLayer;
+        auto launch = [=](engine::Node& on) {
+            on.addChild(LayerInteractive::create(mainLayer, location1, location2, kind), kExpressionDepth);
+        };
+        const int times = (count == 1 && kind != 3) ? kTenfoldCount : 1;
+        launch(*tipLayer);
+        std::weak_ptr<engine::Node> weakTip = tipLayer;
+        for (int i = 1; i < times; ++i) {
+            tipLayer->scheduleOnce(
+                [weakTip, launch] {
+                    if (auto layer = weakTip.lock()) launch(*layer);
+                },
+                kTenfoldGap * i);
+        }
+    }
+    const std::string sound = expressionSoundFile(kind);
+    if (!sound.empty()) playSound(sound);
+}
+
+}  // namespace utils

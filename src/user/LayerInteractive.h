@@ -78,3 +78,12 @@ private:
     int gender_;
     std::shared_ptr<engine::Sprite> item_, target_;
 };
+
+namespace utils {
+
+// The expression from seat location 1 to seat location 2 (1..5, 5 the own seat) on
+// `tipLayer` at z 999: with count 1 and a kind other than 3, ten of them 0.05 s apart,
+// else one; then the kind's sound.
+void playPayExpressionRet(int location1, int location2, int kind, int count);
+
+}  // namespace utils

@@ -19,7 +19,6 @@
 #include "framework_extend/native.h"
 #include "game.h"
 #include "libs/GameState.h"
-#include "net/Net.h"
 #include "tq_framework/net/HTTP.h"
 
 namespace utils {
@@ -130,14 +129,14 @@ void showTasks(const json& tasks) {
 }
 
 void applyBlackList(const std::string& text) {
-    Net.BlackList.clear();
+    blackList().clear();
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
         const std::string part = text.substr(start, comma - start);
         if (!part.empty()) {
             try {
-                Net.BlackList[std::stoll(part)] = true;
+                blackList()[std::stoll(part)] = true;
             } catch (...) {
             }
         }
@@ -154,6 +153,11 @@ void keFuLeadsFriends() {
 void fetchFriendPage();
 
 }  // namespace
+
+std::map<std::int64_t, bool>& blackList() {
+    static std::map<std::int64_t, bool> list;
+    return list;
+}
 
 json keFuRecord() {
     return {{"uid", 1},   {"nickname", "客服MM"}, {"avatar", "-1"},
@@ -333,7 +337,7 @@ void getFriendResponse() {
 
 void getBlackListResponse() {
     const Cached cached = getBlackListTxt();
-    Net.BlackList.clear();
+    blackList().clear();
     if (cached.first.is_string()) applyBlackList(cached.first.get<std::string>());
     tq::HTTP::get(
         httpUrl("BLACK_LIST_URL") + "&ts=" + tsText(cached.second),

@@ -81,6 +81,8 @@ nlohmann::json mergeTo(const nlohmann::json& tasks, const nlohmann::json& texts)
 void getTaskResponse();
 void getFriendResponse();
 void getBlackListResponse();
+// The black list read by getBlackListResponse: uid -> true. `BlackList` of Net is this map.
+std::map<std::int64_t, bool>& blackList();
 // Without a time stamp the cached conversation is loaded first.
 void getKeFuResponse(std::optional<double> ts = std::nullopt);
 // Sends a message to customer service, then fetches the conversation every

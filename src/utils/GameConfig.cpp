@@ -25,7 +25,7 @@
 #include "framework_extend/network.h"
 #include "game.h"
 #include "libs/GameState.h"
-#include "pay/IOSPayment.h"
+#include "utils/PaymentHooks.h"
 
 namespace utils {
 namespace {
@@ -327,7 +327,7 @@ bool readConfig(const std::string& path) {
         addProducts(key("iosgoods"));
         addProducts(key("iostgoods"));
         addProducts(key("iosqgoods"));
-        IOSPayment::loadProducts();
+        paymentHooks().loadProducts();
     }
     return true;
 }

@@ -9,11 +9,10 @@
 
 #include "JavaUtils.h"
 #include "TableGlobalFun.h"
-#include "dialog/DialogControlBack.h"
 #include "game.h"
-#include "pay/IOSPayment.h"
-#include "pay/LayerPay.h"
+#include "utils/PaymentHooks.h"
 #include "utils/PlayerValues.h"
+#include "utils/PopupHooks.h"
 #include "utils/Toast.h"
 
 namespace utils {
@@ -27,7 +26,7 @@ using nlohmann::json;
 PayHooks defaultHooks() {
     PayHooks hooks;
     // The iOS payment module never reports a result back.
-    hooks.startPayment = [](const json& order, PayResultStep) { IOSPayment::startPayment(order); };
+    hooks.startPayment = [](const json& order, PayResultStep) { paymentHooks().startIosPayment(order); };
     return hooks;
 }
 
@@ -62,8 +61,8 @@ std::optional<int> answerStatus(const std::optional<std::string>& answer) {
 // One OK button that only closes; a tap outside closes it and asks for relief gold.
 void showOrderInProgress(const engine::NodePtr& target) {
     if (!target) return;
-    target->addChild(DialogControlBack::create(nullptr, kOrderInProgressText, 0, [] { checkBrokeReq(); }),
-                     kOrderInProgressDepth);
+    if (auto dialog = popupHooks().orderNotice(nullptr, kOrderInProgressText, [] { checkBrokeReq(); }))
+        target->addChild(dialog, kOrderInProgressDepth);
 }
 
 struct PlacedOrder {
@@ -94,7 +93,7 @@ void afterFailedOrder(const PlacedOrder& order, const engine::NodePtr& target) {
 void onPayResult(const PlacedOrder& order, const std::optional<std::string>& answer) {
     game.payOther = false;
     const engine::NodePtr target = order.target.lock();
-    if (auto window = std::dynamic_pointer_cast<LayerPay>(target)) window->hostAnswered();
+    if (target) paymentHooks().hostAnswered(target);
     const std::optional<int> status = answerStatus(answer);
     if (!status) {
         ENGINE_LOG(Warn) << "payment answer without a whole-number status; taken as a failed order";
@@ -128,11 +127,8 @@ void openPayWindow(const PayRequest& request, PayWindow window, const json& good
     args.windowCode = 1;
     args.paySource = request.source;
     args.closeStep = request.closeStep;
-    engine::NodePtr layer;
-    if (window == PayWindow::GoodsList)
-        layer = LayerPay::create(std::move(args));
-    else
-        layer = LayerPay2::create(std::move(args));
+    engine::NodePtr layer = paymentHooks().openWindow(std::move(args), window == PayWindow::SingleGoods);
+    if (!layer) return;
     if (auto overlay = windowOverlay()) overlay->addChild(layer, kPayWindowDepth);
     game.payOther = layer;
 }
@@ -189,8 +185,8 @@ void placeOrder(engine::NodePtr target, json order, bool direct, std::optional<i
         // A host without a payment (the desktop): nothing is ordered, and the player learns
         // how a purchase is credited here instead; OK closes the notice, the window stays.
         engine::NodePtr parent = target ? target : game.tipLayer;
-        if (parent)
-            parent->addChild(DialogControlBack::create(nullptr, noHostPaymentText(placed.goodsId)), kOrderInProgressDepth);
+        auto dialog = popupHooks().orderNotice(nullptr, noHostPaymentText(placed.goodsId), nullptr);
+        if (parent && dialog) parent->addChild(dialog, kOrderInProgressDepth);
         return;
     }
     resumeActivity();

@@ -61,7 +61,7 @@ struct PayHooks {
     // startPayment of the iOS payment module: the order record and the step for its result.
     std::function<void(const nlohmann::json& order, PayResultStep result)> startPayment;
 };
-PayHooks& payHooks();  // the default is IOSPayment::startPayment
+PayHooks& payHooks();  // the default is the iOS payment module's (paymentHooks().startIosPayment)
 // Forgets tableQuickTime and brings back the default hooks (tests).
 void resetPay();
 

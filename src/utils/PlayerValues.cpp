@@ -14,11 +14,10 @@
 #include "Constants.h"
 #include "LanguageConfig.h"
 #include "Tag.h"
-#include "TableGlobalFun.h"
-#include "dialog/LayerDialog.h"
 #include "game.h"
-#include "pay/LayerPay.h"
 #include "utils/OwnInfoEvent.h"
+#include "utils/PaymentHooks.h"
+#include "utils/PopupHooks.h"
 #include "utils/PurchaseEntry.h"
 #include "utils/Toast.h"
 
@@ -172,7 +171,7 @@ void brokeReq(std::optional<int> tableLevel) {
             const std::string text = Language::formatText(
                 kBrokeGiftText, std::array<std::string, 3>{std::to_string(times), std::to_string(gift),
                                                            std::to_string(timesPerDay)});
-            LayerDialog::create(game.alertLayer, text, LayerDialog::kConfirm, nullptr, nullptr, TAG::BROKEN_TIP);
+            popupHooks().confirm(game.alertLayer, text, nullptr, nullptr, TAG::BROKEN_TIP);
             if (game.currentScene == Constants::GAME_STATE::IN_TABLE && game.curLayer) {
                 std::weak_ptr<MainLayer> layer = game.curLayer;
                 game.curLayer->scheduleOnce(
@@ -185,11 +184,10 @@ void brokeReq(std::optional<int> tableLevel) {
         }
         auto offerPurchase = [] {
             game.brokenTip = nullptr;
-            TableGlobalFun::showLessToContinue(game.tipLayer);
+            popupHooks().lessToContinue();
         };
-        game.brokenTip = LayerDialog::create(game.alertLayer, std::string(Language::get("HELP_VM_TIMEOUT")),
-                                             LayerDialog::kConfirm, offerPurchase, offerPurchase,
-                                             TAG::BROKEN_TIP);
+        game.brokenTip = popupHooks().confirm(game.alertLayer, std::string(Language::get("HELP_VM_TIMEOUT")),
+                                              offerPurchase, offerPurchase, TAG::BROKEN_TIP);
         game.brokenTime = now();
     });
 }
@@ -322,9 +320,9 @@ void vipPay(engine::NodePtr parent, std::string_view source) {
         return;
     }
     if (payWindowsOffered()) {
-        auto window = LayerPay::create({game.tgoodsConfig, selectGoodsPos(game.tgoodsConfig, goods), 1,
-                                        std::string(source), nullptr});
-        if (game.tipLayer) game.tipLayer->addChild(window, 999);
+        auto window = paymentHooks().openWindow(
+            {game.tgoodsConfig, selectGoodsPos(game.tgoodsConfig, goods), 1, std::string(source), nullptr}, false);
+        if (game.tipLayer && window) game.tipLayer->addChild(window, 999);
         return;
     }
     showPayPrompt(std::move(parent), payOrder(goods, source));

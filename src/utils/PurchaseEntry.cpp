@@ -1,11 +1,11 @@
 #include "utils/PurchaseEntry.h"
 
+#include <engine/Json.h>
 #include <engine/Log.h>
 
 #include "config.h"
 #include "const.h"
 #include "game.h"
-#include "utils/PlayerValues.h"
 
 namespace utils {
 namespace {
@@ -54,7 +54,8 @@ nlohmann::json payOrder(const nlohmann::json& goods, std::string_view source) {
         {"gameId", GAME_ID},
         {"goodsId", field("goodsId", nullptr)},
         {"price", field("price", nullptr)},
-        {"uid", game.uid ? nlohmann::json(*game.uid) : nlohmann::json(wholeField(game.player, "uid").value_or(0))},
+        {"uid", game.uid ? nlohmann::json(*game.uid)
+                         : nlohmann::json(engine::wholeField(game.player, "uid").value_or(0))},
         {"channel", GAME_CHANNEL_ID},
         {"userData", ""},
         {"tradeName", field("goodsName2", "")},

@@ -1,11 +1,8 @@
 #include "utils/Sound.h"
 
-#include <memory>
-
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "game.h"
-#include "user/LayerInteractive.h"
 
 namespace utils {
 namespace {
@@ -38,27 +35,6 @@ int playSound(const std::string& file) {
 std::string expressionSoundFile(int kind) {
     if (kind < 1 || kind > 5) return {};
     return std::string("audio/gift/") + kExpressionSounds[kind - 1] + ".mp3";
-}
-
-void playPayExpressionRet(int location1, int location2, int kind, int count) {
-    if (engine::NodePtr tipLayer = game.tipLayer) {
-        engine::NodePtr mainLayer = game.curLayer;
-        auto launch = [=](engine::Node& on) {
-            on.addChild(LayerInteractive::create(mainLayer, location1, location2, kind), kExpressionDepth);
-        };
-        const int times = (count == 1 && kind != 3) ? kTenfoldCount : 1;
-        launch(*tipLayer);
-        std::weak_ptr<engine::Node> weakTip = tipLayer;
-        for (int i = 1; i < times; ++i) {
-            tipLayer->scheduleOnce(
-                [weakTip, launch] {
-                    if (auto layer = weakTip.lock()) launch(*layer);
-                },
-                kTenfoldGap * i);
-        }
-    }
-    const std::string sound = expressionSoundFile(kind);
-    if (!sound.empty()) playSound(sound);
 }
 
 }  // namespace utils

@@ -1,6 +1,5 @@
 #pragma once
-// Sound effects under the player's setting, and the paid interactive expression between
-// two seats with its sound.
+// Sound effects under the player's setting, and the names of the paid expressions' sounds.
 
 #include <cstddef>
 #include <deque>
@@ -31,10 +30,5 @@ int playSound(const std::string& file);
 
 // "audio/gift/" + the kind's sound name + ".mp3" (kinds 1..5); empty for another kind.
 std::string expressionSoundFile(int kind);
-
-// The expression from seat location 1 to seat location 2 (1..5, 5 the own seat) on
-// `tipLayer` at z 999: with count 1 and a kind other than 3, ten of them 0.05 s apart,
-// else one; then the kind's sound.
-void playPayExpressionRet(int location1, int location2, int kind, int count);
 
 }  // namespace utils

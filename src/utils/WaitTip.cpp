@@ -2,7 +2,7 @@
 
 #include "LanguageConfig.h"
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "engine/Director.h"
 #include "game.h"
 

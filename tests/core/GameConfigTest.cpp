@@ -343,7 +343,7 @@ TEST_F(GameConfigTest, LoginIpReplacesTheGameServerHostBeforeTheFirstConnect) {
                          {{"channel", "4,5"}, {"version", "2.1,2.2"}, {"ip", gameServer.host()}}};
     publish(1, config);
 
-    utils::getConfigData([] { game.startNetConnect(); });
+    utils::getConfigData([] { Net.startNetConnect(); });
     EXPECT_FALSE(game.connectStarted) << "nothing connects before the configuration is in";
     ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return gameServer.hasClient() && logins == 1; },
                                         [&] { gameServer.poll(); }));

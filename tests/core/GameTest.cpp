@@ -288,7 +288,7 @@ TEST_F(GameConnectionTest, StartNetConnectResetsTheMarksAndConnects) {
     Net.isConnect = true;
     Net.belogin = true;
     int callbacks = 0;
-    game.startNetConnect([&] { ++callbacks; });
+    Net.startNetConnect([&] { ++callbacks; });
 
     EXPECT_TRUE(game.connectStarted);
     EXPECT_FALSE(game.hadLoad);
@@ -306,7 +306,7 @@ TEST_F(GameConnectionTest, NoConnectAfterALoginElsewhere) {
     engine::log::setLevel(engine::log::Level::Debug);
     engine::log::setCapture(&log);
     game.inOtherPlaceLogin = true;
-    game.startNetConnect();
+    Net.startNetConnect();
     pumpFor(1.0);
     EXPECT_EQ(server.connectionsAccepted(), 0);
     EXPECT_FALSE(Net.isInConnecting());
@@ -317,38 +317,38 @@ TEST_F(GameConnectionTest, NoConnectAfterALoginElsewhere) {
 TEST_F(GameConnectionTest, RestartClosesAndConnectsAfreshWithTheStandardLogin) {
     std::vector<std::string> counted;
     game.hooks.countUsage = [&](const std::string& name) { counted.push_back(name); };
-    game.startNetConnect([] {});
+    Net.startNetConnect([] {});
     ASSERT_TRUE(pumpUntil([&] { return Net.isConnect; }));
 
-    game.restartNet();
+    Net.restartNet();
     EXPECT_EQ(counted, std::vector<std::string>{"restartNet"});
     ASSERT_TRUE(pumpUntil([&] { return server.connectionsAccepted() == 2 && Net.isConnect; }));
     EXPECT_EQ(logins, 1);  // no callback this time
 }
 
 TEST_F(GameConnectionTest, StopNetScheduleClosesOnlyAConnectionMarkedUp) {
-    game.startNetConnect();
+    Net.startNetConnect();
     ASSERT_TRUE(pumpUntil([&] { return Net.isConnect; }));
 
     Net.isConnect = false;
-    game.stopNetSchedule();
+    Net.stopNetSchedule();
     EXPECT_TRUE(Net.isConnected());
 
     Net.isConnect = true;
-    game.stopNetSchedule();
+    Net.stopNetSchedule();
     EXPECT_FALSE(Net.isConnected());
 }
 
 TEST_F(GameConnectionTest, BackgroundClosesTheConnectionOnlyInExternalLoginMode) {
-    game.startNetConnect();
+    Net.startNetConnect();
     ASSERT_TRUE(pumpUntil([&] { return Net.isConnect; }));
 
-    game.onEnterBackground();  // own login: nothing happens
+    Net.onEnterBackground();  // own login: nothing happens
     EXPECT_FALSE(game.enterBackground);
     EXPECT_TRUE(Net.isConnected());
 
     game.THREELOGIN = true;
-    game.onEnterBackground();
+    Net.onEnterBackground();
     EXPECT_TRUE(game.enterBackground);
     EXPECT_FALSE(Net.isConnected());
 }
@@ -375,9 +375,9 @@ TEST_F(GameTest, ForegroundRestartsAfterALongStayAndResumesAfterAShortOne) {
         game.THREELOGIN = true;
         game.currentScene = c.scene;
 
-        game.onEnterBackground();
+        Net.onEnterBackground();
         clock.advance(c.away);
-        game.onEnterForeground();
+        Net.onEnterForeground();
 
         EXPECT_EQ(restarts, c.restarts ? 1 : 0);
         EXPECT_EQ(resumes, c.restarts ? 0 : 1);
@@ -397,9 +397,9 @@ TEST_F(GameTest, ForegroundInOwnLoginModeChangesNothing) {
     int calls = 0;
     game.hooks.countUsage = [&](const std::string&) { ++calls; };
     game.hooks.reconnect = [&] { ++calls; };
-    game.onEnterBackground();
+    Net.onEnterBackground();
     clock.advance(70);
-    game.onEnterForeground();
+    Net.onEnterForeground();
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(game.connectStarted);
     EXPECT_EQ(game.enterBackgroundTime, 0);

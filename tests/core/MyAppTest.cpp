@@ -78,7 +78,7 @@ protected:
     void pumpFor(double seconds) { test_support::pumpFor(clock, seconds, [this] { server.poll(); }); }
 
     void connect() {
-        game.startNetConnect();
+        Net.startNetConnect();
         ASSERT_TRUE(pumpUntil([] { return Net.isConnected(); }));
         ASSERT_TRUE(pumpUntil([this] { return server.hasClient(); }));
     }

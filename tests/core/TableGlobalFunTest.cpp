@@ -23,6 +23,7 @@
 #include "support/SceneQuery.h"
 #include "sim/TestGameServer.h"
 #include "utils/PlayerValues.h"
+#include "utils/PopupHooks.h"
 #include "utils/PurchaseEntry.h"
 
 using nlohmann::json;
@@ -104,7 +105,7 @@ protected:
         Net.hooks.login = [] {};
         game.serverHosts.LOGIN_URL = server.host();
         PORT = server.port();
-        game.startNetConnect();
+        Net.startNetConnect();
         ASSERT_TRUE(test_support::pumpUntil(clock, [] { return Net.isConnected(); }, [this] { server.poll(); }));
     }
     // The bodies of the requests with this id that reached the server.
@@ -271,6 +272,19 @@ TEST_F(GoldCheckTest, TooMuchGoldMovesUpFromTheLobbyOnlyByTheButton) {
     tapButton("现在过去");
     EXPECT_EQ(game.tableLevel, 2);
     EXPECT_EQ(arrived(kEnterRoom), std::vector<Bytes>{entryBody(2, 0, 1, "")});  // follow flag 1, any table
+}
+
+TEST_F(GoldCheckTest, WithoutTheScreensTheChecksStillDecideButOpenNothing) {
+    utils::resetPopupHooks();  // no dialogs: each hook makes nothing
+    setGold(60000, 0);
+    EXPECT_TRUE(TableGlobalFun::checkVmEnough(layer, 1));  // too much gold refuses
+    setGold(10, 0);
+    EXPECT_TRUE(TableGlobalFun::checkVmEnough(layer, 2));  // too little, with the lobby's question
+    game.currentScene = kTable;
+    TableGlobalFun::showLessToContinue();
+    frame();
+    EXPECT_TRUE(game.tipLayer->children().empty());
+    EXPECT_FALSE(game.lessToContinueLayer) << "no offer slot held for a dialog that was never made";
 }
 
 TEST_F(GoldCheckTest, TooMuchGoldAtATableChangesTablesEvenOnAnOutsideTap) {

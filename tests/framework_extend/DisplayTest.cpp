@@ -69,6 +69,44 @@ TEST_F(SwitchSceneTest, AnUnknownModuleOrAFactoryThatMakesNothingKeepsTheRunning
     EXPECT_EQ(director.runningScene(), login);
 }
 
+TEST_F(SwitchSceneTest, TheRunningSceneIsToldByItsModuleAndRebuiltOnlyThroughItsOwnRebuild) {
+    std::vector<std::string> rebuilt;
+    auto named = [](const char* name) {
+        return [name](const display::SceneParams&) {
+            auto scene = Scene::create();
+            scene->setName(name);
+            return scene;
+        };
+    };
+    display::registerScene(display::kSceneTable, named("SceneTable"), "SceneTable",
+                           [&](Scene& scene) { rebuilt.push_back(scene.name()); });
+    display::registerScene(display::kSceneLogin, named("SceneLogin"), "SceneLogin");
+
+    EXPECT_EQ(display::runningSceneModule(), "");  // no scene runs
+    EXPECT_FALSE(display::rebuildRunningScene());
+
+    ASSERT_TRUE(display::switchScene(display::kSceneTable));
+    frame();
+    EXPECT_EQ(display::runningSceneModule(), display::kSceneTable);
+    EXPECT_TRUE(display::rebuildRunningScene());
+    EXPECT_EQ(rebuilt, std::vector<std::string>{"SceneTable"});
+
+    // A module registered without a rebuild, and a scene of no module, are left as they are.
+    ASSERT_TRUE(display::switchScene(display::kSceneLogin));
+    frame();
+    EXPECT_EQ(display::runningSceneModule(), display::kSceneLogin);
+    EXPECT_FALSE(display::rebuildRunningScene());
+    director.replaceScene(Scene::create());
+    frame();
+    EXPECT_EQ(display::runningSceneModule(), "");
+    EXPECT_EQ(rebuilt.size(), 1u);
+
+    display::resetScenes();
+    director.replaceScene(named("SceneTable")({}));
+    frame();
+    EXPECT_EQ(display::runningSceneModule(), "") << "a reset forgets the scene names too";
+}
+
 class NewTTFLabelTest : public testsupport::EngineTest {
 protected:
     void SetUp() override { director.setFrameSize({1920, 1080}); }  // f = 2.25

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "dialog/LayerSafeBoxDialog.h"
 #include "engine/ScrollView.h"
 #include "engine/TextInput.h"

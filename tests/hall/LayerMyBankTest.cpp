@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "dialog/LayerSafeBoxDialog.h"
 #include "engine/TextInput.h"
 #include "dialog/SafeBoxWithdrawPwd.h"

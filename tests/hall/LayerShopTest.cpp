@@ -11,7 +11,7 @@
 #include "Http_url_config.h"
 #include "LanguageConfig.h"
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "config.h"
 #include "const.h"
 #include "dialog/LayerShopDialog.h"

@@ -237,7 +237,7 @@ TEST_F(LayerLoginTest, ComingFromTheLobbyClosesTheSocketAndOnlyAPressLogsInAgain
     EXPECT_EQ(game.player["avatar"], "0");
 
     // The watchdog's connection does not log in.
-    game.startNetConnect();
+    Net.startNetConnect();
     ASSERT_TRUE(pumpUntil([] { return Net.isConnected(); }));
     pumpFor(1);
     EXPECT_EQ(server.count(kLogin), 0u);

@@ -134,7 +134,7 @@ protected:
     // before connecting: a connection on 127.0.0.1 may stand within the call.
     void connect(std::function<void()> step = nullptr) {
         if (step) game.switchAccount = false;
-        game.startNetConnect(std::move(step));
+        Net.startNetConnect(std::move(step));
     }
     bool waitForLogin(std::size_t count = 1) {
         return pumpUntil([&] { return loggedInAt.size() >= count; });
@@ -245,7 +245,7 @@ TEST_F(LoginRoadTest, AccountLoginThenReconnectLogsInFromTheStoreWithoutThePassw
     ASSERT_TRUE(pumpUntil([&] { return server.count(kTaskList) == 1 && !game.switchAccount; }));
     server.dropConnection();
     ASSERT_TRUE(pumpUntil([&] { return !Net.isConnected(); }));
-    game.restartNet();
+    Net.restartNet();
     ASSERT_TRUE(waitForLogin(2));
     ASSERT_EQ(loginRequests().size(), 2u);
     EXPECT_EQ(loginRequests()[1].account, "alice");
@@ -325,7 +325,7 @@ TEST_F(LoginRoadTest, AConnectionThatDropsRightAfterTheLoginLogsInAgainOnTheNext
     director.scheduler().schedule(
         [](double) {
             if (game.connectStarted && !Net.isConnected() && !Net.isInConnecting() && !game.inOtherPlaceLogin)
-                game.restartNet();
+                Net.restartNet();
         },
         1.5);
     connect();
@@ -555,7 +555,7 @@ TEST_F(LoginRoadTest, LoggedInElsewhereShowsOneDialogStopsReconnectingAndItsButt
 
     server.dropConnection();
     ASSERT_TRUE(pumpUntil([&] { return !Net.isConnected(); }));
-    game.restartNet();
+    Net.restartNet();
     pumpFor(2);
     EXPECT_EQ(server.connectionsAccepted(), 1);
     EXPECT_FALSE(Net.isInConnecting());

@@ -186,7 +186,7 @@ protected:
     void pumpFor(double seconds) { test_support::pumpFor(clock, seconds, [this] { server.poll(); }); }
 
     void connect() {
-        game.startNetConnect();
+        Net.startNetConnect();
         ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
     }
     // Sends a reply to the client and waits until the client has handled it.

@@ -73,7 +73,7 @@ protected:
     // Starts the connection as the app does and waits for the automatic login to arrive.
     void connectAndLogIn() {
         const std::size_t logins = server.count(kLogin);
-        game.startNetConnect();
+        Net.startNetConnect();
         ASSERT_TRUE(pumpUntil([&] { return server.count(kLogin) > logins; }));
     }
 
@@ -87,7 +87,7 @@ protected:
         director.scheduler().schedule(
             [](double) {
                 if (game.connectStarted && !Net.isConnected() && !Net.isInConnecting() && !game.inOtherPlaceLogin)
-                    game.restartNet();
+                    Net.restartNet();
             },
             1.5);
     }
@@ -122,7 +122,7 @@ TEST_F(NetTest, ConnectLogsInByItselfUnlessALoginIsUnderWayOrTheAccountWasJustSw
     server.dropConnection();
     ASSERT_TRUE(pumpUntil([&] { return !Net.isConnect; }));
     EXPECT_FALSE(game.switchAccount);
-    game.restartNet();
+    Net.restartNet();
     ASSERT_TRUE(pumpUntil([&] { return server.count(kLogin) == 2; }));
     EXPECT_EQ(server.requests().back().connection, 2);
     EXPECT_TRUE(Net.belogin);
@@ -138,7 +138,7 @@ TEST_F(NetTest, ConnectLogsInByItselfUnlessALoginIsUnderWayOrTheAccountWasJustSw
     Net.socketClose();
     EXPECT_FALSE(game.switchAccount);
     game.switchAccount = true;
-    game.startNetConnect();
+    Net.startNetConnect();
     ASSERT_TRUE(pumpUntil([&] { return Net.isConnected() && server.connectionsAccepted() == 3; }));
     pumpFor(0.5);
     EXPECT_EQ(server.count(kLogin), 2u);
@@ -150,7 +150,7 @@ TEST_F(NetTest, ConnectLogsInByItselfUnlessALoginIsUnderWayOrTheAccountWasJustSw
     int customLogins = 0;
     Net.socketClose();
     game.switchAccount = false;
-    game.startNetConnect([&] { ++customLogins; });
+    Net.startNetConnect([&] { ++customLogins; });
     ASSERT_TRUE(pumpUntil([&] { return customLogins == 1; }));
     Net.socketClose();
     Net.belogin = false;
@@ -210,7 +210,7 @@ TEST_F(NetTest, ASilentServerIsLeftAfterSixUnansweredHeartbeatsAndAnEchoPutsThat
         quiet.onRequest(kHeartbeat, [&](TestGameServer& s, const TestGameServer::Request&) {
             if (++heartbeats == c.echoedHeartbeat) s.send(kHeartbeat);
         });
-        game.startNetConnect();
+        Net.startNetConnect();
         ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return quiet.count(kLogin) == 1; }, [&] { quiet.poll(); }));
         const double start = director.scheduler().now();
         const engine::TimerHandle heartbeat = startHeartbeat();
@@ -491,7 +491,7 @@ TEST_F(NetTest, BytesOfAnUnfinishedFrameAreForgottenWhenANewConnectionBegins) {
     server.dropConnection();
     ASSERT_TRUE(pumpUntil([&] { return !Net.isConnected(); }));
 
-    game.restartNet();
+    Net.restartNet();
     ASSERT_TRUE(pumpUntil([&] { return server.count(kLogin) == 2; }));
     server.sendRaw(whole);
     ASSERT_TRUE(pumpUntil([&] { return !chats.empty(); }));

@@ -54,7 +54,7 @@ void NetFixture::pumpFor(double fakeSeconds) {
 }
 
 void NetFixture::connect() {
-    game.startNetConnect();
+    Net.startNetConnect();
     ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));
 }
 

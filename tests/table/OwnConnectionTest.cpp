@@ -6,6 +6,7 @@
 
 #include "Tag.h"
 #include "net/NET_CONFIG.h"
+#include "net/Net.h"
 #include "sim/scripts/LoginScript.h"
 #include "support/SceneQuery.h"
 #include "table/TableFixture.h"
@@ -61,7 +62,7 @@ TEST_F(OwnConnectionTest, ADroppedConnectionMarksTheOwnSeatUntilTheLoginOnTheNex
     EXPECT_EQ(overlays(t), 1);
 
     Net.hooks.login = [] { Net.loginHandle("", ""); };
-    game.restartNet();
+    Net.restartNet();
     ASSERT_TRUE(pumpUntil([&] { return loggedIn; }));
     ASSERT_EQ(runningTable(), &t) << "the login reply itself, before the table entry it asks for";
     EXPECT_FALSE(offLine(t, 5));

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "game.h"
 #include "support/EngineTest.h"
 #include "support/SceneQuery.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "components/UITools.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"

@@ -1,4 +1,4 @@
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 
 #include "engine/Actions.h"
 #include "engine/Director.h"
