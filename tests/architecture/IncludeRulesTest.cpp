@@ -30,64 +30,23 @@ const std::vector<std::string> kScreenFolders{
 // The app, above the screens: it makes the scenes and fills in the hooks.
 const std::set<std::string> kAppModules{"MyApp", "init", "main_entry", "main"};
 
-// Includes from below that still reach up, file by file. They are being turned into hooks on
-// another branch; the entries go when that branch is merged. An entry that no longer exists
-// fails the test, so the table only shrinks.
-const std::set<std::pair<std::string, std::string>> kNotYetOneWay{
-    {"GlobalFunction.cpp", "broadcast/LayerBroadRecord.h"},
-    {"GlobalFunction.cpp", "broadcast/WidgetBroadCast.h"},
-    {"GlobalFunction.cpp", "entertainment/LayerPullBa.h"},
-    {"GlobalFunction.cpp", "hall/SceneHall.h"},
-    {"GlobalFunction.cpp", "table/SceneTable.h"},
-    {"TableGlobalFun.cpp", "dialog/DialogBack.h"},
-    {"TableGlobalFun.cpp", "dialog/LayerDialog.h"},
-    {"TableGlobalFun.cpp", "table/TableUtils.h"},
-    {"net/NetChat.cpp", "table/TableControl.h"},
-    {"net/NetFriend.cpp", "user/LayerFriendRelevant.h"},
-    {"net/NetGift.cpp", "user/FriendScreens.h"},
-    {"net/NetLogin.cpp", "dialog/DialogBack.h"},
-    {"net/NetLogin.cpp", "hall/SceneHall.h"},
-    {"net/NetMail.cpp", "pay/LayerPaySuccess.h"},
-    {"net/NetNotice.cpp", "dialog/LayerVipDialog.h"},
-    {"net/NetRoom.cpp", "hundredTable/SceneHundredTable.h"},
-    {"net/NetRoom.cpp", "table/SceneTable.h"},
-    {"net/NetTable.cpp", "dialog/NoticeBack.h"},
-    {"net/NetTable.cpp", "main_entry.h"},
-    {"net/NetTable.cpp", "table/LayerTable.h"},
-    {"net/NetTable.cpp", "table/SceneTable.h"},
-    {"net/NetTable.cpp", "table/TableControl.h"},
-    {"net/NetTable.cpp", "table/TableUtils.h"},
-    {"utils/GameConfig.cpp", "pay/IOSPayment.h"},
-    {"utils/Pay.cpp", "dialog/DialogControlBack.h"},
-    {"utils/Pay.cpp", "pay/IOSPayment.h"},
-    {"utils/Pay.cpp", "pay/LayerPay.h"},
-    {"utils/PlayerValues.cpp", "dialog/LayerDialog.h"},
-    {"utils/PlayerValues.cpp", "pay/LayerPay.h"},
-    {"utils/Sound.cpp", "user/LayerInteractive.h"},
-    {"utils/WaitTip.cpp", "components/UILoading.h"},
-};
-
 struct KnownCircle {
     const char* reason;
     std::set<std::string> modules;  // a circle found must lie within these
 };
 
-// Circles among the lower modules, which are being broken on another branch together with
-// the includes above; the entries go (or move to kKnownCircles with a reason) at that merge.
-const std::vector<KnownCircle> kLowerCirclesNotYetBroken{
-    {"the connection object, its feature handlers and the utilities they share",
-     {"GlobalFunction", "TableGlobalFun", "framework_extend/native", "game", "net/ErrorText", "net/FeatureHelpers",
-      "net/NET_BANKERROOM_CONFIG", "net/Net", "net/NetBank", "net/NetBankerroom", "net/NetChat", "net/NetFriend",
-      "net/NetGift", "net/NetHall", "net/NetLogin", "net/NetMail", "net/NetNotice", "net/NetPrivate", "net/NetPullba",
-      "net/NetRoom", "net/NetTable", "net/NetTask", "net/NetUserDetail", "utils/Account", "utils/CachedLists",
-      "utils/Format", "utils/LogPost", "utils/Login", "utils/PlayerValues", "utils/PurchaseEntry", "utils/Toast",
-      "utils/UserSettings", "utils/VipPoints", "utils/WaitTip"}},
-    {"the maker's button, slider and their ui helper", {"tq_framework/TQPushButton", "tq_framework/TQSlider", "tq_framework/uihelper"}},
-    {"the loader's app, scene and entry", {"loader/LoadApp", "loader/LoadScene", "loader/loader"}},
-};
-
-// Circles that stay: one screen split across files, where the parts work on the whole layer.
+// Circles that stay, each with why: one object or one screen split across files, whose parts
+// work on the whole.
 const std::vector<KnownCircle> kKnownCircles{
+    {"the connection is one object built from its feature classes: NetConnection derives from "
+     "every NetXxx, and each feature's handlers reach the connection through the one `Net`, as the "
+     "protocol's handler tables are the connection's own",
+     {"net/Net", "net/FeatureHelpers", "net/NET_BANKERROOM_CONFIG", "net/NetBank", "net/NetBankerroom",
+      "net/NetChat", "net/NetFriend", "net/NetGift", "net/NetHall", "net/NetLogin", "net/NetMail", "net/NetNotice",
+      "net/NetPrivate", "net/NetPullba", "net/NetRoom", "net/NetTable", "net/NetTask", "net/NetUserDetail"}},
+    {"the maker's ui helper builds its button and slider from descriptions, and they use its "
+     "builders (grey sprites, directions, progress timers)",
+     {"tq_framework/TQPushButton", "tq_framework/TQSlider", "tq_framework/uihelper"}},
     {"the card table is one screen split across files: each part (cards, chips, seats, turn, "
      "chrome, ...) draws on the many nodes and fields of LayerTable and LayerTable builds the parts, "
      "so a narrower view would be the whole layer again",
@@ -147,34 +106,22 @@ bool isScreen(const std::string& module) {
 }
 bool isApp(const std::string& module) { return kAppModules.count(module) > 0; }
 
-// Every include from below the screens of a screen or the app, but those allowed for now.
-std::vector<std::string> upwardIncludes(const std::vector<Include>& includes,
-                                        const std::set<Include>& allowed) {
+// Every include from below the screens of a screen or the app.
+std::vector<std::string> upwardIncludes(const std::vector<Include>& includes) {
     std::vector<std::string> problems;
     for (const auto& [from, to] : includes) {
         const std::string source = moduleOf(from), target = moduleOf(to);
         if (isScreen(source) || isApp(source) || source == target) continue;
-        if (!(isScreen(target) || isApp(target)) || allowed.count({from, to})) continue;
+        if (!(isScreen(target) || isApp(target))) continue;
         problems.push_back(from + " includes " + to + ", which lies above it");
     }
     return problems;
 }
 
-// Entries of the allowed table that the tree no longer has.
-std::vector<std::string> staleEntries(const std::vector<Include>& includes, const std::set<Include>& allowed) {
-    const std::set<Include> present(includes.begin(), includes.end());
-    std::vector<std::string> problems;
-    for (const auto& entry : allowed)
-        if (!present.count(entry))
-            problems.push_back(entry.first + " no longer includes " + entry.second + ": drop the entry");
-    return problems;
-}
-
 // The module graph's strongly connected parts of more than one module (Tarjan), each sorted.
-std::vector<std::vector<std::string>> circlesOf(const std::vector<Include>& includes, const std::set<Include>& skipped) {
+std::vector<std::vector<std::string>> circlesOf(const std::vector<Include>& includes) {
     std::map<std::string, std::set<std::string>> edges;
     for (const auto& [from, to] : includes) {
-        if (skipped.count({from, to})) continue;
         const std::string source = moduleOf(from), target = moduleOf(to);
         edges[target];
         if (source != target) edges[source].insert(target);
@@ -248,12 +195,6 @@ std::string listed(const std::vector<std::string>& problems) {
     return text;
 }
 
-std::vector<KnownCircle> allKnownCircles() {
-    std::vector<KnownCircle> all = kKnownCircles;
-    all.insert(all.end(), kLowerCirclesNotYetBroken.begin(), kLowerCirclesNotYetBroken.end());
-    return all;
-}
-
 // ---- the source tree ---------------------------------------------------------------------
 
 class IncludeRulesTest : public ::testing::Test {
@@ -274,14 +215,12 @@ std::vector<Include>* IncludeRulesTest::includes_ = nullptr;
 
 TEST_F(IncludeRulesTest, NothingBelowTheScreensIncludesAScreenOrTheApp) {
     ASSERT_GT(tree_->size(), 100u) << "src/ was not found under " << CLIENT_SOURCE_DIR;
-    const auto problems = upwardIncludes(*includes_, kNotYetOneWay);
+    const auto problems = upwardIncludes(*includes_);
     EXPECT_TRUE(problems.empty()) << listed(problems);
-    const auto stale = staleEntries(*includes_, kNotYetOneWay);
-    EXPECT_TRUE(stale.empty()) << listed(stale);
 }
 
 TEST_F(IncludeRulesTest, NoModulesIncludeEachOtherButTheKnownCircles) {
-    const auto problems = circleProblems(circlesOf(*includes_, kNotYetOneWay), allKnownCircles());
+    const auto problems = circleProblems(circlesOf(*includes_), kKnownCircles);
     EXPECT_TRUE(problems.empty()) << listed(problems);
 }
 
@@ -318,17 +257,8 @@ TEST(IncludeRulesCheck, FlagsEachIncludeThatReachesUp) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(upwardIncludes(includesOf(c.tree), {}), c.expected);
+        EXPECT_EQ(upwardIncludes(includesOf(c.tree)), c.expected);
     }
-}
-
-TEST(IncludeRulesCheck, AllowedIncludesPassUntilTheyAreGone) {
-    const Tree tree{{"net/NetRoom.cpp", "#include \"table/SceneTable.h\"\n"}, {"table/SceneTable.h", ""}};
-    const std::set<Include> allowed{{"net/NetRoom.cpp", "table/SceneTable.h"}, {"net/NetLogin.cpp", "hall/SceneHall.h"}};
-    const auto includes = includesOf(tree);
-    EXPECT_TRUE(upwardIncludes(includes, allowed).empty());
-    EXPECT_EQ(staleEntries(includes, allowed),
-              std::vector<std::string>{"net/NetLogin.cpp no longer includes hall/SceneHall.h: drop the entry"});
 }
 
 TEST(IncludeRulesCheck, FindsCirclesOfModulesNotOfFiles) {
@@ -348,7 +278,7 @@ TEST(IncludeRulesCheck, FindsCirclesOfModulesNotOfFiles) {
         // One way only: no circle.
         {"login/Top.cpp", "#include \"user/A.h\"\n"},
     };
-    const auto circles = circlesOf(includesOf(tree), {});
+    const auto circles = circlesOf(includesOf(tree));
     EXPECT_EQ(circles, (std::vector<std::vector<std::string>>{{"hall/LayerShop", "hall/ShopMarketPage"},
                                                               {"user/A", "user/B", "user/C"}}));
 
@@ -357,16 +287,6 @@ TEST(IncludeRulesCheck, FindsCirclesOfModulesNotOfFiles) {
     EXPECT_EQ(circleProblems(circles, known),
               (std::vector<std::string>{"modules include each other round a circle: user/A user/B user/C",
                                         "the circle of a split screen is gone: drop its entry"}));
-}
-
-TEST(IncludeRulesCheck, SkippedIncludesCloseNoCircle) {
-    const Tree tree{{"net/NetTable.cpp", "#include \"table/LayerTable.h\"\n"},
-                    {"net/NetTable.h", ""},
-                    {"table/LayerTable.cpp", "#include \"net/NetTable.h\"\n"},
-                    {"table/LayerTable.h", ""}};
-    const auto includes = includesOf(tree);
-    EXPECT_EQ(circlesOf(includes, {}).size(), 1u);
-    EXPECT_TRUE(circlesOf(includes, {{"net/NetTable.cpp", "table/LayerTable.h"}}).empty());
 }
 
 }  // namespace

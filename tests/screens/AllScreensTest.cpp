@@ -125,7 +125,7 @@
 #include "utils/CachedLists.h"
 #include "support/GameLayers.h"
 #include "Tag.h"
-#include "components/UILoading.h"
+#include "utils/UILoading.h"
 #include "dialog/PlainScreen.h"
 #include "engine/Device.h"
 #include "engine/NativeHost.h"
