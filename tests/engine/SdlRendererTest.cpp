@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,67 @@ TEST_F(SdlRenderer, SavesTheLastFinishedFrameInWindowAndOffscreenModes) {
     }
     auto headless = engine::makeHeadlessRenderer(RenderSettings{});
     EXPECT_FALSE(engine::saveFramePng(*headless, dir + "/headless.png"));
+}
+
+// A picture without transparency is copied rather than blended where that gives the same
+// pixels. Its twin holds the same pixels plus a transparent column outside the drawn part, so
+// it is blended everywhere: the two must draw the same frame, in every way of drawing it.
+TEST_F(SdlRenderer, OpaquePicturesDrawTheSamePixelsAsBlendedOnes) {
+    const auto colour = [](int x, int y) {
+        return Color4B{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8),
+                       static_cast<std::uint8_t>((x + y) * 3), 255};
+    };
+    const std::string opaquePath = dir + "/opaque.png", twinPath = dir + "/opaque-twin.png";
+    ASSERT_TRUE(test_support::writePng(opaquePath, 40, 30, colour));
+    ASSERT_TRUE(test_support::writePng(twinPath, 41, 30, [&](int x, int y) {
+        return x == 40 ? Color4B{255, 255, 255, 0} : colour(x, y);
+    }));
+    struct Case {
+        const char* name;
+        AffineTransform toWorld;
+        Size quad;
+        Color4B tint = kWhite;
+        bool flipX = false;
+        std::optional<Rect> clip;
+    } cases[] = {
+        {"one to one", translate(100, 100), {40, 30}},
+        {"scaled up", translate(100, 100), {150, 100}},
+        {"scaled down", translate(100, 100), {23, 17}},
+        {"fractional place and size", translate(100.4f, 99.6f), {61.3f, 44.7f}},
+        {"colour tint", translate(100, 100), {80, 60}, {200, 120, 60, 255}},
+        {"faded", translate(100, 100), {80, 60}, {255, 255, 255, 100}},
+        {"flipped", translate(100, 100), {80, 60}, kWhite, true},
+        {"scaled and cut by a clip", translate(100, 100), {150, 100}, kWhite, false, Rect(130, 90, 60, 60)},
+        {"one to one and cut by a clip", translate(100, 100), {40, 30}, kWhite, false, Rect(110, 90, 20, 60)},
+        {"rotated", translate(120, 100) * rotateDegrees(30), {80, 60}},
+    };
+    for (bool surface : {true, false}) {
+        SCOPED_TRACE(surface ? "offscreen" : "window");
+        auto plain = offscreen(800, 480, surface), twin = offscreen(800, 480, surface);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(twin, nullptr);
+        auto opaqueImage = plain->loadTexture(opaquePath), twinImage = twin->loadTexture(twinPath);
+        ASSERT_EQ(opaqueImage->pixelSize(), Size(40, 30));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<PngImage> frames;
+            for (const auto& pair : {std::pair{plain.get(), opaqueImage.get()}, std::pair{twin.get(), twinImage.get()}}) {
+                Renderer& r = *pair.first;
+                r.beginFrame(kBlack);
+                r.fillRect(translate(50, 50), {400, 300}, {40, 90, 160, 255});
+                if (c.clip) r.pushClip(*c.clip);
+                r.drawTexture(*pair.second, Rect(0, 0, 40, 30), c.toWorld, c.quad, c.tint, c.flipX, false);
+                if (c.clip) r.popClip();
+                r.endFrame();
+                frames.push_back(save(r, pair.second == opaqueImage.get() ? "opaque-frame.png" : "twin-frame.png"));
+            }
+            ASSERT_TRUE(frames[0].loaded() && frames[1].loaded());
+            int differ = 0;
+            for (size_t i = 0; i < frames[0].pixels.size(); ++i) differ += !(frames[0].pixels[i] == frames[1].pixels[i]);
+            EXPECT_EQ(differ, 0);
+            EXPECT_GT(frames[0].countNotIn({40, 90, 160, 255}, 100, 480 - 130, 140, 480 - 100), 0);  // drawn at all
+        }
+    }
 }
 
 TEST_F(SdlRenderer, TexturesMayOutliveTheirRenderer) {

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string_view>
+#include <system_error>
 
 #include "engine/Backend.h"
 #include "engine/Log.h"
@@ -63,10 +65,13 @@ public:
             window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        settings.width, settings.height, SDL_WINDOW_SHOWN);
             if (!window_) return fail("cannot open a window");
-            device_.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED), SDL_DestroyRenderer);
             // OpenGL drawn on the processor sends the whole frame every time; SDL's own
             // software renderer sends only the changed areas of a kept frame, which costs far
-            // less while a few small things move.
+            // less while a few small things move. Without a graphics device OpenGL can only
+            // draw on the processor, so it is not even tried: trying loads the GL driver,
+            // some 50 MB that stay mapped after it is dropped.
+            if (!changesOnly_ || mayAccelerate())
+                device_.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED), SDL_DestroyRenderer);
             if (device_ && changesOnly_ && rasterisedInSoftware(device_.get())) device_.reset();
             if (!device_) {
                 // The window's pixels straight to the display, not through an OpenGL texture.
@@ -212,6 +217,25 @@ private:
         float u0, v0, u1, v1;
     };
 
+    // A renderer named by the user's SDL_RENDER_DRIVER is always tried; otherwise an
+    // accelerated one only where the kernel offers a graphics device.
+    static bool mayAccelerate() {
+        const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (named && *named) return true;
+#ifdef __linux__
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("card") || name.starts_with("renderD")) return true;
+        }
+        if (!ec) return false;
+        // No such folder: no device. Unreadable: tried as before.
+        return ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory;
+#else
+        return true;
+#endif
+    }
+
     // An OpenGL renderer whose driver draws on the processor (Mesa's llvmpipe and the like).
     static bool rasterisedInSoftware(SDL_Renderer* device) {
         SDL_RendererInfo info;
@@ -356,7 +380,13 @@ private:
             const SDL_Rect at{left, top, static_cast<int>(std::lround(dst.x + dst.w)) - left,
                               static_cast<int>(std::lround(dst.y + dst.h)) - top};
             if (at.w <= 0 || at.h <= 0) return;
-            if (clip && software_ && flags == 0 && (at.w != from.w || at.h != from.h)) {
+            // A picture without transparency drawn at full opacity covers what is under it:
+            // copied, not blended, which costs the software renderer a twentieth per pixel and
+            // gives the same pixels.
+            const bool covers = own.isOpaque() && tint.a == 255 && flags == 0;
+            SDL_Rect inClip;
+            const bool cut = clip && !(SDL_IntersectRect(&at, clip, &inClip) && SDL_RectEquals(&inClip, &at));
+            if (cut && software_ && flags == 0 && (at.w != from.w || at.h != from.h)) {
                 // The software renderer scales an upright copy after clipping it, so where the
                 // clip edge lies shifts how the image is sampled. Scaled to its whole size first
                 // (as SDL does unclipped), the image is the same pixels however it is clipped:
@@ -366,17 +396,27 @@ private:
                 if (!scaled) return;
                 SDL_SetTextureColorMod(scaled, tint.r, tint.g, tint.b);
                 SDL_SetTextureAlphaMod(scaled, tint.a);
+                setBlended(scaled, !covers);
                 SDL_RenderCopy(device_.get(), scaled, nullptr, &at);
                 return;
             }
             SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
             SDL_SetTextureAlphaMod(t, tint.a);
+            setBlended(t, !covers);
             SDL_RenderCopyEx(device_.get(), t, &from, &at, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
             return;
         }
+        setBlended(t, true);
         SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(t, tint.a);
         SDL_RenderCopyExF(device_.get(), t, &from, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flags));
+    }
+
+    static void setBlended(SDL_Texture* t, bool blended) {
+        const SDL_BlendMode wanted = blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+        SDL_BlendMode now = SDL_BLENDMODE_INVALID;
+        // Setting a mode makes the software renderer choose its copy routine again.
+        if (SDL_GetTextureBlendMode(t, &now) != 0 || now != wanted) SDL_SetTextureBlendMode(t, wanted);
     }
 
     // The part `from` of a texture scaled to w x h, kept while it is drawn.
@@ -402,7 +442,6 @@ private:
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
         SDL_RenderCopy(device_.get(), t, &from, nullptr);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetRenderTarget(device_.get(), target);
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
         const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
@@ -511,6 +550,7 @@ private:
         auto texture = std::make_shared<sdl::BackendTexture>(
             path, Size(static_cast<float>(image.w), static_cast<float>(image.h)), false);
         texture->attach(t, device_);
+        texture->setOpaque(sdl::coversEveryPixel(image));
         return texture;
     }
 
