@@ -386,12 +386,16 @@ private:
             const bool covers = own.isOpaque() && tint.a == 255 && flags == 0;
             SDL_Rect inClip;
             const bool cut = clip && !(SDL_IntersectRect(&at, clip, &inClip) && SDL_RectEquals(&inClip, &at));
-            if (cut && software_ && flags == 0 && (at.w != from.w || at.h != from.h)) {
+            // A scaled copy already made is drawn one to one, the cheapest way; a new one is made
+            // only where the clip cuts the image, so a sprite whose size changes while it lies
+            // inside the changed area does not leave a copy of every size behind.
+            const bool viaCopy = clip && software_ && flags == 0 && (at.w != from.w || at.h != from.h);
+            SDL_Texture* scaled = viaCopy ? scaledCopy(own, from, at.w, at.h, cut) : nullptr;
+            if (scaled || (viaCopy && cut)) {
                 // The software renderer scales an upright copy after clipping it, so where the
                 // clip edge lies shifts how the image is sampled. Scaled to its whole size first
                 // (as SDL does unclipped), the image is the same pixels however it is clipped:
                 // by a clipping node, or by the changed area of a kept frame.
-                SDL_Texture* scaled = scaledCopy(own, from, at.w, at.h);
                 SDL_RenderSetClipRect(device_.get(), clip);
                 if (!scaled) return;
                 SDL_SetTextureColorMod(scaled, tint.r, tint.g, tint.b);
@@ -419,8 +423,9 @@ private:
         if (SDL_GetTextureBlendMode(t, &now) != 0 || now != wanted) SDL_SetTextureBlendMode(t, wanted);
     }
 
-    // The part `from` of a texture scaled to w x h, kept while it is drawn.
-    SDL_Texture* scaledCopy(const sdl::BackendTexture& own, const SDL_Rect& from, int w, int h) {
+    // The part `from` of a texture scaled to w x h, kept while it is drawn; made when missing
+    // only if `make`.
+    SDL_Texture* scaledCopy(const sdl::BackendTexture& own, const SDL_Rect& from, int w, int h, bool make) {
         if (w <= 0 || h <= 0) return nullptr;
         ScaledKey key{&own, from.x, from.y, from.w, from.h, w, h};
         if (auto it = scaled_.find(key); it != scaled_.end() && !it->second.source.expired()) {
@@ -429,6 +434,7 @@ private:
         } else if (it != scaled_.end()) {
             dropScaled(it);
         }
+        if (!make) return nullptr;
         // In the image's own format, as SDL's own scaled copy is: the blend that follows rounds
         // by the formats it joins.
         SDL_Texture* t = own.sdlTexture();
