@@ -380,6 +380,65 @@ TEST_F(SdlRenderer, OpaquePicturesDrawTheSamePixelsAsBlendedOnes) {
     }
 }
 
+// A turned image drawn the same way again comes from a kept turned copy: the first frame draws
+// it turned directly, the next ones from the copy, and every one must give the same pixels, also
+// after the image moved by whole pixels (the copy is reused) and where a clip cuts it.
+TEST_F(SdlRenderer, TurnedImagesDrawnAgainGiveThePixelsOfTheFirstDraw) {
+    const std::string path = dir + "/turned.png";
+    ASSERT_TRUE(test_support::writePng(path, 37, 23, [](int x, int y) {
+        return Color4B{static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 11),
+                       static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>((x + y * 5) % 256)};
+    }));
+    struct Case {
+        const char* name;
+        float degrees, x, y;
+        Size quad;
+        Color4B tint = kWhite;
+        bool flipX = false;
+        std::optional<Rect> clip;
+    } cases[] = {
+        {"small turn", 7.5f, 100.3f, 200.6f, {37, 23}},
+        {"scaled and turned", 131.2f, 300.7f, 150.2f, {61.3f, 37.7f}},
+        {"tinted and faded", 250, 200, 300, {50, 40}, {200, 180, 255, 150}},
+        {"flipped", 33, 400.5f, 250.5f, {37, 23}, kWhite, true},
+        {"cut by a clip", 60, 500, 200, {80, 50}, kWhite, false, Rect(490, 180, 40, 60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PngImage> frames;
+        auto draw = [&](Renderer& r, const engine::Texture& image, float shift) {
+            r.beginFrame(kBlack);
+            r.fillRect(translate(50, 50), {700, 380}, {40, 90, 160, 255});
+            if (c.clip) r.pushClip(Rect(c.clip->origin.x + shift, c.clip->origin.y, c.clip->size.width, c.clip->size.height));
+            r.drawTexture(image, {}, translate(c.x + shift, c.y) * rotateDegrees(c.degrees), c.quad, c.tint, c.flipX, false);
+            if (c.clip) r.popClip();
+            r.endFrame();
+            return save(r, "turned-frame.png");
+        };
+        engine::RenderSettings settings;
+        settings.width = 800;
+        settings.height = 480;
+        settings.offscreen = true;
+        settings.drawChangesOnly = false;  // every frame drawn whole
+        auto r = engine::makeSdlRenderer(settings);
+        ASSERT_NE(r, nullptr);
+        auto image = r->loadTexture(path);
+        for (int frame = 0; frame < 3; ++frame) frames.push_back(draw(*r, *image, 0));
+        PngImage moved = draw(*r, *image, 10);
+        auto fresh = engine::makeSdlRenderer(settings);
+        auto freshImage = fresh->loadTexture(path);
+        PngImage movedDirect = draw(*fresh, *freshImage, 10);
+        ASSERT_TRUE(frames[0].loaded() && moved.loaded() && movedDirect.loaded());
+        const Vec2 centre = (translate(c.x, c.y) * rotateDegrees(c.degrees)).apply({c.quad.width / 2, c.quad.height / 2});
+        const int cx = static_cast<int>(centre.x), cy = 480 - static_cast<int>(centre.y);
+        if (!c.clip) {
+            EXPECT_GT(frames[0].countNotIn({40, 90, 160, 255}, cx - 3, cy - 3, cx + 3, cy + 3), 0);  // drawn at all
+        }
+        for (int frame = 1; frame < 3; ++frame) EXPECT_TRUE(frames[frame].pixels == frames[0].pixels) << "frame " << frame;
+        EXPECT_TRUE(moved.pixels == movedDirect.pixels);
+    }
+}
+
 TEST_F(SdlRenderer, TexturesMayOutliveTheirRenderer) {
     engine::TexturePtr image, label, missing;
     {

@@ -46,6 +46,7 @@ public:
         previous_.clear();
         commands_.clear();
         for (auto& [key, entry] : scaled_) SDL_DestroyTexture(entry.texture);
+        for (auto& [key, entry] : turned_) SDL_DestroyTexture(entry.texture);
         if (frame_) SDL_DestroyTexture(frame_);
         device_.reset();
         if (window_) SDL_DestroyWindow(window_);
@@ -410,10 +411,70 @@ private:
             SDL_RenderCopyEx(device_.get(), t, &from, &at, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
             return;
         }
+        if (software_ && flags == 0) {
+            // The software renderer turns the whole image on every draw, however little of it
+            // the clip lets through: an image drawn turned the same way again (a chip lying
+            // askew, under a changed area every frame) is drawn from a kept turned copy. Not
+            // for flipped images: SDL flips an image it need not scale differently when it is
+            // copied in than when it is blended.
+            const float diagonal = std::sqrt(lx * lx + ly * ly);
+            const SDL_Rect box{static_cast<int>(std::floor(centre.x - diagonal / 2)) - 2,
+                               static_cast<int>(std::floor(centre.y - diagonal / 2)) - 2,
+                               static_cast<int>(std::ceil(diagonal)) + 5, static_cast<int>(std::ceil(diagonal)) + 5};
+            const SDL_FRect inBox{dst.x - static_cast<float>(box.x), dst.y - static_cast<float>(box.y), dst.w, dst.h};
+            if (SDL_Texture* turned = turnedCopy(own, from, inBox, {box.w, box.h}, angle, flags)) {
+                SDL_RenderSetClipRect(device_.get(), clip);
+                setBlended(turned, true);
+                SDL_SetTextureColorMod(turned, tint.r, tint.g, tint.b);
+                SDL_SetTextureAlphaMod(turned, tint.a);
+                SDL_RenderCopy(device_.get(), turned, nullptr, &box);
+                return;
+            }
+            SDL_RenderSetClipRect(device_.get(), clip);
+        }
         setBlended(t, true);
         SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(t, tint.a);
         SDL_RenderCopyExF(device_.get(), t, &from, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flags));
+    }
+
+    // The image turned by `angle` into `at` of a transparent box of `size`, as SDL draws it
+    // turned (copied in, not blended, so the box holds the turned pixels themselves; drawn
+    // blended one to one, it gives the pixels of the turned draw). Made only for a draw seen
+    // in this frame or the last, so an image turning on every frame keeps nothing.
+    SDL_Texture* turnedCopy(const sdl::BackendTexture& own, const SDL_Rect& from, const SDL_FRect& at, SDL_Point size,
+                            double angle, int flags) {
+        TurnedKey key{&own, from.x, from.y, from.w, from.h, at.x, at.y, at.w, at.h, angle, flags};
+        if (auto it = turned_.find(key); it != turned_.end() && !it->second.source.expired()) {
+            it->second.used = frames_;
+            return it->second.texture;
+        } else if (it != turned_.end()) {
+            dropTurned(it);
+        }
+        auto seen = turnSeen_.find(key);
+        if (seen == turnSeen_.end() || seen->second < frames_ - 1) {
+            turnSeen_[key] = frames_;
+            return nullptr;
+        }
+        turnSeen_.erase(seen);
+        SDL_Texture* copy = SDL_CreateTexture(device_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
+        if (!copy) return nullptr;
+        SDL_Texture* t = own.sdlTexture();
+        SDL_Texture* target = SDL_GetRenderTarget(device_.get());
+        SDL_SetRenderTarget(device_.get(), copy);
+        SDL_SetRenderDrawBlendMode(device_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(device_.get(), 0, 0, 0, 0);
+        SDL_RenderClear(device_.get());
+        SDL_SetRenderDrawBlendMode(device_.get(), SDL_BLENDMODE_BLEND);
+        setBlended(t, false);
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        SDL_RenderCopyExF(device_.get(), t, &from, &at, angle, nullptr, static_cast<SDL_RendererFlip>(flags));
+        SDL_SetRenderTarget(device_.get(), target);
+        const std::size_t bytes = static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4;
+        turned_[key] = {copy, own.weak_from_this(), frames_, bytes};
+        turnedBytes_ += bytes;
+        return copy;
     }
 
     static void setBlended(SDL_Texture* t, bool blended) {
@@ -468,6 +529,21 @@ private:
         std::size_t bytes;
     };
 
+    struct TurnedKey {
+        const sdl::BackendTexture* texture;  // its weak handle in the entry keeps the address unique
+        int x, y, w, h;
+        float atX, atY, atW, atH;
+        double angle;
+        int flags;
+        auto operator<=>(const TurnedKey&) const = default;
+    };
+
+    void dropTurned(std::map<TurnedKey, Scaled>::iterator it) {
+        SDL_DestroyTexture(it->second.texture);
+        turnedBytes_ -= it->second.bytes;
+        turned_.erase(it);
+    }
+
     void dropScaled(std::map<ScaledKey, Scaled>::iterator it) {
         SDL_DestroyTexture(it->second.texture);
         scaledBytes_ -= it->second.bytes;
@@ -477,9 +553,12 @@ private:
     // Scaled copies of images gone or not drawn for a while go; the oldest first past a cap.
     void trimScaled() {
         ++frames_;
-        constexpr std::size_t kCapBytes = 64u << 20;
+        constexpr std::size_t kCapBytes = 64u << 20, kTurnedCapBytes = 32u << 20;
         constexpr long long kUnusedFrames = 300;
-        if (frames_ % 30 != 0 && scaledBytes_ <= kCapBytes) return;
+        if (frames_ % 30 != 0 && scaledBytes_ <= kCapBytes && turnedBytes_ <= kTurnedCapBytes) {
+            if (turnSeen_.size() > 256) std::erase_if(turnSeen_, [this](const auto& e) { return e.second < frames_ - 1; });
+            return;
+        }
         for (auto it = scaled_.begin(); it != scaled_.end();) {
             auto next = std::next(it);
             if (it->second.source.expired() || frames_ - it->second.used > kUnusedFrames) dropScaled(it);
@@ -490,6 +569,17 @@ private:
                                            [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
             dropScaled(oldest);
         }
+        for (auto it = turned_.begin(); it != turned_.end();) {
+            auto next = std::next(it);
+            if (it->second.source.expired() || frames_ - it->second.used > kUnusedFrames) dropTurned(it);
+            it = next;
+        }
+        while (turnedBytes_ > kTurnedCapBytes && !turned_.empty()) {
+            auto oldest = std::min_element(turned_.begin(), turned_.end(),
+                                           [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+            dropTurned(oldest);
+        }
+        std::erase_if(turnSeen_, [this](const auto& entry) { return entry.second < frames_ - 1; });
     }
 
     // The local quad (0,0)-(w,h), y up, through `toWorld` to pixels; texture v runs down.
@@ -577,6 +667,9 @@ private:
     std::vector<sdl::DrawCommand> previous_;  // the last finished frame's
     std::map<ScaledKey, Scaled> scaled_;
     std::size_t scaledBytes_ = 0;
+    std::map<TurnedKey, Scaled> turned_;
+    std::size_t turnedBytes_ = 0;
+    std::map<TurnedKey, long long> turnSeen_;  // turned draws without a copy: the frame each was last seen in
     long long frames_ = 0;
     int width_ = 0, height_ = 0;
     float scale_ = 1, originX_ = 0;
