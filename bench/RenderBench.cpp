@@ -4,9 +4,12 @@
 //   copied, against the same picture drawn blended;
 // - a sprite whose size changes every frame (a growing or pulsing sprite) inside the changed
 //   area, against the same sprite cut by a clip, which is scaled into a new copy per size;
+// - an image drawn turned the same way every frame, against one turned a little more every
+//   frame, which is turned whole on every draw;
 // - the CJK font file read whole in one read, against a read byte by byte.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -97,6 +100,28 @@ void BM_SpriteOfChangingSize(benchmark::State& state) {
     state.SetLabel(cut ? "cut by a clip: a scaled copy per size" : "inside the changed area: scaled directly");
 }
 BENCHMARK(BM_SpriteOfChangingSize)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A 320 x 240 image drawn turned on every frame (drawn whole, as under a changed area). Arg 0:
+// at the same angle every frame, drawn from the kept turned copy; 1: at a new angle every
+// frame, turned whole on every draw (what every turned image cost before).
+void BM_TurnedImage(benchmark::State& state) {
+    const bool turning = state.range(0) == 1;
+    const std::string picture = framePicture(true);
+    auto r = offscreen(false);
+    auto texture = r->loadTexture(picture);
+    int frame = 0;
+    for (auto _ : state) {
+        const float degrees = turning ? 30.0f + static_cast<float>(frame++ % 600) * 0.1f : 30.0f;
+        const float rad = degrees * 3.14159265f / 180;
+        r->beginFrame({0, 0, 0, 255});
+        r->drawTexture(*texture, {0, 0, 320, 240},
+                       {std::cos(rad), std::sin(rad), -std::sin(rad), std::cos(rad), 400, 240}, {200, 150},
+                       {255, 255, 255, 255});
+        r->endFrame();
+    }
+    state.SetLabel(turning ? "a new angle every frame: turned on every draw" : "the same angle: the kept turned copy");
+}
+BENCHMARK(BM_TurnedImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Arg 0: one read of the file's size; 1: a stream iterator, a byte at a time.
 void BM_FontFileRead(benchmark::State& state) {

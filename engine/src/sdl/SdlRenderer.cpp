@@ -441,7 +441,8 @@ private:
     // The image turned by `angle` into `at` of a transparent box of `size`, as SDL draws it
     // turned (copied in, not blended, so the box holds the turned pixels themselves; drawn
     // blended one to one, it gives the pixels of the turned draw). Made only for a draw seen
-    // in this frame or the last, so an image turning on every frame keeps nothing.
+    // in the last frame too, so an image turning on every frame (drawn once or several times a
+    // frame) keeps nothing.
     SDL_Texture* turnedCopy(const sdl::BackendTexture& own, const SDL_Rect& from, const SDL_FRect& at, SDL_Point size,
                             double angle, int flags) {
         TurnedKey key{&own, from.x, from.y, from.w, from.h, at.x, at.y, at.w, at.h, angle, flags};
@@ -452,7 +453,7 @@ private:
             dropTurned(it);
         }
         auto seen = turnSeen_.find(key);
-        if (seen == turnSeen_.end() || seen->second < frames_ - 1) {
+        if (seen == turnSeen_.end() || seen->second != frames_ - 1) {
             turnSeen_[key] = frames_;
             return nullptr;
         }
@@ -553,8 +554,8 @@ private:
     // Scaled copies of images gone or not drawn for a while go; the oldest first past a cap.
     void trimScaled() {
         ++frames_;
-        constexpr std::size_t kCapBytes = 64u << 20, kTurnedCapBytes = 32u << 20;
-        constexpr long long kUnusedFrames = 300;
+        constexpr std::size_t kCapBytes = 64u << 20, kTurnedCapBytes = 16u << 20;
+        constexpr long long kUnusedFrames = 300, kTurnedUnusedFrames = 60;
         if (frames_ % 30 != 0 && scaledBytes_ <= kCapBytes && turnedBytes_ <= kTurnedCapBytes) {
             if (turnSeen_.size() > 256) std::erase_if(turnSeen_, [this](const auto& e) { return e.second < frames_ - 1; });
             return;
@@ -571,7 +572,7 @@ private:
         }
         for (auto it = turned_.begin(); it != turned_.end();) {
             auto next = std::next(it);
-            if (it->second.source.expired() || frames_ - it->second.used > kUnusedFrames) dropTurned(it);
+            if (it->second.source.expired() || frames_ - it->second.used > kTurnedUnusedFrames) dropTurned(it);
             it = next;
         }
         while (turnedBytes_ > kTurnedCapBytes && !turned_.empty()) {
