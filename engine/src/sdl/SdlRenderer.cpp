@@ -441,8 +441,8 @@ private:
     // The image turned by `angle` into `at` of a transparent box of `size`, as SDL draws it
     // turned (copied in, not blended, so the box holds the turned pixels themselves; drawn
     // blended one to one, it gives the pixels of the turned draw). Made only for a draw seen
-    // in the last frame too, so an image turning on every frame (drawn once or several times a
-    // frame) keeps nothing.
+    // in one of the last frames too, so an image turning on every frame (drawn once or several
+    // times a frame) keeps nothing.
     SDL_Texture* turnedCopy(const sdl::BackendTexture& own, const SDL_Rect& from, const SDL_FRect& at, SDL_Point size,
                             double angle, int flags) {
         TurnedKey key{&own, from.x, from.y, from.w, from.h, at.x, at.y, at.w, at.h, angle, flags};
@@ -453,7 +453,7 @@ private:
             dropTurned(it);
         }
         auto seen = turnSeen_.find(key);
-        if (seen == turnSeen_.end() || seen->second != frames_ - 1) {
+        if (seen == turnSeen_.end() || seen->second == frames_ || seen->second < frames_ - kTurnSeenFrames) {
             turnSeen_[key] = frames_;
             return nullptr;
         }
@@ -530,6 +530,8 @@ private:
         std::size_t bytes;
     };
 
+    static constexpr long long kTurnSeenFrames = 30;  // a turned draw seen again within this many frames is kept
+
     struct TurnedKey {
         const sdl::BackendTexture* texture;  // its weak handle in the entry keeps the address unique
         int x, y, w, h;
@@ -557,7 +559,8 @@ private:
         constexpr std::size_t kCapBytes = 64u << 20, kTurnedCapBytes = 16u << 20;
         constexpr long long kUnusedFrames = 300, kTurnedUnusedFrames = 60;
         if (frames_ % 30 != 0 && scaledBytes_ <= kCapBytes && turnedBytes_ <= kTurnedCapBytes) {
-            if (turnSeen_.size() > 256) std::erase_if(turnSeen_, [this](const auto& e) { return e.second < frames_ - 1; });
+            if (turnSeen_.size() > 256)
+                std::erase_if(turnSeen_, [this](const auto& e) { return e.second < frames_ - kTurnSeenFrames; });
             return;
         }
         for (auto it = scaled_.begin(); it != scaled_.end();) {
@@ -580,7 +583,7 @@ private:
                                            [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
             dropTurned(oldest);
         }
-        std::erase_if(turnSeen_, [this](const auto& entry) { return entry.second < frames_ - 1; });
+        std::erase_if(turnSeen_, [this](const auto& entry) { return entry.second < frames_ - kTurnSeenFrames; });
     }
 
     // The local quad (0,0)-(w,h), y up, through `toWorld` to pixels; texture v runs down.
