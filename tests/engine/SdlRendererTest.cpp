@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -315,6 +317,126 @@ TEST_F(SdlRenderer, SavesTheLastFinishedFrameInWindowAndOffscreenModes) {
     }
     auto headless = engine::makeHeadlessRenderer(RenderSettings{});
     EXPECT_FALSE(engine::saveFramePng(*headless, dir + "/headless.png"));
+}
+
+// A picture without transparency is copied rather than blended where that gives the same
+// pixels. Its twin holds the same pixels plus a transparent column outside the drawn part, so
+// it is blended everywhere: the two must draw the same frame, in every way of drawing it.
+TEST_F(SdlRenderer, OpaquePicturesDrawTheSamePixelsAsBlendedOnes) {
+    const auto colour = [](int x, int y) {
+        return Color4B{static_cast<std::uint8_t>(x * 6), static_cast<std::uint8_t>(y * 8),
+                       static_cast<std::uint8_t>((x + y) * 3), 255};
+    };
+    const std::string opaquePath = dir + "/opaque.png", twinPath = dir + "/opaque-twin.png";
+    ASSERT_TRUE(test_support::writePng(opaquePath, 40, 30, colour));
+    ASSERT_TRUE(test_support::writePng(twinPath, 41, 30, [&](int x, int y) {
+        return x == 40 ? Color4B{255, 255, 255, 0} : colour(x, y);
+    }));
+    struct Case {
+        const char* name;
+        AffineTransform toWorld;
+        Size quad;
+        Color4B tint = kWhite;
+        bool flipX = false;
+        std::optional<Rect> clip;
+    } cases[] = {
+        {"one to one", translate(100, 100), {40, 30}},
+        {"scaled up", translate(100, 100), {150, 100}},
+        {"scaled down", translate(100, 100), {23, 17}},
+        {"fractional place and size", translate(100.4f, 99.6f), {61.3f, 44.7f}},
+        {"colour tint", translate(100, 100), {80, 60}, {200, 120, 60, 255}},
+        {"faded", translate(100, 100), {80, 60}, {255, 255, 255, 100}},
+        {"flipped", translate(100, 100), {80, 60}, kWhite, true},
+        {"scaled and cut by a clip", translate(100, 100), {150, 100}, kWhite, false, Rect(130, 90, 60, 60)},
+        {"one to one and cut by a clip", translate(100, 100), {40, 30}, kWhite, false, Rect(110, 90, 20, 60)},
+        {"rotated", translate(120, 100) * rotateDegrees(30), {80, 60}},
+    };
+    for (bool surface : {true, false}) {
+        SCOPED_TRACE(surface ? "offscreen" : "window");
+        auto plain = offscreen(800, 480, surface), twin = offscreen(800, 480, surface);
+        ASSERT_NE(plain, nullptr);
+        ASSERT_NE(twin, nullptr);
+        auto opaqueImage = plain->loadTexture(opaquePath), twinImage = twin->loadTexture(twinPath);
+        ASSERT_EQ(opaqueImage->pixelSize(), Size(40, 30));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<PngImage> frames;
+            for (const auto& pair : {std::pair{plain.get(), opaqueImage.get()}, std::pair{twin.get(), twinImage.get()}}) {
+                Renderer& r = *pair.first;
+                r.beginFrame(kBlack);
+                r.fillRect(translate(50, 50), {400, 300}, {40, 90, 160, 255});
+                if (c.clip) r.pushClip(*c.clip);
+                r.drawTexture(*pair.second, Rect(0, 0, 40, 30), c.toWorld, c.quad, c.tint, c.flipX, false);
+                if (c.clip) r.popClip();
+                r.endFrame();
+                frames.push_back(save(r, pair.second == opaqueImage.get() ? "opaque-frame.png" : "twin-frame.png"));
+            }
+            ASSERT_TRUE(frames[0].loaded() && frames[1].loaded());
+            int differ = 0;
+            for (size_t i = 0; i < frames[0].pixels.size(); ++i) differ += !(frames[0].pixels[i] == frames[1].pixels[i]);
+            EXPECT_EQ(differ, 0);
+            EXPECT_GT(frames[0].countNotIn({40, 90, 160, 255}, 100, 480 - 130, 140, 480 - 100), 0);  // drawn at all
+        }
+    }
+}
+
+// A turned image drawn the same way again comes from a kept turned copy: the first frame draws
+// it turned directly, the next ones from the copy, and every one must give the same pixels, also
+// after the image moved by whole pixels (the copy is reused) and where a clip cuts it.
+TEST_F(SdlRenderer, TurnedImagesDrawnAgainGiveThePixelsOfTheFirstDraw) {
+    const std::string path = dir + "/turned.png";
+    ASSERT_TRUE(test_support::writePng(path, 37, 23, [](int x, int y) {
+        return Color4B{static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 11),
+                       static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>((x + y * 5) % 256)};
+    }));
+    struct Case {
+        const char* name;
+        float degrees, x, y;
+        Size quad;
+        Color4B tint = kWhite;
+        bool flipX = false;
+        std::optional<Rect> clip;
+    } cases[] = {
+        {"small turn", 7.5f, 100.3f, 200.6f, {37, 23}},
+        {"scaled and turned", 131.2f, 300.7f, 150.2f, {61.3f, 37.7f}},
+        {"tinted and faded", 250, 200, 300, {50, 40}, {200, 180, 255, 150}},
+        {"flipped", 33, 400.5f, 250.5f, {37, 23}, kWhite, true},
+        {"cut by a clip", 60, 500, 200, {80, 50}, kWhite, false, Rect(490, 180, 40, 60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PngImage> frames;
+        auto draw = [&](Renderer& r, const engine::Texture& image, float shift) {
+            r.beginFrame(kBlack);
+            r.fillRect(translate(50, 50), {700, 380}, {40, 90, 160, 255});
+            if (c.clip) r.pushClip(Rect(c.clip->origin.x + shift, c.clip->origin.y, c.clip->size.width, c.clip->size.height));
+            r.drawTexture(image, {}, translate(c.x + shift, c.y) * rotateDegrees(c.degrees), c.quad, c.tint, c.flipX, false);
+            if (c.clip) r.popClip();
+            r.endFrame();
+            return save(r, "turned-frame.png");
+        };
+        engine::RenderSettings settings;
+        settings.width = 800;
+        settings.height = 480;
+        settings.offscreen = true;
+        settings.drawChangesOnly = false;  // every frame drawn whole
+        auto r = engine::makeSdlRenderer(settings);
+        ASSERT_NE(r, nullptr);
+        auto image = r->loadTexture(path);
+        for (int frame = 0; frame < 3; ++frame) frames.push_back(draw(*r, *image, 0));
+        PngImage moved = draw(*r, *image, 10);
+        auto fresh = engine::makeSdlRenderer(settings);
+        auto freshImage = fresh->loadTexture(path);
+        PngImage movedDirect = draw(*fresh, *freshImage, 10);
+        ASSERT_TRUE(frames[0].loaded() && moved.loaded() && movedDirect.loaded());
+        const Vec2 centre = (translate(c.x, c.y) * rotateDegrees(c.degrees)).apply({c.quad.width / 2, c.quad.height / 2});
+        const int cx = static_cast<int>(centre.x), cy = 480 - static_cast<int>(centre.y);
+        if (!c.clip) {
+            EXPECT_GT(frames[0].countNotIn({40, 90, 160, 255}, cx - 3, cy - 3, cx + 3, cy + 3), 0);  // drawn at all
+        }
+        for (int frame = 1; frame < 3; ++frame) EXPECT_TRUE(frames[frame].pixels == frames[0].pixels) << "frame " << frame;
+        EXPECT_TRUE(moved.pixels == movedDirect.pixels);
+    }
 }
 
 TEST_F(SdlRenderer, TexturesMayOutliveTheirRenderer) {

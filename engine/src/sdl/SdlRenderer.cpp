@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <string_view>
+#include <system_error>
 
 #include "engine/Backend.h"
 #include "engine/Log.h"
@@ -44,6 +46,7 @@ public:
         previous_.clear();
         commands_.clear();
         for (auto& [key, entry] : scaled_) SDL_DestroyTexture(entry.texture);
+        for (auto& [key, entry] : turned_) SDL_DestroyTexture(entry.texture);
         if (frame_) SDL_DestroyTexture(frame_);
         device_.reset();
         if (window_) SDL_DestroyWindow(window_);
@@ -63,10 +66,13 @@ public:
             window_ = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        settings.width, settings.height, SDL_WINDOW_SHOWN);
             if (!window_) return fail("cannot open a window");
-            device_.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED), SDL_DestroyRenderer);
             // OpenGL drawn on the processor sends the whole frame every time; SDL's own
             // software renderer sends only the changed areas of a kept frame, which costs far
-            // less while a few small things move.
+            // less while a few small things move. Without a graphics device OpenGL can only
+            // draw on the processor, so it is not even tried: trying loads the GL driver,
+            // some 50 MB that stay mapped after it is dropped.
+            if (!changesOnly_ || mayAccelerate())
+                device_.reset(SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED), SDL_DestroyRenderer);
             if (device_ && changesOnly_ && rasterisedInSoftware(device_.get())) device_.reset();
             if (!device_) {
                 // The window's pixels straight to the display, not through an OpenGL texture.
@@ -212,6 +218,25 @@ private:
         float u0, v0, u1, v1;
     };
 
+    // A renderer named by the user's SDL_RENDER_DRIVER is always tried; otherwise an
+    // accelerated one only where the kernel offers a graphics device.
+    static bool mayAccelerate() {
+        const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        if (named && *named) return true;
+#ifdef __linux__
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("card") || name.starts_with("renderD")) return true;
+        }
+        if (!ec) return false;
+        // No such folder: no device. Unreadable: tried as before.
+        return ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory;
+#else
+        return true;
+#endif
+    }
+
     // An OpenGL renderer whose driver draws on the processor (Mesa's llvmpipe and the like).
     static bool rasterisedInSoftware(SDL_Renderer* device) {
         SDL_RendererInfo info;
@@ -356,31 +381,113 @@ private:
             const SDL_Rect at{left, top, static_cast<int>(std::lround(dst.x + dst.w)) - left,
                               static_cast<int>(std::lround(dst.y + dst.h)) - top};
             if (at.w <= 0 || at.h <= 0) return;
-            if (clip && software_ && flags == 0 && (at.w != from.w || at.h != from.h)) {
+            // A picture without transparency drawn at full opacity covers what is under it:
+            // copied, not blended, which costs the software renderer a twentieth per pixel and
+            // gives the same pixels.
+            const bool covers = own.isOpaque() && tint.a == 255 && flags == 0;
+            SDL_Rect inClip;
+            const bool cut = clip && !(SDL_IntersectRect(&at, clip, &inClip) && SDL_RectEquals(&inClip, &at));
+            // A scaled copy already made is drawn one to one, the cheapest way; a new one is made
+            // only where the clip cuts the image, so a sprite whose size changes while it lies
+            // inside the changed area does not leave a copy of every size behind.
+            const bool viaCopy = clip && software_ && flags == 0 && (at.w != from.w || at.h != from.h);
+            SDL_Texture* scaled = viaCopy ? scaledCopy(own, from, at.w, at.h, cut) : nullptr;
+            if (scaled || (viaCopy && cut)) {
                 // The software renderer scales an upright copy after clipping it, so where the
                 // clip edge lies shifts how the image is sampled. Scaled to its whole size first
                 // (as SDL does unclipped), the image is the same pixels however it is clipped:
                 // by a clipping node, or by the changed area of a kept frame.
-                SDL_Texture* scaled = scaledCopy(own, from, at.w, at.h);
                 SDL_RenderSetClipRect(device_.get(), clip);
                 if (!scaled) return;
                 SDL_SetTextureColorMod(scaled, tint.r, tint.g, tint.b);
                 SDL_SetTextureAlphaMod(scaled, tint.a);
+                setBlended(scaled, !covers);
                 SDL_RenderCopy(device_.get(), scaled, nullptr, &at);
                 return;
             }
             SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
             SDL_SetTextureAlphaMod(t, tint.a);
+            setBlended(t, !covers);
             SDL_RenderCopyEx(device_.get(), t, &from, &at, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
             return;
         }
+        if (software_ && flags == 0) {
+            // The software renderer turns the whole image on every draw, however little of it
+            // the clip lets through: an image drawn turned the same way again (a chip lying
+            // askew, under a changed area every frame) is drawn from a kept turned copy. Not
+            // for flipped images: SDL flips an image it need not scale differently when it is
+            // copied in than when it is blended.
+            const float diagonal = std::sqrt(lx * lx + ly * ly);
+            const SDL_Rect box{static_cast<int>(std::floor(centre.x - diagonal / 2)) - 2,
+                               static_cast<int>(std::floor(centre.y - diagonal / 2)) - 2,
+                               static_cast<int>(std::ceil(diagonal)) + 5, static_cast<int>(std::ceil(diagonal)) + 5};
+            const SDL_FRect inBox{dst.x - static_cast<float>(box.x), dst.y - static_cast<float>(box.y), dst.w, dst.h};
+            if (SDL_Texture* turned = turnedCopy(own, from, inBox, {box.w, box.h}, angle, flags)) {
+                SDL_RenderSetClipRect(device_.get(), clip);
+                setBlended(turned, true);
+                SDL_SetTextureColorMod(turned, tint.r, tint.g, tint.b);
+                SDL_SetTextureAlphaMod(turned, tint.a);
+                SDL_RenderCopy(device_.get(), turned, nullptr, &box);
+                return;
+            }
+            SDL_RenderSetClipRect(device_.get(), clip);
+        }
+        setBlended(t, true);
         SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(t, tint.a);
         SDL_RenderCopyExF(device_.get(), t, &from, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flags));
     }
 
-    // The part `from` of a texture scaled to w x h, kept while it is drawn.
-    SDL_Texture* scaledCopy(const sdl::BackendTexture& own, const SDL_Rect& from, int w, int h) {
+    // The image turned by `angle` into `at` of a transparent box of `size`, as SDL draws it
+    // turned (copied in, not blended, so the box holds the turned pixels themselves; drawn
+    // blended one to one, it gives the pixels of the turned draw). Made only for a draw seen
+    // in one of the last frames too, so an image turning on every frame (drawn once or several
+    // times a frame) keeps nothing.
+    SDL_Texture* turnedCopy(const sdl::BackendTexture& own, const SDL_Rect& from, const SDL_FRect& at, SDL_Point size,
+                            double angle, int flags) {
+        TurnedKey key{&own, from.x, from.y, from.w, from.h, at.x, at.y, at.w, at.h, angle, flags};
+        if (auto it = turned_.find(key); it != turned_.end() && !it->second.source.expired()) {
+            it->second.used = frames_;
+            return it->second.texture;
+        } else if (it != turned_.end()) {
+            dropTurned(it);
+        }
+        auto seen = turnSeen_.find(key);
+        if (seen == turnSeen_.end() || seen->second == frames_ || seen->second < frames_ - kTurnSeenFrames) {
+            turnSeen_[key] = frames_;
+            return nullptr;
+        }
+        turnSeen_.erase(seen);
+        SDL_Texture* copy = SDL_CreateTexture(device_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
+        if (!copy) return nullptr;
+        SDL_Texture* t = own.sdlTexture();
+        SDL_Texture* target = SDL_GetRenderTarget(device_.get());
+        SDL_SetRenderTarget(device_.get(), copy);
+        SDL_SetRenderDrawBlendMode(device_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(device_.get(), 0, 0, 0, 0);
+        SDL_RenderClear(device_.get());
+        SDL_SetRenderDrawBlendMode(device_.get(), SDL_BLENDMODE_BLEND);
+        setBlended(t, false);
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        SDL_RenderCopyExF(device_.get(), t, &from, &at, angle, nullptr, static_cast<SDL_RendererFlip>(flags));
+        SDL_SetRenderTarget(device_.get(), target);
+        const std::size_t bytes = static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4;
+        turned_[key] = {copy, own.weak_from_this(), frames_, bytes};
+        turnedBytes_ += bytes;
+        return copy;
+    }
+
+    static void setBlended(SDL_Texture* t, bool blended) {
+        const SDL_BlendMode wanted = blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+        SDL_BlendMode now = SDL_BLENDMODE_INVALID;
+        // Setting a mode makes the software renderer choose its copy routine again.
+        if (SDL_GetTextureBlendMode(t, &now) != 0 || now != wanted) SDL_SetTextureBlendMode(t, wanted);
+    }
+
+    // The part `from` of a texture scaled to w x h, kept while it is drawn; made when missing
+    // only if `make`.
+    SDL_Texture* scaledCopy(const sdl::BackendTexture& own, const SDL_Rect& from, int w, int h, bool make) {
         if (w <= 0 || h <= 0) return nullptr;
         ScaledKey key{&own, from.x, from.y, from.w, from.h, w, h};
         if (auto it = scaled_.find(key); it != scaled_.end() && !it->second.source.expired()) {
@@ -389,6 +496,7 @@ private:
         } else if (it != scaled_.end()) {
             dropScaled(it);
         }
+        if (!make) return nullptr;
         // In the image's own format, as SDL's own scaled copy is: the blend that follows rounds
         // by the formats it joins.
         SDL_Texture* t = own.sdlTexture();
@@ -402,7 +510,6 @@ private:
         SDL_SetTextureColorMod(t, 255, 255, 255);
         SDL_SetTextureAlphaMod(t, 255);
         SDL_RenderCopy(device_.get(), t, &from, nullptr);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetRenderTarget(device_.get(), target);
         SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
         const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
@@ -423,6 +530,23 @@ private:
         std::size_t bytes;
     };
 
+    static constexpr long long kTurnSeenFrames = 30;  // a turned draw seen again within this many frames is kept
+
+    struct TurnedKey {
+        const sdl::BackendTexture* texture;  // its weak handle in the entry keeps the address unique
+        int x, y, w, h;
+        float atX, atY, atW, atH;
+        double angle;
+        int flags;
+        auto operator<=>(const TurnedKey&) const = default;
+    };
+
+    void dropTurned(std::map<TurnedKey, Scaled>::iterator it) {
+        SDL_DestroyTexture(it->second.texture);
+        turnedBytes_ -= it->second.bytes;
+        turned_.erase(it);
+    }
+
     void dropScaled(std::map<ScaledKey, Scaled>::iterator it) {
         SDL_DestroyTexture(it->second.texture);
         scaledBytes_ -= it->second.bytes;
@@ -432,9 +556,13 @@ private:
     // Scaled copies of images gone or not drawn for a while go; the oldest first past a cap.
     void trimScaled() {
         ++frames_;
-        constexpr std::size_t kCapBytes = 64u << 20;
-        constexpr long long kUnusedFrames = 300;
-        if (frames_ % 30 != 0 && scaledBytes_ <= kCapBytes) return;
+        constexpr std::size_t kCapBytes = 64u << 20, kTurnedCapBytes = 16u << 20;
+        constexpr long long kUnusedFrames = 300, kTurnedUnusedFrames = 60;
+        if (frames_ % 30 != 0 && scaledBytes_ <= kCapBytes && turnedBytes_ <= kTurnedCapBytes) {
+            if (turnSeen_.size() > 256)
+                std::erase_if(turnSeen_, [this](const auto& e) { return e.second < frames_ - kTurnSeenFrames; });
+            return;
+        }
         for (auto it = scaled_.begin(); it != scaled_.end();) {
             auto next = std::next(it);
             if (it->second.source.expired() || frames_ - it->second.used > kUnusedFrames) dropScaled(it);
@@ -445,6 +573,17 @@ private:
                                            [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
             dropScaled(oldest);
         }
+        for (auto it = turned_.begin(); it != turned_.end();) {
+            auto next = std::next(it);
+            if (it->second.source.expired() || frames_ - it->second.used > kTurnedUnusedFrames) dropTurned(it);
+            it = next;
+        }
+        while (turnedBytes_ > kTurnedCapBytes && !turned_.empty()) {
+            auto oldest = std::min_element(turned_.begin(), turned_.end(),
+                                           [](const auto& a, const auto& b) { return a.second.used < b.second.used; });
+            dropTurned(oldest);
+        }
+        std::erase_if(turnSeen_, [this](const auto& entry) { return entry.second < frames_ - kTurnSeenFrames; });
     }
 
     // The local quad (0,0)-(w,h), y up, through `toWorld` to pixels; texture v runs down.
@@ -511,6 +650,7 @@ private:
         auto texture = std::make_shared<sdl::BackendTexture>(
             path, Size(static_cast<float>(image.w), static_cast<float>(image.h)), false);
         texture->attach(t, device_);
+        texture->setOpaque(sdl::coversEveryPixel(image));
         return texture;
     }
 
@@ -531,6 +671,9 @@ private:
     std::vector<sdl::DrawCommand> previous_;  // the last finished frame's
     std::map<ScaledKey, Scaled> scaled_;
     std::size_t scaledBytes_ = 0;
+    std::map<TurnedKey, Scaled> turned_;
+    std::size_t turnedBytes_ = 0;
+    std::map<TurnedKey, long long> turnSeen_;  // turned draws without a copy: the frame each was last seen in
     long long frames_ = 0;
     int width_ = 0, height_ = 0;
     float scale_ = 1, originX_ = 0;

@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/Log.h"
@@ -46,6 +48,33 @@ std::string resolveFile(const std::string& path, const std::vector<std::string>&
 std::string baseName(const std::string& path) {
     auto slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool coversEveryPixel(SDL_Surface& image) {
+    if (SDL_HasColorKey(&image)) return false;
+    const SDL_PixelFormat& format = *image.format;
+    if (format.palette) {
+        for (int i = 0; i < format.palette->ncolors; ++i)
+            if (format.palette->colors[i].a != 255) return false;
+        return true;
+    }
+    if (format.Amask == 0) return true;
+    if (format.BytesPerPixel != 4) return false;  // the rare small formats with alpha: blended as before
+    if (SDL_MUSTLOCK(&image) && SDL_LockSurface(&image) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; y < image.h && opaque; ++y) {
+        const auto* row = static_cast<const Uint8*>(image.pixels) + static_cast<std::ptrdiff_t>(y) * image.pitch;
+        for (int x = 0; x < image.w; ++x) {
+            Uint32 pixel = 0;
+            std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+            if ((pixel & format.Amask) != format.Amask) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(&image)) SDL_UnlockSurface(&image);
+    return opaque;
 }
 
 SurfacePtr makeRgbaSurface(int width, int height) {

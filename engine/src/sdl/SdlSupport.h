@@ -36,6 +36,10 @@ std::string resolveFile(const std::string& path, const std::vector<std::string>&
 // "a/b/c.png" -> "c.png"
 std::string baseName(const std::string& path);
 
+// True when no pixel of the image lets what is under it show through: no alpha channel and
+// no colour key, or every alpha value 255.
+bool coversEveryPixel(SDL_Surface& image);
+
 // A 32-bit surface with straight alpha, cleared to transparent.
 SurfacePtr makeRgbaSurface(int width, int height);
 

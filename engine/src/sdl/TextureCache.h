@@ -36,6 +36,9 @@ public:
     // renderer's textures with it, so a texture outliving its renderer frees nothing.
     void attach(SDL_Texture* texture, std::weak_ptr<SDL_Renderer> owner);
     SDL_Texture* sdlTexture() const { return texture_; }
+    // Every pixel fully opaque: drawn at full opacity, it needs no blending.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
     bool madeBy(const std::shared_ptr<SDL_Renderer>& renderer) const {
         return texture_ && !owner_.owner_before(renderer) && !renderer.owner_before(owner_);
     }
@@ -46,6 +49,7 @@ private:
     std::string path_;
     Size pixels_;
     bool placeholder_;
+    bool opaque_ = false;
     SDL_Texture* texture_ = nullptr;
     std::weak_ptr<SDL_Renderer> owner_;
 };

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/Log.h"
@@ -18,6 +17,19 @@ bool isFontFileName(const std::string& name) {
     std::string ext = std::filesystem::path(name).extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext == ".ttf" || ext == ".ttc";
+}
+
+// In one read of its size: a font file is megabytes, and a stream iterator takes it a byte at a
+// time. Empty when it cannot be read whole.
+std::vector<unsigned char> readWholeFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return {};
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) return {};
+    return bytes;
 }
 
 int pointsOf(float size) { return std::max(1, static_cast<int>(std::lround(size))); }
@@ -121,10 +133,7 @@ TTF_Font* TtfTextEngine::openFont(const std::string& file, int points) {
         // made measuring text cost several system calls per character.
         auto data = fontData_.find(file);
         if (data == fontData_.end()) {
-            std::ifstream in(file, std::ios::binary);
-            std::vector<unsigned char> bytes;
-            if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            data = fontData_.emplace(file, std::move(bytes)).first;
+            data = fontData_.emplace(file, readWholeFile(file)).first;
         }
         if (!data->second.empty()) {
             SDL_RWops* rw = SDL_RWFromConstMem(data->second.data(), static_cast<int>(data->second.size()));
