@@ -304,7 +304,12 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& toWorld, Colo
     const Rect src = sourceRect();
     const float sw = src.size.width, sh = src.size.height;
     Rect caps = capInsets_;
-    if (caps.size.width <= 0 || caps.size.height <= 0) caps = {sw / 3, sh / 3, sw / 3, sh / 3};
+    if (caps.size.width <= 0 || caps.size.height <= 0) {
+        if (caps.origin.x > 0 || caps.origin.y > 0)
+            caps = {caps.origin.x, caps.origin.y, sw - caps.origin.x, sh - caps.origin.y};  // no right or bottom cap
+        else
+            caps = {sw / 3, sh / 3, sw / 3, sh / 3};
+    }
     // Source columns / rows (texture space, top down) and their drawn sizes.
     const float sx[4] = {0, caps.minX(), caps.maxX(), sw};
     const float sy[4] = {0, caps.minY(), caps.maxY(), sh};

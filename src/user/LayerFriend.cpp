@@ -25,7 +25,6 @@ namespace {
 
 constexpr engine::Color3B kYellow{255, 220, 0};
 constexpr engine::Color3B kGrey{160, 160, 160};
-constexpr engine::Color3B kIndexInk{70, 40, 20};  // the row number, on the row's light gold corner
 constexpr engine::Color3B kPlaceholderGrey{110, 110, 110};  // reads on the white box
 constexpr engine::Color3B kRed{230, 40, 40};
 constexpr engine::Color3B kTipInk{255, 235, 170};
@@ -475,7 +474,7 @@ engine::NodePtr LayerFriend::addNodeUserInfo(const json& source, int code, int i
     if (line->contentSize().width > 0) line->setScaleX(kRowWidth / line->contentSize().width);
     line->setPosition({kRowWidth / 2, 1});
     row->addChild(line, 1);
-    if (code != kSearchRow) label(*row, std::to_string(index), 12, {4, 70}, "index", kIndexInk);
+    if (code != kSearchRow) label(*row, std::to_string(index), 12, {4, 70}, "index", kGrey);
     if (code == kRivalRow) {
         label(*row, "输Ta：", 16, {86, 26}, "lostTitle");
         label(*row, std::to_string(field(record, "vm")), 16, {136, 26}, "lost", kRed);

@@ -195,6 +195,28 @@ TEST_F(DrawableNodeTest, Scale9KeepsTheCornersAndStretchesTheMiddle) {
     }
 }
 
+TEST_F(DrawableNodeTest, Scale9WithOnlyLeftAndTopCapsStretchesTheRestToTheEdges) {
+    // A frame with a tab column 15 wide and a title bar 8 high (insets left 15, top 8, right and
+    // bottom 0): the column and bar keep their size, the rest of the picture fills the screen.
+    renderer.addImage("frame.png", {40, 30});
+    auto frame = Scale9Sprite::create("frame.png", Rect{15, 8, 0, 0}, {100, 60});
+    frame->setAnchorPoint({0, 0});
+    scene->addChild(frame);
+    bool sawMiddle = false;
+    for (auto& d : textureDraws()) {
+        EXPECT_LE(d.source.maxX(), 40 + 1e-4);
+        EXPECT_LE(d.source.maxY(), 30 + 1e-4);
+        if (d.source == Rect{15, 8, 25, 22}) {
+            sawMiddle = true;
+            EXPECT_EQ(d.worldBox(), (Rect{15, 0, 85, 52}));
+        }
+        if (d.source.minX() == 0 && d.source.minY() == 0) {
+            EXPECT_EQ(d.worldBox(), (Rect{0, 52, 15, 8}));
+        }
+    }
+    EXPECT_TRUE(sawMiddle);
+}
+
 TEST_F(DrawableNodeTest, LabelMeasuresItsTextAndAlignsItInsideItsDimensions) {
     auto free = Label::create("ab中", "", 20);
     EXPECT_EQ(free->contentSize(), (Size{40, 20}));

@@ -87,7 +87,8 @@ protected:
 class Scale9Sprite : public Sprite {
 public:
     // `capInsets`: the stretchable middle in image pixels (origin top left); empty: the
-    // middle third each way.
+    // middle third each way. An empty middle placed away from the corner ({left, top, 0, 0})
+    // keeps caps on the left and top only: the middle runs to the right and bottom edges.
     static std::shared_ptr<Scale9Sprite> create(const std::string& source, Rect capInsets = {}, Size size = {});
     Scale9Sprite() = default;
 
