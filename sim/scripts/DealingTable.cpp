@@ -646,8 +646,10 @@ void Table::tick() {
         if (guestSeated()) {
             send(ID::MSG_NOTIFY_SYS_PLEASE_LEAVE, table_script::sysLeaveBody());
             onLeave(connection_);
-            if (config_.onClosed) config_.onClosed();
         }
+        // Also when the guest left on its own first: the table closes once.
+        config_.closesAt.reset();
+        if (config_.onClosed) config_.onClosed();
         return;
     }
     if (!running_) {

@@ -102,7 +102,7 @@ struct Config {
     // The table closes at this time (the table's clock): no hand starts from then on, and once
     // none runs (at once, or when the running one is settled) the seated guest gets the
     // system's leave notice (788) and is taken off as by a leave, its gold on the ledger; then
-    // `onClosed` is told.
+    // `onClosed` is told (also when the guest had left before).
     std::optional<double> closesAt;
     std::function<void()> onClosed;
 };
