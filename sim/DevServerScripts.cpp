@@ -390,8 +390,19 @@ Scripts install(TestGameServer& server, std::shared_ptr<Ledger> ledger, const nl
         c.kickGold = table->config().kickGold;
         c.kickVip = table->config().kickVip;
         double botsAt = 0;
-        if (auto st = tables.lock(); st && st->openedAt.count(e.tableId))
-            botsAt = st->openedAt[e.tableId] + kPrivateBotsAfter;
+        if (auto st = tables.lock(); st && st->openedAt.count(e.tableId)) {
+            const double opened = st->openedAt[e.tableId];
+            botsAt = opened + kPrivateBotsAfter;
+            // The table closes under its players when its hours are up: the hand running then
+            // is played out, and the table leaves the list.
+            const auto listed = std::find_if(st->tables.begin(), st->tables.end(),
+                                             [&](const private_script::Entry& t) { return t.tableId == e.tableId; });
+            if (listed != st->tables.end()) c.closesAt = opened + listed->expireTime;
+            c.onClosed = [tables, id = e.tableId] {
+                if (auto open = tables.lock())
+                    std::erase_if(open->tables, [id](const private_script::Entry& t) { return t.tableId == id; });
+            };
+        }
         table->onLeave(table->seatedConnection());  // one private table at a time
         table->reconfigure(std::move(c), botsAt);
         router->at[connection] = table_router::Table::Card;

@@ -642,6 +642,16 @@ void Table::tick() {
         }
     }
     if (connection_ != 0) botsLeaveOrReturn(now);
+    if (!running_ && config_.closesAt && now >= *config_.closesAt) {
+        if (guestSeated()) {
+            send(ID::MSG_NOTIFY_SYS_PLEASE_LEAVE, table_script::sysLeaveBody());
+            onLeave(connection_);
+        }
+        // Also when the guest left on its own first: the table closes once.
+        config_.closesAt.reset();
+        if (config_.onClosed) config_.onClosed();
+        return;
+    }
     if (!running_) {
         if (botsReadyAt_ && now >= *botsReadyAt_) {
             botsReadyAt_.reset();

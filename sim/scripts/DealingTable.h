@@ -99,6 +99,12 @@ struct Config {
     std::function<std::optional<BotChoice>(const Table&, int seat)> botPolicy;
     // Told of every bot that takes a seat (at the entry and each newcomer).
     std::function<void(const Seat&, int pos)> onBotSeated;
+    // The table closes at this time (the table's clock): no hand starts from then on, and once
+    // none runs (at once, or when the running one is settled) the seated guest gets the
+    // system's leave notice (788) and is taken off as by a leave, its gold on the ledger; then
+    // `onClosed` is told (also when the guest had left before).
+    std::optional<double> closesAt;
+    std::function<void()> onClosed;
 };
 
 // Refusals the table answers on demand (a test sets them between actions).

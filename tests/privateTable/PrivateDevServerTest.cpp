@@ -2,10 +2,12 @@
 // the code the client has a text for (a closed or unknown table, a wrong password, a full
 // table, too little gold) and seats nobody; a created table keeps its stakes, rounds and
 // hours, gets bots a few seconds after its creation and plays whole hands; creation and
-// deletion refuse what the rules do not allow, and no refusal moves money.
+// deletion refuse what the rules do not allow, and no refusal moves money; a table whose hours
+// run out closes under its player.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +31,7 @@ constexpr std::int32_t kMe = ts::Ledger::kUnsignedUid;
 struct Frame {
     int id;
     Bytes body;
+    double at = 0;  // the clock when it arrived
 };
 
 class PrivateDevServerTest : public ts::NetFixture {
@@ -38,11 +41,19 @@ protected:
             scripts.privateCardTable->tick();
         });
         for (int id : {ID::MSG_RESP_ENTER_ROOM, ID::MSG_NOTIFY_SITEDOWN_CHAIR, ID::MSG_RESP_APPLY_PWD_TABLE,
-                       ID::MSG_RESP_DELETE_PRI_TABLE, ID::MSG_RESP_ROOM_LIST, ID::MSG_NOTIFY_GAME_START,
+                       ID::MSG_RESP_DELETE_PRI_TABLE, ID::MSG_RESP_ROOM_LIST, ID::MSG_RESP_SEARCH_PRI_TABLE, ID::MSG_NOTIFY_GAME_START,
                        ID::MSG_NOTIFY_GAME_END}) {
             Net.MsgRoomFun.erase(id);
-            Net.MsgFun[id] = [this, id](QXByteArray& r) { frames.push_back({id, Bytes(r.bytes().begin(), r.bytes().end())}); };
+            Net.MsgFun[id] = [this, id](QXByteArray& r) {
+                frames.push_back({id, Bytes(r.bytes().begin(), r.bytes().end()), clock.now()});
+            };
         }
+        // The system's leave notice is seen and then handled by the client as usual.
+        auto sysLeave = Net.MsgFun[ID::MSG_NOTIFY_SYS_PLEASE_LEAVE];
+        Net.MsgFun[ID::MSG_NOTIFY_SYS_PLEASE_LEAVE] = [this, sysLeave](QXByteArray& r) {
+            frames.push_back({ID::MSG_NOTIFY_SYS_PLEASE_LEAVE, Bytes(r.bytes().begin(), r.bytes().end()), clock.now()});
+            if (sysLeave) sysLeave(r);
+        };
         connect();
     }
     ~PrivateDevServerTest() override { clock.detach(stepper_); }
@@ -268,6 +279,85 @@ TEST_F(PrivateDevServerTest, TheOwnTableIsNotDeletedWhileThePlayerSitsAtIt) {
     ASSERT_TRUE(arrives(ID::MSG_RESP_DELETE_PRI_TABLE, 2));
     EXPECT_EQ(last(ID::MSG_RESP_DELETE_PRI_TABLE), Bytes{1});
     EXPECT_EQ(scripts.privateTables->tables.size(), 24u);
+}
+
+// A table whose hours run out closes under its players: the seated player gets the system's
+// leave notice once no hand runs (the one running then is played out first), is taken off with
+// the gold of the table on the ledger, and the table is gone from the list and refuses entry.
+class PrivateTableClosing : public PrivateDevServerTest {
+protected:
+    static constexpr std::size_t kShortTable = 7;  // 50 seconds left, password "abc123"
+
+    std::uint64_t goldOnLedger() const {
+        std::uint64_t sum = 0;
+        for (const auto& [uid, a] : ledger->accounts()) sum += a.gold;
+        return sum;
+    }
+    // Seated at the short table with its bots; returns the ledger's gold then.
+    std::uint64_t seatAtTheShortTable() {
+        enter(showcase(kShortTable).tableId, "abc123");
+        EXPECT_TRUE(arrives(ID::MSG_RESP_ENTER_ROOM));
+        EXPECT_EQ(last(ID::MSG_RESP_ENTER_ROOM).at(0), 1);
+        EXPECT_TRUE(arrives(ID::MSG_NOTIFY_SITEDOWN_CHAIR, 3));
+        return goldOnLedger();
+    }
+    double arrivalOf(int id) const {
+        for (const Frame& f : frames)
+            if (f.id == id) return f.at;
+        return -1;
+    }
+    void expectTheTableGone() {
+        const std::int32_t id = showcase(kShortTable).tableId;
+        EXPECT_TRUE(std::none_of(scripts.privateTables->tables.begin(), scripts.privateTables->tables.end(),
+                                 [&](const priv::Entry& e) { return e.tableId == id; }));
+        Net.requestPrivateRoomList({}, 1, id);
+        ASSERT_TRUE(arrives(ID::MSG_RESP_SEARCH_PRI_TABLE));
+        EXPECT_EQ(last(ID::MSG_RESP_SEARCH_PRI_TABLE), Bytes{0}) << "a search finds nothing";
+        const std::size_t entries = count(ID::MSG_RESP_ENTER_ROOM);
+        enter(id, "abc123");
+        ASSERT_TRUE(arrives(ID::MSG_RESP_ENTER_ROOM, entries + 1));
+        EXPECT_EQ(refusalCode(last(ID::MSG_RESP_ENTER_ROOM)), priv::TABLE_NOT_FOUND);
+        EXPECT_FALSE(scripts.privateCardTable->guestSeated());
+    }
+};
+
+TEST_F(PrivateTableClosing, TakesTheSeatedPlayerOffWhenTheHoursRunOut) {
+    const std::uint64_t gold = seatAtTheShortTable();
+    ASSERT_TRUE(arrives(ID::MSG_NOTIFY_SYS_PLEASE_LEAVE));
+    EXPECT_GE(arrivalOf(ID::MSG_NOTIFY_SYS_PLEASE_LEAVE), 50.0) << "not before the hours are up";
+    EXPECT_FALSE(scripts.privateCardTable->guestSeated());
+    EXPECT_FALSE(scripts.privateCardTable->handRunning());
+    EXPECT_EQ(goldOnLedger(), gold) << "no gold made or lost at the closing";
+    const auto shown = toasts();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "系统踢掉"), shown.end()) << "the client took the notice";
+    expectTheTableGone();
+
+    // Nothing more comes from the closed table.
+    const std::size_t seen = frames.size();
+    pumpFor(30);
+    EXPECT_EQ(frames.size(), seen);
+}
+
+TEST_F(PrivateTableClosing, PlaysOutTheHandRunningWhenTheHoursRunOut) {
+    const std::uint64_t gold = seatAtTheShortTable();
+    ASSERT_TRUE(pumpUntil([&] { return clock.now() >= 44; }));
+    Net.readyHandle();
+    ASSERT_TRUE(pumpUntil([&] { return scripts.privateCardTable->handRunning() && clock.now() >= 50; }))
+        << "a hand runs over the end of the hours";
+    EXPECT_TRUE(scripts.privateCardTable->guestSeated()) << "the running hand is played out";
+    const std::size_t starts = count(ID::MSG_NOTIFY_GAME_START);
+
+    ASSERT_TRUE(arrives(ID::MSG_NOTIFY_SYS_PLEASE_LEAVE));
+    EXPECT_EQ(count(ID::MSG_NOTIFY_GAME_START), starts) << "no hand starts after the hours";
+    EXPECT_EQ(frames.back().id, ID::MSG_NOTIFY_SYS_PLEASE_LEAVE);
+    double lastEnd = -1;
+    for (const Frame& f : frames)
+        if (f.id == ID::MSG_NOTIFY_GAME_END) lastEnd = f.at;
+    EXPECT_GE(lastEnd, 50.0) << "the hand was settled after the hours";
+    EXPECT_LE(lastEnd, arrivalOf(ID::MSG_NOTIFY_SYS_PLEASE_LEAVE));
+    EXPECT_FALSE(scripts.privateCardTable->guestSeated());
+    EXPECT_EQ(goldOnLedger(), gold) << "the pot went to the seats and the seats to the ledger";
+    expectTheTableGone();
 }
 
 }  // namespace
