@@ -164,7 +164,7 @@ const std::set<std::string> picturesAwaitingArt = {};
 // avatar's frame. Their contrast reports are printed, not failed; every other report fails on
 // them as anywhere.
 const std::set<std::string> contrastStillOpen = {
-    "bind-phone", "password-forgot", "password-update", "profile", "account-bind", "change-phone", "hundred-table",
+    "bind-phone", "password-forgot", "password-update", "profile", "account-bind", "change-phone",
     // Texts the table's passing animations and notices cover.
     "table-kick-notice", "table-compare", "table-lottery-win",
 };
