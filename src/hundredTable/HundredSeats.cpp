@@ -29,7 +29,9 @@ using json = nlohmann::json;
 namespace {
 
 constexpr float kOwnAvatarWidth = 49.2f, kBankerAvatarWidth = 67.4f;
-constexpr int kBankerZ = 2, kFlashZ = 6;
+// The banker's flash frames the head from under it: drawn above, its border and light would
+// cover the gold figure on its plate.
+constexpr int kBankerZ = 2, kFlashZ = 1;
 
 bool seated() {
     const auto it = game.player.is_object() ? game.player.find("isGuest") : game.player.end();

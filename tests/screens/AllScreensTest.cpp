@@ -164,11 +164,9 @@ const std::set<std::string> picturesAwaitingArt = {};
 // avatar's frame. Their contrast reports are printed, not failed; every other report fails on
 // them as anywhere.
 const std::set<std::string> contrastStillOpen = {
-    "bind-phone", "password-forgot", "password-update", "profile", "account-bind", "change-phone", "hundred-table",
-    // The table's animations, the wheel's prize windows and the loader's alerts: white captions on
-    // light buttons and texts the passing animations cover.
-    "table-kick-notice",
-    "table-compare", "table-lottery-win", "table-pay-badge", "table-gift-flying",
+    "bind-phone", "password-forgot", "password-update", "profile", "account-bind", "change-phone",
+    // Texts the table's passing animations and notices cover.
+    "table-kick-notice", "table-compare", "table-lottery-win",
 };
 
 // Reports of what a screen means to do, each let pass on its screen only: the report's kind,

@@ -151,6 +151,14 @@ const Case kCases[] = {
          scene.addChild(text("大标题", faulty ? 20.0f : 28.0f, {400, 240}, {196, 100, 0}));
          return NodePtr();
      }},
+    {"text on a dithered felt", Kind::LowContrast,
+     [](engine::Node& scene, bool faulty) {
+         // The felt's four shades sit on both sides of the inspector's colour bins: a white
+         // caption on it reads well, a dark brown one does not.
+         scene.addChild(picture("felt.png", {400, 240}));
+         scene.addChild(text("跟到底", 15, {400, 240}, faulty ? engine::Color3B{40, 20, 10} : engine::Color3B{255, 255, 255}));
+         return NodePtr();
+     }},
 };
 
 class ScreenInspector : public ::testing::TestWithParam<Case> {
@@ -159,6 +167,10 @@ protected:
         art = test_support::testOutputDir("inspector-art");
         ASSERT_TRUE(test_support::writeFramedPng(art + "/panel.png", 300, 200, {250, 236, 205, 255}, {150, 95, 40, 255}, 6));
         ASSERT_TRUE(test_support::writeFramedPng(art + "/btn.png", 100, 40, {40, 110, 180, 255}, {20, 60, 120, 255}, 3));
+        ASSERT_TRUE(test_support::writePng(art + "/felt.png", 200, 100, [](int x, int y) {
+            const Color4B shades[] = {{15, 47, 31, 255}, {16, 48, 32, 255}, {15, 48, 32, 255}, {16, 47, 31, 255}};
+            return shades[(x + 2 * y) % 4];
+        }));
     }
 
     std::vector<test_support::InspectorReport> inspect(const Case& c, bool faulty) {

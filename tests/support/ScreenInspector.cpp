@@ -258,6 +258,9 @@ double luminance(Color3B c) {
 int distance(Color3B a, Color3B b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
 // The colour behind a text: the commonest colour of the box's pixels other than the text's own.
+// Pixels are counted in 4-bit bins; when no bin holds a fifth of the box, each bin counts with its
+// neighbours (one step in each channel), so a ground whose shades straddle bin edges (a gradient,
+// a dithered felt) is still one colour.
 std::optional<Color3B> backdropOf(const PngImage& frame, const Rect& box, Color3B text) {
     const int x0 = std::max(0, static_cast<int>(std::floor(box.minX())));
     const int x1 = std::min(frame.width, static_cast<int>(std::ceil(box.maxX())));
@@ -277,9 +280,32 @@ std::optional<Color3B> backdropOf(const PngImage& frame, const Rect& box, Color3
     if (counts.empty() || total == 0) return total ? std::optional<Color3B>(text) : std::nullopt;
     auto best = std::max_element(counts.begin(), counts.end(),
                                  [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
+    if (best->second.first * 5 >= total) return best->second.second;
+    // No single bin holds the ground: take each bin with its neighbours, and the fullest bin of the
+    // fullest neighbourhood for its colour.
+    auto around = [&counts](int key, auto&& each) {
+        const int r = key >> 8, g = (key >> 4) & 15, b = key & 15;
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dg = -1; dg <= 1; ++dg)
+                for (int db = -1; db <= 1; ++db) {
+                    const int nr = r + dr, ng = g + dg, nb = b + db;
+                    if (nr < 0 || ng < 0 || nb < 0 || nr > 15 || ng > 15 || nb > 15) continue;
+                    if (auto it = counts.find(nr << 8 | ng << 4 | nb); it != counts.end()) each(it->second);
+                }
+    };
+    int bestCount = 0, bestKey = 0;
+    for (const auto& entry : counts) {
+        int n = 0;
+        around(entry.first, [&n](const auto& slot) { n += slot.first; });
+        if (n > bestCount) bestCount = n, bestKey = entry.first;
+    }
     // Glyph edges alone (the whole box is the text's colour): the text has no backdrop of its own.
-    if (best->second.first * 5 < total) return text;
-    return best->second.second;
+    if (bestCount * 5 < total) return text;
+    std::pair<int, Color3B> fullest{0, {}};
+    around(bestKey, [&fullest](const auto& slot) {
+        if (slot.first > fullest.first) fullest = slot;
+    });
+    return fullest.second;
 }
 
 class Inspector {
