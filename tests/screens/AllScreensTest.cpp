@@ -160,9 +160,9 @@ const std::set<std::string> picturesAwaitingArt = {};
 
 // Screens whose texts still stand out too little from the art behind them. The account forms
 // write grey (150, 150, 150) in their white boxes until the player types and black after, and no
-// one box colour serves both at 4.5:1; the hundred-player table's banker gold sits on the
-// avatar's frame. Their contrast reports are printed, not failed; every other report fails on
-// them as anywhere.
+// one box colour serves both at 4.5:1; on three table screens a notice or an animation in flight
+// lies over the table's texts when the frame is taken. Their contrast reports are printed, not
+// failed; every other report fails on them as anywhere.
 const std::set<std::string> contrastStillOpen = {
     "bind-phone", "password-forgot", "password-update", "profile", "account-bind", "change-phone",
     // Texts the table's passing animations and notices cover.
