@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "sim/scripts/RulesTable.h"
+
 namespace test_support::hundred_rules {
 namespace {
 
@@ -55,10 +57,6 @@ constexpr std::array kRules = {
 
 std::span<const Rule> rules() { return kRules; }
 
-const Rule* broken(Move move, const View& view) {
-    for (const Rule& rule : kRules)
-        if (rule.move == move && rule.breaks(view)) return &rule;
-    return nullptr;
-}
+const Rule* broken(Move move, const View& view) { return firstBroken(rules(), move, view); }
 
 }  // namespace test_support::hundred_rules

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Constants.h"
+#include "sim/scripts/RulesTable.h"
 
 namespace test_support::table_rules {
 
@@ -84,10 +85,6 @@ constexpr std::array kRules = {
 
 std::span<const Rule> rules() { return kRules; }
 
-const Rule* broken(Move move, const View& view) {
-    for (const Rule& rule : kRules)
-        if (rule.move == move && rule.breaks(view)) return &rule;
-    return nullptr;
-}
+const Rule* broken(Move move, const View& view) { return firstBroken(rules(), move, view); }
 
 }  // namespace test_support::table_rules
