@@ -104,7 +104,9 @@ TEST_F(DevServerChatTest, TheLobbysFriendButtonLeadsToChatsThatAreAnswered) {
     EXPECT_FALSE(chat->shown().back().own) << "the bot's answer";
 
     EXPECT_EQ(unanswered(), std::vector<int>{});
-    EXPECT_GE(site->posts().size(), 2u);
+    // The operator records a post on its own thread when it arrives; under load the last one may
+    // still be on its way when the chat shows the answers.
+    EXPECT_TRUE(pumpUntil([&] { return site->posts().size() >= 2; })) << site->posts().size() << " posts";
 }
 
 }  // namespace
