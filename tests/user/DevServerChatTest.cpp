@@ -15,6 +15,7 @@
 #include "support/SceneQuery.h"
 #include "table/TableFixture.h"
 #include "user/FriendChatLayer.h"
+#include "FriendChatWorld.h"
 #include "user/LayerFriend.h"
 
 namespace {
@@ -43,12 +44,7 @@ protected:
         return ids;
     }
     void say(FriendChatLayer& chat, const std::string& text) {
-        testsupport::tap(*chat.box());
-        frame();
-        chat.box()->insertText(text + "\n");
-        frame();
-        testsupport::tap(*testsupport::findByName(chat, "sendBtn"));
-        frame();
+        user_test::sayInChat(chat, text, [this] { frame(); });
     }
     static bool shows(const FriendChatLayer& chat, const std::string& text) {
         for (const auto& item : chat.shown())

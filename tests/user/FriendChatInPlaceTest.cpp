@@ -8,7 +8,7 @@
 
 #include "Constants.h"
 #include "Http_url_config.h"
-#include "UserWorld.h"
+#include "FriendChatWorld.h"
 #include "game.h"
 #include "net/Net.h"
 #include "sim/Ledger.h"
@@ -23,7 +23,6 @@ namespace {
 using json = nlohmann::json;
 namespace op = test_support::operator_http;
 
-constexpr std::int64_t kStart = 1'700'000'000;
 constexpr std::int64_t kPal = 12345678;
 constexpr std::int64_t kStranger = 23456789;
 constexpr std::int64_t kOwn = 10000001;  // the world's own player
@@ -42,41 +41,12 @@ json lines(std::int64_t from, std::int64_t count, std::int64_t sender = kPal) {
     return out;
 }
 
-class ChatInPlace : public UserWorld {
+class ChatInPlace : public FriendChatWorld {
 protected:
-    ChatInPlace()
-        : ledger(std::make_shared<test_support::Ledger>()),
-          site(op::install({pictures, services, content}, ledger)) {
-        HTTP_URL_CONFIG["SEND_KEFU_URL"] = services.url("/index.php?m=Usersperk");
-        HTTP_URL_CONFIG["KEFU_URL"] = services.url("/index.php?m=Usersperk&a=myrecord");
-        HTTP_URL_CONFIG["BROADCAST_LOG"] = services.url("/index.php?m=Sperk");
-        Net.giftHooks.unixNow = [] {
-            return kStart + static_cast<std::int64_t>(std::floor(engine::Director::instance().scheduler().now()));
-        };
-        game.friendList = json::array({utils::keFuRecord(), pal(kPal), pal(kStranger)});
-        game.configBase["cs_default"] = "";
-        // As the lobby does on FRIENDMSGEVENT.
-        Net.addEventListener(NetConnection::FRIENDMSGEVENT, [](const json&) {
-            if (auto chat = std::dynamic_pointer_cast<FriendChatLayer>(game.FriendChatLayer); chat && chat->parent())
-                chat->update();
-        });
-        pumpFor(0.1);
-    }
+    ChatInPlace() : FriendChatWorld(json::array({pal(kPal), pal(kStranger)})) {}
 
     std::shared_ptr<FriendChatLayer> open(std::int64_t uid) {
-        auto chat = FriendChatLayer::create(uid == 1 ? utils::keFuRecord() : pal(uid));
-        game.FriendChatLayer = chat;
-        game.tipLayer->addChild(chat, 1999);
-        pumpFor(0.2);
-        return chat;
-    }
-    void say(FriendChatLayer& chat, const std::string& text) {
-        testsupport::tap(*chat.box());
-        frame();
-        chat.box()->insertText(text + "\n");
-        frame();
-        testsupport::tap(*testsupport::findByName(chat, "sendBtn"));
-        frame();
+        return FriendChatWorld::open(uid == 1 ? utils::keFuRecord() : pal(uid));
     }
     // The rows top to bottom.
     static std::vector<engine::NodePtr> rows(FriendChatLayer& chat) {
@@ -97,10 +67,6 @@ protected:
         return d;
     }
 
-    test_support::TestHttpServer pictures, services, content;
-    std::shared_ptr<test_support::Ledger> ledger;
-    std::shared_ptr<op::State> site;
-    test_support::ScopedWritableFolder folder;
 };
 
 TEST_F(ChatInPlace, EachChangeDrawsWhatTheListMadeAgainDraws) {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "Http_url_config.h"
-#include "UserWorld.h"
+#include "FriendChatWorld.h"
 #include "engine/FileUtils.h"
 #include "framework_extend/native.h"
 #include "game.h"
@@ -24,7 +24,6 @@ using json = nlohmann::json;
 namespace gift = test_support::gift_script;
 namespace op = test_support::operator_http;
 
-constexpr std::int64_t kStart = 1'700'000'000;
 constexpr std::int32_t kPal = 12345678;
 
 json pal(std::int64_t uid, int msgCount = 0) {
@@ -32,50 +31,10 @@ json pal(std::int64_t uid, int msgCount = 0) {
             {"online", 1}, {"msgCount", msgCount}};
 }
 
-class FriendChat : public UserWorld {
+class FriendChat : public FriendChatWorld {
 protected:
-    FriendChat()
-        : ledger(std::make_shared<test_support::Ledger>()),
-          site(op::install({pictures, services, content}, ledger)) {
-        HTTP_URL_CONFIG["SEND_KEFU_URL"] = services.url("/index.php?m=Usersperk");
-        HTTP_URL_CONFIG["KEFU_URL"] = services.url("/index.php?m=Usersperk&a=myrecord");
-        HTTP_URL_CONFIG["BROADCAST_LOG"] = services.url("/index.php?m=Sperk");
-        // Unix time runs with the fake clock from kStart.
-        Net.giftHooks.unixNow = [] {
-            return kStart + static_cast<std::int64_t>(std::floor(engine::Director::instance().scheduler().now()));
-        };
-        game.friendList = json::array({utils::keFuRecord(), pal(kPal)});
-        game.configBase["cs_default"] = "";
-        // As the lobby does on FRIENDMSGEVENT.
-        Net.addEventListener(NetConnection::FRIENDMSGEVENT, [](const json&) {
-            if (auto chat = std::dynamic_pointer_cast<FriendChatLayer>(game.FriendChatLayer); chat && chat->parent())
-                chat->update();
-        });
-        // Off the whole second, so that "the same second" means the same second.
-        pumpFor(0.1);
-    }
+    FriendChat() : FriendChatWorld(json::array({pal(kPal)})) {}
 
-    std::shared_ptr<FriendChatLayer> open(const json& record) {
-        auto chat = FriendChatLayer::create(record);
-        game.FriendChatLayer = chat;
-        game.tipLayer->addChild(chat, 1999);
-        pumpFor(0.2);
-        return chat;
-    }
-    void type(FriendChatLayer& chat, const std::string& text) {
-        testsupport::tap(*chat.box());
-        frame();
-        chat.box()->insertText(text);
-        frame();
-    }
-    void pressSend(FriendChatLayer& chat) {
-        testsupport::tap(*testsupport::findByName(chat, "sendBtn"));
-        frame();
-    }
-    void say(FriendChatLayer& chat, const std::string& text) {
-        type(chat, text + "\n");
-        pressSend(chat);
-    }
     // Posts of one service ("Usersperk" messages, "Sperk" logs) once `count` have arrived.
     std::vector<test_support::RecordedRequest> posts(const std::string& m, std::size_t count = 0) {
         std::vector<test_support::RecordedRequest> found;
@@ -108,10 +67,6 @@ protected:
         if (keFu.first.is_array()) utils::friendMsgList[1] = keFu.first;
     }
 
-    test_support::TestHttpServer pictures, services, content;
-    std::shared_ptr<test_support::Ledger> ledger;
-    std::shared_ptr<op::State> site;
-    test_support::ScopedWritableFolder folder;
 };
 
 TEST_F(FriendChat, ALineToAFriendGoesOutIsStoredLoggedAndEmptiesTheBox) {
