@@ -15,7 +15,7 @@
 #include "engine/FileUtils.h"
 #include "game.h"
 #include "hall/LayerMyBank.h"
-#include "support/ArtSet.h"
+#include "support/ArtStage.h"
 #include "support/EngineTest.h"
 #include "support/NetFixture.h"
 #include "support/OffscreenScreen.h"
@@ -43,11 +43,8 @@ protected:
     // Draws what `build` puts on the overlay over a green lobby and keeps the PNG.
     test_support::PngImage draw(const std::string& file, const std::function<void()>& build) {
         engine::FileUtils::shared().reset();
-        test_support::ScopedArtSet artSet;
-        testsupport::ScopedDirector env(false);
-        test_support::OffscreenScreen screen(env.director, {artSet.folder()});
-        if (!screen.ready()) return {};
-        test_support::ScopedWritableFolder folder;
+        test_support::ArtStage stage;
+        if (!stage.screen.ready()) return {};
         resetGame();
         utils::setAccount(account, "pw1234");
         game.uid = 5001;
@@ -55,17 +52,10 @@ protected:
                        {"bhavedepositpwd", 1}};
         game.vip = json::array({{{"maxsavegold", 1'000'000}}, {{"maxsavegold", 5'000'000}},
                                 {{"maxsavegold", 20'000'000}}, {{"maxsavegold", -1}}});
-        auto scene = engine::Scene::create();
-        scene->addChild(engine::LayerColor::create(kBackdrop));
-        game.tipLayer = engine::Layer::create();
-        scene->addChild(game.tipLayer, 3);
-        env.director.runWithScene(scene);
-        env.director.frame();
+        stage.runBackdrop(kBackdrop);
         build();
-        env.clock.advance(0.5);  // past the pop-in
-        const std::string path = test_support::testOutputDir("bank") + "/" + file;
-        if (!screen.drawAndSave(path)) return {};
-        return test_support::loadPng(path);
+        stage.env.clock.advance(0.5);  // past the pop-in
+        return stage.save("bank", file);
     }
 
     // Drawn, with dark text inside the panel.

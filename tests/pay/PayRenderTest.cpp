@@ -15,7 +15,7 @@
 #include "pay/LayerQuickPay.h"
 #include "pay/LayerThirdDiamond.h"
 #include "pay/PayAlert.h"
-#include "support/ArtSet.h"
+#include "support/ArtStage.h"
 #include "support/EngineTest.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
@@ -45,10 +45,8 @@ protected:
     // Draws what `build` puts on the overlays over a green lobby and keeps the PNG.
     test_support::PngImage draw(const std::string& file, const std::function<void()>& build) {
         engine::FileUtils::shared().reset();
-        test_support::ScopedArtSet artSet;
-        testsupport::ScopedDirector env(false);
-        test_support::OffscreenScreen screen(env.director, {artSet.folder()});
-        if (!screen.ready()) return {};
+        test_support::ArtStage stage;
+        if (!stage.screen.ready()) return {};
         resetGame();
         game.PayThird = payThird;
         game.configBase = {{"diamond_kf_tel", "客服电话：400-800-8000"},
@@ -60,19 +58,10 @@ protected:
         game.tgoodsConfig = json::array({goods("5001", 600, "60钻石"), goods("5002", 3000, "300钻石"),
                                          goods("5003", 10000, "1000钻石")});
         game.firstGoodsConfig = goods("1001", 100, "首充礼包", 1);
-        auto scene = engine::Scene::create();
-        scene->addChild(engine::LayerColor::create(kBackdrop));
-        game.tipLayer = engine::Layer::create();
-        game.alertLayer = engine::Layer::create();
-        scene->addChild(game.tipLayer, 3);
-        scene->addChild(game.alertLayer, 5);
-        env.director.runWithScene(scene);
-        env.director.frame();
+        stage.runBackdrop(kBackdrop);
         build();
-        env.clock.advance(0.5);  // past the pop-in
-        const std::string path = test_support::testOutputDir("pay") + "/" + file;
-        if (!screen.drawAndSave(path)) return {};
-        return test_support::loadPng(path);
+        stage.env.clock.advance(0.5);  // past the pop-in
+        return stage.save("pay", file);
     }
 
     // Drawn, and text drawn inside the panel: dark or light ink that neither the dimmed

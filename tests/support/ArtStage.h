@@ -6,8 +6,10 @@
 
 #include <string>
 
+#include "engine/Node.h"
 #include "support/ArtSet.h"
 #include "support/EngineTest.h"
+#include "support/GameLayers.h"
 #include "support/NetFixture.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
@@ -19,6 +21,15 @@ struct ArtStage {
     testsupport::ScopedDirector env{false};
     ScopedWritableFolder folder;
     OffscreenScreen screen{env.director, {artSetFolder()}};
+
+    // Runs a scene of one plain colour with the game's popup layers on it, its first frame drawn.
+    void runBackdrop(engine::Color4B colour) {
+        auto scene = engine::Scene::create();
+        scene->addChild(engine::LayerColor::create(colour));
+        addGameLayers(*scene);
+        env.director.runWithScene(scene);
+        env.director.frame();
+    }
 
     // Draws a frame, writes it as build/test-output/<area>/<file> and reads it back (not
     // loaded when the frame could not be drawn or written).

@@ -6,7 +6,7 @@
 #include "config_extend.h"
 #include "engine/FileUtils.h"
 #include "game.h"
-#include "support/ArtSet.h"
+#include "support/ArtStage.h"
 #include "support/EngineTest.h"
 #include "support/NetFixture.h"
 #include "support/OffscreenScreen.h"
@@ -35,11 +35,8 @@ protected:
     // Draws what `build` puts on the overlays over a green backdrop and keeps the PNG.
     test_support::PngImage draw(const std::string& file, const std::function<void()>& build) {
         engine::FileUtils::shared().reset();
-        test_support::ScopedArtSet artSet;
-        testsupport::ScopedDirector env(false);
-        test_support::OffscreenScreen screen(env.director, {artSet.folder()});
-        if (!screen.ready()) return {};
-        test_support::ScopedWritableFolder folder;
+        test_support::ArtStage stage;
+        if (!stage.screen.ready()) return {};
         resetGame();
         game.uid = 10000001;
         game.player = {{"uid", 10000001}, {"nickname", "小明"}, {"vipType", 2}, {"vm", 1'234'567}, {"rm", 35},
@@ -50,19 +47,10 @@ protected:
             game.giftConfig.push_back({{"buygold", price}, {"sellgold", price / 2}, {"charm", 1}});
         game.configBase = {{"expressgold", 200}};
         CHANNEL_CONFIGS["TICKET_MARKET"] = true;
-        auto scene = engine::Scene::create();
-        scene->addChild(engine::LayerColor::create(kBackdrop));
-        game.tipLayer = engine::Layer::create();
-        game.alertLayer = engine::Layer::create();
-        scene->addChild(game.tipLayer, 3);
-        scene->addChild(game.alertLayer, 4);
-        env.director.runWithScene(scene);
-        env.director.frame();
+        stage.runBackdrop(kBackdrop);
         build();
-        env.clock.advance(0.5);  // past the pop-in
-        const std::string path = test_support::testOutputDir("user-card") + "/" + file;
-        if (!screen.drawAndSave(path)) return {};
-        return test_support::loadPng(path);
+        stage.env.clock.advance(0.5);  // past the pop-in
+        return stage.save("user-card", file);
     }
 
     // Drawn, with dark text inside the panel.
