@@ -53,6 +53,31 @@ std::string withoutLineFeeds(std::string text) {
     return text;
 }
 
+// A notice read as a list of fields in wire order; a field without a name is read and dropped.
+using FieldReader = Record (*)(QXByteArray&);
+template <std::int64_t (*Read)(QXByteArray&)>
+Record number(QXByteArray& r) {
+    return Read(r);
+}
+constexpr FieldReader U8 = number<u8>, I16 = number<i16>, U32 = number<u32>, I32 = number<i32>, I64 = number<i64>,
+                      ROUND = number<round>, HAND = hand;
+Record text(QXByteArray& r) { return r.readStringUShort(); }
+Record nickname(QXByteArray& r) { return withoutLineFeeds(r.readStringUShort()); }
+
+struct Field {
+    const char* name;
+    FieldReader read;
+};
+
+Record readFields(QXByteArray& r, std::initializer_list<Field> fields) {
+    Record rec = Record::object();
+    for (const Field& f : fields) {
+        Record value = f.read(r);
+        if (f.name) rec[f.name] = std::move(value);
+    }
+    return rec;
+}
+
 // --- the running layer -----------------------------------------------------------------------
 
 MainLayer* runningLayer() { return game.curLayer.get(); }
@@ -172,66 +197,61 @@ NetTable::Record NetTable::readGameEnd(QXByteArray& r) {
 }
 
 NetTable::Record NetTable::readAddScore(QXByteArray& r) {
-    Record rec;
-    rec["actorPos"] = u8(r);
-    rec["pos"] = u8(r);
-    rec["addGold"] = u32(r);
-    rec["totalGold"] = u32(r);
-    rec["curRound"] = round(r);
-    rec["curGold"] = u32(r);
-    rec["isAdd"] = u8(r);
-    rec["vm"] = i64(r);
-    rec["tableAllVm"] = u32(r);
-    rec["tableId"] = i32(r);
-    return rec;
+    return readFields(r, {
+        {"actorPos", U8},
+        {"pos", U8},
+        {"addGold", U32},
+        {"totalGold", U32},
+        {"curRound", ROUND},
+        {"curGold", U32},
+        {"isAdd", U8},
+        {"vm", I64},
+        {"tableAllVm", U32},
+        {"tableId", I32}});
 }
 
 NetTable::Record NetTable::readGiveUp(QXByteArray& r) {
-    Record rec;
-    rec["actorPos"] = u8(r);
-    rec["pos"] = u8(r);
-    rec["curRound"] = round(r);
-    rec["tableId"] = i32(r);
-    return rec;
+    return readFields(r, {
+        {"actorPos", U8},
+        {"pos", U8},
+        {"curRound", ROUND},
+        {"tableId", I32}});
 }
 
 NetTable::Record NetTable::readCompareCard(QXByteArray& r) {
-    Record rec;
-    rec["actorPos"] = u8(r);
-    rec["pos"] = u8(r);
-    rec["targetPos"] = u8(r);
-    rec["losePos"] = u8(r);
-    rec["curRound"] = round(r);
-    rec["compareGold"] = u32(r);
-    rec["curGold"] = u32(r);
-    rec["vm"] = i64(r);
-    rec["totalGold"] = u32(r);
-    rec["tableAllVm"] = u32(r);
-    rec["tableId"] = i32(r);
-    return rec;
+    return readFields(r, {
+        {"actorPos", U8},
+        {"pos", U8},
+        {"targetPos", U8},
+        {"losePos", U8},
+        {"curRound", ROUND},
+        {"compareGold", U32},
+        {"curGold", U32},
+        {"vm", I64},
+        {"totalGold", U32},
+        {"tableAllVm", U32},
+        {"tableId", I32}});
 }
 
 NetTable::Record NetTable::readLookCard(QXByteArray& r) {
-    Record rec;
-    rec["pos"] = u8(r);
-    rec["cards"] = hand(r);
-    rec["tableId"] = i32(r);
-    return rec;
+    return readFields(r, {
+        {"pos", U8},
+        {"cards", HAND},
+        {"tableId", I32}});
 }
 
 NetTable::Record NetTable::readAllIn(QXByteArray& r) {
-    Record rec;
-    rec["actorPos"] = u8(r);
-    rec["pos"] = u8(r);
-    rec["vm"] = u32(r);
-    rec["tableVm"] = u32(r);
-    rec["curRound"] = round(r);
-    rec["curVm"] = u32(r);
-    rec["actorVm"] = i64(r);
-    rec["totalGold"] = u32(r);
-    rec["tableAllVm"] = u32(r);
-    rec["tableId"] = i32(r);
-    return rec;
+    return readFields(r, {
+        {"actorPos", U8},
+        {"pos", U8},
+        {"vm", U32},
+        {"tableVm", U32},
+        {"curRound", ROUND},
+        {"curVm", U32},
+        {"actorVm", I64},
+        {"totalGold", U32},
+        {"tableAllVm", U32},
+        {"tableId", I32}});
 }
 
 NetTable::Record NetTable::readTableChips(QXByteArray& r) {
@@ -245,32 +265,30 @@ NetTable::Record NetTable::readTableChips(QXByteArray& r) {
 }
 
 NetTable::Record NetTable::readSiteDown(QXByteArray& r) {
-    Record rec;
-    rec["uid"] = u32(r);
-    rec["gender"] = u8(r);
-    rec["vipType"] = u8(r);
-    u32(r);  // avatar number: the avatar text below replaces it
-    rec["level"] = i16(r);
-    rec["vm"] = i64(r);
-    rec["pos"] = u8(r);
-    rec["gameState"] = u8(r);
-    rec["gamingVm"] = u32(r);
-    rec["avatar"] = r.readStringUShort();
-    rec["nickname"] = withoutLineFeeds(r.readStringUShort());
-    rec["addr"] = r.readStringUShort();
-    rec["charm"] = i32(r);
-    return rec;
+    return readFields(r, {
+        {"uid", U32},
+        {"gender", U8},
+        {"vipType", U8},
+        {nullptr, U32},  // avatar number: the avatar text below replaces it
+        {"level", I16},
+        {"vm", I64},
+        {"pos", U8},
+        {"gameState", U8},
+        {"gamingVm", U32},
+        {"avatar", text},
+        {"nickname", nickname},
+        {"addr", text},
+        {"charm", I32}});
 }
 
 NetTable::Record NetTable::readUpdateGold(QXByteArray& r) {
-    Record rec;
-    rec["uid"] = i32(r);
-    rec["vm"] = i64(r);
-    rec["vipType"] = u8(r);
-    i32(r);  // VIP expiry: not used
-    rec["rm"] = i32(r);
-    rec["depositGold"] = i64(r);
-    return rec;
+    return readFields(r, {
+        {"uid", I32},
+        {"vm", I64},
+        {"vipType", U8},
+        {nullptr, I32},  // VIP expiry: not used
+        {"rm", I32},
+        {"depositGold", I64}});
 }
 
 std::optional<NetTable::Record> NetTable::readKick(QXByteArray& r) {
@@ -286,13 +304,12 @@ std::optional<NetTable::Record> NetTable::readKick(QXByteArray& r) {
 }
 
 NetTable::Record NetTable::readPayExpression(QXByteArray& r) {
-    Record rec;
-    rec["pos"] = i32(r);
-    rec["targetPos"] = i32(r);
-    rec["index"] = u8(r);
-    rec["count"] = u8(r);
-    i32(r);  // gold after the expression: not used
-    return rec;
+    return readFields(r, {
+        {"pos", I32},
+        {"targetPos", I32},
+        {"index", U8},
+        {"count", U8},
+        {nullptr, I32}});  // gold after the expression: not used
 }
 
 // ---------------------------------------------------------------------------------------------
