@@ -134,7 +134,7 @@ TEST_F(LuckdrawRender, TheWheelTurningAfterADiamondDraw) {
     });
     drawAndCheck(
         "wheel_diamond.png", 0,
-        [this](LayerLuckdraw& layer, test_support::ArtStage& stage) {
+        [](LayerLuckdraw& layer, test_support::ArtStage& stage) {
             testsupport::tap(*layer.diamondButton());
             ASSERT_TRUE(pumpUntil(stage, [&] { return layer.inRolling(); }));
             stage.env.clock.advance(2.5);
@@ -187,7 +187,7 @@ TEST_F(LuckdrawRender, TheRecordsWithRowsAndEmpty) {
         });
         drawAndCheck(
             file, 0,
-            [this, label = std::string(label)](LayerLuckdraw& layer, test_support::ArtStage& stage) {
+            [label = std::string(label)](LayerLuckdraw& layer, test_support::ArtStage& stage) {
                 testsupport::tap(*testsupport::findByName(layer, "records"));
                 ASSERT_TRUE(pumpUntil(stage, [&] { return testsupport::findLabel(layer, label) != nullptr; }));
             },
