@@ -109,6 +109,21 @@ void EditBox::setFontColor(Color3B color) {
 
 void EditBox::setPlaceholderFontColor(Color3B color) { placeholderLabel_->setColor(color); }
 
+void EditBox::setHintBackground(const std::string& image, Rect capInsets) {
+    if (!hintBackground_) {
+        hintBackground_ = std::make_shared<Scale9Sprite>();
+        addChild(hintBackground_, -1);
+    }
+    hintBackground_->setTexture(image, contentSize());
+    hintBackground_->setCapInsets(capInsets);
+    layoutChildren();
+}
+
+void EditBox::setHinting(bool hinting) {
+    hinting_ = hinting;
+    layoutChildren();
+}
+
 void EditBox::setPasswordEnabled(bool enabled) {
     password_ = enabled;
     refreshText();
@@ -129,6 +144,13 @@ void EditBox::layoutChildren() {
     const Size size = contentSize();
     background_->setContentSize(size);
     background_->setPosition(size.width / 2, size.height / 2);
+    if (hintBackground_) {
+        const bool hint = hinting_ || text_.empty();
+        hintBackground_->setContentSize(size);
+        hintBackground_->setPosition(size.width / 2, size.height / 2);
+        hintBackground_->setVisible(hint);
+        background_->setVisible(!hint);
+    }
     const float inner = std::max(0.0f, size.width - 2 * kPadding);
     clip_->setContentSize({inner, size.height});
     clip_->setPosition(kPadding, 0);
