@@ -104,10 +104,13 @@ void EditBox::setFontSize(float size) {
 
 void EditBox::setFontColor(Color3B color) {
     label_->setColor(color);
-    caret_->setColor(color);
+    layoutChildren();
 }
 
-void EditBox::setPlaceholderFontColor(Color3B color) { placeholderLabel_->setColor(color); }
+void EditBox::setPlaceholderFontColor(Color3B color) {
+    placeholderLabel_->setColor(color);
+    layoutChildren();
+}
 
 void EditBox::setHintBackground(const std::string& image, Rect capInsets) {
     if (!hintBackground_) {
@@ -123,6 +126,8 @@ void EditBox::setHinting(bool hinting) {
     hinting_ = hinting;
     layoutChildren();
 }
+
+Color3B EditBox::caretColor() const { return caret_->color(); }
 
 void EditBox::setPasswordEnabled(bool enabled) {
     password_ = enabled;
@@ -163,6 +168,8 @@ void EditBox::layoutChildren() {
     label_->setVisible(!empty);
     placeholderLabel_->setVisible(empty);
     caret_->setPosition(empty ? 0 : x + width, (size.height - caret_->contentSize().height) / 2);
+    // In the colour of the text it stands at, which reads on the face shown under it.
+    caret_->setColor(empty ? placeholderLabel_->color() : label_->color());
 }
 
 bool EditBox::allows(const std::string& ch) const {

@@ -257,9 +257,14 @@ TEST_F(EditBoxTest, TheHintBackgroundShowsWithThePlaceholderOrWhileTheTextIsMark
     box->setContentSize({300, 50});
     EXPECT_EQ(box->hintBackground()->contentSize().width, 300);
     shows(false);
-    // Emptied, the box shows its placeholder again, and with it the hint background.
+    // Emptied, the box shows its placeholder again, and with it the hint background; the
+    // caret takes the placeholder's colour, which reads on that face.
+    box->setFontColor({0, 0, 0});
+    box->setPlaceholderFontColor({150, 150, 150});
+    EXPECT_EQ(box->caretColor(), (Color3B{0, 0, 0}));
     for (int i = 0; i < 7; ++i) keyboard().deleteBackward();
     shows(true);
+    EXPECT_EQ(box->caretColor(), (Color3B{150, 150, 150}));
     keyboard().insertText("y");
     shows(false);
 }

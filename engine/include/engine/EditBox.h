@@ -84,6 +84,7 @@ public:
     std::shared_ptr<Label> textLabel() const { return label_; }
     std::shared_ptr<Label> placeholderLabel() const { return placeholderLabel_; }
     std::shared_ptr<Sprite> background() const { return background_; }
+    Color3B caretColor() const;
     // Null until setHintBackground.
     std::shared_ptr<Sprite> hintBackground() const { return hintBackground_; }
 
