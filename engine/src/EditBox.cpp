@@ -104,10 +104,30 @@ void EditBox::setFontSize(float size) {
 
 void EditBox::setFontColor(Color3B color) {
     label_->setColor(color);
-    caret_->setColor(color);
+    layoutChildren();
 }
 
-void EditBox::setPlaceholderFontColor(Color3B color) { placeholderLabel_->setColor(color); }
+void EditBox::setPlaceholderFontColor(Color3B color) {
+    placeholderLabel_->setColor(color);
+    layoutChildren();
+}
+
+void EditBox::setHintBackground(const std::string& image, Rect capInsets) {
+    if (!hintBackground_) {
+        hintBackground_ = std::make_shared<Scale9Sprite>();
+        addChild(hintBackground_, -1);
+    }
+    hintBackground_->setTexture(image, contentSize());
+    hintBackground_->setCapInsets(capInsets);
+    layoutChildren();
+}
+
+void EditBox::setHinting(bool hinting) {
+    hinting_ = hinting;
+    layoutChildren();
+}
+
+Color3B EditBox::caretColor() const { return caret_->color(); }
 
 void EditBox::setPasswordEnabled(bool enabled) {
     password_ = enabled;
@@ -129,6 +149,13 @@ void EditBox::layoutChildren() {
     const Size size = contentSize();
     background_->setContentSize(size);
     background_->setPosition(size.width / 2, size.height / 2);
+    if (hintBackground_) {
+        const bool hint = hinting_ || text_.empty();
+        hintBackground_->setContentSize(size);
+        hintBackground_->setPosition(size.width / 2, size.height / 2);
+        hintBackground_->setVisible(hint);
+        background_->setVisible(!hint);
+    }
     const float inner = std::max(0.0f, size.width - 2 * kPadding);
     clip_->setContentSize({inner, size.height});
     clip_->setPosition(kPadding, 0);
@@ -141,6 +168,8 @@ void EditBox::layoutChildren() {
     label_->setVisible(!empty);
     placeholderLabel_->setVisible(empty);
     caret_->setPosition(empty ? 0 : x + width, (size.height - caret_->contentSize().height) / 2);
+    // In the colour of the text it stands at, which reads on the face shown under it.
+    caret_->setColor(empty ? placeholderLabel_->color() : label_->color());
 }
 
 bool EditBox::allows(const std::string& ch) const {

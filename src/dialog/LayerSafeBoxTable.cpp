@@ -8,6 +8,7 @@
 #include "game.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
+#include "utils/InputCheck.h"
 #include "utils/PaidRequest.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
@@ -44,9 +45,11 @@ LayerSafeBoxTable::LayerSafeBoxTable(std::function<void()> callback)
 }
 
 void LayerSafeBoxTable::blackOnFirstChange(const std::shared_ptr<engine::EditBox>& box) {
-    box->setFontColor(kGrey);
+    // Black reads on the white face only, grey on the dark one.
+    box->background()->setTexture("texture/common/input_white_bg.png", box->contentSize());
+    utils::greyUntilChanged(*box);
     box->setEventCallback([](engine::EditBox& b, engine::EditBox::EventType event) {
-        if (event == engine::EditBox::EventType::Changed) b.setFontColor({0, 0, 0});
+        if (event == engine::EditBox::EventType::Changed) utils::showAsTyped(b);
     });
 }
 

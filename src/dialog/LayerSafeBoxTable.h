@@ -12,7 +12,6 @@
 class LayerSafeBoxTable : public dialog::PanelPopup {
 public:
     static constexpr int kDepth = 2999;
-    static constexpr engine::Color3B kGrey{150, 150, 150};
 
     static std::shared_ptr<LayerSafeBoxTable> create(std::function<void()> callback = nullptr);
     explicit LayerSafeBoxTable(std::function<void()> callback);

@@ -11,6 +11,7 @@
 #include "dialog/DialogFrame.h"
 #include "game.h"
 #include "net/Net.h"
+#include "utils/InputCheck.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
 
@@ -22,7 +23,6 @@ namespace {
 
 constexpr engine::Size kPanel{380, 320};
 constexpr std::uint8_t kShade = 120;
-constexpr engine::Color3B kHintGrey{150, 150, 150}, kTypedBlack{0, 0, 0};
 
 bool isCode(const std::string& text) {
     return text.size() == LayerShareDialog::kCodeLength &&
@@ -67,19 +67,18 @@ void LayerShareDialog::build() {
 
     field_ = engine::EditBox::create({240, 40}, "texture/common/input_white_bg.png", {10, 10, 10, 10});
     field_->setPlaceholder("请输入邀请码");
-    field_->setPlaceholderFontColor({110, 110, 110});  // grey that reads on the white box
     field_->setMaxLength(kCodeLength);
     field_->setInputMode(engine::EditBox::InputMode::EmailAddress);
     field_->setInputFlag(engine::EditBox::InputFlag::InitialCapsAllCharacters);
     field_->setFontName(std::string(INPUT_FONT));
     field_->setFontSize(INPUT_FONTSIZE);
-    field_->setFontColor(kHintGrey);
+    utils::greyUntilChanged(*field_);
     field_->setPosition({kPanel.width / 2, kPanel.height / 2 + 10});
     field_->setName("code");
     field_->setEventCallback([this](engine::EditBox& box, engine::EditBox::EventType event) {
         if (event != engine::EditBox::EventType::Changed) return;
         typed_ = box.text();
-        box.setFontColor(kTypedBlack);
+        utils::showAsTyped(box);
     });
     panel()->addChild(field_, 3);
 

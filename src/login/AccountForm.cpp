@@ -16,8 +16,7 @@ std::shared_ptr<engine::EditBox> addRow(engine::Node& parent, const Row& row, en
     auto box = utils::newEditBox({row.width, kBoxHeight}, "texture/common/input_white_bg.png");
     box->setFontName(std::string(INPUT_FONT));
     box->setFontSize(INPUT_FONTSIZE);
-    box->setFontColor(kGrey);
-    box->setPlaceholderFontColor(kGrey);
+    utils::greyUntilChanged(*box);
     box->setPlaceholder(row.placeholder);
     box->setMaxLength(static_cast<std::size_t>(row.maxLength));
     box->setInputMode(row.mode);
@@ -27,7 +26,7 @@ std::shared_ptr<engine::EditBox> addRow(engine::Node& parent, const Row& row, en
     box->setEventCallback([onChange = std::move(onChange), follows](engine::EditBox& edited,
                                                                     engine::EditBox::EventType event) {
         if (event != engine::EditBox::EventType::Changed) return;
-        edited.setFontColor(kBlack);
+        utils::showAsTyped(edited);
         if (follows) edited.setPlaceholder(edited.text());
         if (onChange) onChange(edited.text());
     });

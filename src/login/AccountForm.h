@@ -16,10 +16,8 @@ inline constexpr float kBoxHeight = 34;
 inline constexpr float kLabelSize = 20;
 inline constexpr float kTitleSize = 26;
 inline constexpr engine::Color3B kTitleColor{255, 254, 218};
-inline constexpr engine::Color3B kGrey{150, 150, 150};
 inline constexpr engine::Color3B kLabelColor{90, 50, 25};  // row labels, dark on the light panel
 inline constexpr engine::Color4B kTitleStrip{130, 75, 35, 255};
-inline constexpr engine::Color3B kBlack{0, 0, 0};
 
 struct Row {
     std::string label;

@@ -18,6 +18,7 @@
 #include "framework_extend/NodeEx.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "utils/InputCheck.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
 
@@ -26,8 +27,6 @@ namespace {
 using json = nlohmann::json;
 
 constexpr std::uint8_t kPressedOpacity = 180;
-constexpr engine::Color3B kGreyText{150, 150, 150};
-constexpr engine::Color3B kBlackText{0, 0, 0};
 // Record lines: the own lines green, the others orange-red.
 constexpr engine::Color3B kRecordColour{225, 70, 0};
 constexpr engine::Color3B kOwnRecordColour{120, 225, 0};
@@ -136,7 +135,7 @@ void LayerChat::build() {
     box_->setPosition(15, 20);
     box_->setFontName(std::string(INPUT_FONT));
     box_->setFontSize(INPUT_FONTSIZE);
-    box_->setFontColor(kGreyText);
+    utils::greyUntilChanged(*box_);
     box_->setMaxLength(static_cast<std::size_t>(Constants::INPUT_LEN::BROADCAST));
     if (!game.lastInputChatText.empty()) box_->setText(game.lastInputChatText);
     box_->setEventCallback([self](engine::EditBox& box, engine::EditBox::EventType event) {
@@ -301,7 +300,7 @@ void LayerChat::onEdit(engine::EditBox& box, engine::EditBox::EventType event) {
         const std::string text = trimmed(box.text());
         if (text != box.text()) box.setText(text);
     } else if (event == E::Ended) {
-        box.setFontColor(kBlackText);
+        utils::showAsTyped(box);
         std::weak_ptr<engine::Node> weak = weak_from_this();
         NodeEx::setTimeout(
             *this,

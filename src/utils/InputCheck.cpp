@@ -47,4 +47,16 @@ std::shared_ptr<engine::EditBox> newEditBox(engine::Size size, const std::string
     return engine::EditBox::create(size, image);
 }
 
+void greyUntilChanged(engine::EditBox& box) {
+    box.setFontColor(kInputHintGrey);
+    box.setPlaceholderFontColor(kInputHintGrey);
+    box.setHintBackground(kInputHintBackground, {10, 10, 10, 10});
+    box.setHinting(true);
+}
+
+void showAsTyped(engine::EditBox& box) {
+    box.setFontColor(kInputTypedBlack);
+    box.setHinting(false);
+}
+
 }  // namespace utils

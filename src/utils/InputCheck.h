@@ -27,4 +27,15 @@ bool checkAccountInputFormat(const std::vector<std::optional<std::string>>& text
 // A single-line edit box of that size on that background image.
 std::shared_ptr<engine::EditBox> newEditBox(engine::Size size, const std::string& image);
 
+// The face a white input box shows while its text is grey: grey reads on a dark face only.
+inline constexpr const char* kInputHintBackground = "texture/common/input_hint_bg.png";
+inline constexpr engine::Color3B kInputHintGrey{150, 150, 150};
+
+inline constexpr engine::Color3B kInputTypedBlack{0, 0, 0};
+
+// Grey text and placeholder on the dark hint face, until showAsTyped: the box's text in black
+// on its own face (the placeholder of an emptied box stays grey, on the hint face).
+void greyUntilChanged(engine::EditBox& box);
+void showAsTyped(engine::EditBox& box);
+
 }  // namespace utils

@@ -234,6 +234,51 @@ TEST_F(EditBoxTest, ThePlaceholderShowsOnlyWhileTheTextIsEmpty) {
     EXPECT_TRUE(box->placeholderLabel()->isVisible());
 }
 
+TEST_F(EditBoxTest, TheHintBackgroundShowsWithThePlaceholderOrWhileTheTextIsMarkedAsAHint) {
+    auto shows = [&](bool hint) {
+        EXPECT_EQ(box->hintBackground()->isVisible(), hint);
+        EXPECT_EQ(box->background()->isVisible(), !hint);
+    };
+    box->setPlaceholder("请输入");
+    box->setHintBackground("input_dark_bg.png", {10, 10, 10, 10});
+    // Added after the box was made, the second background still covers the whole box.
+    EXPECT_EQ(box->hintBackground()->contentSize().width, 250);
+    EXPECT_EQ(box->hintBackground()->contentSize().height, 40);
+    shows(true);
+    box->setText("preset");
+    shows(false);
+    box->setHinting(true);
+    shows(true);
+    tap(*box);
+    keyboard().insertText("x");  // the caller decides when a typed text stops being a hint
+    shows(true);
+    box->setHinting(false);
+    shows(false);
+    box->setContentSize({300, 50});
+    EXPECT_EQ(box->hintBackground()->contentSize().width, 300);
+    shows(false);
+    // Emptied, the box shows its placeholder again, and with it the hint background; the
+    // caret takes the placeholder's colour, which reads on that face.
+    box->setFontColor({0, 0, 0});
+    box->setPlaceholderFontColor({150, 150, 150});
+    EXPECT_EQ(box->caretColor(), (Color3B{0, 0, 0}));
+    for (int i = 0; i < 7; ++i) keyboard().deleteBackward();
+    shows(true);
+    EXPECT_EQ(box->caretColor(), (Color3B{150, 150, 150}));
+    keyboard().insertText("y");
+    shows(false);
+}
+
+TEST_F(EditBoxTest, WithoutAHintBackgroundTheBoxKeepsItsOneBackground) {
+    box->setPlaceholder("请输入");
+    box->setHinting(true);
+    EXPECT_EQ(box->hintBackground(), nullptr);
+    EXPECT_TRUE(box->background()->isVisible());
+    box->insertText("x");
+    box->deleteBackward();
+    EXPECT_TRUE(box->background()->isVisible());
+}
+
 TEST_F(EditBoxTest, OnTheDesktopTheSdlKeyboardTypesIntoTheFocusedBox) {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -1,17 +1,24 @@
-// The account bind, account manage and change-phone popups: what each button checks, sends
-// and changes.
+// The account popups: what each button checks, sends and changes, and how their boxes look
+// before and after typing.
 
 #include <gtest/gtest.h>
 
 #include <engine/Button.h>
+#include <engine/Node.h>
+
+#include <functional>
+#include <vector>
 
 #include "AccountFixture.h"
 #include "framework_extend/display.h"
 #include "game.h"
 #include "login/LayerAccountBind.h"
 #include "login/LayerAccountManage.h"
+#include "login/LayerAccountUpdate.h"
+#include "login/LayerBingPhone.h"
 #include "login/LayerChangePhone.h"
 #include "login/LayerLogin.h"
+#include "login/LayerPwdForgot.h"
 #include "login/LayerPwdUpdate.h"
 #include "login/SceneLogin.h"
 #include "net/NET_CONFIG.h"
@@ -146,3 +153,60 @@ TEST_F(AccountPopupsTest, ChangePasswordOpensThePasswordPopupInItsPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<engine::EditBox*> boxesIn(engine::Node& node) {
+    std::vector<engine::EditBox*> out;
+    if (auto* box = dynamic_cast<engine::EditBox*>(&node)) out.push_back(box);
+    for (const auto& child : node.children())
+        for (engine::EditBox* box : boxesIn(*child)) out.push_back(box);
+    return out;
+}
+
+bool sameColour(engine::Color3B a, engine::Color3B b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+}  // namespace
+
+// Grey reads on a dark face only and black on a light one: each box changes its face with its
+// text's colour.
+TEST_F(AccountPopupsTest, EveryBoxShowsGreyOnTheDarkFaceUntilTypedThenBlackOnTheWhiteFace) {
+    constexpr engine::Color3B kGrey{150, 150, 150}, kBlack{0, 0, 0};
+    const std::vector<std::pair<const char*, std::function<engine::NodePtr()>>> popups = {
+        {"bind phone", [&] { return show(LayerBingPhone::create(info)); }},
+        {"forgotten password",
+         [&] { return show(LayerPwdForgot::create(engine::LayerColor::create({0, 0, 0, 150}), engine::Layer::create())); }},
+        {"change password", [&] { return show(LayerPwdUpdate::create()); }},
+        {"profile", [&] { return show(LayerAccountUpdate::create(info)); }},
+        {"account bind", [&] { return show(LayerAccountBind::create(0, [] {}, info)); }},
+        {"change phone", [&] { return show(LayerChangePhone::create()); }},
+    };
+    for (const auto& [name, open] : popups) {
+        SCOPED_TRACE(name);
+        const engine::NodePtr popup = open();
+        const auto boxes = boxesIn(*popup);
+        ASSERT_FALSE(boxes.empty());
+        for (engine::EditBox* box : boxes) {
+            SCOPED_TRACE(box->placeholder());
+            ASSERT_TRUE(box->hintBackground());
+            EXPECT_EQ(box->hintBackground()->source(), "texture/common/input_hint_bg.png");
+            EXPECT_EQ(box->background()->source(), "texture/common/input_white_bg.png");
+            EXPECT_TRUE(box->hintBackground()->isVisible());
+            EXPECT_FALSE(box->background()->isVisible());
+            EXPECT_TRUE(sameColour(box->textLabel()->color(), kGrey));
+            EXPECT_TRUE(sameColour(box->placeholderLabel()->color(), kGrey));
+
+            box->insertText("1");
+            EXPECT_FALSE(box->hintBackground()->isVisible());
+            EXPECT_TRUE(box->background()->isVisible());
+            EXPECT_TRUE(sameColour(box->textLabel()->color(), kBlack));
+
+            // Emptied again, the grey placeholder is back on the dark face.
+            while (!box->text().empty()) box->deleteBackward();
+            EXPECT_TRUE(box->hintBackground()->isVisible());
+            EXPECT_TRUE(sameColour(box->placeholderLabel()->color(), kGrey));
+        }
+        popup->removeFromParent();
+        frame();
+    }
+}

@@ -60,6 +60,7 @@
 #include "dialog/SafeBoxPwdForgot.h"
 #include "dialog/SafeBoxPwdUpdate.h"
 #include "dialog/SafeBoxWithdrawPwd.h"
+#include "engine/EditBox.h"
 #include "engine/FileUtils.h"
 #include "game.h"
 #include "hall/HallFixture.h"
@@ -158,13 +159,11 @@ using engine::NodePtr;
 // pass until the art set has them.
 const std::set<std::string> picturesAwaitingArt = {};
 
-// Screens whose texts still stand out too little from the art behind them. The account forms
-// write grey (150, 150, 150) in their white boxes until the player types and black after, and no
-// one box colour serves both at 4.5:1; on three table screens a notice or an animation in flight
-// lies over the table's texts when the frame is taken. Their contrast reports are printed, not
+// Screens whose texts still stand out too little from the art behind them: on three table
+// screens a notice or an animation in flight lies over the table's texts when the frame is
+// taken. Their contrast reports are printed, not
 // failed; every other report fails on them as anywhere.
 const std::set<std::string> contrastStillOpen = {
-    "bind-phone", "password-forgot", "password-update", "profile", "account-bind", "change-phone",
     // Texts the table's passing animations and notices cover.
     "table-kick-notice", "table-compare", "table-lottery-win",
 };
@@ -319,6 +318,22 @@ const NodePtr& newestPopup() {
 void collectNodes(engine::Node& node, std::set<const engine::Node*>& out) {
     out.insert(&node);
     for (const auto& child : node.children()) collectNodes(*child, out);
+}
+
+// The popup after the player has typed into each of its boxes, whose text then turns black.
+NodePtr typedIntoEveryBox(NodePtr popup) {
+    std::vector<engine::EditBox*> boxes;
+    std::function<void(engine::Node&)> find = [&](engine::Node& node) {
+        if (auto* box = dynamic_cast<engine::EditBox*>(&node)) boxes.push_back(box);
+        for (const auto& child : node.children()) find(*child);
+    };
+    find(*popup);
+    for (engine::EditBox* box : boxes) {
+        box->attachWithIME();
+        box->insertText("13800138000");
+        box->detachWithIME();
+    }
+    return popup;
 }
 
 // The last-drawn node of the scene that was not there before, whose parent was.
@@ -691,6 +706,23 @@ const std::vector<ScreenCase>& screens() {
         {"account-bind", Base::Plain, [] { return onTip(LayerAccountBind::create(0, [] {}, std::make_shared<LayerMyInfo>())); }},
         {"account-manage", Base::Plain, [] { return onTip(LayerAccountManage::create()); }},
         {"change-phone", Base::Plain, [] { return onTip(LayerChangePhone::create()); }},
+        // The same forms once the player has typed into every box.
+        {"bind-phone-typed", Base::Plain,
+         [] { return typedIntoEveryBox(onTip(LayerBingPhone::create(std::make_shared<LayerMyInfo>()))); }},
+        {"password-forgot-typed", Base::Plain,
+         [] {
+             return typedIntoEveryBox(
+                 onTip(LayerPwdForgot::create(engine::LayerColor::create({0, 0, 0, 150}), engine::Layer::create())));
+         }},
+        {"password-update-typed", Base::Plain, [] { return typedIntoEveryBox(onTip(LayerPwdUpdate::create())); }},
+        {"profile-typed", Base::Plain,
+         [] { return typedIntoEveryBox(onTip(LayerAccountUpdate::create(std::make_shared<LayerMyInfo>()))); }},
+        {"account-bind-typed", Base::Plain,
+         [] { return typedIntoEveryBox(onTip(LayerAccountBind::create(0, [] {}, std::make_shared<LayerMyInfo>()))); }},
+        {"change-phone-typed", Base::Plain, [] { return typedIntoEveryBox(onTip(LayerChangePhone::create())); }},
+        {"table-withdraw-typed", Base::Plain, [] { return typedIntoEveryBox(onTip(LayerSafeBoxTable::create())); }},
+        {"invite-code-typed", Base::Hall,
+         [] { return typedIntoEveryBox(onTip(dialog::LayerShareDialog::create(nullptr))); }},
         // --- private tables ---
         {"private-list", Base::Plain,
          [] {

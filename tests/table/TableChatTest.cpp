@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <engine/EditBox.h>
+#include <engine/TextInput.h>
 
 #include "Http_url_config.h"
 #include "LanguageConfig.h"
@@ -182,6 +183,29 @@ TEST_F(TableChatTest, ABlankBoxKeepsThePickerAndABannedWordIsMaskedAndRemembered
     EXPECT_EQ(game.lastInputChatText, "你**");
     picker = open();
     EXPECT_EQ(picker->box()->text(), "你**");
+}
+
+// The remembered text stands in grey, which reads on the box's dark face only, until the first
+// edit ends; then it is black on the white face.
+TEST_F(TableChatTest, TheRememberedTextIsGreyOnTheDarkFaceUntilTheFirstEditEnds) {
+    constexpr engine::Color3B kGrey{150, 150, 150}, kBlack{0, 0, 0};
+    game.lastInputChatText = "你好";
+    sitAndRecord();
+    auto picker = open();
+    ASSERT_TRUE(picker);
+    auto box = picker->box();
+    ASSERT_TRUE(box->hintBackground());
+    auto look = [&](engine::Color3B text, bool darkFace) {
+        EXPECT_EQ(box->textLabel()->color(), text);
+        EXPECT_EQ(box->hintBackground()->isVisible(), darkFace);
+        EXPECT_EQ(box->background()->isVisible(), !darkFace);
+    };
+    look(kGrey, true);
+    type(*picker, "啊");
+    look(kGrey, true);
+    engine::TextInput::instance().blur();
+    frame();
+    look(kBlack, false);
 }
 
 TEST_F(TableChatTest, TapsWhileTheKeyboardIsUpPickNothing) {

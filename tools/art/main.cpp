@@ -779,6 +779,11 @@ void lobbyPictures() {
             box.roundRect(0, 0, 30, 30, 6, Rgba{150, 150, 150});
             box.roundRect(1.5f, 1.5f, 27, 27, 5, kWhite);
         });
+        // The same box while it shows grey hint text, which reads on a dark face only.
+        add("texture/common/input_hint_bg.png", 30, 30, [=](Canvas& box) {
+            box.roundRect(0, 0, 30, 30, 6, Rgba{150, 150, 150});
+            box.roundRect(1.5f, 1.5f, 27, 27, 5, kPlate);
+        });
     }
 
     std::vector<Frame> hall;

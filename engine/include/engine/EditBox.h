@@ -10,6 +10,10 @@
 // each change made by typing, Ended when editing ends (return key, a touch outside, the
 // box leaving the screen or being disabled), then Return with the confirmed text.
 // setText changes the text without events and without the length limit.
+//
+// A box can have a second background, its hint background, drawn instead of the first while
+// the box shows its placeholder or while the caller marks its text as a hint (setHinting),
+// so hint text can be drawn in a colour that reads on that face only.
 
 #include <functional>
 #include <string>
@@ -50,6 +54,9 @@ public:
     void setFontSize(float size);
     void setFontColor(Color3B color);
     void setPlaceholderFontColor(Color3B color);
+    void setHintBackground(const std::string& image, Rect capInsets = {});
+    bool isHinting() const { return hinting_; }
+    void setHinting(bool hinting);
 
     std::size_t maxLength() const { return maxLength_; }
     void setMaxLength(std::size_t characters) { maxLength_ = characters; }
@@ -77,6 +84,9 @@ public:
     std::shared_ptr<Label> textLabel() const { return label_; }
     std::shared_ptr<Label> placeholderLabel() const { return placeholderLabel_; }
     std::shared_ptr<Sprite> background() const { return background_; }
+    Color3B caretColor() const;
+    // Null until setHintBackground.
+    std::shared_ptr<Sprite> hintBackground() const { return hintBackground_; }
 
     void setEnabled(bool enabled) override;
     void onExit() override;
@@ -100,9 +110,11 @@ private:
     InputMode mode_ = InputMode::Any;
     InputFlag flag_ = InputFlag::Default;
     bool password_ = false;
+    bool hinting_ = false;
     EventCallback callback_;
 
     std::shared_ptr<Scale9Sprite> background_;
+    std::shared_ptr<Scale9Sprite> hintBackground_;
     std::shared_ptr<ClippingNode> clip_;
     std::shared_ptr<Label> label_;
     std::shared_ptr<Label> placeholderLabel_;
