@@ -16,6 +16,7 @@
 #include "framework_extend/StringHelpers.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hall/ListScreenFrame.h"
 #include "login/LayerAccountUpdate.h"
 #include "login/LayerBingPhone.h"
 #include "login/LayerPwdUpdate.h"
@@ -109,9 +110,7 @@ void LayerMyInfo::build() {
     swallow->swallow = true;
     addTouchListener(swallow);
     addChild(engine::LayerColor::create(kShade));
-    auto frame = engine::Scale9Sprite::create("texture/common/list_bg.png", {kTabColumn, kTitleBar, 0, 0}, screen);
-    frame->setPosition({screen.width / 2, screen.height / 2});
-    addChild(frame, 2);
+    addChild(hall::makeListFrame(screen, kTabColumn, kTitleBar), 2);
 
     std::weak_ptr<engine::Node> weak = weak_from_this();
     auto self = [weak] { return std::dynamic_pointer_cast<LayerMyInfo>(weak.lock()); };

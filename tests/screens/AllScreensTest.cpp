@@ -61,6 +61,7 @@
 #include "dialog/SafeBoxPwdUpdate.h"
 #include "dialog/SafeBoxWithdrawPwd.h"
 #include "engine/FileUtils.h"
+#include "engine/Sprite.h"
 #include "game.h"
 #include "hall/HallFixture.h"
 #include "hall/LayerActivity.h"
@@ -118,6 +119,7 @@
 #include "user/LayerGift.h"
 #include "user/LayerSalesGift.h"
 #include "user/LayerUserInfo.h"
+#include "utils/Avatar.h"
 #include "utils/PlayRecord.h"
 #include "utils/TableFunctions.h"
 #include "user/LayerFriend.h"
@@ -1028,7 +1030,33 @@ const std::vector<ScreenCase>& screens() {
              pass(2.5);
              return NodePtr(machine);
          }},
-        {"shop-item-mall", Base::Hall, [] { return onTip(LayerShop::create(5)); }},
+        // The two VIP cards with their pictures from the picture server, as the development
+        // server publishes them.
+        {"shop-item-mall", Base::Hall,
+         [] {
+             contentServer = std::make_unique<test_support::TestHttpServer>();
+             game.svip = json::array();
+             int id = 1;
+             for (const char* card : {"svip_week", "svip_month"}) {
+                 std::ifstream in(test_support::artSetFolder() + "texture/shop/" + card + ".png", std::ios::binary);
+                 const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                 const std::string path = std::string("/mall/") + card + ".png";
+                 contentServer->route("GET", path, test_support::TestHttpReply{200, {}, "image/png", bytes});
+                 game.svip.push_back({{"id", id}, {"names", id == 1 ? "周卡" : "月卡"}, {"gold", 20000 * id},
+                                      {"pic", contentServer->url(path)}, {"meno", "每天领取2万金币"}, {"nums", 7 * id},
+                                      {"pay", 1200 * id}});
+                 ++id;
+             }
+             auto shop = LayerShop::create(5);
+             onTip(shop);
+             pumpUntil([&] {
+                 for (const auto& picture : testsupport::findAllByName(*shop, "picture"))
+                     if (auto* s = dynamic_cast<engine::Sprite*>(picture.get()); !s || s->source() == utils::MALL_PLACEHOLDER)
+                         return false;
+                 return true;
+             });
+             return NodePtr(shop);
+         }},
         {"table-lottery-entry", Base::Table,
          [] {
              TableLottery::initLotteryBtn(*table_test::runningTable());

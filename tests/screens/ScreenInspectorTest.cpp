@@ -7,7 +7,9 @@
 #include <string>
 
 #include "engine/Button.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/TouchDispatcher.h"
 #include "support/EngineTest.h"
@@ -138,6 +140,49 @@ const Case kCases[] = {
          scene.addChild(box);
          return NodePtr();
      }},
+    // A hint bubble hung under the player bar reaches down over the left end of the news bar
+    // below it: the bar's horn button and its text are half hidden.
+    {"a hint bubble over the end of a bar", Kind::TouchCovered,
+     [](engine::Node& scene, bool faulty) {
+         auto lobby = engine::Layer::create();
+         scene.addChild(lobby);
+         auto bar = engine::Scale9Sprite::create("btn.png", {}, {600, 36});
+         bar->setPosition({400, 410});
+         lobby->addChild(bar, 2);
+         auto horn = button({150, 410});
+         horn->setScale(0.5f);
+         lobby->addChild(horn, 2);
+         lobby->addChild(text("恭喜玩家赢得大奖", 18, {400, 410}, {255, 255, 255}), 2);
+         auto bubble = engine::Scale9Sprite::create("btn.png", {}, {250, 52});
+         bubble->setAnchorPoint({0, 1});
+         bubble->setPosition({0, faulty ? 430.0f : 390.0f});
+         bubble->addChild(text("绑定账号送金币", 15, {125, 26}, {255, 255, 255}));
+         lobby->addChild(bubble, 12);
+         return NodePtr();
+     }},
+    // The goods picture of a list row is taller than the row's frame.
+    {"a picture standing out of its row", Kind::TextOutside,
+     [](engine::Node& scene, bool faulty) {
+         auto list = engine::ScrollView::create({600, 300});
+         list->setPosition({100, 90});
+         scene.addChild(list);
+         auto frame = engine::Scale9Sprite::create("btn.png", {}, {580, 82});
+         frame->setPosition({300, 200});
+         list->innerContainer().addChild(frame);
+         auto goods = picture("btn.png", {140, 200});
+         goods->setScale(faulty ? 2.4f : 1.8f);
+         list->innerContainer().addChild(goods, 1);
+         return NodePtr();
+     }},
+    // A frame picture with its title rule 40 pixels down: a 9-slice whose top cap ends above the
+    // rule stretches the rule down into the page under the title bar.
+    {"a frame's rule in the stretched middle of its 9-slice", Kind::UnevenScale,
+     [](engine::Node& scene, bool faulty) {
+         auto frame = engine::Scale9Sprite::create("titled.png", {60, faulty ? 28.0f : 40.0f, 0, 0}, {800, 480});
+         frame->setPosition({400, 240});
+         scene.addChild(frame);
+         return NodePtr();
+     }},
     {"pale yellow on cream", Kind::LowContrast,
      [](engine::Node& scene, bool faulty) {
          scene.addChild(picture("panel.png", {400, 240}));
@@ -167,6 +212,11 @@ protected:
         art = test_support::testOutputDir("inspector-art");
         ASSERT_TRUE(test_support::writeFramedPng(art + "/panel.png", 300, 200, {250, 236, 205, 255}, {150, 95, 40, 255}, 6));
         ASSERT_TRUE(test_support::writeFramedPng(art + "/btn.png", 100, 40, {40, 110, 180, 255}, {20, 60, 120, 255}, 3));
+        ASSERT_TRUE(test_support::writePng(art + "/titled.png", 200, 150, [](int x, int y) {
+            if (y >= 38 && y < 40 && x >= 60) return Color4B{200, 150, 60, 255};
+            if (y >= 40 && x >= 60) return Color4B{84, 44, 28, 255};
+            return Color4B{40, 20, 10, 255};
+        }));
         ASSERT_TRUE(test_support::writePng(art + "/felt.png", 200, 100, [](int x, int y) {
             const Color4B shades[] = {{15, 47, 31, 255}, {16, 48, 32, 255}, {15, 48, 32, 255}, {16, 47, 31, 255}};
             return shades[(x + 2 * y) % 4];
@@ -176,6 +226,8 @@ protected:
     std::vector<test_support::InspectorReport> inspect(const Case& c, bool faulty) {
         testsupport::ScopedDirector env(false);
         test_support::OffscreenScreen screen(env.director, {art + "/"});
+        // The inspector reads the pictures of 9-slices through the file search path.
+        engine::FileUtils::shared().addSearchPath(art + "/");
         EXPECT_TRUE(screen.ready());
         auto scene = engine::Scene::create();
         scene->addChild(engine::LayerColor::create({30, 30, 30, 255}), -10);

@@ -16,6 +16,7 @@
 #include "engine/Button.h"
 #include "engine/CheckBox.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
@@ -345,8 +346,10 @@ public:
         textsOutside();
         textsOverlapping();
         touchablesCovered();
+        coveredByPanels();
         if (options_.modal) tapsThroughModal();
         pictures();
+        picturesOutOfRows();
         if (frame_.loaded()) contrast();
         return std::move(reports_);
     }
@@ -523,6 +526,80 @@ private:
         }
     }
 
+    // A panel that carries text of its own (a hint bubble, a bar): drawn over part of a text or a
+    // control of something else, it hides what lies under it.
+    static bool carriesText(const Node& node) {
+        for (const auto& child : node.children()) {
+            if (!child->isVisible()) continue;
+            if (auto* label = dynamic_cast<const engine::Label*>(child.get()); label && !label->string().empty())
+                return true;
+            if (carriesText(*child)) return true;
+        }
+        return false;
+    }
+
+    static Rect shownBox(const Drawn& d) {
+        if (d.clip)
+            if (auto r = intersection(*d.clip, d.box)) return *r;
+        return d.box;
+    }
+
+    void coveredByPanels() {
+        std::vector<const Drawn*> panels;
+        for (const Drawn& d : walk_.nodes) {
+            if (d.underModal || d.hidden || faint(*d.node) || !isPicture(*d.node)) continue;
+            if (d.box.size.width >= 790 && d.box.size.height >= 470) continue;  // a backdrop or a dimmer
+            if (carriesText(*d.node)) panels.push_back(&d);
+        }
+        // Notices and toasts pass over a screen from the overlays on purpose: only a panel of the
+        // screen's own layer counts.
+        auto layerOf = [](const Node& n) {
+            const Node* at = &n;
+            while (at->parent() && at->parent()->parent()) at = at->parent();
+            return at;
+        };
+        auto coverOf = [&panels, &layerOf](const Drawn& under, const Rect& box) -> const Drawn* {
+            for (const Drawn* p : panels) {
+                if (p->order <= under.order || related(*p->node, *under.node)) continue;
+                if (layerOf(*p->node) != layerOf(*under.node)) continue;
+                auto r = intersection(box, shownBox(*p));
+                if (!r || r->size.width <= 2 || r->size.height <= 2) continue;
+                if (area(*r) >= 0.15f * area(box)) return p;
+            }
+            return nullptr;
+        };
+        for (const Text& t : texts_)
+            if (const Drawn* p = coverOf(*t.drawn, t.box))
+                report(Kind::TextOverlap, *t.drawn->node, t.box, pathOf(*p->node), p->box, "a panel is drawn over the text");
+        for (const Drawn& d : walk_.nodes) {
+            if (d.underModal || d.hidden || faint(*d.node) || !isControl(*d.node)) continue;
+            if (const Drawn* p = coverOf(d, shownBox(d)))
+                report(Kind::TouchCovered, *d.node, d.box, pathOf(*p->node), p->box, "a panel is drawn over it");
+        }
+    }
+
+    static bool sameClip(const std::optional<Rect>& a, const std::optional<Rect>& b) {
+        if (!a || !b) return !a && !b;
+        return a->origin.x == b->origin.x && a->origin.y == b->origin.y && a->size == b->size;
+    }
+
+    // A picture on a row of a list stands inside the row's frame.
+    void picturesOutOfRows() {
+        for (const Drawn& d : walk_.nodes) {
+            if (d.underModal || d.hidden || !d.clip || faint(*d.node) || isControl(*d.node)) continue;
+            auto* sprite = dynamic_cast<engine::Sprite*>(d.node);
+            if (!sprite || dynamic_cast<engine::Scale9Sprite*>(sprite)) continue;
+            bool onControl = false;
+            for (const Node* up = d.node->parent(); up && !onControl; up = up->parent()) onControl = isControl(*up);
+            if (onControl) continue;  // a button's own picture goes where the button goes
+            const Drawn* row = backingOf(d, d.box);
+            if (!row || !dynamic_cast<engine::Scale9Sprite*>(row->node) || !sameClip(row->clip, d.clip)) continue;
+            if (row->node->parent() && isControl(*row->node->parent())) continue;  // a button, not a row
+            if (!inside(d.box, row->box, 2, 2))
+                report(Kind::TextOutside, *d.node, d.box, pathOf(*row->node), row->box, "picture runs past its row");
+        }
+    }
+
     void tapsThroughModal() {
         if (walk_.modalFirst < 0) {
             reports_.push_back({Kind::TouchThrough, "modal", {}, "", {}, "the modal layer is not on screen"});
@@ -584,6 +661,8 @@ private:
                     s << "9-slice middle " << boxText(caps) << " outside its " << image.width << "x" << image.height
                       << " picture";
                     report(Kind::UnevenScale, *d.node, d.box, "", {}, s.str());
+                } else if (auto moved = movedEdge(*nine, image)) {
+                    report(Kind::UnevenScale, *d.node, d.box, "", {}, *moved);
                 }
                 continue;
             }
@@ -600,6 +679,73 @@ private:
                 report(Kind::UnevenScale, *d.node, d.box, "", {}, s.str());
             }
         }
+    }
+
+    // The pixels of a picture file of the art (nothing for one that is not a PNG of the search path).
+    const PngImage& pictureFile(const std::string& name) {
+        auto it = pictureFiles_.find(name);
+        if (it == pictureFiles_.end()) {
+            const std::string full = engine::FileUtils::shared().fullPathForFilename(name);
+            it = pictureFiles_.emplace(name, full.empty() ? PngImage{} : loadPng(full)).first;
+        }
+        return it->second;
+    }
+
+    // A 9-slice stretches its middle: a line or an edge inside the middle (a frame's rule cut into
+    // the stretched part) is drawn away from where the picture puts it. Reports the edge that moves
+    // more than 3 points, if any.
+    std::optional<std::string> movedEdge(engine::Scale9Sprite& nine, engine::Size image) {
+        const auto texture = nine.texture();
+        if (!texture || texture->isPlaceholder() || nine.source().empty() || nine.source()[0] == '#') return std::nullopt;
+        const PngImage& png = pictureFile(texture->path());
+        if (!png.loaded() || png.width != static_cast<int>(image.width) || png.height != static_cast<int>(image.height))
+            return std::nullopt;
+        Rect caps = nine.capInsets();
+        const float sw = image.width, sh = image.height;
+        if (caps.size.width <= 0 || caps.size.height <= 0) {
+            if (caps.origin.x > 0 || caps.origin.y > 0)
+                caps = {caps.origin.x, caps.origin.y, sw - caps.origin.x, sh - caps.origin.y};
+            else
+                caps = {sw / 3, sh / 3, sw / 3, sh / 3};
+        }
+        const engine::Size drawn = nine.contentSize();
+        // The middle's length in the picture and as drawn along one axis.
+        auto stretch = [](float total, float first, float middle, float last) {
+            const float out = std::max(0.0f, total - first - last);
+            return middle > 0 ? out / middle : 1.0f;
+        };
+        const float ky = stretch(drawn.height * worldScaleY(nine), caps.minY(), caps.size.height, sh - caps.maxY());
+        const float kx = stretch(drawn.width * worldScaleX(nine), caps.minX(), caps.size.width, sw - caps.maxX());
+        auto step = [&png](int x0, int y0, int x1, int y1) {
+            const auto a = png.at(x0, y0), b = png.at(x1, y1);
+            if (a.a < 128 && b.a < 128) return 0;
+            return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
+        };
+        // Along the rows (vertical stretch): an edge runs across most of the middle's columns.
+        auto scan = [&](bool rows) -> std::optional<std::string> {
+            const float k = rows ? ky : kx;
+            const int from = static_cast<int>(std::lround(rows ? caps.minY() : caps.minX()));
+            const int to = static_cast<int>(std::lround(rows ? caps.maxY() : caps.maxX()));
+            const int across0 = static_cast<int>(std::lround(rows ? caps.minX() : caps.minY()));
+            const int across1 = static_cast<int>(std::lround(rows ? caps.maxX() : caps.maxY()));
+            if (std::abs(k - 1) < 0.02f || across1 - across0 < 4) return std::nullopt;
+            for (int at = from; at + 1 < to; ++at) {
+                int sharp = 0;
+                for (int c = across0; c < across1; ++c)
+                    if ((rows ? step(c, at, c, at + 1) : step(at, c, at + 1, c)) > 90) ++sharp;
+                if (sharp * 2 < across1 - across0) continue;
+                const float fromStart = static_cast<float>(at + 1 - from), fromEnd = static_cast<float>(to - at - 1);
+                const float moved = std::min(fromStart, fromEnd) * std::abs(k - 1);
+                if (moved <= 3) continue;
+                std::ostringstream s;
+                s << "an edge at " << (rows ? "row " : "column ") << at + 1 << " of its picture lies in the stretched "
+                  << "middle " << boxText(caps) << " and is drawn " << std::lround(moved) << " points away";
+                return s.str();
+            }
+            return std::nullopt;
+        };
+        if (auto r = scan(true)) return r;
+        return scan(false);
     }
 
     void contrast() {
@@ -624,6 +770,7 @@ private:
     Walk walk_;
     std::vector<Text> texts_;
     std::vector<InspectorReport> reports_;
+    std::map<std::string, PngImage> pictureFiles_;
 };
 
 }  // namespace
