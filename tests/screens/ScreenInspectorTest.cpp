@@ -141,17 +141,17 @@ const Case kCases[] = {
          return NodePtr();
      }},
     // A hint bubble hung under the player bar reaches down over the left end of the news bar
-    // below it: the bar's horn button and its text are half hidden.
+    // below it, a bar that takes taps itself: its horn end is half hidden.
     {"a hint bubble over the end of a bar", Kind::TouchCovered,
      [](engine::Node& scene, bool faulty) {
          auto lobby = engine::Layer::create();
          scene.addChild(lobby);
          auto bar = engine::Scale9Sprite::create("btn.png", {}, {600, 36});
          bar->setPosition({400, 410});
+         auto tapped = engine::TouchListener::create();
+         tapped->onBegan = [](const engine::Touch&) { return true; };
+         bar->addTouchListener(tapped);
          lobby->addChild(bar, 2);
-         auto horn = button({150, 410});
-         horn->setScale(0.5f);
-         lobby->addChild(horn, 2);
          lobby->addChild(text("恭喜玩家赢得大奖", 18, {400, 410}, {255, 255, 255}), 2);
          auto bubble = engine::Scale9Sprite::create("btn.png", {}, {250, 52});
          bubble->setAnchorPoint({0, 1});

@@ -564,15 +564,23 @@ private:
                 if (layerOf(*p->node) != layerOf(*under.node)) continue;
                 auto r = intersection(box, shownBox(*p));
                 if (!r || r->size.width <= 2 || r->size.height <= 2) continue;
-                if (area(*r) >= 0.15f * area(box)) return p;
+                if (area(*r) >= 0.1f * area(box)) return p;
             }
             return nullptr;
         };
         for (const Text& t : texts_)
             if (const Drawn* p = coverOf(*t.drawn, t.box))
                 report(Kind::TextOverlap, *t.drawn->node, t.box, pathOf(*p->node), p->box, "a panel is drawn over the text");
+        // What takes taps: controls, and nodes that hit-test their own touches (a news bar).
+        auto tappable = [](const Drawn& d) {
+            if (isControl(*d.node)) return true;
+            if (!d.node->isTouchEnabled() || fullScreenCatcher(d)) return false;
+            for (const auto& l : d.node->touchListeners())
+                if (l->enabled && l->hitTest) return true;
+            return false;
+        };
         for (const Drawn& d : walk_.nodes) {
-            if (d.underModal || d.hidden || faint(*d.node) || !isControl(*d.node)) continue;
+            if (d.underModal || d.hidden || faint(*d.node) || !tappable(d)) continue;
             if (const Drawn* p = coverOf(d, shownBox(d)))
                 report(Kind::TouchCovered, *d.node, d.box, pathOf(*p->node), p->box, "a panel is drawn over it");
         }

@@ -767,7 +767,7 @@ void lobbyPictures() {
     add("texture/common/pay.png", 24, 24, disc(kGreen, "+", kWhite));
     for (int level = 0; level <= 11; ++level)
         add("texture/vip/VIP" + std::to_string(level) + ".png", 46, 22, badge(level ? Rgba{200, 150, 30} : Rgba{110, 110, 115}, "VIP" + std::to_string(level)));
-    add("texture/profile/tips_2.png", 250, 52, panel(Rgba{0, 0, 0, 150}, 10));
+    add("texture/profile/tips_2.png", 250, 42, panel(Rgba{0, 0, 0, 150}, 10));
     {
         add("texture/common/player_tip.png", 60, 40, [](Canvas& c) {  // the toasts' strip
             panel(kPlateRim, 12)(c);
