@@ -589,6 +589,17 @@ const std::vector<ScreenCase>& screens() {
         {"vip-notice", Base::Plain, [] { return onTip(LayerVipDialog::create("您的VIP等级不足，充值后即可升级为VIP5")); }},
         // --- bank ---
         {"bank-access", Base::Plain, [] { return onTip(LayerMyBank::create()); }},
+        // The fee of every level, as the development server's VIP table has them: the longest
+        // rules text the transfer page shows.
+        {"bank-transfer", Base::Plain,
+         [] {
+             for (std::size_t level = 0; level < game.vip.size(); ++level)
+                 game.vip[level]["transfergoldrate"] = std::max(1, 5 - static_cast<int>(level) / 2);
+             auto bank = LayerMyBank::create();
+             onTip(bank);
+             bank->selectTab(2);
+             return NodePtr(bank);
+         }},
         {"bank-notice", Base::Plain, [] { return onTip(LayerSafeBoxDialog::create(nullptr, "成功存入金币8,888,888,888")); }},
         {"bank-set-password", Base::Plain, [] { return onTip(SafeBoxPwdBing::create(nullptr)); }},
         {"bank-change-password", Base::Plain, [] { return onTip(SafeBoxPwdUpdate::create(nullptr)); }},
