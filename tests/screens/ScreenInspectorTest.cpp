@@ -183,6 +183,17 @@ const Case kCases[] = {
          scene.addChild(frame);
          return NodePtr();
      }},
+    // The page list of a framed screen reaching up past the rule under the title bar.
+    {"a list across its frame's rule", Kind::TextOutside,
+     [](engine::Node& scene, bool faulty) {
+         auto frame = engine::Scale9Sprite::create("titled.png", {60, 40, 0, 0}, {800, 480});
+         frame->setPosition({400, 240});
+         scene.addChild(frame);
+         auto list = engine::ScrollView::create({740, faulty ? 455.0f : 438.0f});
+         list->setPosition({60, 0});
+         scene.addChild(list, 1);
+         return NodePtr();
+     }},
     {"pale yellow on cream", Kind::LowContrast,
      [](engine::Node& scene, bool faulty) {
          scene.addChild(picture("panel.png", {400, 240}));

@@ -350,6 +350,7 @@ public:
         if (options_.modal) tapsThroughModal();
         pictures();
         picturesOutOfRows();
+        listsAcrossRules();
         if (frame_.loaded()) contrast();
         return std::move(reports_);
     }
@@ -689,6 +690,80 @@ private:
         }
     }
 
+    // The caps of a 9-slice as it draws them (zero-sized insets as the engine reads them).
+    static Rect drawnCaps(const engine::Scale9Sprite& nine, engine::Size image) {
+        Rect caps = nine.capInsets();
+        const float sw = image.width, sh = image.height;
+        if (caps.size.width <= 0 || caps.size.height <= 0) {
+            if (caps.origin.x > 0 || caps.origin.y > 0)
+                caps = {caps.origin.x, caps.origin.y, sw - caps.origin.x, sh - caps.origin.y};
+            else
+                caps = {sw / 3, sh / 3, sw / 3, sh / 3};
+        }
+        return caps;
+    }
+
+    // A scrolled list laid on a framed panel stays on one side of the panel's rules: one that
+    // reaches across the rule under a title bar scrolls its rows over the rule and into the bar.
+    void listsAcrossRules() {
+        for (const Drawn& list : walk_.nodes) {
+            if (list.underModal || list.hidden || faint(*list.node)) continue;
+            const auto clip = list.node->touchClipRect();
+            if (!clip || clip->size.height < 20) continue;
+            const Vec2 c{clip->minX() + clip->size.width / 2, clip->minY() + clip->size.height / 2};
+            for (int i = list.order - 1; i >= 0; --i) {
+                const Drawn& d = walk_.nodes[static_cast<std::size_t>(i)];
+                auto* nine = dynamic_cast<engine::Scale9Sprite*>(d.node);
+                if (!nine || d.underModal || d.hidden || faint(*d.node) || !d.box.contains(c)) continue;
+                if (auto rule = ruleAcross(*nine, d.box, *clip)) {
+                    std::ostringstream s;
+                    s << "the list runs across its frame's rule at y " << std::lround(*rule);
+                    report(Kind::TextOutside, *list.node, *clip, pathOf(*d.node), d.box, s.str());
+                }
+                break;
+            }
+        }
+    }
+
+    // The height on screen of a rule of the 9-slice's picture (a row where the picture changes
+    // sharply across its middle columns) that lies inside `clip`, if any.
+    std::optional<float> ruleAcross(engine::Scale9Sprite& nine, const Rect& box, const Rect& clip) {
+        const auto texture = nine.texture();
+        if (!texture || texture->isPlaceholder() || nine.source().empty() || nine.source()[0] == '#') return std::nullopt;
+        const PngImage& png = pictureFile(texture->path());
+        const engine::Size image = texture->pixelSize();
+        if (!png.loaded() || png.width != static_cast<int>(image.width) || png.height != static_cast<int>(image.height))
+            return std::nullopt;
+        const Rect caps = drawnCaps(nine, image);
+        const float sh = image.height, scale = worldScaleY(nine);
+        const float total = nine.contentSize().height;
+        const float top = caps.minY(), bottom = sh - caps.maxY();
+        const float middle = std::max(0.0f, total - top - bottom);
+        // Drawn distance from the top of the panel of picture row `row`.
+        auto drawnAt = [&](float row) {
+            if (row <= top) return row;
+            if (row <= caps.maxY()) return top + (row - top) * (caps.size.height > 0 ? middle / caps.size.height : 0);
+            return top + middle + (row - caps.maxY());
+        };
+        const int across0 = static_cast<int>(std::lround(caps.minX())), across1 = static_cast<int>(std::lround(caps.maxX()));
+        if (across1 - across0 < 4) return std::nullopt;
+        // The middle columns as drawn: the rule must span most of the list's width.
+        const float x0 = box.minX() + caps.minX() * worldScaleX(nine);
+        const float x1 = box.maxX() - (image.width - caps.maxX()) * worldScaleX(nine);
+        if (std::min(x1, clip.maxX()) - std::max(x0, clip.minX()) < 0.5f * clip.size.width) return std::nullopt;
+        for (int row = 1; row < png.height; ++row) {
+            int sharp = 0;
+            for (int col = across0; col < across1; ++col) {
+                const auto a = png.at(col, row - 1), b = png.at(col, row);
+                if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a) > 90) ++sharp;
+            }
+            if (sharp * 2 < across1 - across0) continue;
+            const float y = box.maxY() - drawnAt(static_cast<float>(row)) * scale;
+            if (y > clip.minY() + 2 && y < clip.maxY() - 2) return y;
+        }
+        return std::nullopt;
+    }
+
     // The pixels of a picture file of the art (nothing for one that is not a PNG of the search path).
     const PngImage& pictureFile(const std::string& name) {
         auto it = pictureFiles_.find(name);
@@ -708,14 +783,8 @@ private:
         const PngImage& png = pictureFile(texture->path());
         if (!png.loaded() || png.width != static_cast<int>(image.width) || png.height != static_cast<int>(image.height))
             return std::nullopt;
-        Rect caps = nine.capInsets();
+        const Rect caps = drawnCaps(nine, image);
         const float sw = image.width, sh = image.height;
-        if (caps.size.width <= 0 || caps.size.height <= 0) {
-            if (caps.origin.x > 0 || caps.origin.y > 0)
-                caps = {caps.origin.x, caps.origin.y, sw - caps.origin.x, sh - caps.origin.y};
-            else
-                caps = {sw / 3, sh / 3, sw / 3, sh / 3};
-        }
         const engine::Size drawn = nine.contentSize();
         // The middle's length in the picture and as drawn along one axis.
         auto stretch = [](float total, float first, float middle, float last) {
