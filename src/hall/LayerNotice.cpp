@@ -272,7 +272,9 @@ void LayerNotice::fill() {
     auto shared = std::make_shared<std::vector<engine::NodePtr>>(std::move(items));
     engine::ListViewDelegate delegate;
     delegate.count = [shared] { return shared->size(); };
-    delegate.itemSize = [shared](std::size_t i) { return (*shared)[i]->contentSize(); };
+    // Rows as wide as the list: the item sits in the middle of its box, which fills the width
+    // (a row of the item's own width would leave the box cut at the list's left edge).
+    delegate.itemSize = [shared](std::size_t i) { return engine::Size{kList.width, (*shared)[i]->contentSize().height}; };
     delegate.fillItem = [shared](engine::ListItem& item, std::size_t i) {
         if ((*shared)[i]->parent()) (*shared)[i]->removeFromParent();
         item.setContent((*shared)[i]);

@@ -174,6 +174,17 @@ const Case kCases[] = {
          list->innerContainer().addChild(goods, 1);
          return NodePtr();
      }},
+    // A notice's box is wider than its item, and the item stands at the list's left edge.
+    {"a row's box cut by the side of its list", Kind::TextOutside,
+     [](engine::Node& scene, bool faulty) {
+         auto list = engine::ScrollView::create({470, 280});
+         list->setPosition({165, 100});
+         scene.addChild(list);
+         auto box = engine::Scale9Sprite::create("btn.png", {}, {470, 120});
+         box->setPosition({faulty ? 202.5f : 235.0f, 200});
+         list->innerContainer().addChild(box);
+         return NodePtr();
+     }},
     // A frame picture with its title rule 40 pixels down: a 9-slice whose top cap ends above the
     // rule stretches the rule down into the page under the title bar.
     {"a frame's rule in the stretched middle of its 9-slice", Kind::UnevenScale,

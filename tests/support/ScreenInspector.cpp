@@ -19,6 +19,7 @@
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Renderer.h"
+#include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/TouchDispatcher.h"
 #include "engine/Widget.h"
@@ -351,6 +352,7 @@ public:
         pictures();
         picturesOutOfRows();
         listsAcrossRules();
+        rowsPastTheirList();
         if (frame_.loaded()) contrast();
         return std::move(reports_);
     }
@@ -687,6 +689,27 @@ private:
                 s << "drawn at " << sx << " x " << sy << " of its " << image.width << "x" << image.height << " picture";
                 report(Kind::UnevenScale, *d.node, d.box, "", {}, s.str());
             }
+        }
+    }
+
+    // The frame of a list's row is cut only along the way the list scrolls: one that runs past a
+    // side of a list that does not scroll that way is drawn cut off there.
+    void rowsPastTheirList() {
+        for (const Drawn& d : walk_.nodes) {
+            if (d.underModal || d.hidden || !d.clip || faint(*d.node)) continue;
+            if (!dynamic_cast<engine::Scale9Sprite*>(d.node)) continue;
+            const engine::ScrollView* list = nullptr;
+            for (const Node* up = d.node->parent(); up && !list; up = up->parent())
+                list = dynamic_cast<const engine::ScrollView*>(up);
+            if (!list) continue;
+            const auto way = list->direction();
+            const bool acrossX = way == engine::ScrollView::Direction::Vertical || way == engine::ScrollView::Direction::None;
+            const bool acrossY = way == engine::ScrollView::Direction::Horizontal || way == engine::ScrollView::Direction::None;
+            const Rect& c = *d.clip;
+            const bool pastX = acrossX && (d.box.minX() < c.minX() - 2 || d.box.maxX() > c.maxX() + 2);
+            const bool pastY = acrossY && (d.box.minY() < c.minY() - 2 || d.box.maxY() > c.maxY() + 2);
+            if (pastX || pastY)
+                report(Kind::TextOutside, *d.node, d.box, pathOf(*list), c, "row frame cut by its list's side");
         }
     }
 
