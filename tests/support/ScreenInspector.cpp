@@ -396,8 +396,17 @@ private:
                     continue;
                 }
             }
-            if (t.drawn->clip) continue;  // cut by its scroll area, as meant
             const Drawn* back = backingOf(*t.drawn, t.box);
+            if (t.drawn->clip) {
+                // Cut by its scroll area, as meant; but within its row's frame.
+                auto* label = dynamic_cast<engine::Label*>(t.drawn->node);
+                const Rect full = label ? textBox(*label) : t.drawn->box;
+                if (back && dynamic_cast<engine::Scale9Sprite*>(back->node) && sameClip(back->clip, t.drawn->clip) &&
+                    !inside(full, back->box, 2, slackY))
+                    report(Kind::TextOutside, *t.drawn->node, full, pathOf(*back->node), back->box,
+                           "text runs past its row");
+                continue;
+            }
             if (back && !inside(t.box, back->box, 2, slackY))
                 report(Kind::TextOutside, *t.drawn->node, t.box, pathOf(*back->node), back->box,
                        "text runs past its background");
