@@ -25,6 +25,7 @@
 #include "pay/LayerPay.h"
 #include "pay/LayerThirdDiamond.h"
 #include "user/AvatarChange.h"
+#include "user/GenderMark.h"
 #include "user/LayerChooseItem.h"
 #include "user/LayerSalesGift.h"
 #include "user/MyInfoPages.h"
@@ -416,7 +417,7 @@ void LayerMyInfo::addProfileRows(const engine::NodePtr& page, float x, float top
         addLabel(page, row[1], engine::textField(me, row[2]), 18, {x + 90, y});
         y -= kRow + 4;
     }
-    gender_ = engine::Sprite::create(utils::ICON_FEMALE, {24, 24});
+    gender_ = engine::Sprite::create(user::genderMark(0), {24, 24});
     gender_->setName("gender");
     page->addChild(gender_, 3);
     setGender();
@@ -441,7 +442,7 @@ void LayerMyInfo::addProfileRows(const engine::NodePtr& page, float x, float top
 
 void LayerMyInfo::setGender() {
     if (!gender_) return;
-    gender_->setTexture(whole(game.player, "gender") == 0 ? utils::ICON_FEMALE : utils::ICON_MALE, {24, 24});
+    gender_->setTexture(user::genderMark(whole(game.player, "gender")), {24, 24});
     if (gender_->contentSize().width > 0) gender_->setScale(24 / gender_->contentSize().width);
     auto name = labels_.find("nickname");
     if (name == labels_.end()) return;

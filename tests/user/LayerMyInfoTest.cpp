@@ -39,6 +39,7 @@
 #include "sim/scripts/UserDetailScript.h"
 #include "user/AvatarChange.h"
 #include "user/LayerChooseItem.h"
+#include "user/LayerFriend.h"
 #include "user/LayerMyInfo.h"
 #include "user/LayerSalesGift.h"
 #include "user/MyInfoPages.h"
@@ -402,11 +403,17 @@ TEST_F(MyInfoTest, UpdateInfoRebuildsAndUpdateMyInfoRewritesTheLabels) {
     EXPECT_EQ(info->pages()->currentPageIndex(), 2u);
     EXPECT_EQ(info->labelText("gold"), utils::transNumber(1'234'567, 2));
     EXPECT_EQ(info->labelText("diamond"), "12,345");
+    // The gender sign is the friends list's mark, not the default avatar of that gender.
+    auto sign = [&] { return std::dynamic_pointer_cast<engine::Sprite>(find(info, "gender")); };
+    ASSERT_TRUE(sign());
+    EXPECT_EQ(sign()->source(), LayerFriend::kBoyMark);
 
     game.player["vm"] = 5'000;
     game.player["nickname"] = "新名字";
     game.player["descr"] = "0";
+    game.player["gender"] = 0;
     info->updateMyInfo();
+    EXPECT_EQ(sign()->source(), LayerFriend::kGirlMark);
     EXPECT_EQ(info->labelText("gold"), utils::transNumber(5'000, 2));
     EXPECT_EQ(info->labelText("nickname"), "新名字");
     EXPECT_EQ(info->labelText("signature"), "");
