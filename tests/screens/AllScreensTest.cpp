@@ -476,6 +476,11 @@ const std::vector<ScreenCase>& screens() {
     static const std::vector<ScreenCase> all = {
         // --- the lobby and its screens ---
         {"lobby", Base::Hall, [] { return NodePtr(); }},
+        {"lobby-entertainment", Base::Hall,
+         [] {
+             if (auto hall = std::dynamic_pointer_cast<LayerHall>(game.curLayer)) hall->showEntertainmentView();
+             return NodePtr();
+         }},
         {"help-rules", Base::Hall, [] { return onTip(LayerHelp::create()); }},
         {"help-questions", Base::Hall,
          [] {

@@ -113,6 +113,13 @@ const Case kCases[] = {
          scene.addChild(button({faulty ? 230.0f : 330.0f, 100}));
          return NodePtr();
      }},
+    // Only their edges meet: each still takes its own centre.
+    {"a button's edge over its neighbour", Kind::TouchCovered,
+     [](engine::Node& scene, bool faulty) {
+         scene.addChild(button({200, 100}));
+         scene.addChild(button({faulty ? 290.0f : 310.0f, 100}));
+         return NodePtr();
+     }},
     {"a chat layer that lets taps through", Kind::TouchThrough,
      [](engine::Node& scene, bool faulty) {
          scene.addChild(button({400, 60}));

@@ -347,6 +347,7 @@ public:
         textsOutside();
         textsOverlapping();
         touchablesCovered();
+        controlsOverlapping();
         coveredByPanels();
         if (options_.modal) tapsThroughModal();
         pictures();
@@ -618,6 +619,28 @@ private:
             if (!inside(d.box, row->box, 2, 2))
                 report(Kind::TextOutside, *d.node, d.box, pathOf(*row->node), row->box, "picture runs past its row");
         }
+    }
+
+    // Two controls side by side whose boxes run into each other by more than 4 points: the edge
+    // of one is drawn over the other. One laid inside another (a button on a row that is a
+    // button) is not reported.
+    void controlsOverlapping() {
+        std::vector<std::pair<const Drawn*, Rect>> controls;
+        for (const Drawn& d : walk_.nodes)
+            if (!d.underModal && !d.hidden && isButton(*d.node)) controls.push_back({&d, shownBox(d)});
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                const auto& [a, boxA] = controls[i];
+                const auto& [b, boxB] = controls[j];
+                if (related(*a->node, *b->node)) continue;
+                auto r = intersection(boxA, boxB);
+                if (!r || r->size.width <= 4 || r->size.height <= 4) continue;
+                if (inside(boxA, boxB, 0, 0) || inside(boxB, boxA, 0, 0)) continue;
+                // A small badge button (a settings mark) sits on a larger one's corner on purpose.
+                auto badge = [](const Rect& x) { return x.size.width <= 32 && x.size.height <= 32; };
+                if (badge(boxA) != badge(boxB)) continue;
+                report(Kind::TouchCovered, *a->node, boxA, pathOf(*b->node), boxB, "controls overlap");
+            }
     }
 
     void tapsThroughModal() {

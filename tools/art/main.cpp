@@ -742,7 +742,8 @@ void lobbyPictures() {
         {"texture/hall/moreBtn.png", "更多"},
     };
     for (const auto& [file, label] : topRow) add(file, 56, 56, disc(kCrimson, label, kWhite));
-    add("texture/hall/backhall.png", 150, 60, button(kBlue, "返回大厅"));
+    // At the left edge, beside the lucky wheel 150 left of the centre: narrow enough to leave it clear.
+    add("texture/hall/backhall.png", 132, 56, button(kBlue, "返回大厅"));
     add("texture/hall/pullba.png", kRoomW, kRoomH, roomCard(Rgba{200, 60, 90}, "摇摇乐", entertainmentRoomBand));
     add("texture/hall/luckdraw.png", kRoomW, kRoomH, roomCard(Rgba{40, 140, 150}, "幸运转盘", wheelBand));
     {
