@@ -39,7 +39,6 @@
 #include "sim/scripts/UserDetailScript.h"
 #include "user/AvatarChange.h"
 #include "user/LayerChooseItem.h"
-#include "user/LayerFriend.h"
 #include "user/LayerMyInfo.h"
 #include "user/LayerSalesGift.h"
 #include "user/MyInfoPages.h"
@@ -406,14 +405,14 @@ TEST_F(MyInfoTest, UpdateInfoRebuildsAndUpdateMyInfoRewritesTheLabels) {
     // The gender sign is the friends list's mark, not the default avatar of that gender.
     auto sign = [&] { return std::dynamic_pointer_cast<engine::Sprite>(find(info, "gender")); };
     ASSERT_TRUE(sign());
-    EXPECT_EQ(sign()->source(), LayerFriend::kBoyMark);
+    EXPECT_EQ(sign()->source(), "texture/friend/sex_boy.png");
 
     game.player["vm"] = 5'000;
     game.player["nickname"] = "新名字";
     game.player["descr"] = "0";
     game.player["gender"] = 0;
     info->updateMyInfo();
-    EXPECT_EQ(sign()->source(), LayerFriend::kGirlMark);
+    EXPECT_EQ(sign()->source(), "texture/friend/sex_girl.png");
     EXPECT_EQ(info->labelText("gold"), utils::transNumber(5'000, 2));
     EXPECT_EQ(info->labelText("nickname"), "新名字");
     EXPECT_EQ(info->labelText("signature"), "");
