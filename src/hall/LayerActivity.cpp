@@ -43,6 +43,7 @@ engine::NodePtr page(const char* dates, const char* image) {
     p->addChild(line);
     p->addChild(label(kLine, 18, {240, y - 60}, {440, 0}));
     auto take = engine::Button::create(dialog::kBlueButton);
+    take->setScale9Enabled(true);
     take->setContentSize({140, 50});
     take->setTitleText("领 取");
     take->setTitleFontSize(22);
@@ -96,7 +97,8 @@ void LayerActivity::build() {
     pages_ = engine::PageView::create(kPage);
     pages_->setSwipeEnabled(false);
     pages_->setScale(330.0f / kPage.height);
-    pages_->setPosition({kPanel.width - 255 - 240 * pages_->scale(), 5});
+    // Over the content box, scaled to its height.
+    pages_->setPosition({kPanel.width - 255 - 240 * pages_->scale(), kPanel.height / 2 - 165});
     pages_->addPage(page("活动时间：2015.01.01-2015.02.01", nullptr));
     pages_->addPage(page("活动时间：2014.05.26-2014.05.26", "texture/activity/activity_03.jpg"));
     panel->addChild(pages_, 2);
@@ -108,7 +110,8 @@ void LayerActivity::build() {
         tab->setTitleText(caption);
         tabs_->addCheckBox(tab);
     }
-    tabs_->setPosition({90, kPanel.height - 110});
+    // In the column left of the content box, from under the panel's top edge.
+    tabs_->setPosition({15, kPanel.height - 40 - tabs_->contentSize().height});
     panel->addChild(tabs_, 2);
     tabs_->setSelectedIndex(0);
     tabs_->setSelectionCallback([self](engine::CheckBoxGroup&, int selected, int) {

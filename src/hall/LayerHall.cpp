@@ -287,9 +287,11 @@ void LayerHall::addPlayerInfo() {
 
     const auto account = utils::getAccount();
     if ((!account || account->pwd.empty()) && game.LoginThird == "f") {
+        // Under the news ticker (36 high, centred 20 above the room list), whose left end it
+        // would otherwise cover; the bubble is low enough to stay clear of the room cards.
         auto tips = engine::Sprite::create("texture/profile/tips_2.png");
         tips->setAnchorPoint({0, 1});
-        tips->setPosition({0, size.height - 70});
+        tips->setPosition({0, kListY + kListHeight + 2});
         addChild(tips, 12);
         const std::string reward = std::to_string(number(game.configBase, "bindphone"));
         std::string second = std::string(Language::get("BIND_TIPS_NOTICE2"));
@@ -299,8 +301,8 @@ void LayerHall::addPlayerInfo() {
         line1->setAnchorPoint({0, 0.5f});
         line2->setAnchorPoint({0, 0.5f});
         const float top = tips->contentSize().height;
-        line1->setPosition({10, top - 14});
-        line2->setPosition({10, top - 36});
+        line1->setPosition({10, top - 11});
+        line2->setPosition({10, top - 31});
         tips->addChild(line1);
         tips->addChild(line2);
         bindtips = tips;

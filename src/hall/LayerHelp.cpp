@@ -117,7 +117,8 @@ void LayerHelp::build() {
 void LayerHelp::buildPages() {
     if (pages_) return;
     const engine::Size screen = engine::Director::instance().visibleSize();
-    const engine::Size content{screen.width - kTabColumn, screen.height - 65};
+    // Under the title bar's rule: a list reaching into the bar scrolls its rows across the rule.
+    const engine::Size content{screen.width - kTabColumn, screen.height - kTitleBar};
     pages_ = engine::PageView::create(content);
     pages_->setPosition({kTabColumn, 0});
     pages_->setSwipeEnabled(false);

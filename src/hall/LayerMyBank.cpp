@@ -119,7 +119,8 @@ void LayerMyBank::selectTab(int tab) {
 }
 
 void LayerMyBank::showPwdBtn() {
-    const engine::Vec2 at{kPanel.width - 90, kPanel.height - 30};
+    // Clear of the close button on the panel's corner.
+    const engine::Vec2 at{kPanel.width - 96, kPanel.height - 30};
     if (setPwdBtn) setPwdBtn->removeFromParent();
     if (forgetBtn) forgetBtn->removeFromParent();
     setPwdBtn = nullptr;
@@ -437,8 +438,20 @@ void LayerMyBank::addTransferAccountsContents() {
     addLabel(fill("提示：转账最低需要VIP%s", std::to_string(lowestVIP())), 16, {10, 160}, {0, 0.5f}, {}, page)
         ->setName("lowestHint");
     addButton("确定", {kPageSize.width / 2, 125}, {130, 44}, [this] { transfer(); }, "transfer", page);
-    addLabel(showProportion(), 16, {kPageSize.width / 2, 50}, {0.5f, 0.5f}, {kPageSize.width - 10, 90}, page)
-        ->setName("feeText");
+    // Wrapped to the panel's width under the button; with every level's fee it runs longer than
+    // the room left, so it scrolls, from its first line.
+    const engine::Size area{kPanel.width - 20, 96};
+    auto fees = engine::ScrollView::create(area);
+    fees->setName("feeList");
+    fees->setPosition({10 - kPageLeft, 0});
+    page->addChild(fees, 2);
+    auto text = addLabel(showProportion(), 16, {area.width / 2, 0}, {0.5f, 1}, {area.width, 0},
+                         fees->innerContainer().shared_from_this());
+    text->setName("feeText");
+    const float height = std::max(area.height, text->contentSize().height);
+    fees->setInnerContainerSize({area.width, height});
+    text->setPosition({area.width / 2, height});
+    fees->setInnerContainerPosition({0, area.height - height});
 }
 
 void LayerMyBank::transferEditEvent(int index, engine::EditBox& box, engine::EditBox::EventType event) {

@@ -230,7 +230,17 @@ void LayerNotice::build() {
 
 engine::NodePtr LayerNotice::makeItem(const json& notice) const {
     const Title title = parseTitle(engine::stringField(notice, "title"));
-    const Contents contents = parseContents(engine::stringField(notice, "contents"));
+    Contents contents = parseContents(engine::stringField(notice, "contents"));
+    display::LabelOptions textOptions;
+    textOptions.dimensions = {kItemWidth - 20, 0};
+    auto text = display::newTTFLabel(contents.text, 20, textOptions);
+    // A line too long for the item wraps: the item grows by the lines drawn, not only by the
+    // line breaks written, so the text stays inside its box.
+    const float lineHeight = display::newTTFLabel("一", 20)->contentSize().height;
+    if (lineHeight > 0) {
+        const int drawn = static_cast<int>(std::lround(text->contentSize().height / lineHeight));
+        contents.lines = std::max(contents.lines, drawn - 1);
+    }
     const ItemSize size = itemSize(contents);
     auto item = engine::Node::create();
     item->setContentSize(size.item);
@@ -244,9 +254,6 @@ engine::NodePtr LayerNotice::makeItem(const json& notice) const {
     titleLabel->setAnchorPoint({0, 1});
     titleLabel->setPosition({10, size.item.height - 8});
     item->addChild(titleLabel);
-    display::LabelOptions textOptions;
-    textOptions.dimensions = {kItemWidth - 20, 0};
-    auto text = display::newTTFLabel(contents.text, 20, textOptions);
     text->setName("text");
     text->setAnchorPoint({0, 1});
     text->setPosition({10, size.item.height - 40});
@@ -272,7 +279,9 @@ void LayerNotice::fill() {
     auto shared = std::make_shared<std::vector<engine::NodePtr>>(std::move(items));
     engine::ListViewDelegate delegate;
     delegate.count = [shared] { return shared->size(); };
-    delegate.itemSize = [shared](std::size_t i) { return (*shared)[i]->contentSize(); };
+    // Rows as wide as the list: the item sits in the middle of its box, which fills the width
+    // (a row of the item's own width would leave the box cut at the list's left edge).
+    delegate.itemSize = [shared](std::size_t i) { return engine::Size{kList.width, (*shared)[i]->contentSize().height}; };
     delegate.fillItem = [shared](engine::ListItem& item, std::size_t i) {
         if ((*shared)[i]->parent()) (*shared)[i]->removeFromParent();
         item.setContent((*shared)[i]);

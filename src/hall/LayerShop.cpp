@@ -16,6 +16,7 @@
 #include "config.h"
 #include "config_extend.h"
 #include "const.h"
+#include "hall/ListScreenFrame.h"
 #include "utils/UILoading.h"
 #include "dialog/DialogFrame.h"
 #include "dialog/LayerGoldSell.h"
@@ -176,9 +177,7 @@ void LayerShop::addFixedParts() {
     bg->setPosition({screen.width / 2, screen.height / 2});
     bg->setScaleX(static_cast<float>(CONFIG_SCREEN_WIDTH) / static_cast<float>(CONFIG_SCREEN_WIDTH_R));
     addChild(bg, 1);
-    auto frame = engine::Scale9Sprite::create("texture/common/list_bg.png", {kTabColumn, kTitleBar, 0, 0}, screen);
-    frame->setPosition({screen.width / 2, screen.height / 2});
-    addChild(frame, 2);
+    addChild(hall::makeListFrame(screen, kTabColumn, kTitleBar), 2);
 
     std::weak_ptr<engine::Node> weak = weak_from_this();
     auto self = [weak] { return std::dynamic_pointer_cast<LayerShop>(weak.lock()); };
@@ -454,7 +453,8 @@ engine::NodePtr LayerShop::makeTicketCard(const json& goods, std::size_t positio
     const float room = size.width - 12;
     if (name->contentSize().width > room) name->setScale(room / name->contentSize().width);
     card->addChild(name, 2);
-    auto picture = shop::mallPicture(textOf(goods, "pic"));
+    // Between the name at the top and the price at the bottom.
+    auto picture = shop::mallPicture(textOf(goods, "pic"), {size.width - 16, size.height - 60});
     picture->setName("picture");
     picture->setPosition({size.width / 2, size.height / 2});
     card->addChild(picture, 1);

@@ -84,7 +84,8 @@ void LayerTask::build() {
     close_ = chrome.close;
     addChild(label("任务", 30, {screen.width / 2, screen.height - 40}, {0.5f, 0.5f}), 12);
 
-    const engine::Size content{screen.width - kTabColumn, screen.height - 65};
+    // Under the title bar's rule: a list reaching into the bar scrolls its rows across the rule.
+    const engine::Size content{screen.width - kTabColumn, screen.height - kTitleBar};
     pages_ = engine::PageView::create(content);
     pages_->setPosition({kTabColumn, 0});
     pages_->setSwipeEnabled(false);

@@ -1,11 +1,24 @@
 #include "hall/ListScreenFrame.h"
 
+#include <algorithm>
+
 #include <engine/Director.h>
 #include <engine/Sprite.h>
 
 #include "config.h"
 
 namespace hall {
+
+std::shared_ptr<engine::Scale9Sprite> makeListFrame(engine::Size screen, float tabColumn, float titleBar) {
+    constexpr float kRuleLeft = 150, kRuleTop = 80;  // where the picture draws its rules
+    const float wider = std::max(0.0f, kRuleLeft - tabColumn), taller = std::max(0.0f, kRuleTop - titleBar);
+    const engine::Size size{screen.width + wider, screen.height + taller};
+    auto frame = engine::Scale9Sprite::create("texture/common/list_bg.png",
+                                              {std::max(tabColumn, kRuleLeft), std::max(titleBar, kRuleTop), 0, 0}, size);
+    frame->setAnchorPoint({1, 0});
+    frame->setPosition({screen.width, 0});
+    return frame;
+}
 
 ListScreenFrame addListScreenFrame(engine::Node& layer, float tabColumn, float titleBar, bool fadeWhileHeld,
                                    std::function<void()> onClose) {
@@ -20,9 +33,7 @@ ListScreenFrame addListScreenFrame(engine::Node& layer, float tabColumn, float t
     bg->setPosition({screen.width / 2, screen.height / 2});
     bg->setScaleX(static_cast<float>(CONFIG_SCREEN_WIDTH) / static_cast<float>(CONFIG_SCREEN_WIDTH_R));
     layer.addChild(bg);
-    auto frame = engine::Scale9Sprite::create("texture/common/list_bg.png", {tabColumn, titleBar, 0, 0}, screen);
-    frame->setPosition({screen.width / 2, screen.height / 2});
-    layer.addChild(frame, 1);
+    layer.addChild(makeListFrame(screen, tabColumn, titleBar), 1);
 
     out.close = engine::Button::create("texture/common/list_close.png");
     out.close->setPosition({40, screen.height - 40});

@@ -9,6 +9,7 @@
 
 #include <engine/Button.h>
 #include <engine/Node.h>
+#include <engine/Sprite.h>
 
 namespace hall {
 
@@ -16,6 +17,12 @@ struct ListScreenFrame {
     std::shared_ptr<engine::TouchListener> swallow;
     std::shared_ptr<engine::Button> close;
 };
+
+// The framed panel "texture/common/list_bg.png" over the whole screen, its rules at a tab column
+// `tabColumn` wide and a title bar `titleBar` high. The picture draws its rules at the corner of
+// a 150 x 80 band; a 9-slice cut elsewhere would stretch them into the page, so the panel keeps
+// that cut and reaches past the top left edge of the screen by the difference.
+std::shared_ptr<engine::Scale9Sprite> makeListFrame(engine::Size screen, float tabColumn, float titleBar);
 
 // Sizes `layer` to the screen and adds the frame to it. `fadeWhileHeld` dims the close button
 // while a finger is on it.

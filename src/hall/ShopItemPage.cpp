@@ -68,7 +68,8 @@ void ShopItemPage::buildList() {
 
 engine::NodePtr ShopItemPage::makeRow(const json& card, std::size_t position, float width) {
     auto row = rowFrame("itemRow" + std::to_string(position), {width, kRowHeight}, {20, 8});
-    auto picture = shop::mallPicture(textOf(card, "pic"));
+    // Inside the row's frame (8 points less than the row) with a little room above and below.
+    auto picture = shop::mallPicture(textOf(card, "pic"), {96, kRowHeight - 16});
     picture->setName("picture");
     picture->setPosition({56, kRowHeight / 2});
     row->addChild(picture, 1);

@@ -101,13 +101,27 @@ bool completed(const engine::HttpResponse& event) {
     return event.outcome == engine::HttpResponse::Outcome::Completed && event.status == 200;
 }
 
-std::shared_ptr<engine::Sprite> mallPicture(const std::string& url) {
+namespace {
+
+void shrinkToFit(engine::Sprite& sprite, engine::Size fit) {
+    const engine::Size size = sprite.contentSize();
+    if (size.width <= 0 || size.height <= 0) return;
+    sprite.setScale(std::min({1.0f, fit.width / size.width, fit.height / size.height}));
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Sprite> mallPicture(const std::string& url, engine::Size fit) {
     auto shown = std::make_shared<std::weak_ptr<engine::Sprite>>();
-    auto sprite = utils::getJJMarketImage(url, [shown](const network::DownloadResult& r) {
+    auto sprite = utils::getJJMarketImage(url, [shown, fit](const network::DownloadResult& r) {
         if (!r.success || r.fromCache) return;  // a stored file is shown already
-        if (auto s = shown->lock()) s->setTexture(r.path);
+        if (auto s = shown->lock()) {
+            s->setTexture(r.path);
+            shrinkToFit(*s, fit);
+        }
     });
     *shown = sprite;
+    shrinkToFit(*sprite, fit);
     return sprite;
 }
 

@@ -50,8 +50,9 @@ void addPriceAndBuy(engine::Node& row, const std::string& diamonds, const std::s
                     std::function<void()> onBuy);
 
 // A mall's goods picture: the stored file, or the placeholder, replaced by the picture once its
-// download has finished (a failed download leaves the placeholder).
-std::shared_ptr<engine::Sprite> mallPicture(const std::string& url);
+// download has finished (a failed download leaves the placeholder). Whatever picture it shows is
+// shrunk, evenly, to fit `fit` (the picture server's files come in any size).
+std::shared_ptr<engine::Sprite> mallPicture(const std::string& url, engine::Size fit);
 
 // A reply that came back whole with status 200.
 bool completed(const engine::HttpResponse& event);

@@ -16,6 +16,7 @@
 #include "framework_extend/StringHelpers.h"
 #include "framework_extend/display.h"
 #include "game.h"
+#include "hall/ListScreenFrame.h"
 #include "login/LayerAccountUpdate.h"
 #include "login/LayerBingPhone.h"
 #include "login/LayerPwdUpdate.h"
@@ -24,6 +25,7 @@
 #include "pay/LayerPay.h"
 #include "pay/LayerThirdDiamond.h"
 #include "user/AvatarChange.h"
+#include "user/GenderMark.h"
 #include "user/LayerChooseItem.h"
 #include "user/LayerSalesGift.h"
 #include "user/MyInfoPages.h"
@@ -109,9 +111,7 @@ void LayerMyInfo::build() {
     swallow->swallow = true;
     addTouchListener(swallow);
     addChild(engine::LayerColor::create(kShade));
-    auto frame = engine::Scale9Sprite::create("texture/common/list_bg.png", {kTabColumn, kTitleBar, 0, 0}, screen);
-    frame->setPosition({screen.width / 2, screen.height / 2});
-    addChild(frame, 2);
+    addChild(hall::makeListFrame(screen, kTabColumn, kTitleBar), 2);
 
     std::weak_ptr<engine::Node> weak = weak_from_this();
     auto self = [weak] { return std::dynamic_pointer_cast<LayerMyInfo>(weak.lock()); };
@@ -417,7 +417,7 @@ void LayerMyInfo::addProfileRows(const engine::NodePtr& page, float x, float top
         addLabel(page, row[1], engine::textField(me, row[2]), 18, {x + 90, y});
         y -= kRow + 4;
     }
-    gender_ = engine::Sprite::create(utils::ICON_FEMALE, {24, 24});
+    gender_ = engine::Sprite::create(user::genderMark(0), {24, 24});
     gender_->setName("gender");
     page->addChild(gender_, 3);
     setGender();
@@ -442,7 +442,7 @@ void LayerMyInfo::addProfileRows(const engine::NodePtr& page, float x, float top
 
 void LayerMyInfo::setGender() {
     if (!gender_) return;
-    gender_->setTexture(whole(game.player, "gender") == 0 ? utils::ICON_FEMALE : utils::ICON_MALE, {24, 24});
+    gender_->setTexture(user::genderMark(whole(game.player, "gender")), {24, 24});
     if (gender_->contentSize().width > 0) gender_->setScale(24 / gender_->contentSize().width);
     auto name = labels_.find("nickname");
     if (name == labels_.end()) return;

@@ -16,6 +16,7 @@
 #include "net/Net.h"
 #include "table/SceneTableCalls.h"
 #include "user/AddFriendGiftLayer.h"
+#include "user/GenderMark.h"
 #include "user/LayerFriendRelevant.h"
 #include "user/LayerGift.h"
 #include "user/LayerInteractive.h"
@@ -268,7 +269,7 @@ void LayerUserInfo::drawBaseInfo(const json& record) {
 
     const std::string nickname = engine::textField(record, "nickname");
     add("nickname", stringex::getShortName(nickname, 12, 10), {175, 300}, 20);
-    auto gender = engine::Sprite::create(whole(record, "gender") == 0 ? utils::ICON_FEMALE : utils::ICON_MALE, {24, 24});
+    auto gender = engine::Sprite::create(user::genderMark(whole(record, "gender")), {24, 24});
     gender->setName("gender");
     if (gender->contentSize().width > 0) gender->setScale(24 / gender->contentSize().width);
     gender->setPosition({158, 300});

@@ -62,6 +62,7 @@
 #include "dialog/SafeBoxWithdrawPwd.h"
 #include "engine/EditBox.h"
 #include "engine/FileUtils.h"
+#include "engine/Sprite.h"
 #include "game.h"
 #include "hall/HallFixture.h"
 #include "hall/LayerActivity.h"
@@ -119,6 +120,7 @@
 #include "user/LayerGift.h"
 #include "user/LayerSalesGift.h"
 #include "user/LayerUserInfo.h"
+#include "utils/Avatar.h"
 #include "utils/PlayRecord.h"
 #include "utils/TableFunctions.h"
 #include "user/LayerFriend.h"
@@ -489,6 +491,11 @@ const std::vector<ScreenCase>& screens() {
     static const std::vector<ScreenCase> all = {
         // --- the lobby and its screens ---
         {"lobby", Base::Hall, [] { return NodePtr(); }},
+        {"lobby-entertainment", Base::Hall,
+         [] {
+             if (auto hall = std::dynamic_pointer_cast<LayerHall>(game.curLayer)) hall->showEntertainmentView();
+             return NodePtr();
+         }},
         {"help-rules", Base::Hall, [] { return onTip(LayerHelp::create()); }},
         {"help-questions", Base::Hall,
          [] {
@@ -602,6 +609,17 @@ const std::vector<ScreenCase>& screens() {
         {"vip-notice", Base::Plain, [] { return onTip(LayerVipDialog::create("您的VIP等级不足，充值后即可升级为VIP5")); }},
         // --- bank ---
         {"bank-access", Base::Plain, [] { return onTip(LayerMyBank::create()); }},
+        // The fee of every level, as the development server's VIP table has them: the longest
+        // rules text the transfer page shows.
+        {"bank-transfer", Base::Plain,
+         [] {
+             for (std::size_t level = 0; level < game.vip.size(); ++level)
+                 game.vip[level]["transfergoldrate"] = std::max(1, 5 - static_cast<int>(level) / 2);
+             auto bank = LayerMyBank::create();
+             onTip(bank);
+             bank->selectTab(2);
+             return NodePtr(bank);
+         }},
         {"bank-notice", Base::Plain, [] { return onTip(LayerSafeBoxDialog::create(nullptr, "成功存入金币8,888,888,888")); }},
         {"bank-set-password", Base::Plain, [] { return onTip(SafeBoxPwdBing::create(nullptr)); }},
         {"bank-change-password", Base::Plain, [] { return onTip(SafeBoxPwdUpdate::create(nullptr)); }},
@@ -1060,7 +1078,33 @@ const std::vector<ScreenCase>& screens() {
              pass(2.5);
              return NodePtr(machine);
          }},
-        {"shop-item-mall", Base::Hall, [] { return onTip(LayerShop::create(5)); }},
+        // The two VIP cards with their pictures from the picture server, as the development
+        // server publishes them.
+        {"shop-item-mall", Base::Hall,
+         [] {
+             contentServer = std::make_unique<test_support::TestHttpServer>();
+             game.svip = json::array();
+             int id = 1;
+             for (const char* card : {"svip_week", "svip_month"}) {
+                 std::ifstream in(test_support::artSetFolder() + "texture/shop/" + card + ".png", std::ios::binary);
+                 const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                 const std::string path = std::string("/mall/") + card + ".png";
+                 contentServer->route("GET", path, test_support::TestHttpReply{200, {}, "image/png", bytes});
+                 game.svip.push_back({{"id", id}, {"names", id == 1 ? "周卡" : "月卡"}, {"gold", 20000 * id},
+                                      {"pic", contentServer->url(path)}, {"meno", "每天领取2万金币"}, {"nums", 7 * id},
+                                      {"pay", 1200 * id}});
+                 ++id;
+             }
+             auto shop = LayerShop::create(5);
+             onTip(shop);
+             pumpUntil([&] {
+                 for (const auto& picture : testsupport::findAllByName(*shop, "picture"))
+                     if (auto* s = dynamic_cast<engine::Sprite*>(picture.get()); !s || s->source() == utils::MALL_PLACEHOLDER)
+                         return false;
+                 return true;
+             });
+             return NodePtr(shop);
+         }},
         {"table-lottery-entry", Base::Table,
          [] {
              TableLottery::initLotteryBtn(*table_test::runningTable());

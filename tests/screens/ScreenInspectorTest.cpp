@@ -7,7 +7,9 @@
 #include <string>
 
 #include "engine/Button.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
+#include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/TouchDispatcher.h"
 #include "support/EngineTest.h"
@@ -111,6 +113,13 @@ const Case kCases[] = {
          scene.addChild(button({faulty ? 230.0f : 330.0f, 100}));
          return NodePtr();
      }},
+    // Only their edges meet: each still takes its own centre.
+    {"a button's edge over its neighbour", Kind::TouchCovered,
+     [](engine::Node& scene, bool faulty) {
+         scene.addChild(button({200, 100}));
+         scene.addChild(button({faulty ? 290.0f : 310.0f, 100}));
+         return NodePtr();
+     }},
     {"a chat layer that lets taps through", Kind::TouchThrough,
      [](engine::Node& scene, bool faulty) {
          scene.addChild(button({400, 60}));
@@ -136,6 +145,71 @@ const Case kCases[] = {
                                                  {300, 80});
          box->setPosition({400, 240});
          scene.addChild(box);
+         return NodePtr();
+     }},
+    // A hint bubble hung under the player bar reaches down over the left end of the news bar
+    // below it, a bar that takes taps itself: its horn end is half hidden.
+    {"a hint bubble over the end of a bar", Kind::TouchCovered,
+     [](engine::Node& scene, bool faulty) {
+         auto lobby = engine::Layer::create();
+         scene.addChild(lobby);
+         auto bar = engine::Scale9Sprite::create("btn.png", {}, {600, 36});
+         bar->setPosition({400, 410});
+         auto tapped = engine::TouchListener::create();
+         tapped->onBegan = [](const engine::Touch&) { return true; };
+         bar->addTouchListener(tapped);
+         lobby->addChild(bar, 2);
+         lobby->addChild(text("恭喜玩家赢得大奖", 18, {400, 410}, {255, 255, 255}), 2);
+         auto bubble = engine::Scale9Sprite::create("btn.png", {}, {250, 52});
+         bubble->setAnchorPoint({0, 1});
+         bubble->setPosition({0, faulty ? 430.0f : 390.0f});
+         bubble->addChild(text("绑定账号送金币", 15, {125, 26}, {255, 255, 255}));
+         lobby->addChild(bubble, 12);
+         return NodePtr();
+     }},
+    // The goods picture of a list row is taller than the row's frame.
+    {"a picture standing out of its row", Kind::TextOutside,
+     [](engine::Node& scene, bool faulty) {
+         auto list = engine::ScrollView::create({600, 300});
+         list->setPosition({100, 90});
+         scene.addChild(list);
+         auto frame = engine::Scale9Sprite::create("btn.png", {}, {580, 82});
+         frame->setPosition({300, 200});
+         list->innerContainer().addChild(frame);
+         auto goods = picture("btn.png", {140, 200});
+         goods->setScale(faulty ? 2.4f : 1.8f);
+         list->innerContainer().addChild(goods, 1);
+         return NodePtr();
+     }},
+    // A notice's box is wider than its item, and the item stands at the list's left edge.
+    {"a row's box cut by the side of its list", Kind::TextOutside,
+     [](engine::Node& scene, bool faulty) {
+         auto list = engine::ScrollView::create({470, 280});
+         list->setPosition({165, 100});
+         scene.addChild(list);
+         auto box = engine::Scale9Sprite::create("btn.png", {}, {470, 120});
+         box->setPosition({faulty ? 202.5f : 235.0f, 200});
+         list->innerContainer().addChild(box);
+         return NodePtr();
+     }},
+    // A frame picture with its title rule 40 pixels down: a 9-slice whose top cap ends above the
+    // rule stretches the rule down into the page under the title bar.
+    {"a frame's rule in the stretched middle of its 9-slice", Kind::UnevenScale,
+     [](engine::Node& scene, bool faulty) {
+         auto frame = engine::Scale9Sprite::create("titled.png", {60, faulty ? 28.0f : 40.0f, 0, 0}, {800, 480});
+         frame->setPosition({400, 240});
+         scene.addChild(frame);
+         return NodePtr();
+     }},
+    // The page list of a framed screen reaching up past the rule under the title bar.
+    {"a list across its frame's rule", Kind::TextOutside,
+     [](engine::Node& scene, bool faulty) {
+         auto frame = engine::Scale9Sprite::create("titled.png", {60, 40, 0, 0}, {800, 480});
+         frame->setPosition({400, 240});
+         scene.addChild(frame);
+         auto list = engine::ScrollView::create({740, faulty ? 455.0f : 438.0f});
+         list->setPosition({60, 0});
+         scene.addChild(list, 1);
          return NodePtr();
      }},
     {"pale yellow on cream", Kind::LowContrast,
@@ -167,6 +241,11 @@ protected:
         art = test_support::testOutputDir("inspector-art");
         ASSERT_TRUE(test_support::writeFramedPng(art + "/panel.png", 300, 200, {250, 236, 205, 255}, {150, 95, 40, 255}, 6));
         ASSERT_TRUE(test_support::writeFramedPng(art + "/btn.png", 100, 40, {40, 110, 180, 255}, {20, 60, 120, 255}, 3));
+        ASSERT_TRUE(test_support::writePng(art + "/titled.png", 200, 150, [](int x, int y) {
+            if (y >= 38 && y < 40 && x >= 60) return Color4B{200, 150, 60, 255};
+            if (y >= 40 && x >= 60) return Color4B{84, 44, 28, 255};
+            return Color4B{40, 20, 10, 255};
+        }));
         ASSERT_TRUE(test_support::writePng(art + "/felt.png", 200, 100, [](int x, int y) {
             const Color4B shades[] = {{15, 47, 31, 255}, {16, 48, 32, 255}, {15, 48, 32, 255}, {16, 47, 31, 255}};
             return shades[(x + 2 * y) % 4];
@@ -176,6 +255,8 @@ protected:
     std::vector<test_support::InspectorReport> inspect(const Case& c, bool faulty) {
         testsupport::ScopedDirector env(false);
         test_support::OffscreenScreen screen(env.director, {art + "/"});
+        // The inspector reads the pictures of 9-slices through the file search path.
+        engine::FileUtils::shared().addSearchPath(art + "/");
         EXPECT_TRUE(screen.ready());
         auto scene = engine::Scene::create();
         scene->addChild(engine::LayerColor::create({30, 30, 30, 255}), -10);

@@ -16,8 +16,10 @@
 #include "engine/Button.h"
 #include "engine/CheckBox.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Label.h"
 #include "engine/Renderer.h"
+#include "engine/ScrollView.h"
 #include "engine/Sprite.h"
 #include "engine/TouchDispatcher.h"
 #include "engine/Widget.h"
@@ -345,8 +347,13 @@ public:
         textsOutside();
         textsOverlapping();
         touchablesCovered();
+        controlsOverlapping();
+        coveredByPanels();
         if (options_.modal) tapsThroughModal();
         pictures();
+        picturesOutOfRows();
+        listsAcrossRules();
+        rowsPastTheirList();
         if (frame_.loaded()) contrast();
         return std::move(reports_);
     }
@@ -390,8 +397,17 @@ private:
                     continue;
                 }
             }
-            if (t.drawn->clip) continue;  // cut by its scroll area, as meant
             const Drawn* back = backingOf(*t.drawn, t.box);
+            if (t.drawn->clip) {
+                // Cut by its scroll area, as meant; but within its row's frame.
+                auto* label = dynamic_cast<engine::Label*>(t.drawn->node);
+                const Rect full = label ? textBox(*label) : t.drawn->box;
+                if (back && dynamic_cast<engine::Scale9Sprite*>(back->node) && sameClip(back->clip, t.drawn->clip) &&
+                    !inside(full, back->box, 2, slackY))
+                    report(Kind::TextOutside, *t.drawn->node, full, pathOf(*back->node), back->box,
+                           "text runs past its row");
+                continue;
+            }
             if (back && !inside(t.box, back->box, 2, slackY))
                 report(Kind::TextOutside, *t.drawn->node, t.box, pathOf(*back->node), back->box,
                        "text runs past its background");
@@ -523,6 +539,110 @@ private:
         }
     }
 
+    // A panel that carries text of its own (a hint bubble, a bar): drawn over part of a text or a
+    // control of something else, it hides what lies under it.
+    static bool carriesText(const Node& node) {
+        for (const auto& child : node.children()) {
+            if (!child->isVisible()) continue;
+            if (auto* label = dynamic_cast<const engine::Label*>(child.get()); label && !label->string().empty())
+                return true;
+            if (carriesText(*child)) return true;
+        }
+        return false;
+    }
+
+    static Rect shownBox(const Drawn& d) {
+        if (d.clip)
+            if (auto r = intersection(*d.clip, d.box)) return *r;
+        return d.box;
+    }
+
+    void coveredByPanels() {
+        std::vector<const Drawn*> panels;
+        for (const Drawn& d : walk_.nodes) {
+            if (d.underModal || d.hidden || faint(*d.node) || !isPicture(*d.node)) continue;
+            if (d.box.size.width >= 790 && d.box.size.height >= 470) continue;  // a backdrop or a dimmer
+            if (carriesText(*d.node)) panels.push_back(&d);
+        }
+        // Notices and toasts pass over a screen from the overlays on purpose: only a panel of the
+        // screen's own layer counts.
+        auto layerOf = [](const Node& n) {
+            const Node* at = &n;
+            while (at->parent() && at->parent()->parent()) at = at->parent();
+            return at;
+        };
+        auto coverOf = [&panels, &layerOf](const Drawn& under, const Rect& box) -> const Drawn* {
+            for (const Drawn* p : panels) {
+                if (p->order <= under.order || related(*p->node, *under.node)) continue;
+                if (layerOf(*p->node) != layerOf(*under.node)) continue;
+                auto r = intersection(box, shownBox(*p));
+                if (!r || r->size.width <= 2 || r->size.height <= 2) continue;
+                if (area(*r) >= 0.1f * area(box)) return p;
+            }
+            return nullptr;
+        };
+        for (const Text& t : texts_)
+            if (const Drawn* p = coverOf(*t.drawn, t.box))
+                report(Kind::TextOverlap, *t.drawn->node, t.box, pathOf(*p->node), p->box, "a panel is drawn over the text");
+        // What takes taps: controls, and nodes that hit-test their own touches (a news bar).
+        auto tappable = [](const Drawn& d) {
+            if (isControl(*d.node)) return true;
+            if (!d.node->isTouchEnabled() || fullScreenCatcher(d)) return false;
+            for (const auto& l : d.node->touchListeners())
+                if (l->enabled && l->hitTest) return true;
+            return false;
+        };
+        for (const Drawn& d : walk_.nodes) {
+            if (d.underModal || d.hidden || faint(*d.node) || !tappable(d)) continue;
+            if (const Drawn* p = coverOf(d, shownBox(d)))
+                report(Kind::TouchCovered, *d.node, d.box, pathOf(*p->node), p->box, "a panel is drawn over it");
+        }
+    }
+
+    static bool sameClip(const std::optional<Rect>& a, const std::optional<Rect>& b) {
+        if (!a || !b) return !a && !b;
+        return a->origin.x == b->origin.x && a->origin.y == b->origin.y && a->size == b->size;
+    }
+
+    // A picture on a row of a list stands inside the row's frame.
+    void picturesOutOfRows() {
+        for (const Drawn& d : walk_.nodes) {
+            if (d.underModal || d.hidden || !d.clip || faint(*d.node) || isControl(*d.node)) continue;
+            auto* sprite = dynamic_cast<engine::Sprite*>(d.node);
+            if (!sprite || dynamic_cast<engine::Scale9Sprite*>(sprite)) continue;
+            bool onControl = false;
+            for (const Node* up = d.node->parent(); up && !onControl; up = up->parent()) onControl = isControl(*up);
+            if (onControl) continue;  // a button's own picture goes where the button goes
+            const Drawn* row = backingOf(d, d.box);
+            if (!row || !dynamic_cast<engine::Scale9Sprite*>(row->node) || !sameClip(row->clip, d.clip)) continue;
+            if (row->node->parent() && isControl(*row->node->parent())) continue;  // a button, not a row
+            if (!inside(d.box, row->box, 2, 2))
+                report(Kind::TextOutside, *d.node, d.box, pathOf(*row->node), row->box, "picture runs past its row");
+        }
+    }
+
+    // Two controls side by side whose boxes run into each other by more than 4 points: the edge
+    // of one is drawn over the other. One laid inside another (a button on a row that is a
+    // button) is not reported.
+    void controlsOverlapping() {
+        std::vector<std::pair<const Drawn*, Rect>> controls;
+        for (const Drawn& d : walk_.nodes)
+            if (!d.underModal && !d.hidden && isButton(*d.node)) controls.push_back({&d, shownBox(d)});
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                const auto& [a, boxA] = controls[i];
+                const auto& [b, boxB] = controls[j];
+                if (related(*a->node, *b->node)) continue;
+                auto r = intersection(boxA, boxB);
+                if (!r || r->size.width <= 4 || r->size.height <= 4) continue;
+                if (inside(boxA, boxB, 0, 0) || inside(boxB, boxA, 0, 0)) continue;
+                // A small badge button (a settings mark) sits on a larger one's corner on purpose.
+                auto badge = [](const Rect& x) { return x.size.width <= 32 && x.size.height <= 32; };
+                if (badge(boxA) != badge(boxB)) continue;
+                report(Kind::TouchCovered, *a->node, boxA, pathOf(*b->node), boxB, "controls overlap");
+            }
+    }
+
     void tapsThroughModal() {
         if (walk_.modalFirst < 0) {
             reports_.push_back({Kind::TouchThrough, "modal", {}, "", {}, "the modal layer is not on screen"});
@@ -584,6 +704,8 @@ private:
                     s << "9-slice middle " << boxText(caps) << " outside its " << image.width << "x" << image.height
                       << " picture";
                     report(Kind::UnevenScale, *d.node, d.box, "", {}, s.str());
+                } else if (auto moved = movedEdge(*nine, image)) {
+                    report(Kind::UnevenScale, *d.node, d.box, "", {}, *moved);
                 }
                 continue;
             }
@@ -600,6 +722,162 @@ private:
                 report(Kind::UnevenScale, *d.node, d.box, "", {}, s.str());
             }
         }
+    }
+
+    // The frame of a list's row is cut only along the way the list scrolls: one that runs past a
+    // side of a list that does not scroll that way is drawn cut off there.
+    void rowsPastTheirList() {
+        for (const Drawn& d : walk_.nodes) {
+            if (d.underModal || d.hidden || !d.clip || faint(*d.node)) continue;
+            if (!dynamic_cast<engine::Scale9Sprite*>(d.node)) continue;
+            const engine::ScrollView* list = nullptr;
+            for (const Node* up = d.node->parent(); up && !list; up = up->parent())
+                list = dynamic_cast<const engine::ScrollView*>(up);
+            if (!list) continue;
+            const auto way = list->direction();
+            const bool acrossX = way == engine::ScrollView::Direction::Vertical || way == engine::ScrollView::Direction::None;
+            const bool acrossY = way == engine::ScrollView::Direction::Horizontal || way == engine::ScrollView::Direction::None;
+            const Rect& c = *d.clip;
+            const bool pastX = acrossX && (d.box.minX() < c.minX() - 2 || d.box.maxX() > c.maxX() + 2);
+            const bool pastY = acrossY && (d.box.minY() < c.minY() - 2 || d.box.maxY() > c.maxY() + 2);
+            if (pastX || pastY)
+                report(Kind::TextOutside, *d.node, d.box, pathOf(*list), c, "row frame cut by its list's side");
+        }
+    }
+
+    // The caps of a 9-slice as it draws them (zero-sized insets as the engine reads them).
+    static Rect drawnCaps(const engine::Scale9Sprite& nine, engine::Size image) {
+        Rect caps = nine.capInsets();
+        const float sw = image.width, sh = image.height;
+        if (caps.size.width <= 0 || caps.size.height <= 0) {
+            if (caps.origin.x > 0 || caps.origin.y > 0)
+                caps = {caps.origin.x, caps.origin.y, sw - caps.origin.x, sh - caps.origin.y};
+            else
+                caps = {sw / 3, sh / 3, sw / 3, sh / 3};
+        }
+        return caps;
+    }
+
+    // A scrolled list laid on a framed panel stays on one side of the panel's rules: one that
+    // reaches across the rule under a title bar scrolls its rows over the rule and into the bar.
+    void listsAcrossRules() {
+        for (const Drawn& list : walk_.nodes) {
+            if (list.underModal || list.hidden || faint(*list.node)) continue;
+            const auto clip = list.node->touchClipRect();
+            if (!clip || clip->size.height < 20) continue;
+            const Vec2 c{clip->minX() + clip->size.width / 2, clip->minY() + clip->size.height / 2};
+            for (int i = list.order - 1; i >= 0; --i) {
+                const Drawn& d = walk_.nodes[static_cast<std::size_t>(i)];
+                auto* nine = dynamic_cast<engine::Scale9Sprite*>(d.node);
+                if (!nine || d.underModal || d.hidden || faint(*d.node) || !d.box.contains(c)) continue;
+                if (auto rule = ruleAcross(*nine, d.box, *clip)) {
+                    std::ostringstream s;
+                    s << "the list runs across its frame's rule at y " << std::lround(*rule);
+                    report(Kind::TextOutside, *list.node, *clip, pathOf(*d.node), d.box, s.str());
+                }
+                break;
+            }
+        }
+    }
+
+    // The height on screen of a rule of the 9-slice's picture (a row where the picture changes
+    // sharply across its middle columns) that lies inside `clip`, if any.
+    std::optional<float> ruleAcross(engine::Scale9Sprite& nine, const Rect& box, const Rect& clip) {
+        const auto texture = nine.texture();
+        if (!texture || texture->isPlaceholder() || nine.source().empty() || nine.source()[0] == '#') return std::nullopt;
+        const PngImage& png = pictureFile(texture->path());
+        const engine::Size image = texture->pixelSize();
+        if (!png.loaded() || png.width != static_cast<int>(image.width) || png.height != static_cast<int>(image.height))
+            return std::nullopt;
+        const Rect caps = drawnCaps(nine, image);
+        const float sh = image.height, scale = worldScaleY(nine);
+        const float total = nine.contentSize().height;
+        const float top = caps.minY(), bottom = sh - caps.maxY();
+        const float middle = std::max(0.0f, total - top - bottom);
+        // Drawn distance from the top of the panel of picture row `row`.
+        auto drawnAt = [&](float row) {
+            if (row <= top) return row;
+            if (row <= caps.maxY()) return top + (row - top) * (caps.size.height > 0 ? middle / caps.size.height : 0);
+            return top + middle + (row - caps.maxY());
+        };
+        const int across0 = static_cast<int>(std::lround(caps.minX())), across1 = static_cast<int>(std::lround(caps.maxX()));
+        if (across1 - across0 < 4) return std::nullopt;
+        // The middle columns as drawn: the rule must span most of the list's width.
+        const float x0 = box.minX() + caps.minX() * worldScaleX(nine);
+        const float x1 = box.maxX() - (image.width - caps.maxX()) * worldScaleX(nine);
+        if (std::min(x1, clip.maxX()) - std::max(x0, clip.minX()) < 0.5f * clip.size.width) return std::nullopt;
+        for (int row = 1; row < png.height; ++row) {
+            int sharp = 0;
+            for (int col = across0; col < across1; ++col) {
+                const auto a = png.at(col, row - 1), b = png.at(col, row);
+                if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a) > 90) ++sharp;
+            }
+            if (sharp * 2 < across1 - across0) continue;
+            const float y = box.maxY() - drawnAt(static_cast<float>(row)) * scale;
+            if (y > clip.minY() + 2 && y < clip.maxY() - 2) return y;
+        }
+        return std::nullopt;
+    }
+
+    // The pixels of a picture file of the art (nothing for one that is not a PNG of the search path).
+    const PngImage& pictureFile(const std::string& name) {
+        auto it = pictureFiles_.find(name);
+        if (it == pictureFiles_.end()) {
+            const std::string full = engine::FileUtils::shared().fullPathForFilename(name);
+            it = pictureFiles_.emplace(name, full.empty() ? PngImage{} : loadPng(full)).first;
+        }
+        return it->second;
+    }
+
+    // A 9-slice stretches its middle: a line or an edge inside the middle (a frame's rule cut into
+    // the stretched part) is drawn away from where the picture puts it. Reports the edge that moves
+    // more than 3 points, if any.
+    std::optional<std::string> movedEdge(engine::Scale9Sprite& nine, engine::Size image) {
+        const auto texture = nine.texture();
+        if (!texture || texture->isPlaceholder() || nine.source().empty() || nine.source()[0] == '#') return std::nullopt;
+        const PngImage& png = pictureFile(texture->path());
+        if (!png.loaded() || png.width != static_cast<int>(image.width) || png.height != static_cast<int>(image.height))
+            return std::nullopt;
+        const Rect caps = drawnCaps(nine, image);
+        const float sw = image.width, sh = image.height;
+        const engine::Size drawn = nine.contentSize();
+        // The middle's length in the picture and as drawn along one axis.
+        auto stretch = [](float total, float first, float middle, float last) {
+            const float out = std::max(0.0f, total - first - last);
+            return middle > 0 ? out / middle : 1.0f;
+        };
+        const float ky = stretch(drawn.height * worldScaleY(nine), caps.minY(), caps.size.height, sh - caps.maxY());
+        const float kx = stretch(drawn.width * worldScaleX(nine), caps.minX(), caps.size.width, sw - caps.maxX());
+        auto step = [&png](int x0, int y0, int x1, int y1) {
+            const auto a = png.at(x0, y0), b = png.at(x1, y1);
+            if (a.a < 128 && b.a < 128) return 0;
+            return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) + std::abs(a.a - b.a);
+        };
+        // Along the rows (vertical stretch): an edge runs across most of the middle's columns.
+        auto scan = [&](bool rows) -> std::optional<std::string> {
+            const float k = rows ? ky : kx;
+            const int from = static_cast<int>(std::lround(rows ? caps.minY() : caps.minX()));
+            const int to = static_cast<int>(std::lround(rows ? caps.maxY() : caps.maxX()));
+            const int across0 = static_cast<int>(std::lround(rows ? caps.minX() : caps.minY()));
+            const int across1 = static_cast<int>(std::lround(rows ? caps.maxX() : caps.maxY()));
+            if (std::abs(k - 1) < 0.02f || across1 - across0 < 4) return std::nullopt;
+            for (int at = from; at + 1 < to; ++at) {
+                int sharp = 0;
+                for (int c = across0; c < across1; ++c)
+                    if ((rows ? step(c, at, c, at + 1) : step(at, c, at + 1, c)) > 90) ++sharp;
+                if (sharp * 2 < across1 - across0) continue;
+                const float fromStart = static_cast<float>(at + 1 - from), fromEnd = static_cast<float>(to - at - 1);
+                const float moved = std::min(fromStart, fromEnd) * std::abs(k - 1);
+                if (moved <= 3) continue;
+                std::ostringstream s;
+                s << "an edge at " << (rows ? "row " : "column ") << at + 1 << " of its picture lies in the stretched "
+                  << "middle " << boxText(caps) << " and is drawn " << std::lround(moved) << " points away";
+                return s.str();
+            }
+            return std::nullopt;
+        };
+        if (auto r = scan(true)) return r;
+        return scan(false);
     }
 
     void contrast() {
@@ -624,6 +902,7 @@ private:
     Walk walk_;
     std::vector<Text> texts_;
     std::vector<InspectorReport> reports_;
+    std::map<std::string, PngImage> pictureFiles_;
 };
 
 }  // namespace

@@ -402,11 +402,17 @@ TEST_F(MyInfoTest, UpdateInfoRebuildsAndUpdateMyInfoRewritesTheLabels) {
     EXPECT_EQ(info->pages()->currentPageIndex(), 2u);
     EXPECT_EQ(info->labelText("gold"), utils::transNumber(1'234'567, 2));
     EXPECT_EQ(info->labelText("diamond"), "12,345");
+    // The gender sign is the friends list's mark, not the default avatar of that gender.
+    auto sign = [&] { return std::dynamic_pointer_cast<engine::Sprite>(find(info, "gender")); };
+    ASSERT_TRUE(sign());
+    EXPECT_EQ(sign()->source(), "texture/friend/sex_boy.png");
 
     game.player["vm"] = 5'000;
     game.player["nickname"] = "新名字";
     game.player["descr"] = "0";
+    game.player["gender"] = 0;
     info->updateMyInfo();
+    EXPECT_EQ(sign()->source(), "texture/friend/sex_girl.png");
     EXPECT_EQ(info->labelText("gold"), utils::transNumber(5'000, 2));
     EXPECT_EQ(info->labelText("nickname"), "新名字");
     EXPECT_EQ(info->labelText("signature"), "");

@@ -742,7 +742,8 @@ void lobbyPictures() {
         {"texture/hall/moreBtn.png", "更多"},
     };
     for (const auto& [file, label] : topRow) add(file, 56, 56, disc(kCrimson, label, kWhite));
-    add("texture/hall/backhall.png", 150, 60, button(kBlue, "返回大厅"));
+    // At the left edge, beside the lucky wheel 150 left of the centre: narrow enough to leave it clear.
+    add("texture/hall/backhall.png", 132, 56, button(kBlue, "返回大厅"));
     add("texture/hall/pullba.png", kRoomW, kRoomH, roomCard(Rgba{200, 60, 90}, "摇摇乐", entertainmentRoomBand));
     add("texture/hall/luckdraw.png", kRoomW, kRoomH, roomCard(Rgba{40, 140, 150}, "幸运转盘", wheelBand));
     {
@@ -767,7 +768,7 @@ void lobbyPictures() {
     add("texture/common/pay.png", 24, 24, disc(kGreen, "+", kWhite));
     for (int level = 0; level <= 11; ++level)
         add("texture/vip/VIP" + std::to_string(level) + ".png", 46, 22, badge(level ? Rgba{200, 150, 30} : Rgba{110, 110, 115}, "VIP" + std::to_string(level)));
-    add("texture/profile/tips_2.png", 250, 52, panel(Rgba{0, 0, 0, 150}, 10));
+    add("texture/profile/tips_2.png", 250, 42, panel(Rgba{0, 0, 0, 150}, 10));
     {
         add("texture/common/player_tip.png", 60, 40, [](Canvas& c) {  // the toasts' strip
             panel(kPlateRim, 12)(c);
