@@ -160,13 +160,10 @@ const std::set<std::string> picturesAwaitingArt = {};
 
 // Screens whose texts still stand out too little from the art behind them. The account forms
 // write grey (150, 150, 150) in their white boxes until the player types and black after, and no
-// one box colour serves both at 4.5:1; on three table screens a notice or an animation in flight
-// lies over the table's texts when the frame is taken. Their contrast reports are printed, not
-// failed; every other report fails on them as anywhere.
+// one box colour serves both at 4.5:1. Their contrast reports are printed, not failed; every
+// other report fails on them as anywhere.
 const std::set<std::string> contrastStillOpen = {
     "bind-phone", "password-forgot", "password-update", "profile", "account-bind", "change-phone",
-    // Texts the table's passing animations and notices cover.
-    "table-kick-notice", "table-compare", "table-lottery-win",
 };
 
 // Reports of what a screen means to do, each let pass on its screen only: the report's kind,
@@ -1449,6 +1446,10 @@ TEST_P(AllScreens, ShowNothingAPlayerWouldSeeAsWrong) {
     test_support::InspectorOptions options;
     options.modal = modal.get();
     options.toleratedMissingPictures = picturesAwaitingArt;
+    const std::string redrawn = test_support::testOutputDir("screens-redrawn") + "/" + c.name + ".png";
+    options.redraw = [&stage, redrawn] {
+        return stage.screen.drawAndSave(redrawn) ? test_support::loadPng(redrawn) : test_support::PngImage{};
+    };
     const auto reports = test_support::inspectScreen(*scene, frame, options);
     std::string all, open;
     int faults = 0;
