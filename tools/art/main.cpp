@@ -839,8 +839,10 @@ void hundredTablePictures() {
         add(d + "chart/type" + std::to_string(i) + ".png", 50, 36, badge(kNavy, areas[i - 1], kGold));
     }
     add(d + "xz_bg.png", 120, 26, panel(Rgba{0, 0, 0, 160}, 8));
-    for (const int value : {80000, 100000, 150000, 400000, 500000})
-        add(d + "chips/game_chip" + std::to_string(value) + ".png", 96, 96, chip(Rgba{180, 40, 40}, std::to_string(value / 10000) + "万"));
+    // The chips the screens' data and the development server's hundred-player room offer.
+    for (const int value : {1000, 5000, 10000, 50000, 80000, 100000, 150000, 400000, 500000})
+        add(d + "chips/game_chip" + std::to_string(value) + ".png", 96, 96,
+            chip(Rgba{180, 40, 40}, value % 10000 == 0 ? std::to_string(value / 10000) + "万" : std::to_string(value)));
     add(d + "chips/chooseRound.png", 64, 64, border(kGold, 4));
     add(d + "hundredCoin.png", 40, 40, disc(kGold, "", Rgba{150, 80, 0}));
     add(d + "coin.png", 20, 20, disc(kGold, "", Rgba{150, 80, 0}));
