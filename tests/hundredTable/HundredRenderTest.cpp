@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <tuple>
 
@@ -73,6 +75,32 @@ TEST_F(HundredRender, TheTableInTheBettingState) {
     const auto png = draw("table.png", nullptr);
     EXPECT_GT(png.distinctColours(0, 0, 800, 480), 40);
     EXPECT_GT(png.distinctColours(330, 130, 470, 160), 6) << "the countdown's Chinese text";
+}
+
+TEST_F(HundredRender, TheCountOfPlayersWithoutASeatSitsUnderItsButtonsTitle) {
+    auto count = [](bool shown) {
+        return [shown](LayerHundredTable& t) {
+            auto label = std::dynamic_pointer_cast<engine::Label>(t.offsitPlayerNums);
+            ASSERT_TRUE(label);
+            label->setString("36");
+            label->setVisible(shown);
+        };
+    };
+    const auto with = draw("offsit-count.png", count(true));
+    const auto without = draw("offsit-no-count.png", count(false));
+    ASSERT_TRUE(with.loaded() && without.loaded());
+    // The button: 64 x 40 at (690, 30), rows counted from the top of the frame.
+    int titleBottom = -1, countTop = 480;
+    for (int y = 430; y < 470; ++y)
+        for (int x = 658; x < 722; ++x) {
+            const auto a = with.at(x, y), b = without.at(x, y);
+            if (b.g > 90) titleBottom = std::max(titleBottom, y);  // the white title and its edges on the red
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) countTop = std::min(countTop, y);
+        }
+    ASSERT_GE(titleBottom, 0) << "the button's title";
+    ASSERT_LT(countTop, 480) << "the count";
+    // Clear of it by a few rows: the window draws at 1.6 times, where glyphs shift by a point.
+    EXPECT_LT(titleBottom + 3, countTop) << "the count runs into the title above it";
 }
 
 TEST_F(HundredRender, EachPopup) {

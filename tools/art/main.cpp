@@ -830,8 +830,14 @@ void hundredTablePictures() {
     add(d + "desk.png", 700, 300, panel(Rgba{20, 100, 60}, 60));
     const std::pair<const char*, const char*> buttons[] = {
         {"btn_back", "返回"}, {"btn_help", "帮助"}, {"btn_pay", "充值"},    {"btn_banker", "上庄"}, {"btn_chat", "聊天"},
-        {"btn_chart", "走势"}, {"btn_offsit", "无座"}, {"btn_repeat", "续压"}, {"btn_pool", "奖池"}};
+        {"btn_chart", "走势"}, {"btn_repeat", "续压"}, {"btn_pool", "奖池"}};
     for (const auto& [name, label] : buttons) add(d + name + ".png", 64, 40, button(kDeepRed, label));
+    // The count of players without a seat is written along this button's foot: its title keeps
+    // to the upper part.
+    add(d + "btn_offsit.png", 64, 40, [](Canvas& c) {
+        plain(kDeepRed)(c);
+        c.text("无座", 16, kWhite, c.width() / 2.0f, c.height() * 0.34f, true, c.width() - 12);
+    });
     const char* areas[] = {"天", "地", "玄", "黄"};
     for (int i = 1; i <= 4; ++i) {
         add(d + "xz_" + std::to_string(i) + ".png", 120, 110, badge(kNavy, areas[i - 1], kGold));
