@@ -865,8 +865,9 @@ void hundredTablePictures() {
     add(d + "chat_bubble.png", 300, 44, panel(Rgba{250, 250, 240}, 12));
     add(d + "balance/win.png", 300, 70, badge(kCrimson, "胜利", kGold));
     add(d + "balance/lose.png", 300, 70, badge(kSteel, "失败", kWhite));
+    // The reward pool's figures, written on the cream of the dialog box: a deep red that reads there.
     add(d + "balance/lab.png", 30 * 10, 32, [=](Canvas& digits) {
-        for (int i = 0; i < 10; ++i) digits.text(std::to_string(i), 28, Rgba{255, 215, 60}, 30 * (i + 0.5f), 16, true, 28);
+        for (int i = 0; i < 10; ++i) digits.text(std::to_string(i), 28, Rgba{180, 40, 20}, 30 * (i + 0.5f), 16, true, 28);
     });
     add(d + "chart/win.png", 32, 32, disc(kCrimson, "胜", kWhite));
     add(d + "chart/lose.png", 32, 32, disc(kNavy, "负", kWhite));
