@@ -223,7 +223,9 @@ protected:
         EXPECT_TRUE(screen.drawAndSave(path));
         test_support::InspectorOptions options;
         options.modal = modal.get();
-        const std::string again = test_support::testOutputDir("inspector") + "/redrawn.png";
+        // One file per case and variant: the cases run side by side under ctest.
+        const std::string again = test_support::testOutputDir("inspector") + "/redrawn-" + (faulty ? "faulty-" : "right-") +
+                                  std::to_string(&c - kCases) + ".png";
         options.redraw = [&screen, again] {
             return screen.drawAndSave(again) ? test_support::loadPng(again) : test_support::PngImage{};
         };
