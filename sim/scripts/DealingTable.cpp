@@ -158,6 +158,8 @@ void Table::sendSnapshot() {
             u.gameState = static_cast<std::uint8_t>(seats_[seat]->state);
             u.nickname = seats_[seat]->nickname;
             u.gender = static_cast<std::uint8_t>(seat % 2);
+            // The account's VIP level: the client takes the entering player's over as its own.
+            u.vipType = ledger_->get(static_cast<std::int32_t>(u.uid)).vipLevel;
             snap.users.push_back(u);
         }
     send(ID::MSG_RESP_ENTER_ROOM, room_script::tableSnapshotBody(snap));

@@ -64,7 +64,7 @@ std::shared_ptr<LayerPayAnim> LayerPayAnim::addToTable(LayerTable& table) {
         game.tipLayer->addChild(LayerQuickPay::create(std::string(Constants::PAYSOURCE::TABLE_RECHARGE)),
                                 kQuickPayDepth);
     });
-    table.addChild(badge, 0);
+    table.addChild(badge, kTableZ);
     game.payAnim = badge;
     badge->animPlay(utils::wholeField(game.player, "vm"), table.getVm(table.curVmIndex));
     return badge;

@@ -21,6 +21,9 @@ public:
     static constexpr double kTurnSeconds = 3, kPulseSeconds = 2;
     static constexpr float kPulseScale = 0.6f;
     static constexpr int kQuickPayDepth = 2999;  // the quick-pay window on tipLayer
+    // On the table layer just under the seats (z 0): its turning background reaches over the
+    // stake plate of the bottom right seat, which must stay readable over it.
+    static constexpr int kTableZ = -1;
 
     static std::shared_ptr<LayerPayAnim> create(std::function<void()> onTap);
     LayerPayAnim();

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "sim/DevServerScripts.h"
+#include "support/ArtSet.h"
 #include "HundredFixture.h"
 
 namespace {
@@ -69,6 +73,12 @@ TEST_F(HundredDevServerTest, ARoundWithABetThenLeavingForTheLobby) {
     Net.enterTableHandle(kLevel, 0, 0, "");
     ASSERT_TRUE(pumpUntil([] { return runningHundred() && runningHundred()->hasSnapshot; }));
     EXPECT_TRUE(findByName(*runningHundred(), "vmListView")) << "the chip values came with the entry";
+    // The selector shows each chip by its value's picture: the art set has one for every chip
+    // this server offers, so the window shows chips, not labelled boxes.
+    for (const std::int64_t value : HundredBets::chipsData())
+        EXPECT_TRUE(std::filesystem::exists(test_support::artSetFolder() + "/texture/hundredTable/chips/game_chip" +
+                                            std::to_string(value) + ".png"))
+            << value;
 
     playUntil(3);
     ASSERT_EQ(runningHundred()->gameStatus, 3);

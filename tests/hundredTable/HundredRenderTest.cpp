@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <set>
+#include <vector>
 #include <tuple>
 
 #include "hundredTable/HundredBets.h"
@@ -15,6 +19,7 @@
 #include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
 #include "support/PngImage.h"
+#include "support/ScreenInspector.h"
 #include "HundredFixture.h"
 
 namespace {
@@ -73,6 +78,77 @@ TEST_F(HundredRender, TheTableInTheBettingState) {
     const auto png = draw("table.png", nullptr);
     EXPECT_GT(png.distinctColours(0, 0, 800, 480), 40);
     EXPECT_GT(png.distinctColours(330, 130, 470, 160), 6) << "the countdown's Chinese text";
+}
+
+TEST_F(HundredRender, TheCountOfPlayersWithoutASeatSitsUnderItsButtonsTitle) {
+    auto count = [](bool shown) {
+        return [shown](LayerHundredTable& t) {
+            auto label = std::dynamic_pointer_cast<engine::Label>(t.offsitPlayerNums);
+            ASSERT_TRUE(label);
+            label->setString("36");
+            label->setVisible(shown);
+        };
+    };
+    const auto with = draw("offsit-count.png", count(true));
+    const auto without = draw("offsit-no-count.png", count(false));
+    ASSERT_TRUE(with.loaded() && without.loaded());
+    // The button: 64 x 40 at (690, 30), rows counted from the top of the frame.
+    int titleBottom = -1, countTop = 480;
+    for (int y = 430; y < 470; ++y)
+        for (int x = 658; x < 722; ++x) {
+            const auto a = with.at(x, y), b = without.at(x, y);
+            if (b.g > 90) titleBottom = std::max(titleBottom, y);  // the white title and its edges on the red
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) countTop = std::min(countTop, y);
+        }
+    ASSERT_GE(titleBottom, 0) << "the button's title";
+    ASSERT_LT(countTop, 480) << "the count";
+    // Clear of it by a few rows: the window draws at 1.6 times, where glyphs shift by a point.
+    EXPECT_LT(titleBottom + 3, countTop) << "the count runs into the title above it";
+}
+
+// The commonest colour (in 4-bit bins) of a list of pixels.
+engine::Color4B commonest(const std::vector<engine::Color4B>& pixels) {
+    std::map<int, std::pair<int, engine::Color4B>> bins;
+    for (const auto& p : pixels) {
+        auto& bin = bins[(p.r >> 4) << 8 | (p.g >> 4) << 4 | (p.b >> 4)];
+        if (bin.first++ == 0) bin.second = p;
+    }
+    std::pair<int, engine::Color4B> best{0, {}};
+    for (const auto& [key, bin] : bins)
+        if (bin.first > best.first) best = bin;
+    return best.second;
+}
+
+TEST_F(HundredRender, TheRewardPoolsFiguresStandOutFromItsBox) {
+    auto pool = [](bool figures) {
+        return [figures](LayerHundredTable& t) {
+            Net.dispatchEvent(ID::GAME_LOTTERY_EVENT, {{"cbType", 1}, {"winVm", 2'000'000}, {"cardType", 5}, {"uid", 3},
+                                                       {"nickname", "幸运儿"}, {"avatar", "3.png"}, {"totleLottery", 9'000'000}});
+            t.openPool();
+            ASSERT_TRUE(t.poolview);
+            for (const char* name : {"poolTotal", "lastWin"}) {
+                auto figure = t.poolview->getChildByName(name);
+                ASSERT_TRUE(figure) << name;
+                figure->setVisible(figures);
+            }
+        };
+    };
+    const auto with = draw("pool-figures.png", pool(true));
+    const auto without = draw("pool-no-figures.png", pool(false));
+    ASSERT_TRUE(with.loaded() && without.loaded());
+    std::vector<engine::Color4B> ink, ground;
+    for (int y = 0; y < with.height; ++y)
+        for (int x = 0; x < with.width; ++x) {
+            const auto a = with.at(x, y), b = without.at(x, y);
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 60) continue;
+            ink.push_back(a);
+            ground.push_back(b);
+        }
+    ASSERT_GT(ink.size(), 100u) << "the figures are drawn";
+    const auto i = commonest(ink), g = commonest(ground);
+    // Digits of 32 points: large text, 3:1 against the box.
+    EXPECT_GE(test_support::contrastRatio({i.r, i.g, i.b}, {g.r, g.g, g.b}), 3.0)
+        << "digits rgb(" << +i.r << "," << +i.g << "," << +i.b << ") on rgb(" << +g.r << "," << +g.g << "," << +g.b << ")";
 }
 
 TEST_F(HundredRender, EachPopup) {

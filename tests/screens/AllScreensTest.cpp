@@ -161,13 +161,9 @@ using engine::NodePtr;
 // pass until the art set has them.
 const std::set<std::string> picturesAwaitingArt = {};
 
-// Screens whose texts still stand out too little from the art behind them: on three table
-// screens a notice or an animation in flight lies over the table's texts when the frame is
-// taken. Their contrast reports are printed, not
-// failed; every other report fails on them as anywhere.
+// Screens whose texts still stand out too little from the art behind them. Their contrast
+// reports are printed, not failed; every other report fails on them as anywhere.
 const std::set<std::string> contrastStillOpen = {
-    // Texts the table's passing animations and notices cover.
-    "table-kick-notice", "table-compare", "table-lottery-win",
 };
 
 // Reports of what a screen means to do, each let pass on its screen only: the report's kind,
@@ -1525,6 +1521,10 @@ TEST_P(AllScreens, ShowNothingAPlayerWouldSeeAsWrong) {
     test_support::InspectorOptions options;
     options.modal = modal.get();
     options.toleratedMissingPictures = picturesAwaitingArt;
+    const std::string redrawn = test_support::testOutputDir("screens-redrawn") + "/" + c.name + ".png";
+    options.redraw = [&stage, redrawn] {
+        return stage.screen.drawAndSave(redrawn) ? test_support::loadPng(redrawn) : test_support::PngImage{};
+    };
     const auto reports = test_support::inspectScreen(*scene, frame, options);
     std::string all, open;
     int faults = 0;

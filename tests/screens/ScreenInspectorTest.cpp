@@ -233,6 +233,33 @@ const Case kCases[] = {
          scene.addChild(text("跟到底", 15, {400, 240}, faulty ? engine::Color3B{40, 20, 10} : engine::Color3B{255, 255, 255}));
          return NodePtr();
      }},
+    // Contrast is read from what a text adds to the frame: a notice or a veil drawn over it
+    // changes what shows of it, not the colours it was given.
+    {"a notice lying over half a caption", Kind::LowContrast,
+     [](engine::Node& scene, bool faulty) {
+         // The half still showing is read on the cream, not on the dark notice above the rest.
+         scene.addChild(picture("panel.png", {400, 240}));
+         scene.addChild(text("大家好，很高兴见到各位", 20, {400, 240}, faulty ? engine::Color3B{200, 200, 200} : engine::Color3B{0, 0, 0}));
+         scene.addChild(picture("notice.png", {400, 248}));
+         return NodePtr();
+     }},
+    {"a light picture over a pale caption", Kind::LowContrast,
+     [](engine::Node& scene, bool faulty) {
+         // Wholly under the picture the caption is hidden, not faint; half under it, its other
+         // half is still too pale on the cream.
+         scene.addChild(picture("panel.png", {400, 240}));
+         scene.addChild(text("累积奖金", 20, {400, 240}, {255, 230, 120}));
+         scene.addChild(picture("burst.png", {faulty ? 440.0f : 400.0f, 240}));
+         return NodePtr();
+     }},
+    {"a caption under a dimming veil", Kind::LowContrast,
+     [](engine::Node& scene, bool faulty) {
+         // The veil darkens the caption's white along with the stripes; it still reads.
+         scene.addChild(picture("stripes.png", {400, 240}));
+         scene.addChild(text("100", 18, {400, 240}, faulty ? engine::Color3B{90, 90, 90} : engine::Color3B{255, 255, 255}));
+         scene.addChild(engine::LayerColor::create({0, 0, 0, 20}), 5);
+         return NodePtr();
+     }},
 };
 
 class ScreenInspector : public ::testing::TestWithParam<Case> {
@@ -249,6 +276,14 @@ protected:
         ASSERT_TRUE(test_support::writePng(art + "/felt.png", 200, 100, [](int x, int y) {
             const Color4B shades[] = {{15, 47, 31, 255}, {16, 48, 32, 255}, {15, 48, 32, 255}, {16, 47, 31, 255}};
             return shades[(x + 2 * y) % 4];
+        }));
+        ASSERT_TRUE(test_support::writeFramedPng(art + "/notice.png", 260, 14, {30, 28, 36, 255}, {30, 28, 36, 255}, 1));
+        ASSERT_TRUE(test_support::writeFramedPng(art + "/burst.png", 100, 40, {255, 255, 230, 255}, {255, 250, 220, 255}, 2));
+        // Dark stripes of eight far-apart colours, none of them the ground on its own.
+        ASSERT_TRUE(test_support::writePng(art + "/stripes.png", 120, 60, [](int x, int) {
+            const Color4B shades[] = {{90, 20, 20, 255}, {20, 90, 20, 255}, {20, 20, 90, 255}, {90, 90, 20, 255},
+                                      {90, 20, 90, 255}, {20, 90, 90, 255}, {60, 60, 60, 255}, {20, 20, 20, 255}};
+            return shades[(x / 2) % 8];
         }));
     }
 
@@ -269,6 +304,12 @@ protected:
         EXPECT_TRUE(screen.drawAndSave(path));
         test_support::InspectorOptions options;
         options.modal = modal.get();
+        // One file per case and variant: the cases run side by side under ctest.
+        const std::string again = test_support::testOutputDir("inspector") + "/redrawn-" + (faulty ? "faulty-" : "right-") +
+                                  std::to_string(&c - kCases) + ".png";
+        options.redraw = [&screen, again] {
+            return screen.drawAndSave(again) ? test_support::loadPng(again) : test_support::PngImage{};
+        };
         return test_support::inspectScreen(*scene, test_support::loadPng(path), options);
     }
 

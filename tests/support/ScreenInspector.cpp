@@ -259,27 +259,34 @@ double luminance(Color3B c) {
 
 int distance(Color3B a, Color3B b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 
-// The colour behind a text: the commonest colour of the box's pixels other than the text's own.
+// The pixels of a box of design points, from the top left of the frame: [x0, x1) x [y0, y1).
+struct PixelBox {
+    int x0, x1, y0, y1;
+};
+
+PixelBox pixelsOf(const PngImage& frame, const Rect& box) {
+    return {std::max(0, static_cast<int>(std::floor(box.minX()))),
+            std::min(frame.width, static_cast<int>(std::ceil(box.maxX()))),
+            std::max(0, static_cast<int>(std::floor(480 - box.maxY()))),
+            std::min(frame.height, static_cast<int>(std::ceil(480 - box.minY())))};
+}
+
+Color3B rgb(engine::Color4B p) { return {p.r, p.g, p.b}; }
+
+// The colour behind a text: the commonest colour of the box's pixels other than the text's own
+// (all of them when the text is not among them).
 // Pixels are counted in 4-bit bins; when no bin holds a fifth of the box, each bin counts with its
 // neighbours (one step in each channel), so a ground whose shades straddle bin edges (a gradient,
 // a dithered felt) is still one colour.
-std::optional<Color3B> backdropOf(const PngImage& frame, const Rect& box, Color3B text) {
-    const int x0 = std::max(0, static_cast<int>(std::floor(box.minX())));
-    const int x1 = std::min(frame.width, static_cast<int>(std::ceil(box.maxX())));
-    const int yTop0 = std::max(0, static_cast<int>(std::floor(480 - box.maxY())));
-    const int yTop1 = std::min(frame.height, static_cast<int>(std::ceil(480 - box.minY())));
+std::optional<Color3B> groundOf(const std::vector<Color3B>& pixels, std::optional<Color3B> text) {
     std::map<int, std::pair<int, Color3B>> counts;  // 4-bit channels -> count, a sample
-    int total = 0;
-    for (int y = yTop0; y < yTop1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const auto p = frame.at(x, y);
-            const Color3B c{p.r, p.g, p.b};
-            ++total;
-            if (distance(c, text) < 30) continue;
-            auto& slot = counts[(p.r >> 4) << 8 | (p.g >> 4) << 4 | (p.b >> 4)];
-            if (slot.first++ == 0) slot.second = c;
-        }
-    if (counts.empty() || total == 0) return total ? std::optional<Color3B>(text) : std::nullopt;
+    const int total = static_cast<int>(pixels.size());
+    for (const Color3B& c : pixels) {
+        if (text && distance(c, *text) < 30) continue;
+        auto& slot = counts[(c.r >> 4) << 8 | (c.g >> 4) << 4 | (c.b >> 4)];
+        if (slot.first++ == 0) slot.second = c;
+    }
+    if (counts.empty() || total == 0) return total ? text : std::nullopt;
     auto best = std::max_element(counts.begin(), counts.end(),
                                  [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
     if (best->second.first * 5 >= total) return best->second.second;
@@ -302,12 +309,20 @@ std::optional<Color3B> backdropOf(const PngImage& frame, const Rect& box, Color3
         if (n > bestCount) bestCount = n, bestKey = entry.first;
     }
     // Glyph edges alone (the whole box is the text's colour): the text has no backdrop of its own.
-    if (bestCount * 5 < total) return text;
+    if (text && bestCount * 5 < total) return text;
     std::pair<int, Color3B> fullest{0, {}};
     around(bestKey, [&fullest](const auto& slot) {
         if (slot.first > fullest.first) fullest = slot;
     });
     return fullest.second;
+}
+
+std::optional<Color3B> backdropOf(const PngImage& frame, const Rect& box, Color3B text) {
+    const PixelBox b = pixelsOf(frame, box);
+    std::vector<Color3B> pixels;
+    for (int y = b.y0; y < b.y1; ++y)
+        for (int x = b.x0; x < b.x1; ++x) pixels.push_back(rgb(frame.at(x, y)));
+    return groundOf(pixels, text);
 }
 
 class Inspector {
@@ -880,17 +895,105 @@ private:
         return scan(false);
     }
 
+    // Whether a picture drawn after a text lies over part of it (a veil of colour counts however
+    // light it is: it tints the text along with its ground).
+    bool overlaidLater(const Text& t) const {
+        for (std::size_t i = static_cast<std::size_t>(t.drawn->order) + 1; i < walk_.nodes.size(); ++i) {
+            const Drawn& d = walk_.nodes[i];
+            const bool veil = dynamic_cast<const engine::LayerColor*>(d.node) != nullptr;
+            if (d.underModal || d.hidden || (faint(*d.node) && !veil) || !isPicture(*d.node) ||
+                related(*d.node, *t.drawn->node))
+                continue;
+            auto over = intersection(d.box, t.box);
+            if (over && d.clip) over = intersection(*over, *d.clip);
+            if (over) return true;
+        }
+        return false;
+    }
+
+    // A text's colour as drawn through the see-through colour layers laid over it (a dimming veil).
+    Color3B veiled(const Text& t) const {
+        double c[3] = {double(t.colour.r), double(t.colour.g), double(t.colour.b)};
+        for (std::size_t i = static_cast<std::size_t>(t.drawn->order) + 1; i < walk_.nodes.size(); ++i) {
+            const Drawn& d = walk_.nodes[i];
+            if (d.underModal || d.hidden || !dynamic_cast<const engine::LayerColor*>(d.node) ||
+                related(*d.node, *t.drawn->node) || !inside(t.box, d.box, 0, 0))
+                continue;
+            const double a = d.node->displayedOpacity() / 255.0;
+            const Color3B v = d.node->displayedColor();
+            const double veil[3] = {double(v.r), double(v.g), double(v.b)};
+            for (int k = 0; k < 3; ++k) c[k] = c[k] * (1 - a) + veil[k] * a;
+        }
+        auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); };
+        return {byte(c[0]), byte(c[1]), byte(c[2])};
+    }
+
+    struct Seen {
+        bool hidden = false;
+        Color3B text, ground;
+    };
+
+    // What shows of a text: the frame drawn again without it and in a colour far from its own;
+    // the pixels that change are its visible glyphs, and the frame without it gives the ground
+    // behind them.
+    std::optional<Seen> seenOf(const Text& t) const {
+        auto* label = dynamic_cast<engine::Label*>(t.drawn->node);
+        if (!label) return std::nullopt;
+        const Color3B given = label->color();
+        label->setVisible(false);
+        const PngImage without = options_.redraw();
+        label->setVisible(true);
+        label->setColor({static_cast<std::uint8_t>(given.r < 128 ? 255 : 0),
+                         static_cast<std::uint8_t>(given.g < 128 ? 255 : 0),
+                         static_cast<std::uint8_t>(given.b < 128 ? 255 : 0)});
+        const PngImage probe = options_.redraw();
+        label->setColor(given);
+        if (!without.loaded() || !probe.loaded() || without.width != frame_.width || probe.width != frame_.width ||
+            without.height != frame_.height || probe.height != frame_.height)
+            return std::nullopt;
+        constexpr int kChanged = 24;  // past the faintest edge shades of a glyph
+        const PixelBox b = pixelsOf(frame_, t.box);
+        std::vector<Color3B> ground;
+        for (int y = b.y0; y < b.y1; ++y)
+            for (int x = b.x0; x < b.x1; ++x) {
+                const Color3B under = rgb(without.at(x, y));
+                if (distance(rgb(frame_.at(x, y)), under) < kChanged && distance(rgb(probe.at(x, y)), under) < kChanged)
+                    continue;
+                ground.push_back(under);
+            }
+        Seen seen;
+        if (ground.empty()) {
+            seen.hidden = true;
+            return seen;
+        }
+        seen.text = veiled(t);
+        // Drawn without the text, every pixel behind its glyphs is ground, even one of its colour.
+        auto g = groundOf(ground, std::nullopt);
+        if (!g) return std::nullopt;
+        seen.ground = *g;
+        return seen;
+    }
+
     void contrast() {
         for (const Text& t : texts_) {
             if (!t.typeset || t.drawn->node->displayedOpacity() < 200) continue;  // fading in or out
-            auto back = backdropOf(frame_, t.box, t.colour);
+            Color3B colour = t.colour;
+            std::optional<Color3B> back;
+            if (options_.redraw && overlaidLater(t)) {
+                if (auto seen = seenOf(t)) {
+                    if (seen->hidden) continue;  // wholly under what is drawn above it
+                    colour = seen->text;
+                    back = seen->ground;
+                }
+            }
+            if (!back) back = backdropOf(frame_, t.box, t.colour);
             if (!back) continue;
-            const double ratio = contrastRatio(t.colour, *back);
+            const double ratio = contrastRatio(colour, *back);
             const double needed = t.points >= 24 ? 3.0 : 4.5;
             if (ratio + 1e-9 < needed) {
                 std::ostringstream s;
                 s << "contrast " << std::round(ratio * 100) / 100 << ":1 (needs " << needed << ":1), text rgb("
-                  << +t.colour.r << "," << +t.colour.g << "," << +t.colour.b << ") on rgb(" << +back->r << ","
+                  << +colour.r << "," << +colour.g << "," << +colour.b << ") on rgb(" << +back->r << ","
                   << +back->g << "," << +back->b << "), " << t.points << " pt";
                 report(Kind::LowContrast, *t.drawn->node, t.box, "", {}, s.str());
             }

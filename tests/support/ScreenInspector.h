@@ -16,6 +16,7 @@
 // Only what is drawn on top counts: with a modal given, the nodes drawn before it (dimmed
 // behind it) are looked at for TouchThrough only.
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,11 @@ struct InspectorOptions {
     std::set<std::string> toleratedMissingPictures;
     // Pictures drawn at a stretch on purpose (bars, lines, fills), by path.
     std::set<std::string> stretchablePictures;
+    // Draws the scene again as it stands (none: contrast is read from `frame` alone). With it, a
+    // text that a picture drawn later overlaps is read from what it adds to the frame: drawn
+    // again without it and in another colour, the pixels that change are what shows of it.
+    // Nothing showing is a hidden text, not a faint one.
+    std::function<PngImage()> redraw;
 };
 
 // `frame`: the rendered frame of the scene (800 x 480); when not loaded, contrast is not checked.

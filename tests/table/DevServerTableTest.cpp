@@ -126,6 +126,18 @@ TEST_F(DevServerTableTest, AGuestSitsWithThreeBotsWhoseHandsSettleAndOkOnTheLeav
     EXPECT_EQ(unanswered(), std::vector<int>{});
 }
 
+TEST_F(DevServerTableTest, APlayersVipLevelStaysWithTheTableEntrySoThePrivateTablesStayOpen) {
+    ledger->with(10000, [](ts::Account& a) { a.vipLevel = 1; });
+    connect();
+    Net.loginHandle("", "");
+    ASSERT_TRUE(pumpUntil([] { return dynamic_cast<LayerHall*>(game.curLayer.get()) != nullptr; }));
+    ASSERT_EQ(game.player["vipType"], 1);
+    testsupport::tap(*dynamic_cast<LayerHall&>(*game.curLayer).roomButtons[0]);
+    ASSERT_TRUE(pumpUntil([] { return runningTable() && game.currentScene == Constants::GAME_STATE::IN_TABLE; }));
+    // The table's own entry carries the level the account has, which the client takes over.
+    EXPECT_EQ(game.player["vipType"], 1);
+}
+
 TEST_F(DevServerTableTest, TheInfoCentreCountsTheHandsTheGuestPlayed) {
     connect();
     Net.loginHandle("", "");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "Tag.h"
 #include "pay/LayerQuickPay.h"
 #include "support/SceneQuery.h"
 #include "table/LayerPayAnim.h"
@@ -34,7 +38,7 @@ TEST_F(LayerPayAnimTest, TheGoldAgainstTheBetStepChoosesTheMotion) {
     auto badge = LayerPayAnim::addToTable(t);
     EXPECT_EQ(game.payAnim, badge);
     EXPECT_EQ(badge->parent(), &t);
-    EXPECT_EQ(badge->localZOrder(), 0);
+    EXPECT_EQ(badge->localZOrder(), LayerPayAnim::kTableZ);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto [pulse, degrees] = LayerPayAnim::tableLevelSpeed(c.gold, c.step);
@@ -59,6 +63,41 @@ TEST_F(LayerPayAnimTest, TheGoldAgainstTheBetStepChoosesTheMotion) {
     badge->animPlay(150, 10);
     clock.advance(2.0);
     EXPECT_NEAR(badge->payNode->scale(), LayerPayAnim::kPulseScale, 0.02f);
+}
+
+// The nodes of a subtree in the order they are drawn (children below zero first, then the node,
+// then the others).
+void inDrawOrder(const engine::Node& node, std::vector<const engine::Node*>& out) {
+    const auto& children = node.children();
+    std::size_t i = 0;
+    for (; i < children.size() && children[i]->localZOrder() < 0; ++i) inDrawOrder(*children[i], out);
+    out.push_back(&node);
+    for (; i < children.size(); ++i) inDrawOrder(*children[i], out);
+}
+
+TEST_F(LayerPayAnimTest, TheSeatsAndTheirStakesAreDrawnOverItsTurningBackground) {
+    // The bottom right seat's stake plate lies where the turning background reaches.
+    json users = json::array();
+    for (int pos = 0; pos < 5; ++pos) {
+        json u = user(kOwnUid + pos, pos, 4);
+        u["gamingVm"] = 500;
+        users.push_back(u);
+    }
+    LayerTable& t = sit(users, 0);
+    ASSERT_TRUE(game.payAnim);
+    auto badge = std::dynamic_pointer_cast<LayerPayAnim>(game.payAnim);
+    ASSERT_TRUE(badge && badge->payBg);
+    std::vector<const engine::Node*> order;
+    inDrawOrder(t, order);
+    const auto at = [&order](const engine::Node* n) { return std::find(order.begin(), order.end(), n) - order.begin(); };
+    const auto background = at(badge->payBg.get());
+    ASSERT_LT(background, static_cast<long>(order.size()));
+    for (int location = 1; location <= 5; ++location) {
+        SCOPED_TRACE(location);
+        auto seatBadge = t.playerNode->getChildByTag(100 + location);
+        ASSERT_TRUE(seatBadge);
+        for (int tag : {TAG::FOLLOW_VM_BG, TAG::GAMING_VM}) EXPECT_GT(at(seatBadge->getChildByTag(tag).get()), background);
+    }
 }
 
 TEST_F(LayerPayAnimTest, ATapOpensTheQuickPayWindowOnThePopupOverlay) {

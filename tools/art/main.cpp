@@ -836,8 +836,14 @@ void hundredTablePictures() {
     add(d + "desk.png", 700, 300, panel(Rgba{20, 100, 60}, 60));
     const std::pair<const char*, const char*> buttons[] = {
         {"btn_back", "返回"}, {"btn_help", "帮助"}, {"btn_pay", "充值"},    {"btn_banker", "上庄"}, {"btn_chat", "聊天"},
-        {"btn_chart", "走势"}, {"btn_offsit", "无座"}, {"btn_repeat", "续压"}, {"btn_pool", "奖池"}};
+        {"btn_chart", "走势"}, {"btn_repeat", "续压"}, {"btn_pool", "奖池"}};
     for (const auto& [name, label] : buttons) add(d + name + ".png", 64, 40, button(kDeepRed, label));
+    // The count of players without a seat is written along this button's foot: its title keeps
+    // to the upper part.
+    add(d + "btn_offsit.png", 64, 40, [](Canvas& c) {
+        plain(kDeepRed)(c);
+        c.text("无座", 16, kWhite, c.width() / 2.0f, c.height() * 0.34f, true, c.width() - 12);
+    });
     const char* areas[] = {"天", "地", "玄", "黄"};
     for (int i = 1; i <= 4; ++i) {
         add(d + "xz_" + std::to_string(i) + ".png", 120, 110, badge(kNavy, areas[i - 1], kGold));
@@ -845,8 +851,10 @@ void hundredTablePictures() {
         add(d + "chart/type" + std::to_string(i) + ".png", 50, 36, badge(kNavy, areas[i - 1], kGold));
     }
     add(d + "xz_bg.png", 120, 26, panel(Rgba{0, 0, 0, 160}, 8));
-    for (const int value : {80000, 100000, 150000, 400000, 500000})
-        add(d + "chips/game_chip" + std::to_string(value) + ".png", 96, 96, chip(Rgba{180, 40, 40}, std::to_string(value / 10000) + "万"));
+    // The chips the screens' data and the development server's hundred-player room offer.
+    for (const int value : {1000, 5000, 10000, 50000, 80000, 100000, 150000, 400000, 500000})
+        add(d + "chips/game_chip" + std::to_string(value) + ".png", 96, 96,
+            chip(Rgba{180, 40, 40}, value % 10000 == 0 ? std::to_string(value / 10000) + "万" : std::to_string(value)));
     add(d + "chips/chooseRound.png", 64, 64, border(kGold, 4));
     add(d + "hundredCoin.png", 40, 40, disc(kGold, "", Rgba{150, 80, 0}));
     add(d + "coin.png", 20, 20, disc(kGold, "", Rgba{150, 80, 0}));
@@ -863,8 +871,9 @@ void hundredTablePictures() {
     add(d + "chat_bubble.png", 300, 44, panel(Rgba{250, 250, 240}, 12));
     add(d + "balance/win.png", 300, 70, badge(kCrimson, "胜利", kGold));
     add(d + "balance/lose.png", 300, 70, badge(kSteel, "失败", kWhite));
+    // The reward pool's figures, written on the cream of the dialog box: a deep red that reads there.
     add(d + "balance/lab.png", 30 * 10, 32, [=](Canvas& digits) {
-        for (int i = 0; i < 10; ++i) digits.text(std::to_string(i), 28, Rgba{255, 215, 60}, 30 * (i + 0.5f), 16, true, 28);
+        for (int i = 0; i < 10; ++i) digits.text(std::to_string(i), 28, Rgba{180, 40, 20}, 30 * (i + 0.5f), 16, true, 28);
     });
     add(d + "chart/win.png", 32, 32, disc(kCrimson, "胜", kWhite));
     add(d + "chart/lose.png", 32, 32, disc(kNavy, "负", kWhite));
