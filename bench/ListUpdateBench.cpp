@@ -7,6 +7,8 @@
 //            (moving to the top, renumbering the rows above it) and goes offline again; and
 //            an online friend changing tables (no move)
 //   coins:   one coin thrown onto the chip layer of the hundred-player table
+//   frame:   one frame of the friends screen with every row made, and the same frame with
+//            all rows walked besides (what each frame did before it drew only the rows in view)
 // Run with --benchmark_repetitions=N for medians.
 #include <benchmark/benchmark.h>
 
@@ -237,6 +239,31 @@ void BM_FriendChangesTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FriendChangesTable)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
+
+// A frame of the friends screen with every row made: the frame as it is now, drawing the
+// rows in view; beside it the same frame with the list's rows all walked as well, as every
+// frame walked them before.
+void BM_FriendListFrame(benchmark::State& state) {
+    Friends f(state.range(0));
+    auto& director = engine::Director::instance();
+    for (auto _ : state) director.frame();
+    state.counters["rows"] = static_cast<double>(f.screen->friendRowUids().size());
+}
+BENCHMARK(BM_FriendListFrame)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
+
+void BM_FriendListFrameAllRows(benchmark::State& state) {
+    Friends f(state.range(0));
+    auto& director = engine::Director::instance();
+    auto& rows = f.screen->friendView()->innerContainer();
+    for (auto _ : state) {
+        director.frame();
+        f.renderer->beginFrame({0, 0, 0, 255});
+        rows.visit(*f.renderer, rows.parent()->nodeToWorldTransform(), 255);
+        f.renderer->endFrame();
+    }
+    state.counters["rows"] = static_cast<double>(f.screen->friendRowUids().size());
+}
+BENCHMARK(BM_FriendListFrameAllRows)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
 
 // --- coins -----------------------------------------------------------------------------
 
