@@ -161,6 +161,8 @@ void Node::insertChild(NodePtr child, int zOrder) {
     children_.push_back(child);
     frame_->hasChildren = true;
     redraw::request();
+    // The child counts as new to whatever kept the extent of another node at its address.
+    child->changeStamp_ = detail::g_changeEpoch;
     noteChange();
     if (running_ && !child->running_) child->onEnter();
 }
