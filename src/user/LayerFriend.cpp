@@ -249,7 +249,9 @@ bool LayerFriend::moveFriends(std::int64_t uid) {
         const json& record = rows[i];
         auto row = friendRow(u);
         auto shown = friendShown_.find(u);
-        if (row && shown != friendShown_.end() && shown->second.record == record) {
+        // Only the friends that moved can show another record; the others only shifted.
+        const bool moved = std::binary_search(moving.begin(), moving.end(), u);
+        if (row && shown != friendShown_.end() && (!moved || shown->second.record == record)) {
             if (row->tag() != index) {
                 row->setTag(index);
                 if (auto number = std::dynamic_pointer_cast<engine::Label>(row->getChildByName("index")))
