@@ -3,9 +3,12 @@
 // each event did before.
 //   chat:    a new line at the end of a conversation kept at its length (the oldest dropped)
 //   mail:    a tap on the middle mail, which opens or closes it
-//   friends: the middle friend comes online (moving to the top, renumbering the rows above
-//            it) and goes offline again; and an online friend changing tables (no move)
+//   friends: the status notice of the middle friend, as the server sends it: it comes online
+//            (moving to the top, renumbering the rows above it) and goes offline again; and
+//            an online friend changing tables (no move)
 //   coins:   one coin thrown onto the chip layer of the hundred-player table
+//   frame:   one frame of the friends screen with every row made, and the same frame with
+//            all rows walked besides (what each frame did before it drew only the rows in view)
 // Run with --benchmark_repetitions=N for medians.
 #include <benchmark/benchmark.h>
 
@@ -19,8 +22,10 @@
 #include "game.h"
 #include "hall/LayerMail.h"
 #include "hundredTable/LayerHundredTable.h"
+#include "libs/QXByteArray.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
+#include "sim/scripts/FriendScript.h"
 #include "user/FriendChatLayer.h"
 #include "user/LayerFriend.h"
 #include "utils/CachedLists.h"
@@ -163,6 +168,8 @@ struct Friends : Stage {
                                        {"avatar", "0"}, {"gender", i % 2}, {"online", online ? 1 : 0},
                                        {"lastChatTs", 0}, {"vm", 1'000'000 - i}, {"tableId", 0},
                                        {"roomId", 0}, {"descr", "0"}});
+        game.friendState = json::object();
+        for (const json& r : game.friendList) game.friendState[std::to_string(r["uid"].get<std::int64_t>())] = r;
         screen = std::make_shared<LayerFriend>(1);
         game.tipLayer->addChild(screen, LayerFriend::kDialogZ);
         while (static_cast<std::int64_t>(screen->friendRowUids().size()) < count) {
@@ -176,18 +183,22 @@ struct Friends : Stage {
             if (r["uid"] == uid) return &r;
         return nullptr;
     }
+    // The server's status notice for the friend, read and handled as the connection does.
+    static void notice(std::int64_t uid, std::int32_t tableId, std::uint8_t online) {
+        QXByteArray reader(test_support::friend_script::friendStatusBody(static_cast<std::int32_t>(uid), tableId, online));
+        Net.notifyFriendStatus(reader);
+    }
 };
 
-// The middle friend comes online, then goes offline: the event as the protocol client sends it.
+// The middle friend comes online, then goes offline: the notice, its record updated by the
+// protocol client, and the screen's answer.
 void BM_FriendOnline(benchmark::State& state) {
     Friends f(state.range(0));
     const std::int64_t uid = kFriendBase + state.range(0) / 2;
+    std::uint8_t online = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        json& r = *f.record(uid);
-        r["online"] = r["online"] == 1 ? 0 : 1;
-        state.ResumeTiming();
-        Net.dispatchEvent(NetConnection::FRIENDEVENT, 2);
+        online = online ? 0 : 1;
+        Friends::notice(uid, 0, online);
         state.PauseTiming();
         f.settle();
         state.ResumeTiming();
@@ -218,18 +229,41 @@ BENCHMARK(BM_FriendOnlineRebuilt)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark:
 void BM_FriendChangesTable(benchmark::State& state) {
     Friends f(state.range(0), true);
     const std::int64_t uid = kFriendBase + state.range(0) / 2;
+    std::int32_t table = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        json& r = *f.record(uid);
-        r["tableId"] = r["tableId"] == 0 ? 5 : 0;
-        state.ResumeTiming();
-        Net.dispatchEvent(NetConnection::FRIENDEVENT, 2);
+        table = table ? 0 : 10005;
+        Friends::notice(uid, table, 1);
         state.PauseTiming();
         f.settle();
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_FriendChangesTable)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
+
+// A frame of the friends screen with every row made: the frame as it is now, drawing the
+// rows in view; beside it the same frame with the list's rows all walked as well, as every
+// frame walked them before.
+void BM_FriendListFrame(benchmark::State& state) {
+    Friends f(state.range(0));
+    auto& director = engine::Director::instance();
+    for (auto _ : state) director.frame();
+    state.counters["rows"] = static_cast<double>(f.screen->friendRowUids().size());
+}
+BENCHMARK(BM_FriendListFrame)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
+
+void BM_FriendListFrameAllRows(benchmark::State& state) {
+    Friends f(state.range(0));
+    auto& director = engine::Director::instance();
+    auto& rows = f.screen->friendView()->innerContainer();
+    for (auto _ : state) {
+        director.frame();
+        f.renderer->beginFrame({0, 0, 0, 255});
+        rows.visit(*f.renderer, rows.parent()->nodeToWorldTransform(), 255);
+        f.renderer->endFrame();
+    }
+    state.counters["rows"] = static_cast<double>(f.screen->friendRowUids().size());
+}
+BENCHMARK(BM_FriendListFrameAllRows)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
 
 // --- coins -----------------------------------------------------------------------------
 

@@ -194,6 +194,7 @@ void MyApp::startHeartBeat_() {
 }
 
 void MyApp::onEnterBackground() {
+    engine::FileUtils::shared().flushPendingWrites();  // the system may end a background app
     engine::Audio::shared().pauseAll();
     Net.onEnterBackground();
 }

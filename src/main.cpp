@@ -27,6 +27,7 @@
 
 namespace {
 
+constexpr double kStoreWriteDelay = 1.0;  // seconds
 constexpr const char* kClientUsage = "       client --data-dir FOLDER ... keeps the client's files in FOLDER\n";
 
 // Takes the client's own options out of argv; the rest go to the desktop app.
@@ -74,6 +75,9 @@ int main(int argc, char** argv) {
     });
 
     engine::Director& director = engine::Director::instance();
+    // The stores' writes of a frame (the first seconds write a dozen of them) are written
+    // together a moment later; a crash loses at most that moment.
+    files.setWriteBehind(&director.scheduler(), kStoreWriteDelay);
     engine::DesktopNativeHost host(director.scheduler(), engine::Device::shared());
     host.loadHostFile(files.writablePath() + engine::DesktopNativeHost::kHostFileName);
     game.nativeHost = &host;
@@ -103,6 +107,7 @@ int main(int argc, char** argv) {
     // process's statics end in an order of their own).
     engine::Director::instance().reset();
     resetGame();
+    files.setWriteBehind(nullptr, 0);  // writes what the teardown wrote
     game.nativeHost = nullptr;
     if (code == 0 && !started) code = 1;
     return code;

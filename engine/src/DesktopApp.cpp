@@ -6,6 +6,7 @@
 
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 
 namespace engine {
 
@@ -86,7 +87,10 @@ int runDesktopApp(const AppOptions& options, const std::function<void(Director&)
         std::fprintf(stderr, "client: cannot write %s\n", options.screenshotPath.c_str());
         code = 1;
     }
+    FileUtils::shared().flushPendingWrites();
     director.reset();  // scenes go before the renderer they draw with
+    // What the scenes wrote as they went.
+    FileUtils::shared().flushPendingWrites();
     return code;
 }
 

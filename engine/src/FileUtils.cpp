@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "engine/Log.h"
+#include "engine/Scheduler.h"
 #include "engine/ZipArchive.h"
 
 namespace fs = std::filesystem;
@@ -60,6 +61,14 @@ mode_t modeForNewFile(const std::string& path) {
     return 0666 & ~mask;
 }
 
+// The key of a held back write: the same file named two ways is held once.
+std::string pathKey(const std::string& path) { return fs::path(path).lexically_normal().string(); }
+
+bool isBelow(const std::string& key, const std::string& folderKey) {
+    const std::string prefix = folderKey.ends_with('/') ? folderKey : folderKey + "/";
+    return key.starts_with(prefix);
+}
+
 void syncFolder(const std::string& folder) {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return;
@@ -75,9 +84,16 @@ FileUtils& FileUtils::shared() {
 }
 
 FileUtils::FileUtils() : appName_(kDefaultAppName) {}
-FileUtils::~FileUtils() = default;
+// The scheduler may be gone by now: only the writes.
+FileUtils::~FileUtils() {
+    std::vector<std::string> keys;
+    for (const auto& [key, held] : pending_) keys.push_back(key);
+    writeHeldBack(std::move(keys));
+}
 
 void FileUtils::reset() {
+    flushPendingWrites();
+    setWriteBehind(nullptr, 0);
     appName_ = kDefaultAppName;
     writableOverride_.clear();
     resourceRoot_.clear();
@@ -175,6 +191,7 @@ FileUtils::PackageHit FileUtils::findInPackages(const std::string& path) const {
 }
 
 bool FileUtils::exists(const std::string& path) const {
+    if (!pending_.empty() && pending_.contains(pathKey(path))) return true;
     std::error_code ec;
     if (fs::exists(path, ec)) return true;
     PackageHit hit = findInPackages(path);
@@ -189,6 +206,8 @@ bool FileUtils::isDirectory(const std::string& path) const {
 }
 
 std::optional<std::string> FileUtils::readFile(const std::string& path) const {
+    if (!pending_.empty())
+        if (auto held = pending_.find(pathKey(path)); held != pending_.end()) return held->second.data;
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) {
         std::ifstream in(path, std::ios::binary);
@@ -214,7 +233,8 @@ std::optional<std::string> FileUtils::readFile(const std::string& path) const {
 // possible here (no O_TMPFILE on this file system, no /proc, the name taken meanwhile), so the
 // caller writes through a named temporary file instead.
 std::optional<bool> FileUtils::writeNewFile(const std::string& folder, const std::string& path,
-                                            std::string_view data, bool flushToDisk, bool ownerOnly) {
+                                            std::string_view data, Flush flush, bool ownerOnly) const {
+    const bool flushToDisk = flush != Flush::None;
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, ownerOnly ? 0600 : 0666);
     if (fd < 0) return std::nullopt;
     bool ok = (!ownerOnly || ::fchmod(fd, 0600) == 0) && writeAll(fd, data) && (!flushToDisk || ::fsync(fd) == 0);
@@ -233,19 +253,87 @@ std::optional<bool> FileUtils::writeNewFile(const std::string& folder, const std
         ENGINE_LOG(Warn) << "cannot write " << path;
         return false;
     }
-    if (flushToDisk) syncFolder(folder);
+    if (flush == Flush::All) syncFolder(folder);
     return true;
 }
 
 bool FileUtils::writeFile(const std::string& path, std::string_view data, bool flushToDisk) {
-    return writeWhole(path, data, flushToDisk, false);
+    dropPending(path);
+    return writeWhole(path, data, flushToDisk ? Flush::All : Flush::None, false);
 }
 
 bool FileUtils::writePrivateFile(const std::string& path, std::string_view data) {
-    return writeWhole(path, data, true, true);
+    dropPending(path);
+    return writeWhole(path, data, Flush::All, true);
 }
 
-bool FileUtils::makePrivate(const std::string& path) { return ::chmod(path.c_str(), 0600) == 0; }
+// --- writes held back ------------------------------------------------------------------------
+
+void FileUtils::setWriteBehind(Scheduler* scheduler, double delay) {
+    if (writeScheduler_) writeScheduler_->unschedule(writeTimer_);
+    writeTimer_ = 0;
+    writeScheduler_ = scheduler;
+    writeDelay_ = delay;
+    if (!scheduler) flushPendingWrites();
+}
+
+bool FileUtils::writeFileLater(const std::string& path, std::string data, bool ownerOnly) {
+    if (!writeScheduler_) return ownerOnly ? writePrivateFile(path, data) : writeFile(path, data);
+    const std::string key = pathKey(path);
+    Held& held = pending_[key];
+    held.data = std::move(data);
+    held.ownerOnly = held.ownerOnly || ownerOnly;  // a credential file stays its owner's
+    if (!writeScheduler_->isScheduled(writeTimer_))
+        writeTimer_ = writeScheduler_->scheduleOnce([this] { flushPendingWrites(); }, writeDelay_);
+    return !lastWriteFailed_.contains(key);
+}
+
+bool FileUtils::writeHeldBack(std::vector<std::string> keys) const {
+    bool ok = true;
+    std::vector<std::string> folders;
+    for (const std::string& key : keys) {
+        auto held = pending_.find(key);
+        if (held == pending_.end()) continue;
+        if (writeWhole(key, held->second.data, Flush::File, held->second.ownerOnly)) {
+            lastWriteFailed_.erase(key);
+            pending_.erase(held);
+            folders.push_back(folderOf(key));
+        } else {
+            lastWriteFailed_[key] = true;
+            ok = false;
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const std::string& folder : folders) syncFolder(folder);
+    return ok;
+}
+
+bool FileUtils::flushPendingWrites() {
+    if (writeScheduler_) writeScheduler_->unschedule(writeTimer_);
+    writeTimer_ = 0;
+    std::vector<std::string> keys;
+    for (const auto& [key, held] : pending_) keys.push_back(key);
+    return writeHeldBack(std::move(keys));
+}
+
+bool FileUtils::writePending(const std::string& path) const {
+    if (pending_.empty()) return true;
+    const std::string key = pathKey(path);
+    return !pending_.contains(key) || writeHeldBack({key});
+}
+
+void FileUtils::dropPending(const std::string& path) {
+    if (pending_.empty()) return;
+    const std::string key = pathKey(path);
+    pending_.erase(key);
+    lastWriteFailed_.erase(key);
+}
+
+bool FileUtils::makePrivate(const std::string& path) {
+    writePending(path);
+    return ::chmod(path.c_str(), 0600) == 0;
+}
 
 std::optional<std::string> FileUtils::keepAside(const std::string& path) {
     std::string aside = path + ".bad";
@@ -276,11 +364,12 @@ std::vector<std::string> FileUtils::keptAsideCopies(const std::string& path) con
     return copies;
 }
 
-bool FileUtils::writeWhole(const std::string& path, std::string_view data, bool flushToDisk, bool ownerOnly) {
+bool FileUtils::writeWhole(const std::string& path, std::string_view data, Flush flush, bool ownerOnly) const {
+    const bool flushToDisk = flush != Flush::None;
     const std::string folder = folderOf(path);
     struct stat existing {};
     if (::lstat(path.c_str(), &existing) != 0 && errno == ENOENT) {
-        if (auto written = writeNewFile(folder, path, data, flushToDisk, ownerOnly)) return *written;
+        if (auto written = writeNewFile(folder, path, data, flush, ownerOnly)) return *written;
     }
     std::string temp = folder + "/." + path.substr(path.rfind('/') + 1) + ".tmp-XXXXXX";
     const mode_t mode = ownerOnly ? 0600 : modeForNewFile(path);
@@ -298,11 +387,12 @@ bool FileUtils::writeWhole(const std::string& path, std::string_view data, bool 
         ::unlink(temp.c_str());
         return false;
     }
-    if (flushToDisk) syncFolder(folder);
+    if (flush == Flush::All) syncFolder(folder);
     return true;
 }
 
 void FileUtils::flushFileSystem(const std::string& path) {
+    flushPendingWrites();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -311,12 +401,17 @@ void FileUtils::flushFileSystem(const std::string& path) {
 }
 
 bool FileUtils::removeFile(const std::string& path) {
+    const bool held = !pending_.empty() && pending_.contains(pathKey(path));
+    dropPending(path);
     std::error_code ec;
+    if (held && !fs::exists(fs::symlink_status(path, ec))) return true;  // it was only held back
     if (!fs::exists(fs::symlink_status(path, ec)) || fs::is_directory(fs::symlink_status(path, ec))) return false;
     return fs::remove(path, ec) && !ec;
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) {
+    if (!writePending(from)) return false;
+    dropPending(to);
     std::error_code ec;
     fs::rename(from, to, ec);
     return !ec;
@@ -330,6 +425,13 @@ bool FileUtils::createDirectories(const std::string& path) {
 }
 
 std::optional<std::vector<DirectoryEntry>> FileUtils::listDirectory(const std::string& path) const {
+    if (!pending_.empty()) {
+        const std::string folderKey = pathKey(path);
+        std::vector<std::string> below;
+        for (const auto& [key, held] : pending_)
+            if (isBelow(key, folderKey)) below.push_back(key);
+        if (!below.empty()) writeHeldBack(std::move(below));
+    }
     std::error_code ec;
     if (!fs::is_directory(path, ec)) return std::nullopt;
     std::vector<DirectoryEntry> entries;
@@ -344,6 +446,11 @@ std::optional<std::vector<DirectoryEntry>> FileUtils::listDirectory(const std::s
 }
 
 bool FileUtils::removeDirectory(const std::string& path) {
+    if (!pending_.empty()) {
+        const std::string folderKey = pathKey(path);
+        std::erase_if(pending_, [&](const auto& entry) { return isBelow(entry.first, folderKey); });
+        std::erase_if(lastWriteFailed_, [&](const auto& entry) { return isBelow(entry.first, folderKey); });
+    }
     std::error_code ec;
     auto status = fs::symlink_status(path, ec);
     if (!fs::exists(status)) return true;
@@ -353,6 +460,7 @@ bool FileUtils::removeDirectory(const std::string& path) {
 }
 
 std::optional<FileAttributes> FileUtils::attributes(const std::string& path) const {
+    writePending(path);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     FileAttributes attributes;
@@ -363,6 +471,7 @@ std::optional<FileAttributes> FileUtils::attributes(const std::string& path) con
 }
 
 bool FileUtils::touch(const std::string& path) {
+    writePending(path);
     return ::utimensat(AT_FDCWD, path.c_str(), nullptr, 0) == 0;
 }
 

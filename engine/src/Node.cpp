@@ -161,6 +161,9 @@ void Node::insertChild(NodePtr child, int zOrder) {
     children_.push_back(child);
     frame_->hasChildren = true;
     redraw::request();
+    // The child counts as new to whatever kept the extent of another node at its address.
+    child->changeStamp_ = detail::g_changeEpoch;
+    noteChange();
     if (running_ && !child->running_) child->onEnter();
 }
 
@@ -180,7 +183,14 @@ void Node::removeChild(Node* child, bool cleanup) {
     frame_->hasChildren = !children_.empty();
     child->parent_ = nullptr;
     redraw::request();
+    noteChange();
     actions().keepUntilUpdateEnds(std::move(keep));  // an action may still be stepping it
+}
+
+// The ancestors stamped in this epoch already have their ancestors stamped too.
+void Node::stampChange() {
+    const std::uint32_t epoch = detail::g_changeEpoch;
+    for (Node* n = this; n && n->changeStamp_ != epoch; n = n->parent_) n->changeStamp_ = epoch;
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -537,6 +547,15 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, std::
             children_[i]->visit(renderer, world, passOpacity, passColor);
         }
     };
+    if (const std::vector<std::uint32_t>* only = visitOnly_) {
+        std::size_t k = 0;
+        for (; k < only->size() && (*only)[k] < children_.size() && childFrames_[(*only)[k]]->zOrder < 0; ++k)
+            visitChild((*only)[k]);
+        draw(renderer, world, tint);
+        for (; k < only->size(); ++k)
+            if ((*only)[k] < children_.size()) visitChild((*only)[k]);
+        return;
+    }
     std::size_t i = 0;
     for (; i < children_.size() && childFrames_[i]->zOrder < 0; ++i) visitChild(i);
     draw(renderer, world, tint);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/Director.h"
 #include "engine/Renderer.h"
@@ -19,6 +20,87 @@ constexpr float kPastEndResistance = 0.5f;
 
 double now() { return Director::instance().scheduler().now(); }
 
+// The box around a node's content and all its visible descendants', in the coordinates
+// that `toSpace` maps the node's own into.
+Rect extentOf(const Node& node, const AffineTransform& toSpace) {
+    const Size size = node.contentSize();
+    Rect box = toSpace.applyToRect({0, 0, size.width, size.height});
+    for (const NodePtr& child : node.children()) {
+        if (!child->isVisible()) continue;
+        const Rect c = extentOf(*child, toSpace * child->nodeToParentTransform());
+        const float minX = std::min(box.minX(), c.minX()), minY = std::min(box.minY(), c.minY());
+        box = {minX, minY, std::max(box.maxX(), c.maxX()) - minX, std::max(box.maxY(), c.maxY()) - minY};
+    }
+    return box;
+}
+
+}  // namespace
+
+// The inner container. It keeps each child's extent (in its own coordinates) with the epoch
+// it was taken at, and takes it again only for a child stamped later; from those it lists
+// the children that reach into a rectangle, for the draw and for touches.
+class ScrollView::Container : public Node {
+public:
+    explicit Container(ScrollView& owner) : owner_(&owner) {}
+
+    const std::vector<std::uint32_t>& listInView(const Rect& area) {
+        const auto& kids = children();
+        if (kids.size() != extents_.size() || changeStamp() > takenAt_) refresh(kids);
+        inView_.clear();
+        for (std::size_t i = 0; i < kids.size(); ++i)
+            if (extents_[i].shown && extents_[i].box.intersects(area)) inView_.push_back(static_cast<std::uint32_t>(i));
+        return inView_;
+    }
+    // The next visits draw only the children that reach into `area`.
+    void drawInView(const Rect& area) { visitOnly_ = &listInView(area); }
+    void stopDrawingInView() { visitOnly_ = nullptr; }
+
+    const std::vector<std::uint32_t>* childrenInView() override {
+        if (parent() != owner_ || !owner_->isClippingEnabled()) return nullptr;
+        return &listInView(owner_->viewInContainer());
+    }
+
+private:
+    struct Extent {
+        const Node* node = nullptr;
+        std::uint32_t takenAt = 0;
+        bool shown = false;
+        Rect box;
+    };
+
+    void refresh(const std::vector<NodePtr>& kids) {
+        const std::uint32_t epoch = takeChangeEpoch();
+        // A child whose place in the list changed (one was added or removed before it)
+        // keeps the extent it had.
+        const bool reordered = kids.size() != extents_.size() ||
+                               !std::equal(kids.begin(), kids.end(), extents_.begin(),
+                                           [](const NodePtr& k, const Extent& e) { return k.get() == e.node; });
+        std::unordered_map<const Node*, Extent> before;
+        if (reordered) {
+            before.reserve(extents_.size());
+            for (const Extent& e : extents_) before.emplace(e.node, e);
+            extents_.assign(kids.size(), Extent{});
+        }
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            const Node& kid = *kids[i];
+            Extent& e = extents_[i];
+            if (reordered)
+                if (auto kept = before.find(&kid); kept != before.end()) e = kept->second;
+            if (e.node == &kid && kid.changeStamp() <= e.takenAt) continue;
+            const bool shown = kid.isVisible();
+            e = {&kid, epoch, shown, shown ? extentOf(kid, kid.nodeToParentTransform()) : Rect{}};
+        }
+        takenAt_ = epoch;
+    }
+
+    ScrollView* owner_;
+    std::vector<Extent> extents_;
+    std::vector<std::uint32_t> inView_;
+    std::uint32_t takenAt_ = 0;
+};
+
+namespace {
+
 
 }  // namespace
 
@@ -31,7 +113,9 @@ std::shared_ptr<ScrollView> ScrollView::create(Size viewSize, Direction directio
 
 ScrollView::ScrollView() {
     setAnchorPoint({0, 0});
-    container_ = Node::create();
+    auto rows = std::make_shared<Container>(*this);
+    rows_ = rows.get();
+    container_ = std::move(rows);
     container_->setAnchorPoint({0, 0});
     addChild(container_);
 }
@@ -347,8 +431,25 @@ void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld,
     }
     const AffineTransform world = parentToWorld * nodeToParentTransform();
     renderer.pushClip(world.applyToRect({0, 0, contentSize().width, contentSize().height}));
+    rows_->drawInView(viewInContainer());
     Widget::visit(renderer, parentToWorld, parentOpacity, parentColor);
+    rows_->stopDrawingInView();
     renderer.popClip();
+}
+
+Rect ScrollView::viewInContainer() const {
+    const Rect view{-kViewMargin, -kViewMargin, contentSize().width + 2 * kViewMargin,
+                    contentSize().height + 2 * kViewMargin};
+    return container_->nodeToParentTransform().inverse().applyToRect(view);
+}
+
+std::vector<std::uint32_t> ScrollView::rowsInView() const {
+    if (!clipping_) {
+        std::vector<std::uint32_t> all(container_->childCount());
+        for (std::uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+        return all;
+    }
+    return rows_->listInView(viewInContainer());
 }
 
 }  // namespace engine

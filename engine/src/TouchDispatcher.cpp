@@ -30,6 +30,16 @@ void collect(Node& node, bool visibleOnly, const std::optional<Rect>& clip, Want
     if (visibleOnly && !node.isVisible()) return;
     const auto& children = node.children();
     const std::optional<Rect> inner = intersect(clip, node.touchClipRect());
+    if (const std::vector<std::uint32_t>* only = visibleOnly ? node.childrenInView() : nullptr) {
+        // The others lie wholly outside the area the node's touches are limited to.
+        std::size_t k = 0;
+        for (; k < only->size() && (*only)[k] < children.size() && children[(*only)[k]]->localZOrder() < 0; ++k)
+            collect(*children[(*only)[k]], visibleOnly, inner, wanted, out);
+        if (wanted(node)) out.push_back({node.weak_from_this(), clip});
+        for (; k < only->size(); ++k)
+            if ((*only)[k] < children.size()) collect(*children[(*only)[k]], visibleOnly, inner, wanted, out);
+        return;
+    }
     std::size_t i = 0;
     for (; i < children.size() && children[i]->localZOrder() < 0; ++i)
         collect(*children[i], visibleOnly, inner, wanted, out);

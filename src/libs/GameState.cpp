@@ -66,8 +66,7 @@ std::string GameState::encode() const {
 
 bool GameState::write(std::string_view bytes) {
     // An encrypted store holds credentials (the account store's password): its owner's alone.
-    auto& files = engine::FileUtils::shared();
-    if (secret_ ? files.writePrivateFile(path_, bytes) : files.writeFile(path_, bytes)) return true;
+    if (engine::FileUtils::shared().writeFileLater(path_, std::string(bytes), secret_.has_value())) return true;
     ENGINE_LOG(Warn) << "store " << path_ << " was not written";
     return false;
 }

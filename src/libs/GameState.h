@@ -1,6 +1,10 @@
 #pragma once
 // A small persistent key-value store: one map from text keys to JSON values, kept in memory
-// and mirrored in one file that is rewritten whole (atomically) on every change.
+// and mirrored in one file that is rewritten whole (atomically) after a change. The rewrite
+// goes through FileUtils::writeFileLater: in the client a burst of changes (of this store or
+// of another store of the same file) costs one write, a short while later or at the latest
+// on exit or going to the background; reads, also by a store opened on the file meanwhile,
+// see the newest values.
 //
 // File forms: plain, the JSON text of the map; encrypted, the marker's bytes followed by the
 // XXTEA cipher text of that JSON under the key (no separator, no length field of our own);
@@ -30,8 +34,8 @@ public:
     explicit GameState(std::string path);               // plain store
     GameState(std::string path, Secret secret);          // encrypted store
 
-    // Stores the value (null removes the key), then rewrites the file. False when the file
-    // could not be written.
+    // Stores the value (null removes the key), then rewrites the file (see above). False when
+    // the file could not be written (a write held back reports at the next one).
     bool set(const std::string& key, nlohmann::json value);
     // The stored value (a stored false too), else the fallback.
     nlohmann::json get(const std::string& key, nlohmann::json fallback = nullptr) const;

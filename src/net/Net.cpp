@@ -82,6 +82,7 @@ void NetConnection::reset() {
     failTime = 0;
     BlackList.clear();
     refuseFriendList.clear();
+    statusUid.reset();
     hooks = defaultHooks();
 }
 

@@ -1,5 +1,7 @@
 #include "net/NetFriend.h"
 
+#include <unordered_map>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -55,17 +57,45 @@ json& friendRows() {
     return game.friendList;
 }
 
+// Where each uid's row was when the list was last searched whole, and whether the list then
+// named every uid once. A status notice names one friend of a long list: its row is taken
+// from here when it still holds that uid and the list has kept its length (the friends
+// screen only moves rows); anything else searches the whole list again.
+struct RowIndex {
+    std::unordered_map<std::int64_t, std::size_t> at;
+    const json* rows = nullptr;  // the list's storage then: a list made anew is searched again
+    std::size_t size = 0;
+    bool unique = false;
+} g_rows;
+
 // The record of friendState shown in friendList: every row of that uid takes it, and it is
 // appended when there is none.
 void showInList(std::int64_t uid, const json& record) {
     json& rows = friendRows();
+    const json* storage = rows.get_ref<json::array_t&>().data();
+    if (g_rows.unique && g_rows.size == rows.size() && g_rows.rows == storage)
+        if (auto known = g_rows.at.find(uid); known != g_rows.at.end() && known->second < rows.size() &&
+                                              hasUid(rows[known->second], uid)) {
+            rows[known->second] = record;
+            return;
+        }
     bool shown = false;
-    for (json& row : rows) {
-        if (!hasUid(row, uid)) continue;
+    g_rows.at.clear();
+    g_rows.unique = true;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        json& row = rows[i];
+        const std::int64_t rowUid = row.is_object() ? utils::wholeField(row, "uid").value_or(0) : 0;
+        if (!g_rows.at.emplace(rowUid, i).second) g_rows.unique = false;
+        if (rowUid != uid || !row.is_object()) continue;
         row = record;
         shown = true;
     }
-    if (!shown) rows.push_back(record);
+    if (!shown) {
+        rows.push_back(record);
+        if (!g_rows.at.emplace(uid, rows.size() - 1).second) g_rows.unique = false;
+    }
+    g_rows.size = rows.size();
+    g_rows.rows = rows.get_ref<json::array_t&>().data();
 }
 
 // Each friend's badge is seeded once per badge map: an existing entry, even 0, stays.
@@ -257,6 +287,12 @@ void NetFriend::getFriendListResp(QXByteArray& reader) {
     ::Net.dispatchEvent(NetConnection::FRIENDMSGEVENT);
 }
 
+void NetFriend::friendRowsMoved(std::size_t first, const std::vector<std::int64_t>& uids) {
+    if (!game.friendList.is_array() || g_rows.size != game.friendList.size()) return;
+    for (std::size_t i = 0; i < uids.size(); ++i) g_rows.at[uids[i]] = first + i;
+    g_rows.rows = game.friendList.get_ref<json::array_t&>().data();
+}
+
 void NetFriend::notifyFriendStatus(QXByteArray& reader) {
     const std::int64_t uid = reader.readInt();
     const std::int64_t tableId = reader.readInt();
@@ -269,6 +305,11 @@ void NetFriend::notifyFriendStatus(QXByteArray& reader) {
     record["roomId"] = roomIdOf(tableId);
     record["online"] = online;
     showInList(uid, record);
+    struct Naming {  // the uid is named for this dispatch only, whatever a listener does
+        std::optional<std::int64_t>& slot;
+        ~Naming() { slot.reset(); }
+    } naming{statusUid};
+    statusUid = uid;
     ::Net.dispatchEvent(NetConnection::FRIENDEVENT, FRIEND_STATE_CHANGED);
 }
 

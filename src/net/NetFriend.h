@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -87,12 +88,19 @@ public:
     // unread count becomes 0; FRIENDEVENT 1, the records saved, FRIENDMSGEVENT with the uid.
     void removeFromFrindList(std::int64_t uid);
 
+    // The friends screen moved rows of friendList among themselves: the rows from `first` on
+    // now hold these uids, in order (so a status notice finds its friend's row at once).
+    void friendRowsMoved(std::size_t first, const std::vector<std::int64_t>& uids);
+
     // --- completion slots and marks ---
     EnemyListCallback enemyListCallback;
     AddFriendCallback addFriendCallback;
     InviteCallback inviteFriendCallback;
     std::optional<std::int64_t> deletedId;  // uid of the last delete request sent
     int inviteResult = 0;                   // result of the last invitation reply, read by its callback
+    // The friend a status notice names, while its FRIENDEVENT 2 is dispatched (the event's data
+    // is only the 2), so a listener can redraw that friend alone.
+    std::optional<std::int64_t> statusUid;
 
 protected:
     // Adds this feature's handlers to the tables of `Net` and points the friend loader's

@@ -46,6 +46,7 @@ std::shared_ptr<IAPWrapper> IAPWrapper::create(engine::IAPStore& store, const st
 IAPWrapper::IAPWrapper(engine::IAPStore& store, const std::string& path, const std::string& filename,
                        bool isEncrypt, const std::string& key)
     : store_(store), cache_(path, filename, isEncrypt, key) {
+    cache_.setWritesAtOnce(true);  // a transaction is finished only once its receipt is on disk
     const json held = cache_.get(TRANSACTIONS_KEY);
     if (held.is_object()) transactions_ = held;
     mergeKeptAside();

@@ -99,7 +99,10 @@ bool LocalStorage::save() {
     if (isEncrypt_) content = engine::base64Encode(engine::xxteaEncrypt(content, encryptKey_));
     // An encrypted store holds what must stay private (receipts, remembered passwords).
     auto& files = engine::FileUtils::shared();
-    if (isEncrypt_ ? files.writePrivateFile(filePath_, content) : files.writeFile(filePath_, content)) return true;
+    const bool written = writesAtOnce_ ? (isEncrypt_ ? files.writePrivateFile(filePath_, content)
+                                                     : files.writeFile(filePath_, content))
+                                       : files.writeFileLater(filePath_, std::move(content), isEncrypt_);
+    if (written) return true;
     ENGINE_LOG(Warn) << "local storage " << filePath_ << " was not written";
     return false;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // `LocalStorage` of the framework table `tq`: a key-value store held as one JSON object in
 // one file, plain or encrypted, read once when the store is made and rewritten whole
-// (atomically) by every write.
+// (atomically) by every write. The rewrite is held back as FileUtils::writeFileLater holds
+// it (a burst of writes costs one), unless the store writes at once: a store whose write
+// must be on disk before the caller goes on (held receipts) says so.
 //
 // Keys are stored upper-cased (ASCII), so a key is found again in any mix of cases; values
 // are any JSON value. Files:
@@ -51,6 +53,8 @@ public:
     bool removeAll();
 
     engine::EventDispatcher& events() { return events_; }
+    // Every write then reaches the disk before it returns.
+    void setWritesAtOnce(bool atOnce) { writesAtOnce_ = atOnce; }
 
     const std::string& filePath() const { return filePath_; }
     bool isEncrypt() const { return isEncrypt_; }
@@ -83,6 +87,7 @@ private:
     std::string filePath_;
     nlohmann::json data_ = nlohmann::json::object();
     bool keptAside_ = false;
+    bool writesAtOnce_ = false;
     engine::EventDispatcher events_;
 };
 

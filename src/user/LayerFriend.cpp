@@ -1,6 +1,7 @@
 #include "user/LayerFriend.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "Constants.h"
 #include "const.h"
@@ -98,34 +99,190 @@ std::shared_ptr<engine::Button> button(engine::Node& parent, const std::string& 
 
 }  // namespace
 
-void LayerFriend::onSort(json& list, const std::string& second, const std::string& third) {
-    if (!list.is_array()) return;
-    // A lexicographic order over whole numbers with missing values as 0: a strict weak order.
-    // The keys are read once per record, not once per comparison.
-    struct Key {
-        bool keFu;
-        std::int64_t online, unread, second, third;
-        std::size_t at;
-    };
-    std::vector<Key> keys;
+namespace {
+
+// The friend list's sort: uid 1 first, then higher `online`, more unread lines, a higher
+// second key and a higher third key, a missing value counting as 0: a strict weak order over
+// whole numbers. Ties keep their order (the sorts are stable).
+constexpr const char* kSecondKey = "lastChatTs";
+constexpr const char* kThirdKey = "vm";
+
+struct OrderKey {
+    bool keFu;
+    std::int64_t online, unread, second, third;
+};
+
+OrderKey orderKey(const json& r, const std::string& second, const std::string& third) {
+    const auto uid = field(r, "uid");
+    return {uid == 1, field(r, "online"), unread(uid), field(r, second.c_str()),
+            third.empty() ? 0 : field(r, third.c_str())};
+}
+
+bool sortsBefore(const OrderKey& a, const OrderKey& b) {
+    if (a.keFu != b.keFu) return a.keFu;
+    if (a.online != b.online) return a.online > b.online;
+    if (a.unread != b.unread) return a.unread > b.unread;
+    if (a.second != b.second) return a.second > b.second;
+    return a.third > b.third;
+}
+
+// Sorts the list in place (the keys are read once per record, not once per comparison) and
+// gives each record's key in the new order.
+std::vector<OrderKey> sortByKeys(json& list, const std::string& second, const std::string& third) {
+    if (!list.is_array()) return {};
+    std::vector<std::pair<OrderKey, std::size_t>> keys;
     keys.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const json& r = list[i];
-        const auto uid = field(r, "uid");
-        keys.push_back({uid == 1, field(r, "online"), unread(uid), field(r, second.c_str()),
-                        third.empty() ? 0 : field(r, third.c_str()), i});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.keFu != b.keFu) return a.keFu;
-        if (a.online != b.online) return a.online > b.online;
-        if (a.unread != b.unread) return a.unread > b.unread;
-        if (a.second != b.second) return a.second > b.second;
-        return a.third > b.third;
-    });
+    for (std::size_t i = 0; i < list.size(); ++i) keys.push_back({orderKey(list[i], second, third), i});
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return sortsBefore(a.first, b.first); });
     json sorted = json::array();
     sorted.get_ref<json::array_t&>().reserve(keys.size());
-    for (const Key& k : keys) sorted.push_back(std::move(list[k.at]));
+    std::vector<OrderKey> out;
+    out.reserve(keys.size());
+    for (const auto& [key, at] : keys) {
+        sorted.push_back(std::move(list[at]));
+        out.push_back(key);
+    }
     list = std::move(sorted);
+    return out;
+}
+
+}  // namespace
+
+void LayerFriend::onSort(json& list, const std::string& second, const std::string& third) {
+    sortByKeys(list, second, third);
+}
+
+void LayerFriend::sortFriends() {
+    const std::vector<OrderKey> keys = sortByKeys(game.friendList, kSecondKey, kThirdKey);
+    sortedUids_.clear();
+    sortKeys_.clear();
+    touched_.clear();
+    withUnread_.clear();
+    orderKnown_ = true;
+    sortedUids_.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto uid = field(game.friendList[i], "uid");
+        const OrderKey& k = keys[i];
+        sortedUids_.push_back(uid);
+        if (!sortKeys_.emplace(uid, SortKey{k.keFu, k.online, k.unread, k.second, k.third}).second) orderKnown_ = false;
+        if (k.unread != 0) withUnread_.push_back(uid);
+    }
+}
+
+bool LayerFriend::moveFriends(std::int64_t uid) {
+    json& list = game.friendList;
+    if (!orderKnown_ || !list.is_array() || list.size() != sortedUids_.size()) return false;
+    std::vector<std::int64_t> moving = touched_;
+    moving.push_back(uid);
+    // Unread counts change without telling the screen (a line while it shows another
+    // tab, a gift): the friends whose count differs from their key move too. Only friends
+    // with a count are looked at, not the whole list.
+    if (game.FriendChatTipNum.is_object())
+        for (const auto& [key, count] : game.FriendChatTipNum.items()) {
+            std::int64_t u = 0;
+            if (std::from_chars(key.data(), key.data() + key.size(), u).ec != std::errc{}) continue;
+            if (auto known = sortKeys_.find(u); known != sortKeys_.end() && known->second.unread != unread(u))
+                moving.push_back(u);
+        }
+    for (const std::int64_t u : withUnread_)
+        if (sortKeys_.at(u).unread != unread(u)) moving.push_back(u);
+    std::sort(moving.begin(), moving.end());
+    moving.erase(std::unique(moving.begin(), moving.end()), moving.end());
+    // Each one must still be where the sort left it.
+    for (const std::int64_t u : moving) {
+        const auto at = std::find(sortedUids_.begin(), sortedUids_.end(), u);
+        if (at == sortedUids_.end()) continue;  // not in the list (a badge of another uid)
+        if (field(list[static_cast<std::size_t>(at - sortedUids_.begin())], "uid") != u) return false;
+    }
+    touched_.clear();
+    const auto before = [this](std::int64_t a, const OrderKey& b) {
+        const SortKey& k = sortKeys_.at(a);
+        return sortsBefore({k.keFu, k.online, k.unread, k.second, k.third}, b);
+    };
+    const auto after = [this](const OrderKey& a, std::int64_t b) {
+        const SortKey& k = sortKeys_.at(b);
+        return sortsBefore(a, {k.keFu, k.online, k.unread, k.second, k.third});
+    };
+    std::size_t lowest = list.size(), highest = 0;
+    auto& rows = list.get_ref<json::array_t&>();
+    for (const std::int64_t u : moving) {
+        const auto at = std::find(sortedUids_.begin(), sortedUids_.end(), u);
+        if (at == sortedUids_.end()) continue;
+        const auto p = static_cast<std::size_t>(at - sortedUids_.begin());
+        json record = std::move(rows[p]);
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(p));
+        sortedUids_.erase(at);
+        const OrderKey key = orderKey(record, kSecondKey, kThirdKey);
+        // Among friends of an equal key it keeps its place, as a stable sort leaves it.
+        const auto lo = std::lower_bound(sortedUids_.begin(), sortedUids_.end(), key, before);
+        const auto hi = std::upper_bound(lo, sortedUids_.end(), key, after);
+        const std::size_t q = std::clamp(p, static_cast<std::size_t>(lo - sortedUids_.begin()),
+                                         static_cast<std::size_t>(hi - sortedUids_.begin()));
+        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(q), std::move(record));
+        sortedUids_.insert(sortedUids_.begin() + static_cast<std::ptrdiff_t>(q), u);
+        sortKeys_[u] = {key.keFu, key.online, key.unread, key.second, key.third};
+        if (key.unread != 0 && std::find(withUnread_.begin(), withUnread_.end(), u) == withUnread_.end())
+            withUnread_.push_back(u);
+        lowest = std::min({lowest, p, q});
+        highest = std::max({highest, p, q});
+    }
+    if (lowest > highest) return true;
+    Net.friendRowsMoved(lowest, {sortedUids_.begin() + static_cast<std::ptrdiff_t>(lowest),
+                                 sortedUids_.begin() + static_cast<std::ptrdiff_t>(highest + 1)});
+    const float current = scrolled();
+
+    // The rows made so far stay as many; only those from the lowest to the highest place
+    // moved may differ.
+    const std::size_t made = friendOrder_.size();
+    if (lowest >= made) {
+        if (list.size() > static_cast<std::size_t>(kFirstBatch - 1)) scrollTo(remembered_.value_or(current));
+        return true;
+    }
+    const std::size_t last = std::min(highest, made - 1);
+    const float top = friendView_->innerContainerSize().height;
+    std::vector<std::int64_t> gone(friendOrder_.begin() + static_cast<std::ptrdiff_t>(lowest),
+                                   friendOrder_.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    for (std::size_t i = lowest; i <= last; ++i) {
+        const std::int64_t u = sortedUids_[i];
+        friendOrder_[i] = u;
+        const int index = static_cast<int>(i) + 1;
+        const json& record = rows[i];
+        auto row = friendRow(u);
+        auto shown = friendShown_.find(u);
+        // Only the friends that moved can show another record; the others only shifted.
+        const bool moved = std::binary_search(moving.begin(), moving.end(), u);
+        if (row && shown != friendShown_.end() && (!moved || shown->second.record == record)) {
+            if (row->tag() != index) {
+                row->setTag(index);
+                if (auto number = std::dynamic_pointer_cast<engine::Label>(row->getChildByName("index")))
+                    number->setString(std::to_string(index));
+            }
+            if (const auto count = unread(u); count != shown->second.unread) {
+                addFriendMsgNum(*row, u);
+                shown->second.unread = count;
+            }
+        } else {
+            if (row) row->removeFromParent();
+            row = addNodeUserInfo(record, kFriendRow, index);
+            friendRows_[u] = row;
+            friendShown_[u] = {record, unread(u)};
+            friendView_->innerContainer().addChild(row);
+        }
+        row->setPosition({0, top - static_cast<float>(index) * kRowHeight});
+    }
+    // A friend pushed out of the rows made loses its row.
+    std::sort(gone.begin(), gone.end());
+    std::vector<std::int64_t> kept(friendOrder_.begin() + static_cast<std::ptrdiff_t>(lowest),
+                                   friendOrder_.begin() + static_cast<std::ptrdiff_t>(last + 1));
+    std::sort(kept.begin(), kept.end());
+    for (const std::int64_t u : gone) {
+        if (std::binary_search(kept.begin(), kept.end(), u)) continue;
+        if (auto row = friendRow(u)) row->removeFromParent();
+        friendRows_.erase(u);
+        friendShown_.erase(u);
+    }
+    if (list.size() > static_cast<std::size_t>(kFirstBatch - 1)) scrollTo(remembered_.value_or(current));
+    return true;
 }
 
 LayerFriend::LayerFriend(int source) : source_(source) {
@@ -135,7 +292,7 @@ LayerFriend::LayerFriend(int source) : source_(source) {
     friendListener_ = Net.addEventListener(NetConnection::FRIENDEVENT, [this, alive](const json& data) {
         if (alive.lock()) onFriendEvent_(data);
     });
-    onSort(game.friendList, "lastChatTs", "vm");
+    sortFriends();
     dataList();
 }
 
@@ -544,10 +701,18 @@ void LayerFriend::addFriendMsgNum(engine::Node& row, std::int64_t uid) {
 }
 
 void LayerFriend::update(std::int64_t uid) {
+    touch(uid);
     auto row = friendRow(uid);
     if (!row) return;
     addFriendMsgNum(*row, uid);
     if (auto shown = friendShown_.find(uid); shown != friendShown_.end()) shown->second.unread = unread(uid);
+}
+
+void LayerFriend::touch(std::int64_t uid) {
+    if (std::find(touched_.begin(), touched_.end(), uid) != touched_.end()) return;
+    // Past a few dozen the next notice sorts the whole list instead.
+    if (touched_.size() >= kMaxTouched) orderKnown_ = false;
+    else touched_.push_back(uid);
 }
 
 void LayerFriend::onIconClicked_(const json& record, int code) {
@@ -656,6 +821,7 @@ void LayerFriend::openAddFriend(const json& preset) {
 
 void LayerFriend::onFriendEvent_(const json& data) {
     if (selected_ == 2 && !(data.is_number() && data == 1)) {
+        if (data.is_number() && data == 2 && Net.statusUid) touch(*Net.statusUid);  // placed at the next notice
         if (page2_) buildRivals();
         return;
     }
@@ -669,9 +835,11 @@ void LayerFriend::onFriendEvent_(const json& data) {
         old->removeFromParent();
         friendRows_[uid] = row;
         friendShown_[uid] = {data, unread(uid)};
+        touch(uid);  // its keys may differ now: the next status notice places it
         return;
     }
-    onSort(game.friendList, "lastChatTs", "vm");
+    if (data.is_number() && data == 2 && Net.statusUid && moveFriends(*Net.statusUid)) return;
+    sortFriends();
     if (data.is_number() && data == 1)
         rebuildFriends(kFirstBatch);
     else if (!refreshFriends(static_cast<int>(friendOrder_.size())))

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -51,7 +52,10 @@ public:
     // value counts as 0 and ties keep their order, so the same input gives the same order.
     static void onSort(nlohmann::json& list, const std::string& second, const std::string& third = {});
 
-    // Refreshes that friend's unread badge; nothing when it has no row yet.
+    // Refreshes that friend's unread badge; nothing when it has no row yet. The node's
+    // per-frame update stays callable beside it (a uid is a 64-bit integer, the frame time a
+    // double).
+    using engine::Layer::update;
     void update(std::int64_t uid) override;
     // Makes the friend rows made so far again, from the list as it is.
     void rebuildFriendRows() { rebuildFriends(static_cast<int>(friendOrder_.size())); }
@@ -84,6 +88,15 @@ private:
     void addTabBtns();
     void addPageView();
     void dataList(int endIndex = 0);
+    // Sorts the friend list as onSort does and keeps its order and keys for moveFriends.
+    void sortFriends();
+    // A status notice for that friend: moves it (and the friends whose badge changed since
+    // the last sort) to its place by the kept keys, and redraws only the rows whose number,
+    // place or face changed. False (nothing done) when the list is no longer the one sorted.
+    bool moveFriends(std::int64_t uid);
+    // Notes a friend whose sort key may have changed since the last sort.
+    void touch(std::int64_t uid);
+    static constexpr std::size_t kMaxTouched = 64;
     void rebuildFriends(int rows);
     // What rebuildFriends(rows) shows, remaking only the rows whose record changed; false
     // (nothing done) when the list names a uid twice.
@@ -127,4 +140,16 @@ private:
     };
     std::map<std::int64_t, Shown> friendShown_;
     std::vector<std::int64_t> friendOrder_;
+    // The whole friend list's order and each friend's sort key as of the last sort; the
+    // friends whose key may have changed since (a badge, a record redrawn); whether the
+    // order is usable (false when the list named a uid twice).
+    struct SortKey {
+        bool keFu;
+        std::int64_t online, unread, second, third;
+    };
+    std::vector<std::int64_t> sortedUids_;
+    std::unordered_map<std::int64_t, SortKey> sortKeys_;
+    std::vector<std::int64_t> touched_;
+    std::vector<std::int64_t> withUnread_;  // friends whose key holds unread lines
+    bool orderKnown_ = false;
 };

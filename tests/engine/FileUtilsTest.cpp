@@ -12,7 +12,10 @@
 
 #include "ScratchFolder.h"
 #include "ZipFixture.h"
+#include "engine/DesktopApp.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Scheduler.h"
 
 namespace fs = std::filesystem;
 using engine::FileUtils;
@@ -266,4 +269,124 @@ TEST(FileUtilsFolders, RemoveDirectoryRemovesTheTreeButNotWhatLinksPointTo) {
     EXPECT_FALSE(fs::exists(dir / "cache"));
     EXPECT_EQ(scratch::readBytes(dir / "keep/precious.txt"), "keep me");
     EXPECT_TRUE(files.removeDirectory(dir / "cache")) << "already gone";
+}
+
+// --- writes held back ------------------------------------------------------------------------
+
+namespace {
+
+// A FileUtils whose writes are held back for a second of a scheduler the test drives, and
+// that counts the files it writes.
+class FileUtilsWriteBehind : public ::testing::Test {
+protected:
+    FileUtilsWriteBehind() {
+        files.setWriteBehind(&scheduler, 1.0);
+        files.setWriteFaultHook([this](const std::string& path) {
+            written.push_back(path);
+            return !failWrites;
+        });
+    }
+    bool onDisk(const std::string& path) const { return fs::exists(path); }
+
+    scratch::ScratchFolder dir;
+    engine::Scheduler scheduler;
+    FileUtils files;
+    std::vector<std::string> written;
+    bool failWrites = false;
+};
+
+}  // namespace
+
+TEST_F(FileUtilsWriteBehind, ABurstOfWritesIsOneWritePerFileADelayLaterAndReadsSeeTheNewest) {
+    const std::string store = dir / "store.txt", account = dir / "account.txt";
+    for (int i = 0; i < 40; ++i) EXPECT_TRUE(files.writeFileLater(store, "value " + std::to_string(i)));
+    EXPECT_TRUE(files.writeFileLater(account, "secret", true));
+    EXPECT_TRUE(files.writeFileLater(dir.path() + "./account.txt", "secret 2"));  // the same file
+
+    EXPECT_FALSE(onDisk(store));
+    EXPECT_TRUE(files.exists(store));
+    EXPECT_EQ(files.readFile(store), "value 39");
+    EXPECT_EQ(files.readFile(account), "secret 2");
+    EXPECT_EQ(files.pendingWriteCount(), 2u);
+
+    scheduler.update(0.9);
+    EXPECT_TRUE(written.empty());
+    scheduler.update(0.2);  // at most the delay after the first write: what a crash can lose
+    EXPECT_EQ(written.size(), 2u);
+    EXPECT_EQ(scratch::readBytes(store), "value 39");
+    EXPECT_EQ(scratch::readBytes(account), "secret 2");
+    // Held back once as its owner's file, it stays its owner's.
+    EXPECT_EQ(fs::status(account).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(files.pendingWriteCount(), 0u);
+
+    // The next burst starts its own delay.
+    files.writeFileLater(store, "later");
+    scheduler.update(0.5);
+    EXPECT_EQ(scratch::readBytes(store), "value 39");
+    scheduler.update(0.6);
+    EXPECT_EQ(scratch::readBytes(store), "later");
+    EXPECT_EQ(written.size(), 3u);
+}
+
+TEST_F(FileUtilsWriteBehind, AFailedWriteStaysHeldShowsOnTheNextWriteAndIsTriedAgain) {
+    const std::string store = dir / "store.txt";
+    ASSERT_TRUE(files.writeFile(store, "old"));
+    files.writeFileLater(store, "new");
+    failWrites = true;
+    EXPECT_FALSE(files.flushPendingWrites());
+    EXPECT_EQ(scratch::readBytes(store), "old");
+    EXPECT_EQ(files.readFile(store), "new");
+    EXPECT_FALSE(files.writeFileLater(store, "newer"));  // the caller learns of it here
+
+    failWrites = false;
+    scheduler.update(1.1);
+    EXPECT_EQ(scratch::readBytes(store), "newer");
+    EXPECT_TRUE(files.writeFileLater(store, "newest"));
+}
+
+TEST_F(FileUtilsWriteBehind, OtherOperationsOnAHeldFileSeeItOrDropIt) {
+    const std::string a = dir / "a.txt", b = dir / "b.txt", c = dir / "c.txt", sub = dir / "sub/";
+    files.createDirectories(sub);
+    files.writeFileLater(a, "a");
+    files.writeFileLater(b, "b");
+    files.writeFileLater(c, "c");
+    files.writeFileLater(sub + "d.txt", "d");
+
+    ASSERT_TRUE(files.renameFile(a, dir / "a2.txt"));  // written first, then renamed
+    EXPECT_EQ(scratch::readBytes(dir / "a2.txt"), "a");
+    EXPECT_FALSE(files.exists(a));
+    EXPECT_TRUE(files.removeFile(b));  // never written
+    EXPECT_FALSE(files.exists(b));
+    ASSERT_TRUE(files.writeFile(c, "c at once"));  // replaces what was held
+    auto listed = files.listDirectory(sub);        // a listing shows the held file
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ((*listed)[0].name, "d.txt");
+
+    scheduler.update(1.1);
+    EXPECT_FALSE(onDisk(b));
+    EXPECT_EQ(scratch::readBytes(c), "c at once");
+    EXPECT_EQ(written.size(), 3u);  // a, c and d once each
+
+    // Without a scheduler a later write is written at once.
+    files.setWriteBehind(nullptr, 0);
+    EXPECT_TRUE(files.writeFileLater(b, "b now"));
+    EXPECT_EQ(scratch::readBytes(b), "b now");
+}
+
+// The app's normal end writes what is still held back.
+TEST(FileUtilsWriteBehindApp, WhatIsHeldBackWhenTheAppEndsIsOnDisk) {
+    scratch::ScratchFolder dir;
+    const std::string path = dir / "settings.txt";
+    FileUtils& files = FileUtils::shared();
+    engine::AppOptions options;
+    options.mode = engine::AppOptions::Mode::Headless;
+    options.frames = 2;
+    const int code = engine::runDesktopApp(options, [&](engine::Director& director) {
+        files.setWriteBehind(&director.scheduler(), 60);
+        files.writeFileLater(path, "kept");
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(scratch::readBytes(path), "kept");
+    files.setWriteBehind(nullptr, 0);
 }

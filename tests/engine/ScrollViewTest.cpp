@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Button.h"
+#include "engine/Sprite.h"
 #include "engine/ScrollView.h"
 #include "support/EngineTest.h"
 #include "support/SceneQuery.h"
@@ -204,6 +205,121 @@ TEST_F(ScrollViewTest, HorizontalViewsMoveOnlyAlongX) {
     view->jumpToRight();
     EXPECT_EQ(view->innerContainerPosition(), (Vec2{-400, 0}));
     EXPECT_EQ(count(Event::ScrolledToRight), 1);
+}
+
+// --- rows out of view ------------------------------------------------------------------
+
+// A row that counts how often the frame visits it.
+class CountedRow : public Node {
+public:
+    int visits = 0;
+    void visit(Renderer& r, const AffineTransform& t, std::uint8_t o, Color3B c) override {
+        ++visits;
+        Node::visit(r, t, o, c);
+    }
+};
+
+// 25 rows of 200 x 20 fill the container from its top: row i spans container y 480 - 20 i
+// to 500 - 20 i, and the view shows container y 400 to 500 at first (rows 0 to 4).
+class ScrollViewRowsTest : public ScrollViewTest {
+protected:
+    void SetUp() override {
+        ScrollViewTest::SetUp();
+        for (int i = 0; i < 25; ++i) {
+            auto row = std::make_shared<CountedRow>();
+            row->setContentSize({200, 20});
+            row->setPosition(0, 480 - 20.0f * static_cast<float>(i));
+            auto face = Sprite::create("row" + std::to_string(i) + ".png", {200, 20});
+            face->setAnchorPoint({0, 0});
+            row->addChild(face);
+            view->innerContainer().addChild(row);
+            rows.push_back(row);
+        }
+    }
+    // The rows visited by one frame.
+    std::vector<int> visited() {
+        for (auto& row : rows) row->visits = 0;
+        frame();
+        std::vector<int> out;
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+            if (rows[static_cast<std::size_t>(i)]->visits > 0) out.push_back(i);
+        return out;
+    }
+    bool drawn(int i) const { return !renderer.drawsOf("row" + std::to_string(i) + ".png").empty(); }
+
+    std::vector<std::shared_ptr<CountedRow>> rows;
+};
+
+TEST_F(ScrollViewRowsTest, AFrameVisitsOnlyTheRowsInViewAndARowScrolledIntoViewIsDrawn) {
+    // Rows 0 to 4 fill the view; row 5 lies within the margin below it.
+    EXPECT_EQ(visited(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(drawn(4));
+    EXPECT_FALSE(drawn(12));
+
+    view->scrollToPosition({0, -200}, 0);  // container y 200 to 300: rows 10 to 14
+    EXPECT_EQ(visited(), (std::vector<int>{9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_TRUE(drawn(12));
+    EXPECT_FALSE(drawn(4));
+    // A glide visits what each frame shows.
+    view->scrollToPosition({0, 0}, 0.2);
+    clock.advance(0.3);
+    EXPECT_EQ(visited(), (std::vector<int>{19, 20, 21, 22, 23, 24}));
+
+    // Without clipping every row shows and is visited.
+    view->setClippingEnabled(false);
+    EXPECT_EQ(visited().size(), rows.size());
+}
+
+TEST_F(ScrollViewRowsTest, ARowOutOfViewIsDrawnOnceWhatItHoldsReachesIntoTheView) {
+    // A badge of row 12 that hangs far out of its row, up into the view, is drawn with it.
+    auto badge = Sprite::create("badge.png", {20, 20});
+    badge->setPosition(100, 260);  // row 12 sits at container y 240: the badge at 500
+    rows[12]->addChild(badge);
+    frame();
+    EXPECT_TRUE(drawn(12));
+    EXPECT_FALSE(renderer.drawsOf("badge.png").empty());
+
+    // Moved back into its row (out of view) it is no longer drawn; moved out again it is.
+    badge->setPosition(100, 10);
+    EXPECT_EQ(visited(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(renderer.drawsOf("badge.png").empty());
+    badge->setPosition(100, 250);
+    frame();
+    EXPECT_FALSE(renderer.drawsOf("badge.png").empty());
+
+    // Rows that move, hide, show or arrive are taken again.
+    rows[12]->setVisible(false);
+    frame();
+    EXPECT_TRUE(renderer.drawsOf("badge.png").empty());
+    rows[20]->setPosition(0, 420);
+    auto late = Sprite::create("late.png", {200, 20});
+    late->setAnchorPoint({0, 0});
+    late->setPosition(0, 440);
+    view->innerContainer().addChild(late);
+    frame();
+    EXPECT_TRUE(drawn(20));
+    EXPECT_FALSE(renderer.drawsOf("late.png").empty());
+    rows[0]->removeFromParent();
+    frame();
+    EXPECT_FALSE(drawn(0));
+    EXPECT_TRUE(drawn(1));
+}
+
+TEST_F(ScrollViewRowsTest, TouchesLookOnlyAtTheRowsInViewAndStillReachThem) {
+    EXPECT_EQ(view->rowsInView(), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+    int clicks = 0;
+    auto button = Button::create("btn.png");
+    button->setPosition(100, 10);
+    button->setClickCallback([&clicks](Widget&) { ++clicks; });
+    rows[3]->addChild(button);  // on screen at (200, 130)
+    tap(Vec2{200, 130});
+    EXPECT_EQ(clicks, 1);
+    // Scrolled out of view the row is not looked at; scrolled back it takes the tap again.
+    view->scrollToPosition({0, -200}, 0);
+    EXPECT_EQ(view->rowsInView(), (std::vector<std::uint32_t>{9, 10, 11, 12, 13, 14, 15}));
+    view->jumpToTop();
+    tap(Vec2{200, 130});
+    EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace

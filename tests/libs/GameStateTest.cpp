@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <engine/FileUtils.h>
+#include <engine/Scheduler.h>
 #include <engine/Xxtea.h>
 
 #include "Settings.h"
@@ -227,6 +228,42 @@ TEST_F(GameStateTest, FlushEmptiesTheFileButNotTheInstance) {
     EXPECT_EQ(readBytes(file()), "");
     EXPECT_EQ(store.get("a"), 1);
     EXPECT_TRUE(GameState(file(), kSecret).getAll().empty());
+}
+
+// The client holds the stores' writes back: a burst of changes is one write, and a store opened
+// on the file meanwhile (as the caches open theirs for each call) reads the newest values.
+TEST_F(GameStateTest, WithWritesHeldBackABurstOfSetsIsOneWriteThatEveryReaderSeesAtOnce) {
+    auto& files = engine::FileUtils::shared();
+    engine::Scheduler scheduler;
+    files.setWriteBehind(&scheduler, 1.0);
+    std::vector<std::string> written;
+    files.setWriteFaultHook([&](const std::string& path) {
+        written.push_back(path);
+        return true;
+    });
+    GameState store(file());
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(store.set("key" + std::to_string(i), i));
+    EXPECT_TRUE(GameState(file()).set("other", "x"));  // reads the twenty held back first
+    GameState account(file("account.txt"), kSecret);
+    account.set("player", {{"name", "acc"}, {"pwd", "pw"}});
+    account.set("player", {{"name", "acc"}, {"pwd", "pw2"}});
+
+    EXPECT_FALSE(std::filesystem::exists(file()));
+    EXPECT_EQ(GameState(file()).get("key19"), 19);
+    EXPECT_EQ(GameState(file(), kSecret).get("other"), "x");
+    EXPECT_EQ(GameState(file("account.txt"), kSecret).get("player")["pwd"], "pw2");
+
+    scheduler.update(1.0);
+    EXPECT_EQ(written.size(), 2u);
+    files.setWriteBehind(nullptr, 0);
+    files.setWriteFaultHook(nullptr);
+    const json onDisk = json::parse(readBytes(file()));
+    EXPECT_EQ(onDisk.size(), 21u);
+    EXPECT_EQ(onDisk["key19"], 19);
+    // The credential store as always: only its cipher text, its owner's alone.
+    EXPECT_EQ(readBytes(file("account.txt")).find("pw2"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(file("account.txt")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 }  // namespace

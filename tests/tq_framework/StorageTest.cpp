@@ -7,6 +7,7 @@
 
 #include <engine/Base64.h>
 #include <engine/FileUtils.h>
+#include <engine/Scheduler.h>
 #include <engine/Xxtea.h>
 
 #include "engine/ScratchFolder.h"
@@ -195,6 +196,25 @@ TEST_F(StorageTest, DiskCacheKeepsTheSaveTimeAndExpiresAfterTtl) {
     DiskCache reopened(folder.path(), "cache.json", false, {}, [&] { return now; });
     EXPECT_FALSE(reopened.get("other").isExpired);
     EXPECT_TRUE(reopened.get("list").isExpired);
+}
+
+// With the client's writes held back a store writes later, unless it writes at once (the
+// receipts a purchase is finished by).
+TEST_F(StorageTest, AStoreThatWritesAtOnceIsOnDiskWhenSetReturnsWhileOthersWaitTheirTurn) {
+    auto& files = engine::FileUtils::shared();
+    engine::Scheduler scheduler;
+    files.setWriteBehind(&scheduler, 1.0);
+    LocalStorage later(folder.path(), "later.txt");
+    LocalStorage receipts(folder.path(), "receipts.txt");
+    receipts.setWritesAtOnce(true);
+    EXPECT_TRUE(later.set("a", 1));
+    EXPECT_TRUE(receipts.set("r", 1));
+    EXPECT_EQ(json::parse(readBytes(receipts.filePath())), json({{"R", 1}}));
+    EXPECT_FALSE(std::filesystem::exists(later.filePath()));
+    EXPECT_EQ(LocalStorage(folder.path(), "later.txt").get("a"), 1);
+    scheduler.update(1.0);
+    EXPECT_EQ(json::parse(readBytes(later.filePath())), json({{"A", 1}}));
+    files.setWriteBehind(nullptr, 0);
 }
 
 }  // namespace

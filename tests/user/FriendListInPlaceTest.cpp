@@ -8,6 +8,7 @@
 #include "game.h"
 #include "net/NET_CONFIG.h"
 #include "net/Net.h"
+#include "net/NetFriend.h"
 #include "support/FrameDraws.h"
 #include "user/LayerFriend.h"
 
@@ -157,6 +158,100 @@ TEST_F(FriendsInPlace, AStatusChangeRemakesOnlyThatFriendsRow) {
     }
     EXPECT_NE(screen->friendRow(kFirst + 15), before[kFirst + 15]);
     EXPECT_TRUE(testsupport::findLabel(*screen->friendRow(kFirst + 15), "在线"));
+}
+
+// A notice moves only the friends whose keys changed; the list must still come out in the
+// order the whole list sorted after every event gives (ties kept in their order, unread
+// counts changed behind the screen's back, a record the screen redrew).
+TEST_F(FriendsInPlace, AfterEachNoticeTheListIsInTheOrderOfAWholeSort) {
+    json reference;
+    const auto sortReference = [&] { LayerFriend::onSort(reference, "lastChatTs", "vm"); };
+    const auto notice = [&](std::int64_t uid, std::int32_t tableId, std::uint8_t online) {
+        status(uid, tableId, online);
+        for (json& r : reference)
+            if (r["uid"] == uid) {
+                r["tableId"] = tableId;
+                r["roomId"] = NetFriend::roomIdOf(tableId);
+                r["online"] = online;
+            }
+        sortReference();
+    };
+    const auto uidsOf = [](const json& list) {
+        std::vector<std::int64_t> out;
+        for (const json& r : list) out.push_back(r["uid"].get<std::int64_t>());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> events;
+        std::function<void()> before = [] {};  // on the list, before the screen opens
+    };
+    const std::vector<Case> cases = {
+        {"ties: equal gold keeps the order among equals",
+         [&] {
+             notice(kFirst + 12, 0, 1);
+             notice(kFirst + 3, 0, 1);
+             notice(kFirst + 12, 0, 0);
+             notice(kFirst + 3, 0, 0);
+         },
+         [] {
+             for (const std::int64_t u : {kFirst + 3, kFirst + 8, kFirst + 12}) {
+                 game.friendState[std::to_string(u)]["vm"] = 980;
+                 for (json& r : game.friendList)
+                     if (r["uid"] == u) r["vm"] = 980;
+             }
+         }},
+        {"an unread count set behind the screen's back, then another friend's notice",
+         [&] {
+             game.FriendChatTipNum[std::to_string(kFirst + 14)] = 2;
+             notice(kFirst + 6, 0, 1);
+             game.FriendChatTipNum[std::to_string(kFirst + 14)] = 0;
+             notice(kFirst + 6, 0, 0);
+         }},
+        {"a record the screen redrew with more gold, then another friend's notice",
+         [&] {
+             json richer = game.friendList[10];
+             richer["vm"] = 5000;
+             for (json& r : game.friendList)
+                 if (r["uid"] == richer["uid"]) r = richer;
+             for (json& r : reference)
+                 if (r["uid"] == richer["uid"]) r = richer;
+             Net.dispatchEvent(NetConnection::FRIENDEVENT, richer);
+             notice(kFirst + 2, 10002, 1);
+         }},
+        {"the same friend online, to a table and offline",
+         [&] {
+             notice(kFirst + 17, 0, 1);
+             notice(kFirst + 17, 20001, 1);
+             notice(kFirst + 17, 0, 0);
+         }},
+        {"a notice while the rivals tab shows, another after it",
+         [&] {
+             game.enemyList = json::array({{{"uid", 900}, {"nickname", "敌"}, {"vm", 5}}});
+             screen->selectTab(2);
+             notice(kFirst + 9, 0, 1);
+             screen->selectTab(1);
+             notice(kFirst + 4, 0, 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.FriendChatTipNum = json::object();
+        giveFriends(20);
+        c.before();
+        open(12);
+        reference = game.friendList;
+        c.events();
+        EXPECT_EQ(uidsOf(game.friendList), uidsOf(reference));
+        const Drawn inPlace = drawn();
+        screen->rebuildFriendRows();
+        const Drawn remade = drawn();
+        EXPECT_EQ(inPlace.uids, remade.uids);
+        EXPECT_EQ(inPlace.draws, remade.draws);
+        screen->removeFromParent();
+        screen = nullptr;
+        pumpFor(0.1);
+    }
 }
 
 }  // namespace

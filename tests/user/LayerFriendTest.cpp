@@ -263,19 +263,19 @@ TEST_F(Friends, TheBadgeShowsTheUnreadCountAndHidesAtZero) {
     };
     EXPECT_FALSE(badge(30000001));
     game.FriendChatTipNum["30000001"] = 101;
-    screen->update(30000001);
+    screen->update(std::int64_t{30000001});
     ASSERT_TRUE(badge(30000001));
     EXPECT_EQ(badge(30000001)->string(), "100+");
     EXPECT_FLOAT_EQ(badge(30000001)->scale(), 0.5f);
     game.FriendChatTipNum["30000001"] = 3;
-    screen->update(30000001);
+    screen->update(std::int64_t{30000001});
     EXPECT_EQ(badge(30000001)->string(), "3");
     game.FriendChatTipNum["30000001"] = 0;
-    screen->update(30000001);
+    screen->update(std::int64_t{30000001});
     EXPECT_FALSE(badge(30000001)->isVisible());
 
     game.FriendChatTipNum["30000007"] = 4;  // row 8 is not made yet
-    screen->update(30000007);
+    screen->update(std::int64_t{30000007});
     EXPECT_FALSE(screen->friendRow(30000007));
 }
 
@@ -288,7 +288,7 @@ TEST_F(Friends, OpeningAChatClearsThatFriendsBadgeOnTheOpenScreen) {
     lobby->layerFriend = screen;
     game.FriendChatTipNum["30000001"] = 3;
     game.totalFriendTipNum = 3;
-    screen->update(30000001);
+    screen->update(std::int64_t{30000001});
     auto badge = [&] {
         return std::dynamic_pointer_cast<engine::Label>(testsupport::findByName(*screen->friendRow(30000001), "badge"));
     };

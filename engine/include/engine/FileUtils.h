@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 namespace engine {
 
 class ZipArchive;
+class Scheduler;
 
 struct FileAttributes {
     bool isDirectory = false;
@@ -81,6 +83,26 @@ public:
     // As writeFile, for a file that holds a credential: readable and writable by its owner
     // alone (mode 0600), also when it replaces a file that others could read.
     bool writePrivateFile(const std::string& path, std::string_view data);
+    // --- writes held back (the stores) ---
+    // With a scheduler set, writeFileLater keeps the data in memory and writes it `delay`
+    // seconds (scheduler time) after the first write held back, with every other write held
+    // back then; a later write of the same path replaces the data, so a burst of changes costs
+    // one write. The writes are those of writeFile (or writePrivateFile for ownerOnly):
+    // atomic, flushed to disk, with one flush of each folder per round. A crash loses at
+    // most what was held back: the last `delay` seconds. Without a scheduler (the default,
+    // and after reset) writeFileLater writes at once.
+    //
+    // readFile and exists see the data held back; removeFile, a replacing write and
+    // removeDirectory drop it; the other operations on such a path write it first.
+    void setWriteBehind(Scheduler* scheduler, double delay);
+    // True when written at once, or held back after the last write of that path succeeded:
+    // a write that failed later shows on the next one (and in the log).
+    bool writeFileLater(const std::string& path, std::string data, bool ownerOnly = false);
+    // Writes everything held back now (the app calls it on exit and when it goes to the
+    // background); false when a write failed: that data stays held back for the next round.
+    bool flushPendingWrites();
+    std::size_t pendingWriteCount() const { return pending_.size(); }
+
     // Makes an existing file readable and writable by its owner alone; false when that fails.
     bool makePrivate(const std::string& path);
     // Moves a file aside as "<path>.bad", or as "<path>.bad.1", "<path>.bad.2", ... when that
@@ -119,9 +141,16 @@ private:
         std::string entry;
     };
     PackageHit findInPackages(const std::string& path) const;
+    // None: not flushed; File: the file's data; All: the data and then its folder entry.
+    enum class Flush { None, File, All };
     std::optional<bool> writeNewFile(const std::string& folder, const std::string& path, std::string_view data,
-                                     bool flushToDisk, bool ownerOnly);
-    bool writeWhole(const std::string& path, std::string_view data, bool flushToDisk, bool ownerOnly);
+                                     Flush flush, bool ownerOnly) const;
+    // Const: what it writes is what readFile answers already for a write held back.
+    bool writeWhole(const std::string& path, std::string_view data, Flush flush, bool ownerOnly) const;
+    // Writes what is held back for the path (if anything) now; false when that write failed.
+    bool writePending(const std::string& path) const;
+    void dropPending(const std::string& path);
+    bool writeHeldBack(std::vector<std::string> paths) const;
     std::string resolveFolder(const std::string& folder) const;
 
     std::string appName_;
@@ -129,6 +158,17 @@ private:
     std::string resourceRoot_;
     std::vector<SearchEntry> search_;
     WriteFaultHook writeFaultHook_;
+
+    struct Held {
+        std::string data;
+        bool ownerOnly = false;
+    };
+    // Keyed by the path in its normal form. Mutable: a const read of the folder writes first.
+    mutable std::map<std::string, Held> pending_;
+    mutable std::map<std::string, bool> lastWriteFailed_;
+    Scheduler* writeScheduler_ = nullptr;
+    double writeDelay_ = 0;
+    std::uint64_t writeTimer_ = 0;
 };
 
 }  // namespace engine

@@ -34,6 +34,10 @@ struct KeyListener;
 using NodePtr = std::shared_ptr<Node>;
 using ActionPtr = std::shared_ptr<Action>;
 
+namespace detail {
+inline std::uint32_t g_changeEpoch = 1;
+}
+
 class Node : public std::enable_shared_from_this<Node> {
 public:
     static constexpr int kInvalidTag = -1;
@@ -130,7 +134,11 @@ public:
     void setFlippedY(bool flip) { changeLook(frame_->flipY, flip); }
 
     bool isVisible() const { return frame_->visible; }
-    void setVisible(bool visible) { changeLook(frame_->visible, visible); }
+    void setVisible(bool visible) {
+        if (visible == frame_->visible) return;
+        changeLook(frame_->visible, visible);
+        noteChange();
+    }
     // Visible itself and all ancestors visible.
     bool isVisibleOnScreen() const;
 
@@ -217,6 +225,17 @@ public:
                        std::uint8_t parentOpacity, Color3B parentColor = {});
     // Draws the node itself; `tint` is the displayed colour and opacity.
     virtual void draw(Renderer& renderer, const AffineTransform& toWorld, Color4B tint) {}
+    // The children (indices into children()) that can show or take a touch now, when the
+    // node knows that some cannot (a scroll view's rows out of its view); null: all of them.
+    virtual const std::vector<std::uint32_t>* childrenInView() { return nullptr; }
+
+    // --- change stamps ----------------------------------------------------------------
+    // A change of a node's geometry (transform, content size), visibility or children stamps
+    // it and its ancestors with the current epoch, so a cache of a subtree's extent taken at
+    // epoch E is stale once its node's stamp is above E. takeChangeEpoch() answers the
+    // current epoch and begins the next one: a change after it is stamped higher.
+    std::uint32_t changeStamp() const { return changeStamp_; }
+    static std::uint32_t takeChangeEpoch() { return detail::g_changeEpoch++; }
 
     // What a visit reads of every node each frame. The records of all nodes sit side by
     // side in blocks (in order of creation), so that a frame walks a few runs of memory
@@ -249,7 +268,14 @@ protected:
     void markTransformDirty() {
         frame_->transformDirty = true;
         redraw::request();
+        noteChange();
     }
+    void noteChange() {
+        if (changeStamp_ != detail::g_changeEpoch) stampChange();
+    }
+    // Set by a node that draws only some of its children (from childrenInView): the visit
+    // then draws those, in that order; null draws them all.
+    const std::vector<std::uint32_t>* visitOnly_ = nullptr;
     // Sets a member that only changes how the node looks (no layout).
     template <class T>
     void changeLook(T& member, const T& value) {
@@ -267,6 +293,7 @@ protected:
 private:
     class RecordStore;
     void insertChild(NodePtr child, int zOrder);
+    void stampChange();
     const AffineTransform& rebuildTransform() const;
     static void drawImageLeaf(Renderer& renderer, const FrameRecord& leaf, const AffineTransform& parentToWorld,
                               std::uint32_t parentTint);
@@ -290,6 +317,7 @@ private:
     // draws a plain image) without reaching into the child's object.
     mutable std::vector<FrameRecord*> childFrames_;
     mutable bool childrenDirty_ = false;
+    std::uint32_t changeStamp_ = 0;
 
     // The rest of the geometry: read when the transform is rebuilt and by actions.
     mutable bool rotationTrigDirty_ = false;

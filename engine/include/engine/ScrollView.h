@@ -5,7 +5,10 @@
 // Widget); a release after a quick drag glides on and slows down; with bounce on the
 // container can be pulled past its ends and springs back on release, with bounce off it
 // stops at them. Clipping (on by default) hides content outside the view rectangle and
-// keeps touches there from reaching it.
+// keeps touches there from reaching it. While it clips, a frame draws (and a touch looks
+// at) only the children of the container whose extent, with all they hold, reaches into the
+// view: a long list costs its rows in view. The extents are kept between frames and taken
+// again for a row only when something in it moved, resized, showed, hid or changed children.
 //
 // Container position: its bottom left corner in the view's coordinates. The container is at
 // least as large as the view; x runs from 0 (left end shown) down to view width - inner
@@ -95,6 +98,13 @@ public:
                Color3B parentColor = {}) override;
     void update(double dt) override;
 
+    // Points around the view within which a row still counts as in it: drawing a little
+    // past its box (a shadow, an outline) must still show.
+    static constexpr float kViewMargin = 8;
+    // The container's children (indices into innerContainer().children()) drawn and offered
+    // touches now; all of them while clipping is off.
+    std::vector<std::uint32_t> rowsInView() const;
+
 protected:
     // The container moved (by any means).
     virtual void onContainerMoved() {}
@@ -138,7 +148,12 @@ private:
     void updateEnds(bool report);
     void ensureUpdates();
 
+    class Container;
+    // The view's rectangle in the container's coordinates, widened by kViewMargin.
+    Rect viewInContainer() const;
+
     std::shared_ptr<Node> container_;
+    Container* rows_ = nullptr;  // the container, as what knows its rows' extents
     Direction direction_ = Direction::Vertical;
     bool bounce_ = true;
     bool inertia_ = true;
