@@ -231,8 +231,8 @@ TEST_F(ChangedAreas, EveryChangeGivesTheSamePixelsAsDrawingEverything) {
 }
 
 // A turning image under two changed areas at once (a spinning ring crossed by a scrolling
-// strip, as in the lobby) is turned once for both; frame by frame, while it turns, stops,
-// moves, fades and grows, the kept frame must equal the frame drawn whole.
+// strip, as in the lobby), whose overlap is drawn in one of them only: frame by frame, while
+// it turns, stops, moves, fades and grows, the kept frame must equal the frame drawn whole.
 TEST_F(ChangedAreas, AnImageTurningUnderTwoAreasDrawsTheSameFramesEitherWay) {
     Painter kept(true, 640, 384), whole(false, 640, 384);
     ASSERT_TRUE(kept.renderer && whole.renderer);

@@ -439,63 +439,6 @@ TEST_F(SdlRenderer, TurnedImagesDrawnAgainGiveThePixelsOfTheFirstDraw) {
     }
 }
 
-// An image turning a little more on every frame at one size (a spinning ring) is turned from a
-// copy scaled once, not scaled again for every frame: each frame must show the pixels of the
-// same turn drawn by a renderer that never drew it before.
-TEST_F(SdlRenderer, ImagesTurningEveryFrameGiveThePixelsOfATurnDrawnAlone) {
-    const std::string path = dir + "/spinning.png";
-    ASSERT_TRUE(test_support::writePng(path, 37, 23, [](int x, int y) {
-        return Color4B{static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 11),
-                       static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>((x * 3 + y * 5) % 256)};
-    }));
-    struct Case {
-        const char* name;
-        Size quad;
-        Rect source;
-        Color4B tint = kWhite;
-        bool flipX = false, flipY = false;
-        std::optional<Rect> clip;
-    } cases[] = {
-        {"scaled up at a fraction, as in the window", {59.2f, 36.8f}, {}},
-        {"scaled down", {20.5f, 13.3f}, {}},
-        {"a part of the image", {33, 24}, Rect(5, 3, 20, 15)},
-        {"tinted and faded", {50, 40}, {}, {200, 180, 255, 150}},
-        {"flipped both ways", {45, 30}, {}, kWhite, true, true},
-        {"cut by a clip", {80, 50}, {}, kWhite, false, false, Rect(390, 220, 30, 70)},
-    };
-    RenderSettings settings;
-    settings.width = 800;
-    settings.height = 480;
-    settings.offscreen = true;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto draw = [&](Renderer& r, const engine::Texture& image, float degrees, const std::string& name) {
-            r.beginFrame(kBlack);
-            r.fillRect(translate(300, 150), {200, 180}, {40, 90, 160, 255});
-            if (c.clip) r.pushClip(*c.clip);
-            r.drawTexture(image, c.source, translate(400.4f, 240.7f) * rotateDegrees(degrees), c.quad, c.tint, c.flipX,
-                          c.flipY);
-            if (c.clip) r.popClip();
-            r.endFrame();
-            return save(r, name);
-        };
-        auto spinning = engine::makeSdlRenderer(settings);
-        ASSERT_NE(spinning, nullptr);
-        auto image = spinning->loadTexture(path);
-        for (int frame = 0; frame < 5; ++frame) {
-            SCOPED_TRACE("frame " + std::to_string(frame));
-            const float degrees = 20 + frame * 7.3f;
-            PngImage shown = draw(*spinning, *image, degrees, "spinning-frame.png");
-            auto alone = engine::makeSdlRenderer(settings);
-            auto aloneImage = alone->loadTexture(path);
-            PngImage expected = draw(*alone, *aloneImage, degrees, "spinning-alone.png");
-            ASSERT_TRUE(shown.loaded() && expected.loaded());
-            EXPECT_GT(expected.countNotIn({40, 90, 160, 255}, 380, 220, 420, 260), 0);  // drawn at all
-            EXPECT_TRUE(shown.pixels == expected.pixels);
-        }
-    }
-}
-
 TEST_F(SdlRenderer, TexturesMayOutliveTheirRenderer) {
     engine::TexturePtr image, label, missing;
     {

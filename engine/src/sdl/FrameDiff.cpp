@@ -28,6 +28,41 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
 // What merging two areas costs in pixels drawn again that neither needed.
 long long mergeCost(const SDL_Rect& a, const SDL_Rect& b) { return area(unite(a, b)) - area(a) - area(b); }
 
+// The parts of `a` outside `cut`: up to four bands (above, below, left and right of it).
+void subtract(const SDL_Rect& a, const SDL_Rect& cut, std::vector<SDL_Rect>& out) {
+    SDL_Rect both;
+    if (!SDL_IntersectRect(&a, &cut, &both)) {
+        out.push_back(a);
+        return;
+    }
+    const SDL_Rect parts[4] = {
+        {a.x, a.y, a.w, both.y - a.y},
+        {a.x, both.y + both.h, a.w, a.y + a.h - (both.y + both.h)},
+        {a.x, both.y, both.x - a.x, both.h},
+        {both.x + both.w, both.y, a.x + a.w - (both.x + both.w), both.h},
+    };
+    for (const SDL_Rect& part : parts)
+        if (part.w > 0 && part.h > 0) out.push_back(part);
+}
+
+// Overlapping areas made disjoint, the smaller ones kept whole: a pixel is drawn once, and an
+// image whose every pixel lies in one area (a turning ring, whose area is its own) is not drawn
+// again, turned whole again, for a larger area crossing it (a scrolling strip).
+std::vector<SDL_Rect> disjoint(std::vector<SDL_Rect> areas) {
+    std::stable_sort(areas.begin(), areas.end(), [](const SDL_Rect& a, const SDL_Rect& b) { return area(a) < area(b); });
+    std::vector<SDL_Rect> kept, pieces, rest;
+    for (const SDL_Rect& a : areas) {
+        pieces.assign(1, a);
+        for (const SDL_Rect& done : kept) {
+            rest.clear();
+            for (const SDL_Rect& p : pieces) subtract(p, done, rest);
+            pieces.swap(rest);
+        }
+        kept.insert(kept.end(), pieces.begin(), pieces.end());
+    }
+    return kept;
+}
+
 }  // namespace
 
 bool DrawCommand::sameAs(const DrawCommand& o) const {
@@ -100,7 +135,7 @@ std::vector<SDL_Rect> changedAreas(const std::vector<DrawCommand>& before, const
     }
     unmatched(before, i, ie);
     unmatched(after, j, je);
-    return mergeAreas(std::move(areas), maxAreas);
+    return disjoint(mergeAreas(std::move(areas), maxAreas));
 }
 
 }  // namespace engine::sdl

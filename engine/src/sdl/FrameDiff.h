@@ -37,7 +37,8 @@ struct DrawCommand {
 
 // The areas (in pixels, within `frame`) where `before` and `after` may draw differently:
 // the bounds of every command of one list that is not matched, in order, by an equal
-// command of the other. Overlapping and nearby areas are merged, at most `maxAreas` kept.
+// command of the other. Overlapping and nearby areas are merged, at most `maxAreas` kept,
+// then the overlaps of those left are cut from the larger ones: the areas are disjoint.
 std::vector<SDL_Rect> changedAreas(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after,
                                    int maxAreas = 8);
 

@@ -115,12 +115,9 @@ public:
         fullRedraw_ = false;
 
         if (frame_) SDL_SetRenderTarget(device_.get(), frame_);
-        if (!changesOnly_) {
-            drawAll();
-        } else {
-            markShared(areas);
+        if (!changesOnly_) drawAll();
+        else
             for (const SDL_Rect& area : areas) drawArea(area);
-        }
         SDL_RenderSetClipRect(device_.get(), nullptr);
         if (surface_) {
             SDL_RenderFlush(device_.get());
@@ -130,7 +127,7 @@ public:
             SDL_SetRenderTarget(device_.get(), nullptr);
             // Over an opaque clear colour every pixel of the kept frame is opaque, so it is sent
             // copied: blended, as a texture with alpha is by default, it gives the same pixels
-            // at several times the cost.
+            // at nearly twice the cost.
             setBlended(frame_, clear_.a != 255);
             for (const SDL_Rect& area : areas) SDL_RenderCopy(device_.get(), frame_, &area, &area);
             SDL_RenderFlush(device_.get());
@@ -315,18 +312,6 @@ private:
         }
     }
 
-    // Which of this frame's calls reach into more than one of the areas drawn again.
-    void markShared(const std::vector<SDL_Rect>& areas) {
-        shared_.assign(commands_.size(), false);
-        if (areas.size() < 2) return;
-        for (std::size_t k = 0; k < commands_.size(); ++k) {
-            const sdl::DrawCommand& c = commands_[k];
-            int reached = 0;
-            for (const SDL_Rect& area : areas) reached += SDL_HasIntersection(&c.bounds, &area) ? 1 : 0;
-            shared_[k] = reached > 1;
-        }
-    }
-
     // One changed area of the kept frame: cleared, then every call that reaches into it.
     void drawArea(const SDL_Rect& area) {
         SDL_RenderSetClipRect(device_.get(), &area);
@@ -334,18 +319,16 @@ private:
         SDL_SetRenderDrawColor(device_.get(), clear_.r, clear_.g, clear_.b, clear_.a);
         SDL_RenderFillRect(device_.get(), &area);
         SDL_SetRenderDrawBlendMode(device_.get(), SDL_BLENDMODE_BLEND);
-        for (std::size_t k = 0; k < commands_.size(); ++k) {
-            const sdl::DrawCommand& c = commands_[k];
+        for (const sdl::DrawCommand& c : commands_) {
             SDL_Rect clip;
             if (!SDL_IntersectRect(&c.bounds, &area, &clip)) continue;
             if (c.clipped && !SDL_IntersectRect(&c.clip, &area, &clip)) continue;
             if (!c.clipped) clip = area;
-            execute(c, &clip, shared_[k]);
+            execute(c, &clip);
         }
     }
 
-    // `shared`: the call is drawn in more than one area of this frame.
-    void execute(const sdl::DrawCommand& c, const SDL_Rect* clip, bool shared = false) {
+    void execute(const sdl::DrawCommand& c, const SDL_Rect* clip) {
         if (clip) SDL_RenderSetClipRect(device_.get(), clip);
         switch (c.kind) {
         case sdl::DrawCommand::Kind::Fill:
@@ -355,15 +338,15 @@ private:
             drawPlaceholder(const_cast<sdl::BackendTexture&>(*c.texture), c.toWorld, c.quad, c.tint, clip);
             break;
         case sdl::DrawCommand::Kind::Texture:
-            drawImage(*c.texture, c.source, c.toWorld, c.quad, c.tint, c.flipX, c.flipY, clip, shared);
+            drawImage(*c.texture, c.source, c.toWorld, c.quad, c.tint, c.flipX, c.flipY, clip);
             break;
         }
     }
 
     // `clip`: the clip in force, if any (set again after anything that moves the render
-    // target). `shared`: the same draw follows in other areas of this frame.
+    // target).
     void drawImage(const sdl::BackendTexture& own, const Rect& source, const AffineTransform& toWorld, Size quad,
-                   Color4B tint, bool flipX, bool flipY, const SDL_Rect* clip, bool shared = false) {
+                   Color4B tint, bool flipX, bool flipY, const SDL_Rect* clip) {
         Size px = own.pixelSize();
         Rect src = source.size.width > 0 && source.size.height > 0 ? source : Rect(0, 0, px.width, px.height);
         float u0 = src.minX() / px.width, u1 = src.maxX() / px.width;
@@ -444,7 +427,7 @@ private:
                                static_cast<int>(std::floor(centre.y - diagonal / 2)) - 2,
                                static_cast<int>(std::ceil(diagonal)) + 5, static_cast<int>(std::ceil(diagonal)) + 5};
             const SDL_FRect inBox{dst.x - static_cast<float>(box.x), dst.y - static_cast<float>(box.y), dst.w, dst.h};
-            if (SDL_Texture* turned = turnedCopy(own, from, inBox, {box.w, box.h}, angle, flags, shared)) {
+            if (SDL_Texture* turned = turnedCopy(own, from, inBox, {box.w, box.h}, angle, flags)) {
                 SDL_RenderSetClipRect(device_.get(), clip);
                 setBlended(turned, true);
                 SDL_SetTextureColorMod(turned, tint.r, tint.g, tint.b);
@@ -454,63 +437,33 @@ private:
             }
             SDL_RenderSetClipRect(device_.get(), clip);
         }
-        SDL_Texture* image = t;
-        const SDL_Rect* part = &from;
-        if (SDL_Texture* scaled = software_ ? turnSource(own, from, dst) : nullptr) image = scaled, part = nullptr;
-        setBlended(image, true);
-        SDL_SetTextureColorMod(image, tint.r, tint.g, tint.b);
-        SDL_SetTextureAlphaMod(image, tint.a);
-        SDL_RenderCopyExF(device_.get(), image, part, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flags));
-    }
-
-    // The software renderer turns an image by scaling the part drawn to the drawn size first
-    // (linear, copied into a new ARGB8888 surface), on every turned draw. A copy made the same
-    // way, kept while an image is drawn turned at one size (turning, not growing), spares that
-    // step and is turned into the same pixels. Made for a draw seen in an earlier frame too;
-    // none where SDL turns the image as it is, nor for an image without alpha (SDL takes one
-    // copied in as opaque, which the copy is not).
-    SDL_Texture* turnSource(const sdl::BackendTexture& own, const SDL_Rect& from, const SDL_FRect& at) {
-        SDL_Texture* t = own.sdlTexture();
-        Uint32 format = 0;
-        int tw = 0, th = 0;
-        if (SDL_QueryTexture(t, &format, nullptr, &tw, &th) != 0 || !SDL_ISPIXELFORMAT_ALPHA(format)) return nullptr;
-        const SDL_Rect whole{0, 0, tw, th};
-        SDL_Rect part;
-        if (!SDL_IntersectRect(&from, &whole, &part)) return nullptr;
-        const int w = static_cast<int>(at.w), h = static_cast<int>(at.h);  // SDL's own rounding of the size
-        const bool asItIs = SDL_RectEquals(&part, &whole) && w == tw && h == th && SDL_BITSPERPIXEL(format) == 32 &&
-                            SDL_PIXELLAYOUT(format) == SDL_PACKEDLAYOUT_8888 && SDL_ISPIXELFORMAT_ALPHA(format);
-        if (asItIs || w <= 0 || h <= 0) return nullptr;
-        const ScaledKey key{&own, part.x, part.y, part.w, part.h, w, h, SDL_PIXELFORMAT_ARGB8888};
-        auto [seen, fresh] = sourceSeen_.try_emplace(key, frames_);
-        const bool seenBefore = !fresh && seen->second != frames_ && seen->second >= frames_ - kTurnSeenFrames;
-        seen->second = frames_;
-        return scaledCopy(own, part, w, h, seenBefore, SDL_PIXELFORMAT_ARGB8888);
+        setBlended(t, true);
+        SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(t, tint.a);
+        SDL_RenderCopyExF(device_.get(), t, &from, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flags));
     }
 
     // The image turned by `angle` into `at` of a transparent box of `size`, as SDL draws it
     // turned (copied in, not blended, so the box holds the turned pixels themselves; drawn
-    // blended one to one, it gives the pixels of the turned draw). Made for a draw seen in one
-    // of the last frames too, so an image turning on every frame keeps nothing; and for one
-    // drawn in several areas of this frame (`shared`), turned once instead of once per area
-    // and dropped after the next frame unless drawn the same way again.
+    // blended one to one, it gives the pixels of the turned draw). Made only for a draw seen
+    // in one of the last frames too, so an image turning on every frame (drawn once or several
+    // times a frame) keeps nothing: copied in, SDL turns a mask of it too, which costs more than
+    // turning it again for a second area.
     SDL_Texture* turnedCopy(const sdl::BackendTexture& own, const SDL_Rect& from, const SDL_FRect& at, SDL_Point size,
-                            double angle, int flags, bool shared) {
+                            double angle, int flags) {
         TurnedKey key{&own, from.x, from.y, from.w, from.h, at.x, at.y, at.w, at.h, angle, flags};
         if (auto it = turned_.find(key); it != turned_.end() && !it->second.source.expired()) {
-            if (it->second.used != frames_) it->second.once = false;
             it->second.used = frames_;
             return it->second.texture;
         } else if (it != turned_.end()) {
             dropTurned(it);
         }
         auto seen = turnSeen_.find(key);
-        const bool again = seen != turnSeen_.end() && seen->second != frames_ && seen->second >= frames_ - kTurnSeenFrames;
-        if (!again && !shared) {
+        if (seen == turnSeen_.end() || seen->second == frames_ || seen->second < frames_ - kTurnSeenFrames) {
             turnSeen_[key] = frames_;
             return nullptr;
         }
-        if (seen != turnSeen_.end()) turnSeen_.erase(seen);
+        turnSeen_.erase(seen);
         SDL_Texture* copy = SDL_CreateTexture(device_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
         if (!copy) return nullptr;
         SDL_Texture* t = own.sdlTexture();
@@ -520,17 +473,13 @@ private:
         SDL_SetRenderDrawColor(device_.get(), 0, 0, 0, 0);
         SDL_RenderClear(device_.get());
         SDL_SetRenderDrawBlendMode(device_.get(), SDL_BLENDMODE_BLEND);
-        SDL_Texture* image = t;
-        const SDL_Rect* part = &from;
-        if (SDL_Texture* scaled = turnSource(own, from, at)) image = scaled, part = nullptr;
-        setBlended(image, false);
-        SDL_SetTextureColorMod(image, 255, 255, 255);
-        SDL_SetTextureAlphaMod(image, 255);
-        SDL_RenderCopyExF(device_.get(), image, part, &at, angle, nullptr, static_cast<SDL_RendererFlip>(flags));
+        setBlended(t, false);
+        SDL_SetTextureColorMod(t, 255, 255, 255);
+        SDL_SetTextureAlphaMod(t, 255);
+        SDL_RenderCopyExF(device_.get(), t, &from, &at, angle, nullptr, static_cast<SDL_RendererFlip>(flags));
         SDL_SetRenderTarget(device_.get(), target);
         const std::size_t bytes = static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4;
-        turned_[key] = {copy, own.weak_from_this(), frames_, bytes, !again};
-        onceTurned_ = onceTurned_ || !again;
+        turned_[key] = {copy, own.weak_from_this(), frames_, bytes};
         turnedBytes_ += bytes;
         return copy;
     }
@@ -543,16 +492,10 @@ private:
     }
 
     // The part `from` of a texture scaled to w x h, kept while it is drawn; made when missing
-    // only if `make`. In `format`, or (0) the image's own.
-    SDL_Texture* scaledCopy(const sdl::BackendTexture& own, const SDL_Rect& from, int w, int h, bool make,
-                            Uint32 format = 0) {
+    // only if `make`.
+    SDL_Texture* scaledCopy(const sdl::BackendTexture& own, const SDL_Rect& from, int w, int h, bool make) {
         if (w <= 0 || h <= 0) return nullptr;
-        SDL_Texture* t = own.sdlTexture();
-        if (format == 0) {
-            format = SDL_PIXELFORMAT_ARGB8888;
-            SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
-        }
-        ScaledKey key{&own, from.x, from.y, from.w, from.h, w, h, format};
+        ScaledKey key{&own, from.x, from.y, from.w, from.h, w, h};
         if (auto it = scaled_.find(key); it != scaled_.end() && !it->second.source.expired()) {
             it->second.used = frames_;
             return it->second.texture;
@@ -560,12 +503,13 @@ private:
             dropScaled(it);
         }
         if (!make) return nullptr;
-        // For an upright draw in the image's own format, as SDL's own scaled copy is: the blend
-        // that follows rounds by the formats it joins.
+        // In the image's own format, as SDL's own scaled copy is: the blend that follows rounds
+        // by the formats it joins.
+        SDL_Texture* t = own.sdlTexture();
+        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+        SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
         SDL_Texture* copy = SDL_CreateTexture(device_.get(), format, SDL_TEXTUREACCESS_TARGET, w, h);
         if (!copy) return nullptr;
-        SDL_ScaleMode filter = SDL_ScaleModeLinear;
-        if (SDL_GetTextureScaleMode(t, &filter) == 0) SDL_SetTextureScaleMode(copy, filter);  // turned, it filters as the image
         SDL_Texture* target = SDL_GetRenderTarget(device_.get());
         SDL_SetRenderTarget(device_.get(), copy);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
@@ -583,7 +527,6 @@ private:
     struct ScaledKey {
         const sdl::BackendTexture* texture;  // its weak handle in the entry keeps the address unique
         int x, y, w, h, width, height;
-        Uint32 format;
         auto operator<=>(const ScaledKey&) const = default;
     };
     struct Scaled {
@@ -591,7 +534,6 @@ private:
         std::weak_ptr<const sdl::BackendTexture> source;
         long long used;
         std::size_t bytes;
-        bool once = false;  // a turned copy made for one frame's areas
     };
 
     static constexpr long long kTurnSeenFrames = 30;  // a turned draw seen again within this many frames is kept
@@ -620,22 +562,11 @@ private:
     // Scaled copies of images gone or not drawn for a while go; the oldest first past a cap.
     void trimScaled() {
         ++frames_;
-        if (onceTurned_) {
-            onceTurned_ = false;
-            for (auto it = turned_.begin(); it != turned_.end();) {
-                auto next = std::next(it);
-                if (it->second.once && it->second.used < frames_ - 1) dropTurned(it);
-                else onceTurned_ = onceTurned_ || it->second.once;
-                it = next;
-            }
-        }
         constexpr std::size_t kCapBytes = 64u << 20, kTurnedCapBytes = 16u << 20;
         constexpr long long kUnusedFrames = 300, kTurnedUnusedFrames = 60;
         if (frames_ % 30 != 0 && scaledBytes_ <= kCapBytes && turnedBytes_ <= kTurnedCapBytes) {
             if (turnSeen_.size() > 256)
                 std::erase_if(turnSeen_, [this](const auto& e) { return e.second < frames_ - kTurnSeenFrames; });
-            if (sourceSeen_.size() > 256)
-                std::erase_if(sourceSeen_, [this](const auto& e) { return e.second < frames_ - kTurnSeenFrames; });
             return;
         }
         for (auto it = scaled_.begin(); it != scaled_.end();) {
@@ -659,7 +590,6 @@ private:
             dropTurned(oldest);
         }
         std::erase_if(turnSeen_, [this](const auto& entry) { return entry.second < frames_ - kTurnSeenFrames; });
-        std::erase_if(sourceSeen_, [this](const auto& entry) { return entry.second < frames_ - kTurnSeenFrames; });
     }
 
     // The local quad (0,0)-(w,h), y up, through `toWorld` to pixels; texture v runs down.
@@ -750,9 +680,6 @@ private:
     std::map<TurnedKey, Scaled> turned_;
     std::size_t turnedBytes_ = 0;
     std::map<TurnedKey, long long> turnSeen_;  // turned draws without a copy: the frame each was last seen in
-    bool onceTurned_ = false;                  // some turned copies were made for one frame
-    std::map<ScaledKey, long long> sourceSeen_;  // scaled sources of turned draws: the frame each was last seen in
-    std::vector<bool> shared_;                   // this frame's calls drawn in more than one area
     long long frames_ = 0;
     int width_ = 0, height_ = 0;
     float scale_ = 1, originX_ = 0;
