@@ -6,7 +6,12 @@
 //   area, against the same sprite cut by a clip, which is scaled into a new copy per size;
 // - an image drawn turned the same way every frame, against one turned a little more every
 //   frame, which is turned whole on every draw;
-// - the CJK font file read whole in one read, against a read byte by byte.
+// - the CJK font file read whole in one read, against a read byte by byte;
+// - an image spinning under a strip that scrolls across it (the lobby's ring and notice), the
+//   changed areas made disjoint so the ring is turned once, against turned for both areas;
+// - the kept frame's changed area sent to the window surface copied, against blended.
+#include <SDL.h>
+#include <SDL_image.h>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -122,6 +127,97 @@ void BM_TurnedImage(benchmark::State& state) {
     state.SetLabel(turning ? "a new angle every frame: turned on every draw" : "the same angle: the kept turned copy");
 }
 BENCHMARK(BM_TurnedImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A picture of w x h with alpha: a ring of colour, transparent outside and inside.
+SDL_Surface* ringPicture(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x - w / 2.0f) / (w / 2.0f), dy = (y - h / 2.0f) / (h / 2.0f);
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const Uint32 a = r < 1 && r > 0.6f ? 255 : 0;
+            static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] =
+                (a << 24) | (static_cast<Uint32>(x) * 2u << 16) | (static_cast<Uint32>(y) * 2u << 8) | 90u;
+        }
+    return s;
+}
+
+// SDL's software renderer drawing into a surface of the window's size and format, for the
+// references: what the renderer asked of SDL before.
+struct SoftwareTarget {
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    explicit SoftwareTarget(Uint32 format = SDL_PIXELFORMAT_ARGB8888) {
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, format);
+        if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+    }
+    ~SoftwareTarget() {
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    // The ring picture as a texture, drawn blended and filtered as the renderer draws images.
+    SDL_Texture* ring(int w, int h) const {
+        SDL_Surface* s = ringPicture(w, h);
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, s);
+        SDL_FreeSurface(s);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        return t;
+    }
+};
+
+// The ring spinning while a strip scrolls across it: two changed areas, the ring's own and the
+// strip's, which crosses it. Arg 0: the areas disjoint (the strip's cut around the ring's), the
+// ring turned once; 1: both areas whole, the ring turned in each (before).
+void BM_SpinningImageCrossedByAStrip(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    int frame = 0;
+    SoftwareTarget target;
+    SDL_Texture* ring = target.ring(140, 140);
+    const SDL_Rect ringArea{496, 296, 232, 232}, strip{200, 380, 880, 40};
+    // The strip's area without the ring's: left and right of it.
+    const std::vector<SDL_Rect> areas = mode == 1 ? std::vector<SDL_Rect>{ringArea, strip}
+                                                  : std::vector<SDL_Rect>{ringArea, {200, 380, 296, 40}, {728, 380, 352, 40}};
+    const SDL_FRect at{500.3f, 300.6f, 224, 224};
+    for (auto _ : state) {
+        const double angle = 1.1 * (frame++ % 3000);
+        for (const SDL_Rect& area : areas) {
+            SDL_RenderSetClipRect(target.renderer, &area);
+            SDL_SetRenderDrawColor(target.renderer, 30, 90, 40, 255);
+            SDL_RenderFillRect(target.renderer, &area);
+            SDL_Rect inRing;
+            if (SDL_IntersectRect(&area, &ringArea, &inRing))
+                SDL_RenderCopyExF(target.renderer, ring, nullptr, &at, angle, nullptr, SDL_FLIP_NONE);
+        }
+        SDL_RenderFlush(target.renderer);
+    }
+    SDL_DestroyTexture(ring);
+    state.SetLabel(mode == 1 ? "areas overlapping: turned in both (before)" : "areas disjoint: turned once");
+}
+BENCHMARK(BM_SpinningImageCrossedByAStrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A 400 x 300 changed area of the kept frame (an ARGB8888 texture, every pixel opaque) sent to a
+// window surface (XRGB8888). Arg 0: copied; 1: blended, as a texture with alpha is by default
+// (before).
+void BM_KeptFrameSent(benchmark::State& state) {
+    const bool blended = state.range(0) == 1;
+    SoftwareTarget window(SDL_PIXELFORMAT_RGB888);
+    SDL_Texture* kept = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
+    SDL_SetRenderTarget(window.renderer, kept);
+    SDL_SetRenderDrawColor(window.renderer, 20, 60, 30, 255);
+    SDL_RenderClear(window.renderer);
+    SDL_SetRenderTarget(window.renderer, nullptr);
+    SDL_SetTextureBlendMode(kept, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    const SDL_Rect area{300, 200, 400, 300};
+    for (auto _ : state) {
+        SDL_RenderCopy(window.renderer, kept, &area, &area);
+        SDL_RenderFlush(window.renderer);
+    }
+    SDL_DestroyTexture(kept);
+    state.SetLabel(blended ? "blended (before)" : "copied");
+}
+BENCHMARK(BM_KeptFrameSent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Arg 0: one read of the file's size; 1: a stream iterator, a byte at a time.
 void BM_FontFileRead(benchmark::State& state) {

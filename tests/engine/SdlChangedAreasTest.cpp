@@ -230,6 +230,53 @@ TEST_F(ChangedAreas, EveryChangeGivesTheSamePixelsAsDrawingEverything) {
     }
 }
 
+// A turning image under two changed areas at once (a spinning ring crossed by a scrolling
+// strip, as in the lobby), whose overlap is drawn in one of them only: frame by frame, while
+// it turns, stops, moves, fades and grows, the kept frame must equal the frame drawn whole.
+TEST_F(ChangedAreas, AnImageTurningUnderTwoAreasDrawsTheSameFramesEitherWay) {
+    Painter kept(true, 640, 384), whole(false, 640, 384);
+    ASSERT_TRUE(kept.renderer && whole.renderer);
+    Frame frame;
+    frame.push_back({Op::Image, backdrop, at(0, 0), {800, 480}});
+    frame.push_back({Op::Image, gradient, at(330.3f, 240.6f, 10), {90.4f, 61.2f}});
+    frame.push_back({Op::Fill, "", at(40, 270), {700, 8}, {250, 240, 20, 170}});
+    struct Step {
+        const char* name;
+        int frames;
+        std::function<void(Frame&)> apply;
+    } steps[] = {
+        {"turning while the strip scrolls across it", 5, [](Frame& f) { f[1].toWorld = f[1].toWorld * at(0, 0, 4.3f); }},
+        {"the turn stops, the strip goes on", 3, [](Frame&) {}},
+        {"turning again and moving", 3,
+         [](Frame& f) { f[1].toWorld = at(1.7f, -0.6f) * f[1].toWorld * at(0, 0, -6.1f); }},
+        {"turning and fading", 3,
+         [](Frame& f) {
+             f[1].toWorld = f[1].toWorld * at(0, 0, 3.7f);
+             f[1].tint.a = static_cast<std::uint8_t>(f[1].tint.a - 40);
+         }},
+        {"turning and growing", 3,
+         [](Frame& f) {
+             f[1].toWorld = f[1].toWorld * at(0, 0, 5.2f);
+             f[1].quad = {f[1].quad.width * 1.1f, f[1].quad.height * 1.1f};
+         }},
+    };
+    int shot_ = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (int n = 0; n < step.frames; ++n) {
+            SCOPED_TRACE("frame " + std::to_string(n));
+            step.apply(frame);
+            frame[2].toWorld.ty -= 1.5f;
+            kept.draw(frame);
+            whole.draw(frame);
+            const std::string name = "turning-" + std::to_string(shot_++ % 2);
+            PngImage a = shot(kept, name + "-kept.png"), b = shot(whole, name + "-whole.png");
+            ASSERT_TRUE(a.loaded() && b.loaded());
+            ASSERT_EQ(firstDifference(a, b), "");
+        }
+    }
+}
+
 // Nodes and actions through the director: a turning ring, a pulsing light, a particle
 // flame and a counting label, drawn for a second by both renderers, frame for frame.
 TEST_F(ChangedAreas, AnAnimatedSceneDrawsTheSameFramesEitherWay) {

@@ -28,6 +28,57 @@ SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
 // What merging two areas costs in pixels drawn again that neither needed.
 long long mergeCost(const SDL_Rect& a, const SDL_Rect& b) { return area(unite(a, b)) - area(a) - area(b); }
 
+// The parts of `a` outside `cut`: up to four bands (above, below, left and right of it).
+void subtract(const SDL_Rect& a, const SDL_Rect& cut, std::vector<SDL_Rect>& out) {
+    SDL_Rect both;
+    if (!SDL_IntersectRect(&a, &cut, &both)) {
+        out.push_back(a);
+        return;
+    }
+    const SDL_Rect parts[4] = {
+        {a.x, a.y, a.w, both.y - a.y},
+        {a.x, both.y + both.h, a.w, a.y + a.h - (both.y + both.h)},
+        {a.x, both.y, both.x - a.x, both.h},
+        {both.x + both.w, both.y, a.x + a.w - (both.x + both.w), both.h},
+    };
+    for (const SDL_Rect& part : parts)
+        if (part.w > 0 && part.h > 0) out.push_back(part);
+}
+
+// How many times the turned images of `turned` (their bounds) are turned for `areas`: the
+// software renderer turns a whole image again for every area it reaches into.
+long long turns(const std::vector<SDL_Rect>& areas, const std::vector<SDL_Rect>& turned) {
+    long long n = 0;
+    for (const SDL_Rect& t : turned)
+        for (const SDL_Rect& a : areas) n += SDL_HasIntersection(&t, &a) ? 1 : 0;
+    return n;
+}
+
+// Where two areas overlap and one of them, cut around the other, reaches fewer turned images
+// (a scrolling strip across a spinning ring, whose area is its own), it is cut: the ring is
+// then turned once, not once per area. Other areas stay as they are.
+std::vector<SDL_Rect> cutAroundTurned(std::vector<SDL_Rect> areas, const std::vector<DrawCommand>& drawn) {
+    std::vector<SDL_Rect> turned;
+    for (const DrawCommand& c : drawn)
+        if (c.toWorld.b != 0 || c.toWorld.c != 0) turned.push_back(c.bounds);
+    if (turned.empty() || areas.size() < 2) return areas;
+    constexpr std::size_t kMostAreas = 24;
+    for (bool cut = true; cut && areas.size() < kMostAreas;) {
+        cut = false;
+        for (std::size_t i = 0; i < areas.size() && !cut; ++i)
+            for (std::size_t j = 0; j < areas.size() && !cut; ++j) {
+                if (i == j || !SDL_HasIntersection(&areas[i], &areas[j])) continue;
+                std::vector<SDL_Rect> pieces;
+                subtract(areas[j], areas[i], pieces);
+                if (turns(pieces, turned) >= turns({areas[j]}, turned)) continue;
+                areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                areas.insert(areas.end(), pieces.begin(), pieces.end());
+                cut = true;
+            }
+    }
+    return areas;
+}
+
 }  // namespace
 
 bool DrawCommand::sameAs(const DrawCommand& o) const {
@@ -100,7 +151,7 @@ std::vector<SDL_Rect> changedAreas(const std::vector<DrawCommand>& before, const
     }
     unmatched(before, i, ie);
     unmatched(after, j, je);
-    return mergeAreas(std::move(areas), maxAreas);
+    return cutAroundTurned(mergeAreas(std::move(areas), maxAreas), after);
 }
 
 }  // namespace engine::sdl

@@ -37,7 +37,9 @@ struct DrawCommand {
 
 // The areas (in pixels, within `frame`) where `before` and `after` may draw differently:
 // the bounds of every command of one list that is not matched, in order, by an equal
-// command of the other. Overlapping and nearby areas are merged, at most `maxAreas` kept.
+// command of the other. Overlapping and nearby areas are merged, at most `maxAreas` kept,
+// then an area crossing a turned image of `after` that another area holds is cut around
+// that area (the software renderer turns a whole image for every area it reaches into).
 std::vector<SDL_Rect> changedAreas(const std::vector<DrawCommand>& before, const std::vector<DrawCommand>& after,
                                    int maxAreas = 8);
 

@@ -125,12 +125,17 @@ public:
         } else if (software_ && frame_ && shown_ && changesOnly_) {
             // The window's pixels stay as they were sent: send only what changed.
             SDL_SetRenderTarget(device_.get(), nullptr);
+            // Over an opaque clear colour every pixel of the kept frame is opaque, so it is sent
+            // copied: blended, as a texture with alpha is by default, it gives the same pixels
+            // at nearly twice the cost.
+            setBlended(frame_, clear_.a != 255);
             for (const SDL_Rect& area : areas) SDL_RenderCopy(device_.get(), frame_, &area, &area);
             SDL_RenderFlush(device_.get());
             if (!areas.empty()) SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size()));
         } else {
             if (frame_) {
                 SDL_SetRenderTarget(device_.get(), nullptr);
+                setBlended(frame_, clear_.a != 255);
                 SDL_RenderCopy(device_.get(), frame_, nullptr, nullptr);
             }
             SDL_RenderPresent(device_.get());
@@ -442,7 +447,8 @@ private:
     // turned (copied in, not blended, so the box holds the turned pixels themselves; drawn
     // blended one to one, it gives the pixels of the turned draw). Made only for a draw seen
     // in one of the last frames too, so an image turning on every frame (drawn once or several
-    // times a frame) keeps nothing.
+    // times a frame) keeps nothing: copied in, SDL turns a mask of it too, which costs more than
+    // turning it again for a second area.
     SDL_Texture* turnedCopy(const sdl::BackendTexture& own, const SDL_Rect& from, const SDL_FRect& at, SDL_Point size,
                             double angle, int flags) {
         TurnedKey key{&own, from.x, from.y, from.w, from.h, at.x, at.y, at.w, at.h, angle, flags};
