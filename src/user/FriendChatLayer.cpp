@@ -34,7 +34,6 @@ constexpr float kBubbleExtraWidth = 50;
 constexpr float kBubbleExtraHeight = 30;
 constexpr float kItemExtraHeight = 79;
 constexpr std::uint8_t kBubbleOpacity = 230;
-constexpr std::size_t kNewestInView = 5;  // more lines than this: scrolled to the newest
 constexpr std::size_t kMostDropped = 8;   // oldest entries the store drops at once, as an update sees it
 constexpr engine::Color3B kInk{0, 0, 0};
 constexpr engine::Color3B kGrey = COLOR_GRAY2;  // chat time stamps, on their dark plate
@@ -426,12 +425,9 @@ void FriendChatLayer::placeRows_(std::size_t from, bool moved) {
     }
 }
 
-void FriendChatLayer::scrollAfterChange_() {
-    if (shown_.size() > kNewestInView)
-        list_->jumpToBottom();
-    else
-        list_->jumpToTop();
-}
+// The newest line is in view whenever the rows are taller than the list, however few they
+// are: a handful of two-line rows already fill it. Rows that fit sit at the top either way.
+void FriendChatLayer::scrollAfterChange_() { list_->jumpToBottom(); }
 
 engine::NodePtr FriendChatLayer::addOneMessage_(const Shown& item, float width) {
     auto node = std::make_shared<engine::Node>();

@@ -294,18 +294,21 @@ TEST_F(EditBoxTest, OnTheDesktopTheSdlKeyboardTypesIntoTheFocusedBox) {
         e.key.keysym.sym = sym;
         SDL_PushEvent(&e);
     };
-    box->setMaxLength(3);
+    box->setMaxLength(4);
     box->attachWithIME();
     text("中文");
     key(SDLK_BACKSPACE);
-    text("abc");
+    text("a");
+    text(" ");  // the space bar comes as text of its own, besides its key event
+    key(SDLK_SPACE);
+    text("bc");
     key(SDLK_RETURN);
     text("after");  // editing has ended: goes nowhere
     auto headless = makeHeadlessRenderer({});
     EXPECT_EQ(runWindowLoop(director, *headless, 1), 1);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    EXPECT_EQ(box->text(), "中ab");
+    EXPECT_EQ(box->text(), "中a b");
     EXPECT_FALSE(box->isEditing());
     EXPECT_EQ(events.back(), "name:return");
 }

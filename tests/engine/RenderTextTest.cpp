@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/Backend.h"
+#include "engine/LineBreak.h"
 #include "support/PngImage.h"
 
 using engine::Renderer;
@@ -97,6 +99,42 @@ TEST_F(RenderText, TextWrapsGreedilyAtTheGivenWidth) {
         EXPECT_FLOAT_EQ(s.width, c.width) << c.text << " in " << c.width;
         EXPECT_FLOAT_EQ(s.height, c.lines * line) << c.text << " in " << c.width;
     }
+}
+
+TEST(LineBreak, ClosingPunctuationNeverStartsALineNorOpeningEndsOne) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> units;  // spaces shown as " "
+    } cases[] = {
+        {"中文，中文。", {"中", "文，", "中", "文。"}},
+        {"转账（手续费）", {"转", "账", "（手", "续", "费）"}},
+        {"规则）》。", {"规", "则）》。"}},
+        {"《「书名」》", {"《「书", "名」》"}},
+        {"收取2%)的", {"收", "取", "2%)", "的"}},
+        {"中文)和", {"中", "文)", "和"}},
+        {"中文,和", {"中", "文,", "和"}},
+        {"中(文", {"中", "(文"}},
+        {"见[注", {"见", "[注"}},
+        {"a (b) c", {"a", " ", "(b)", " ", "c"}},
+        {"好 ，再", {"好", " ", "，", "再"}},  // a space stays a place to break
+        {"（", {"（"}},
+        {"，开头", {"，", "开", "头"}},
+        {"hi all", {"hi", " ", "all"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        for (const auto& unit : engine::lineBreakUnits(c.text)) got.push_back(unit.text);
+        EXPECT_EQ(got, c.units) << c.text;
+    }
+}
+
+TEST_F(RenderText, AWrappedLineTakesTheCharacterBeforeAClosingMark) {
+    // Four characters a line: "中文中文" / "，中文中" would start a line with the comma; the
+    // fourth character goes down with it, "中文中" / "文，中文" / "中".
+    const float fourChars = measure("中文中文", style(20)).width;
+    EXPECT_FLOAT_EQ(measure("中文中文，中文中", style(20, {fourChars, 0})).height, 3 * lineHeight(20));
+    // "中文中（" / "中文中文" would end a line with the bracket: it goes down with what it opens.
+    EXPECT_FLOAT_EQ(measure("中文中（中文中文", style(20, {fourChars, 0})).height, 3 * lineHeight(20));
 }
 
 TEST_F(RenderText, GivenDimensionsAreTheMeasuredBox) {

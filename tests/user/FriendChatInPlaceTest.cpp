@@ -172,5 +172,38 @@ TEST_F(ChatInPlace, ANewLineAddsOneRowAndKeepsTheOthers) {
         << "scrolled to the newest line";
 }
 
+TEST_F(ChatInPlace, TheNewestLineIsInViewOnceFewLongLinesFillTheList) {
+    const std::string longText = "这是一句很长的话，要折成两行才放得下，看看最新的一句是不是在眼前";
+    json full = json::array();
+    for (int i = 0; i < 4; ++i) full.push_back(line(i % 2 ? kPal : kOwn, kStart - 100 + i, longText));
+    struct Case {
+        const char* name;
+        int stored;  // of the long lines above
+        std::function<void(FriendChatLayer&)> change;
+    } cases[] = {
+        {"opened", 4, [](FriendChatLayer&) {}},
+        {"a line sent", 3, [this](FriendChatLayer& chat) { say(chat, "我发的最新一句"); }},
+        {"a line arrives", 4, [](FriendChatLayer&) { Net.addRecFriendMsg(kPal, 1, line(kPal, kStart, "刚到的一句")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        utils::friendMsgList.clear();
+        utils::friendMsgList[kPal] = json(full.begin(), full.begin() + c.stored);
+        auto chat = open(kPal);
+        c.change(*chat);
+        frame();
+        auto& list = *chat->messageList();
+        ASSERT_GT(list.innerContainerSize().height, list.contentSize().height) << "the rows overflow the list";
+        ASSERT_LE(chat->shown().size(), 5u);
+        const auto shownRows = rows(*chat);
+        const engine::Node& newest = *shownRows.back();
+        const float bottom = newest.positionY() + list.innerContainerPosition().y;
+        EXPECT_GE(bottom, -0.5f) << "the newest row is not cut off below";
+        EXPECT_LE(bottom + newest.contentSize().height, list.contentSize().height + 0.5f);
+        chat->removeFromParent();
+        pumpFor(2.5);
+    }
+}
+
 }  // namespace
 }  // namespace user_test

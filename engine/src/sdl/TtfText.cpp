@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/LineBreak.h"
 #include "engine/Log.h"
 
 namespace engine::sdl {
@@ -39,34 +40,6 @@ size_t codepointLength(unsigned char lead) {
     if (lead >= 0xE0) return 3;
     if (lead >= 0xC0) return 2;
     return 1;
-}
-
-// Pieces a line may break between: a run of ASCII letters and signs (a word), one space,
-// or one non-ASCII character (CJK text breaks between any two characters).
-struct Piece {
-    std::string text;
-    bool space = false;
-};
-
-std::vector<Piece> splitPieces(const std::string& s) {
-    std::vector<Piece> pieces;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        if (c == ' ' || c == '\t') {
-            pieces.push_back({std::string(1, ' '), true});
-            ++i;
-        } else if (c < 0x80) {
-            size_t j = i;
-            while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80 && s[j] != ' ' && s[j] != '\t') ++j;
-            pieces.push_back({s.substr(i, j - i), false});
-            i = j;
-        } else {
-            size_t n = std::min(codepointLength(c), s.size() - i);
-            pieces.push_back({s.substr(i, n), false});
-            i += n;
-        }
-    }
-    return pieces;
 }
 
 std::vector<std::string> codepoints(const std::string& s) {
@@ -187,7 +160,7 @@ TextLayout TtfTextEngine::layout(const std::string& utf8, const TextStyle& style
                 line.clear();
                 continuation = true;
             };
-            for (const auto& piece : splitPieces(para)) {
+            for (const auto& piece : lineBreakUnits(para)) {
                 if (piece.space && line.empty() && continuation) continue;
                 if (fits(line + piece.text)) {
                     line += piece.text;
