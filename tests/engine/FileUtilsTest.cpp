@@ -290,9 +290,10 @@ protected:
 
     scratch::ScratchFolder dir;
     engine::Scheduler scheduler;
-    FileUtils files;
+    // Before the FileUtils: its destructor writes what is still held through the hook.
     std::vector<std::string> written;
     bool failWrites = false;
+    FileUtils files;
 };
 
 }  // namespace
