@@ -112,8 +112,8 @@ void LayerAccountUpdate::build() {
         addChild(box, 1);
         return box;
     };
-    female_ = addGender("女", left + 198, kFemale);
-    male_ = addGender("男", left + 270, kMale);
+    female_ = addGender("女", left + 196, kFemale);
+    male_ = addGender("男", left + 267, kMale);
     selectGender(gender_);
 
     submit_ = account_form::addButton(*this, dialog::kOrangeButton, "提  交", 20, BTN_YELLOW_LAB,
