@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <utility>
@@ -11,6 +13,8 @@
 #include "Constants.h"
 #include "net/NET_CONFIG.h"
 #include "sim/TestGameServer.h"
+#include "sim/TestHttpServer.h"
+#include "sim/operator/AvatarUpload.h"
 #include "sim/scripts/BodyReader.h"
 #include "sim/scripts/ChatScript.h"
 #include "sim/scripts/HornBots.h"
@@ -36,6 +40,29 @@ static bankerroom_script::RoundSettings hundredRoundSettings() {
     r.bots = {{0, 50'000'000, "发哥", "0", 30101, 1}, {1, 80'000'000, "秋香", "0", 30102, 0},
               {3, 45'000'000, "天门必胜", "0", 30103, 1}};
     return r;
+}
+
+std::vector<std::string> botAvatars() {
+    const bankerroom_script::RoundSettings r = hundredRoundSettings();
+    std::vector<std::string> names;
+    auto add = [&](const std::string& avatar) {
+        if (!avatar.empty() && avatar != "0" && std::find(names.begin(), names.end(), avatar) == names.end())
+            names.push_back(avatar);
+    };
+    for (const auto& b : r.bankerBots) add(b.avatar);
+    for (const auto& b : r.queueBots) add(b.avatar);
+    for (const auto& b : r.bots) add(b.avatar);
+    return names;
+}
+
+bool publishBotAvatars(TestHttpServer& pictures, const std::string& picture) {
+    std::ifstream in(picture, std::ios::binary);
+    if (!in) return false;
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const std::string& avatar : botAvatars())
+        pictures.route("GET", std::string(avatar_upload::kPictureFolder) + avatar + ".jpg",
+                       TestHttpReply{200, {}, "image/png", bytes});
+    return true;
 }
 
 room_script::BotTable midHandTable() {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -41,6 +42,7 @@
 namespace test_support {
 
 class TestGameServer;
+class TestHttpServer;
 
 namespace dev_server {
 
@@ -97,6 +99,13 @@ std::vector<dealing_table::Config> higherTableConfigs();
 dealing_table::Config privateTableConfig(const private_script::Entry& table);
 // The bots of a new private table sit down this long after its creation.
 inline constexpr double kPrivateBotsAfter = 3;
+
+// The avatar texts of the bots the scripts seat, each once ("0", no picture, left out).
+std::vector<std::string> botAvatars();
+// Serves each bot avatar where the client downloads avatars, "/work/<avatar>.jpg" on the
+// picture port, as the picture file `picture` (a file of the art set); false when the file
+// cannot be read.
+bool publishBotAvatars(TestHttpServer& pictures, const std::string& picture);
 
 // Installs every script on the server. `config` is the remote configuration the operator
 // publishes; its horn cost ("base"."h") is what the horn charges.

@@ -20,6 +20,7 @@
 #include "user/LayerUserInfo.h"
 #include "utils/Broadcast.h"
 #include "utils/Format.h"
+#include "utils/InputCheck.h"
 #include "utils/PlayerValues.h"
 #include "utils/Toast.h"
 #include "const.h"
@@ -75,14 +76,16 @@ void LayerBroadRecord::build() {
 
     const std::string price = engine::jsonText(game.configBase.value("horngold", json(0)));
     const std::string values[] = {price};
-    box_ = engine::EditBox::create({440, 44}, dialog::kTextBackground);
+    // Black typed text on the white face; the grey placeholder on the dark hint face.
+    box_ = engine::EditBox::create({440, 44}, "texture/common/input_white_bg.png", {10, 10, 10, 10});
     box_->setName("sendBox");
     box_->setMaxLength(kInputLength);
     box_->setPlaceholder(Language::formatText("请输入广播消息，每条广播%s金币", values));
-    box_->setFontColor({0, 0, 0});
+    utils::greyUntilChanged(*box_);
     box_->setPosition({screen.width / 2 - 60, screen.height / 2 + 105 + contentRise});
     box_->setEventCallback([](engine::EditBox& box, engine::EditBox::EventType event) {
         if (event != engine::EditBox::EventType::Changed) return;
+        utils::showAsTyped(box);
         const std::string clean = utils::filterLineBreakAndSpace(box.text());
         if (clean != box.text()) box.setText(clean);
     });

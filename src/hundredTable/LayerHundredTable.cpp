@@ -171,7 +171,7 @@ void LayerHundredTable::addButtons() {
     };
     addButton("backBtn", "texture/hundredTable/btn_back.png", {40, s.height - 35},
               with([](LayerHundredTable& t) { t.openLeaveNotice(seated()); }));
-    addButton("helpBtn", "texture/hundredTable/btn_help.png", {s.width - 100, s.height - 35},
+    addButton("helpBtn", "texture/hundredTable/btn_help.png", {s.width - 110, s.height - 35},
               with([](LayerHundredTable& t) { LayerHundredHelp1::create(t.shared_from_this(), std::nullopt, false); }));
     addButton("payBtn", "texture/hundredTable/btn_pay.png", {s.width - 40, s.height - 35},
               with([](LayerHundredTable& t) { t.openQuickPay(); }));

@@ -20,6 +20,8 @@
 namespace {
 
 constexpr float kRowGap = 48;
+constexpr float kGenderScale = 0.55f;   // the 120 x 36 pictures at 66 x 20
+constexpr float kGenderCaption = 17;    // the captions' size as drawn
 
 std::string recordText(const char* field) {
     auto it = game.player.find(field);
@@ -90,17 +92,17 @@ void LayerAccountUpdate::build() {
         boxes_[i] = box;
     }
 
-    // "女" and "男" beside the nickname, each label left of its box.
+    // "女" and "男" beside the nickname. The pictures are the settings' 120 x 36 mode buttons,
+    // too wide for two beside the nickname box with a caption left of each: shrunk, they carry
+    // their caption inside, as the settings' row does, at a size that stays readable.
     const float genderY = c.y + kPanelSize.height / 2 - 80;
     auto addGender = [&](const char* label, float x, int index) {
-        auto text = display::newTTFLabel(label, account_form::kLabelSize, {.color = account_form::kLabelColor});
-        text->setAnchorPoint({1, 0.5f});
-        text->setPosition({x - 26, genderY});
-        addChild(text, 1);
         auto box = engine::CheckBox::create("texture/hall/setting_3.png", "texture/hall/setting_4.png");
-        // The switch pictures are wide: shrunk to fit the row between the caption and the next one.
-        const float wide = box->contentSize().width;
-        if (wide > 40) box->setScale(40 / wide);
+        box->setName(std::string("gender") + label);
+        box->setScale(kGenderScale);
+        box->setTitleText(label);
+        box->titleLabel()->setFontSize(kGenderCaption / kGenderScale);
+        box->titleLabel()->setColor({255, 255, 255});
         box->setPosition({x, genderY});
         // Exclusive: a tap on the selected box keeps it selected.
         box->setSelectionCallback([weak, index](engine::CheckBox&, bool) {
@@ -110,8 +112,8 @@ void LayerAccountUpdate::build() {
         addChild(box, 1);
         return box;
     };
-    female_ = addGender("女", left + 210, kFemale);
-    male_ = addGender("男", left + 280, kMale);
+    female_ = addGender("女", left + 196, kFemale);
+    male_ = addGender("男", left + 267, kMale);
     selectGender(gender_);
 
     submit_ = account_form::addButton(*this, dialog::kOrangeButton, "提  交", 20, BTN_YELLOW_LAB,

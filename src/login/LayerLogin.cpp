@@ -225,11 +225,15 @@ void LayerLogin::showLoginLayer() {
 
     auto link = display::newTTFLabel("忘记密码?", 16, {.color = kLinkColor});
     link->setAnchorPoint({0.5f, 0.5f});
-    link->setPosition({c.x + (kLinkLeft + kLinkRight) / 2, c.y + (kLinkTop + kLinkBottom) / 2 + 4});
-    // The link's blue reads on a dark plate, not on the light form.
-    auto plate = engine::Scale9Sprite::create("texture/common/player_tip.png", {}, {link->width() + 16, 34});
+    link->setName("forgotLink");
+    link->setPosition({c.x + (kLinkLeft + kLinkRight) / 2, c.y + (kLinkTop + kLinkBottom) / 2});
+    // The link's blue reads on a dark plate, not on the light form. The plate is no higher
+    // than the link's touch area, so it stays clear of the password box above it.
+    auto plate = engine::Scale9Sprite::create("texture/common/player_tip.png", {},
+                                              {link->width() + 16, kLinkTop - kLinkBottom});
+    plate->setName("forgotPlate");
     plate->setAnchorPoint({0.5f, 0.5f});
-    plate->setPosition({link->position().x, link->position().y - 2});
+    plate->setPosition(link->position());
     colorLayer_->addChild(plate);
     colorLayer_->addChild(link);
     auto underline = display::newTTFLabel("__________", 16, {.color = kLinkColor});

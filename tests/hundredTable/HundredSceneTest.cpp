@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Button.h"
+
 #include "hall/LayerHall.h"
 #include "pay/LayerQuickPay.h"
 #include "hundredTable/LayerHundredHelp1.h"
@@ -261,6 +268,29 @@ TEST_F(HundredSceneTest, PayButtonOpensTheQuickOfferOverTheTable) {
             EXPECT_EQ(child->localZOrder(), 2999);
         }
     EXPECT_TRUE(found);
+}
+
+TEST_F(HundredSceneTest, TheButtonsAlongTheTopStandApart) {
+    enterByRoom();
+    auto help = findByName(layer(), "helpBtn");
+    ASSERT_TRUE(help);
+    std::vector<std::pair<std::string, engine::Rect>> buttons;
+    for (const auto& child : layer().children()) {
+        const std::string& name = child->name();
+        if (child->isVisible() && dynamic_cast<engine::Button*>(child.get()) && name.ends_with("Btn") &&
+            child->position().y == help->position().y)
+            buttons.push_back({name, child->boundingBox()});
+    }
+    ASSERT_GE(buttons.size(), 3u) << "back, help and pay";
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        for (std::size_t j = i + 1; j < buttons.size(); ++j) {
+            const engine::Rect& a = buttons[i].second;
+            const engine::Rect& b = buttons[j].second;
+            const float across = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+            const float up = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+            EXPECT_FALSE(across > 0 && up > 0) << buttons[i].first << " and " << buttons[j].first << " overlap by "
+                                               << across << " x " << up << " points";
+        }
 }
 
 }  // namespace

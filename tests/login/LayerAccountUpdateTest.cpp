@@ -235,4 +235,28 @@ TEST_F(LayerAccountUpdateTest, TypingWritesIntoTheGivenListSoTheNextPopupStartsF
     EXPECT_EQ(game.onPopup, nullptr);
 }
 
+TEST_F(LayerAccountUpdateTest, TheGenderChoicesAreCaptionedButtonsInARowBesideTheNicknameBox) {
+    const engine::Rect nickname = popup->box(LayerAccountUpdate::Nickname)->boundingBox();
+    const struct {
+        int index;
+        const char* caption;
+    } choices[] = {{LayerAccountUpdate::kFemale, "女"}, {LayerAccountUpdate::kMale, "男"}};
+    float rightOfLast = nickname.maxX();
+    for (const auto& choice : choices) {
+        auto box = popup->genderBox(choice.index);
+        const engine::Rect drawn = box->boundingBox();
+        // The settings' wide button pictures shrunk to a sliver read as a bar, not a choice.
+        EXPECT_GE(drawn.size.height, 18) << choice.caption;
+        EXPECT_EQ(box->titleText(), choice.caption);
+        const engine::Size caption = box->titleLabel()->contentSize();
+        const float shownHeight = caption.height * box->scale();
+        EXPECT_GE(shownHeight, 16) << choice.caption << ": a caption too small to read";
+        EXPECT_LE(shownHeight, drawn.size.height) << choice.caption << ": the caption runs past its button";
+        EXPECT_LE(caption.width * box->scale(), drawn.size.width) << choice.caption;
+        EXPECT_GT(drawn.minX(), rightOfLast) << choice.caption << " runs into what stands left of it";
+        EXPECT_NEAR(drawn.minY() + drawn.size.height / 2, nickname.minY() + nickname.size.height / 2, 1);
+        rightOfLast = drawn.maxX();
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <engine/Director.h>
 #include <engine/TextInput.h>
 
 #include "Tag.h"
@@ -294,3 +295,21 @@ TEST_F(LayerLoginTest, AShortOrGarbledLoginReplyLeavesThePlayerOnTheForm) {
 }
 
 }  // namespace
+
+TEST_F(LayerLoginTest, TheForgottenPasswordLinkSitsInItsTouchAreaClearOfThePasswordBox) {
+    connect();
+    LayerLogin& layer = open();
+    const engine::Rect box = layer.passwordBox()->boundingBox();
+    // The area a touch opens the forgotten-password popup in: 95 to 170 points right of the
+    // screen centre, 32 to 57 points below it.
+    const engine::Size screen = engine::Director::instance().visibleSize();
+    const engine::Rect touchArea{screen.width / 2 + 95, screen.height / 2 - 57, 75, 25};
+    for (const char* name : {"forgotLink", "forgotPlate"}) {
+        auto node = testsupport::findByName(layer, name);
+        ASSERT_TRUE(node) << name;
+        const engine::Rect drawn = node->boundingBox();
+        EXPECT_LT(drawn.maxY(), box.minY()) << name << " runs into the password box";
+        EXPECT_TRUE(touchArea.contains({drawn.minX() + drawn.size.width / 2, drawn.minY() + drawn.size.height / 2}))
+            << name << " is drawn away from where a touch opens the popup";
+    }
+}

@@ -657,6 +657,7 @@ const std::vector<ScreenCase>& screens() {
                  game.broadRecord.push_back({{"type", 2}, {"nickname", kLongName}, {"msg", "今晚八点比赛，大家一起来玩吧，好运连连"}});
              return onTip(LayerBroadRecord::create(1));
          }},
+        {"horn-record-typed", Base::Plain, [] { return typedIntoEveryBox(onTip(LayerBroadRecord::create(1))); }},
         {"slot-machine", Base::Plain, [] { return onTip(LayerPullBa::create(), 99); }},
         {"slot-machine-help", Base::Plain, [] { return onTip(PullBaHelp::create(), 1000); }},
         {"wheel-help", Base::Plain, [] { return onTip(LayerLuckdrawHelp::create(), 1000); }},

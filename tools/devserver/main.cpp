@@ -138,6 +138,9 @@ nlohmann::json readConfig(const std::string& path) {
     return config;
 }
 
+// The art set's picture the bots' avatars are served as.
+constexpr const char* kBotAvatarPicture = "texture/common/icon_male.png";
+
 // The malls' goods pictures: the configuration names them by their path in the art set; they are
 // published as addresses on the picture port, which serves those files, so the client fetches
 // them as it would from the operator's picture server.
@@ -250,6 +253,9 @@ int main(int argc, char** argv) {
 
         ts::TestHttpServer pictures(options.httpHost, kPicturePort);
         publishMallPictures(config, pictures, options.httpHost);
+        // The bots' avatars, where the client downloads every avatar from.
+        if (!ts::dev_server::publishBotAvatars(pictures, std::string(CLIENT_ART_DIR) + "/" + kBotAvatarPicture))
+            std::fprintf(stderr, "devserver: no bot avatar picture %s in the art set\n", kBotAvatarPicture);
         ts::TestHttpServer services(options.httpHost, kServicePort);
         ts::TestHttpServer content(options.httpHost, kContentPort);
         auto operatorSite = ts::operator_http::install({pictures, services, content}, ledger);
