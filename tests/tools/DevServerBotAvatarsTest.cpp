@@ -15,6 +15,7 @@
 #include "sim/DevServerScripts.h"
 #include "sim/TestHttpServer.h"
 #include "support/ArtSet.h"
+#include "support/AvatarFixture.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
 #include "tq_framework/net/HTTP.h"
@@ -24,31 +25,12 @@ namespace {
 
 using engine::FileUtils;
 
-class DevServerBotAvatarsTest : public testsupport::EngineTest {
-protected:
-    DevServerBotAvatarsTest() {
-        FileUtils::shared().setWritablePathOverride(folder.path());
-        resetGame();
-        game.uid = 7;
-        HTTP_URL_CONFIG["AVATAR_URL"] = pictures.url("/work/");
-    }
-    ~DevServerBotAvatarsTest() override {
-        utils::resetAvatars();
-        tq::HTTP::reset();
-        network::reset();
-        resetHttpUrls();
-        resetGame();
-        FileUtils::shared().reset();
-    }
-
-    scratch::ScratchFolder folder;
-    test_support::TestHttpServer pictures;
-};
+using DevServerBotAvatarsTest = test_support::AvatarFixture;
 
 TEST_F(DevServerBotAvatarsTest, EveryBotAvatarDownloadsAsTheArtPicture) {
     const std::string picture = test_support::artSetFolder() + "/texture/common/icon_male.png";
-    ASSERT_TRUE(test_support::dev_server::publishBotAvatars(pictures, picture));
-    EXPECT_FALSE(test_support::dev_server::publishBotAvatars(pictures, folder.path() + "missing.png"));
+    ASSERT_TRUE(test_support::dev_server::publishBotAvatars(server, picture));
+    EXPECT_FALSE(test_support::dev_server::publishBotAvatars(server, folder.path() + "missing.png"));
     const auto avatars = test_support::dev_server::botAvatars();
     ASSERT_FALSE(avatars.empty()) << "the banker bot has a picture of its own";
     std::int64_t uid = 30001;

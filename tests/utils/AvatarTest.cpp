@@ -11,6 +11,7 @@
 #include "engine/ScratchFolder.h"
 #include "framework_extend/network.h"
 #include "game.h"
+#include "support/AvatarFixture.h"
 #include "support/EngineTest.h"
 #include "support/NetPump.h"
 #include "sim/TestHttpServer.h"
@@ -25,23 +26,8 @@ using test_support::RecordedRequest;
 using test_support::TestHttpReply;
 using test_support::TestHttpServer;
 
-class AvatarTest : public testsupport::EngineTest {
+class AvatarTest : public test_support::AvatarFixture {
 protected:
-    AvatarTest() {
-        FileUtils::shared().setWritablePathOverride(folder.path());
-        resetGame();
-        game.uid = 7;
-        HTTP_URL_CONFIG["AVATAR_URL"] = server.url("/work/");
-    }
-    ~AvatarTest() override {
-        utils::resetAvatars();
-        tq::HTTP::reset();
-        network::reset();
-        resetHttpUrls();
-        resetGame();
-        FileUtils::shared().reset();
-    }
-
     bool settle() {
         return test_support::pumpUntil(clock, [] {
             return tq::HTTP::client().activeCount() == 0 && utils::inQueloading == 0 && utils::loadQue.empty();
@@ -53,9 +39,6 @@ protected:
         for (const RecordedRequest& r : server.requests()) paths.push_back(r.path);
         return paths;
     }
-
-    scratch::ScratchFolder folder;
-    TestHttpServer server;
 };
 
 TEST_F(AvatarTest, DefaultPicturesAnswerAtOnceWithoutAnyDownload) {
