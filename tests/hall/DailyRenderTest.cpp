@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "hall/HallFixture.h"
-#include "hall/LabelShades.h"
+#include "hall/LobbyShot.h"
 #include "Http_url_config.h"
 #include "hall/LayerLoginRewards.h"
 #include "hall/LayerNotice.h"
@@ -36,14 +36,8 @@ protected:
                       double seconds = 0.5) {
         test_support::ArtStage stage;
         auto& env = stage.env;
-        auto& screen = stage.screen;
-        ASSERT_TRUE(screen.ready());
-        resetGame();
-        Net.reset();
-        Net.create();
-        display::resetScenes();
-        SceneHall::registerModule();
-        savedSwitches = CHANNEL_CONFIGS;
+        ASSERT_TRUE(stage.screen.ready());
+        FreshLobby lobby;
         CHANNEL_CONFIGS = json::object();
         game.uid = kOwnUid;
         game.player = {{"uid", kOwnUid}, {"vm", 1'234'567}, {"rm", 88},  {"nickname", "玩家一"}, {"vipType", 2},
@@ -62,22 +56,10 @@ protected:
         build();
         env.director.frame();
         env.clock.advance(seconds);
-        const std::string path = out + "/" + name;
-        ASSERT_TRUE(screen.drawAndSave(path)) << path;
-        const test_support::PngImage png = test_support::loadPng(path);
-        ASSERT_TRUE(png.loaded());
-        EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << name << ": not blank";
-        auto shown = testsupport::findLabel(*env.director.runningScene(), label, true);
-        ASSERT_TRUE(shown) << label;
-        EXPECT_GT(shadesInLabel(png, *shown), 8) << name << ": the glyphs of " << label;
-        CHANNEL_CONFIGS = savedSwitches;
-        Net.reset();
-        display::resetScenes();
-        resetGame();
+        expectDrawnWithLabel(stage, out + "/" + name, label);
     }
 
     std::string out;
-    json savedSwitches;
 };
 
 TEST_F(DailyRender, TheSignInPopupInFreeAndDiamondModeAndSpinning) {

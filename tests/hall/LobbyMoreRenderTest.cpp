@@ -13,7 +13,7 @@
 #include "dialog/LayerShare.h"
 #include "dialog/LayerShareDialog.h"
 #include "hall/HallFixture.h"
-#include "hall/LabelShades.h"
+#include "hall/LobbyShot.h"
 #include "hall/LayerActivity.h"
 #include "hall/LayerHelp.h"
 #include "hall/LayerHost.h"
@@ -52,14 +52,8 @@ protected:
                       double seconds = 0.6) {
         test_support::ArtStage stage;
         auto& env = stage.env;
-        auto& screen = stage.screen;
-        ASSERT_TRUE(screen.ready());
-        resetGame();
-        Net.reset();
-        Net.create();
-        display::resetScenes();
-        SceneHall::registerModule();
-        const json savedSwitches = CHANNEL_CONFIGS;
+        ASSERT_TRUE(stage.screen.ready());
+        FreshLobby lobby;
         const HttpUrlSet savedUrls = HTTP_URL_CONFIG;
         const int savedChannel = GAME_CHANNEL_ID;
         // Nothing asks a server: the lists come from memory.
@@ -76,20 +70,9 @@ protected:
         env.director.frame();
         env.clock.advance(seconds);
         env.director.frame();
-        const std::string path = out + "/" + name;
-        ASSERT_TRUE(screen.drawAndSave(path)) << path;
-        const test_support::PngImage png = test_support::loadPng(path);
-        ASSERT_TRUE(png.loaded());
-        EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << name << ": not blank";
-        auto shown = testsupport::findLabel(*env.director.runningScene(), label, true);
-        ASSERT_TRUE(shown) << label;
-        EXPECT_GT(shadesInLabel(png, *shown), 8) << name << ": the glyphs of " << label;
-        CHANNEL_CONFIGS = savedSwitches;
+        expectDrawnWithLabel(stage, out + "/" + name, label);
         HTTP_URL_CONFIG = savedUrls;
         GAME_CHANNEL_ID = savedChannel;
-        Net.reset();
-        display::resetScenes();
-        resetGame();
     }
 
     static void rankLists() {

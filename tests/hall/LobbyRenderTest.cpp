@@ -9,7 +9,7 @@
 #include "dialog/DialogControlBack.h"
 #include "dialog/LayerBackStay.h"
 #include "hall/HallFixture.h"
-#include "hall/LabelShades.h"
+#include "hall/LobbyShot.h"
 #include "support/ArtStage.h"
 #include "support/ArtSet.h"
 #include "support/OffscreenScreen.h"
@@ -33,15 +33,9 @@ protected:
     void drawAndCheck(const std::string& name, const std::function<void()>& build, const std::string& label) {
         test_support::ArtStage stage;
         auto& env = stage.env;
-        auto& screen = stage.screen;
-        ASSERT_TRUE(screen.ready());
-        resetGame();
-        Net.reset();
-        Net.create();
-        display::resetScenes();
-        SceneHall::registerModule();
+        ASSERT_TRUE(stage.screen.ready());
+        FreshLobby lobby;
         SceneLogin::registerModule();
-        savedSwitches = CHANNEL_CONFIGS;
         CHANNEL_CONFIGS = {{"FRIENDS_FLAG", true}, {"RANKING_FLAG", true}, {"MORE_BUTTONS_FLAG", true},
                            {"ACTIVITY_FLAG", true}, {"FIRST_PAY", true}};
         game.uid = kOwnUid;
@@ -52,18 +46,7 @@ protected:
         build();
         env.director.frame();
         env.clock.advance(0.5);  // popups finish growing in
-        const std::string path = out + "/" + name;
-        ASSERT_TRUE(screen.drawAndSave(path)) << path;
-        const test_support::PngImage png = test_support::loadPng(path);
-        ASSERT_TRUE(png.loaded());
-        EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << name << ": not blank";
-        auto shown = testsupport::findLabel(*env.director.runningScene(), label, true);
-        ASSERT_TRUE(shown) << label;
-        EXPECT_GT(shadesInLabel(png, *shown), 8) << name << ": the glyphs of " << label;
-        CHANNEL_CONFIGS = savedSwitches;
-        Net.reset();
-        display::resetScenes();
-        resetGame();
+        expectDrawnWithLabel(stage, out + "/" + name, label);
     }
     static void openLogin() {
         display::switchScene(display::kSceneLogin);
@@ -75,7 +58,6 @@ protected:
     }
 
     std::string out;
-    nlohmann::json savedSwitches;
 };
 
 TEST_F(LobbyRender, TheLoginFormWithAndWithoutTheGuestButton) {

@@ -9,7 +9,7 @@
 #include "dialog/LayerShopDialog.h"
 #include "dialog/LayerVIPHelp.h"
 #include "hall/HallFixture.h"
-#include "hall/LabelShades.h"
+#include "hall/LobbyShot.h"
 #include "dialog/LayerChoiceMode.h"
 #include "Tag.h"
 #include "hall/LayerShop.h"
@@ -34,14 +34,8 @@ protected:
     void drawAndCheck(const std::string& name, const std::function<void()>& build, const std::string& label) {
         test_support::ArtStage stage;
         auto& env = stage.env;
-        auto& screen = stage.screen;
-        ASSERT_TRUE(screen.ready());
-        resetGame();
-        Net.reset();
-        Net.create();
-        display::resetScenes();
-        SceneHall::registerModule();
-        savedSwitches = CHANNEL_CONFIGS;
+        ASSERT_TRUE(stage.screen.ready());
+        FreshLobby lobby;
         CHANNEL_CONFIGS = {{"GOLD_MARKET", true}, {"TICKET_MARKET", true}, {"TOOLS_MARKET", true}};
         game.uid = kOwnUid;
         game.player = {{"uid", kOwnUid}, {"vm", 1'234'567}, {"rm", 88},  {"ticket", 35}, {"nickname", "玩家一"},
@@ -58,22 +52,10 @@ protected:
         if (game.toastLayer) game.toastLayer->removeAllChildren();
         env.director.frame();
         env.clock.advance(0.5);
-        const std::string path = out + "/" + name;
-        ASSERT_TRUE(screen.drawAndSave(path)) << path;
-        const test_support::PngImage png = test_support::loadPng(path);
-        ASSERT_TRUE(png.loaded());
-        EXPECT_GT(png.countNot(png.at(0, 0)), 20000) << name << ": not blank";
-        auto shown = testsupport::findLabel(*env.director.runningScene(), label, true);
-        ASSERT_TRUE(shown) << label;
-        EXPECT_GT(shadesInLabel(png, *shown), 8) << name << ": the glyphs of " << label;
-        CHANNEL_CONFIGS = savedSwitches;
-        Net.reset();
-        display::resetScenes();
-        resetGame();
+        expectDrawnWithLabel(stage, out + "/" + name, label);
     }
 
     std::string out;
-    json savedSwitches;
 };
 
 TEST_F(ShopRender, TheGoldTabAndBothDialogs) {
