@@ -42,14 +42,7 @@ PanelPopup::PanelPopup(engine::Size panelSize, const std::string& title, std::ui
 std::shared_ptr<display::TTFLabel> PanelPopup::addLabel(const std::string& text, float size, engine::Vec2 at,
                                                         engine::Vec2 anchor, engine::Size bounds,
                                                         engine::NodePtr parent) {
-    display::LabelOptions look;
-    look.color = kInk;
-    look.dimensions = bounds;
-    look.align = anchor.x == 0 ? engine::TextStyle::HAlign::Left : engine::TextStyle::HAlign::Center;
-    look.valign = engine::TextStyle::VAlign::Center;
-    auto label = display::newTTFLabel(text, size, look);
-    label->setAnchorPoint(anchor);
-    label->setPosition(at);
+    auto label = display::newPlacedLabel(text, size, kInk, at, anchor, bounds);
     (parent ? parent : engine::NodePtr(panel_))->addChild(label, 2);
     return label;
 }

@@ -117,6 +117,19 @@ void afterSceneHold(std::function<void()> step) {
         left);
 }
 
+std::shared_ptr<TTFLabel> newPlacedLabel(const std::string& text, float size, engine::Color3B colour, engine::Vec2 at,
+                                         engine::Vec2 anchor, engine::Size bounds) {
+    LabelOptions look;
+    look.color = colour;
+    look.dimensions = bounds;
+    look.align = anchor.x == 0 ? engine::TextStyle::HAlign::Left : engine::TextStyle::HAlign::Center;
+    look.valign = engine::TextStyle::VAlign::Center;
+    auto label = newTTFLabel(text, size, look);
+    label->setAnchorPoint(anchor);
+    label->setPosition(at);
+    return label;
+}
+
 std::shared_ptr<TTFLabel> newTTFLabel(const std::string& text, float size, const LabelOptions& options) {
     const float f = engine::Director::instance().contentScaleFactor();
 

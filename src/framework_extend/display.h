@@ -86,4 +86,9 @@ private:
 
 std::shared_ptr<TTFLabel> newTTFLabel(const std::string& text, float size, const LabelOptions& options = {});
 
+// A popup's label placed by its anchor at `at`: left-aligned when anchored at its left edge,
+// else centred, and centred from top to bottom within `bounds` (0 x 0: unbounded).
+std::shared_ptr<TTFLabel> newPlacedLabel(const std::string& text, float size, engine::Color3B colour, engine::Vec2 at,
+                                         engine::Vec2 anchor, engine::Size bounds);
+
 }  // namespace display

@@ -32,14 +32,7 @@ PayPopup::PayPopup(std::uint8_t dim, engine::Size panelSize, const std::string& 
 std::shared_ptr<display::TTFLabel> PayPopup::addLabel(const std::string& text, float size, engine::Vec2 at,
                                                       engine::Color3B colour, engine::Vec2 anchor,
                                                       engine::Size bounds) {
-    display::LabelOptions look;
-    look.color = colour;
-    look.dimensions = bounds;
-    look.align = anchor.x == 0 ? engine::TextStyle::HAlign::Left : engine::TextStyle::HAlign::Center;
-    look.valign = engine::TextStyle::VAlign::Center;
-    auto label = display::newTTFLabel(text, size, look);
-    label->setAnchorPoint(anchor);
-    label->setPosition(at);
+    auto label = display::newPlacedLabel(text, size, colour, at, anchor, bounds);
     panel_->addChild(label, 2);
     return label;
 }
