@@ -62,13 +62,7 @@ protected:
     static void expectReadable(const test_support::PngImage& png, const std::string& what) {
         ASSERT_TRUE(png.loaded()) << what;
         EXPECT_GT(png.countNotIn(png.at(2, 2), 150, 100, 650, 380), 20000) << what;
-        int ink = 0;
-        for (int y = 80; y < 400; ++y)
-            for (int x = 120; x < 680; ++x) {
-                const Color4B c = png.at(x, y);
-                if (c.r + c.g + c.b < 3 * 120 && c.r < 140) ++ink;
-            }
-        EXPECT_GT(ink, 300) << what;
+        EXPECT_GT(png.darkInkIn(120, 80, 680, 400), 300) << what;
     }
 
     std::string account = "13800138000";

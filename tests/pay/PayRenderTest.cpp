@@ -69,13 +69,7 @@ protected:
     static void expectReadable(const test_support::PngImage& png, const std::string& what) {
         ASSERT_TRUE(png.loaded()) << what;
         EXPECT_GT(png.countNotIn(png.at(2, 2), 100, 60, 700, 420), 20000) << what;
-        int ink = 0;
-        for (int y = 60; y < 420; ++y)
-            for (int x = 100; x < 700; ++x) {
-                const Color4B c = png.at(x, y);
-                if (c.r + c.g + c.b < 3 * 120 && c.r < 140) ++ink;
-            }
-        EXPECT_GT(ink, 400) << what;
+        EXPECT_GT(png.darkInkIn(100, 60, 700, 420), 400) << what;
     }
 
     std::string payThird = "f";

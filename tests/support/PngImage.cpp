@@ -29,6 +29,16 @@ int PngImage::distinctColours(int x0, int y0, int x1, int y1) const {
     return static_cast<int>(seen.size());
 }
 
+int PngImage::darkInkIn(int x0, int y0, int x1, int y1) const {
+    int ink = 0;
+    for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(width, x1); ++x) {
+            const engine::Color4B c = at(x, y);
+            if (c.r + c.g + c.b < 3 * 120 && c.r < 140) ++ink;
+        }
+    return ink;
+}
+
 int PngImage::countNot(engine::Color4B background) const { return countNotIn(background, 0, 0, width, height); }
 
 PngImage loadPng(const std::string& path) {

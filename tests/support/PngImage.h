@@ -22,6 +22,8 @@ struct PngImage {
     // How many different colours (alpha aside) the box [x0,x1) x [y0,y1) holds: antialiased
     // glyphs give many shades where a plain frame gives few.
     int distinctColours(int x0, int y0, int x1, int y1) const;
+    // Dark ink in the box: pixels darker than mid grey that are not red-brown (a panel's rim).
+    int darkInkIn(int x0, int y0, int x1, int y1) const;
 };
 
 PngImage loadPng(const std::string& path);
