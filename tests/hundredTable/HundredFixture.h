@@ -19,6 +19,7 @@
 #include "net/Net.h"
 #include "net/NetRoom.h"
 #include "support/NetFixture.h"
+#include "support/PngImage.h"
 #include "support/SceneQuery.h"
 #include "sim/scripts/BankerroomScript.h"
 #include "sim/scripts/RoomScript.h"
@@ -95,6 +96,30 @@ protected:
 
     std::shared_ptr<banker::State> table;
     std::shared_ptr<banker::RoundRunner> rounds;
+};
+
+// The hundred-player table's render tests: the game, the protocol client, the chip values and
+// the scenes fresh for each test, the own player holding `gold`, and the PNGs under `area`.
+class HundredRenderWorld : public ::testing::Test {
+protected:
+    HundredRenderWorld(const std::string& area, std::int64_t gold) : out(test_support::testOutputDir(area)) {
+        resetGame();
+        Net.reset();
+        HundredBets::resetChipsData();
+        display::resetScenes();
+        SceneHundredTable::registerModule();
+        SceneHall::registerModule();
+        game.uid = kOwnUid;
+        game.player = {{"uid", kOwnUid}, {"vm", gold}, {"nickname", "玩家"}, {"vipType", 0}};
+    }
+    ~HundredRenderWorld() override {
+        Net.reset();
+        display::resetScenes();
+        HundredBets::resetChipsData();
+        resetGame();
+    }
+
+    std::string out;
 };
 
 }  // namespace hundred_test

@@ -27,25 +27,9 @@ namespace {
 using namespace hundred_test;
 using json = nlohmann::json;
 
-class HundredRender : public ::testing::Test {
+class HundredRender : public HundredRenderWorld {
 protected:
-    void SetUp() override {
-        out = test_support::testOutputDir("hundredTable");
-        resetGame();
-        Net.reset();
-        HundredBets::resetChipsData();
-        display::resetScenes();
-        SceneHundredTable::registerModule();
-        SceneHall::registerModule();
-        game.uid = kOwnUid;
-        game.player = {{"uid", kOwnUid}, {"vm", 1'250'000}, {"nickname", "玩家"}, {"vipType", 0}};
-    }
-    void TearDown() override {
-        Net.reset();
-        display::resetScenes();
-        HundredBets::resetChipsData();
-        resetGame();
-    }
+    HundredRender() : HundredRenderWorld("hundredTable", 1'250'000) {}
     // The table with a round under way, then `arrange`, drawn and loaded back.
     test_support::PngImage draw(const std::string& name, const std::function<void(LayerHundredTable&)>& arrange) {
         test_support::ArtStage stage;
@@ -71,7 +55,6 @@ protected:
         EXPECT_TRUE(screen.drawAndSave(path)) << path;
         return test_support::loadPng(path);
     }
-    std::string out;
 };
 
 TEST_F(HundredRender, TheTableInTheBettingState) {

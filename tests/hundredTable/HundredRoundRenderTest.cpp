@@ -19,25 +19,9 @@ namespace {
 using namespace hundred_test;
 using json = nlohmann::json;
 
-class HundredRoundRender : public ::testing::Test {
+class HundredRoundRender : public HundredRenderWorld {
 protected:
-    void SetUp() override {
-        out = test_support::testOutputDir("hundredTable-round");
-        resetGame();
-        Net.reset();
-        HundredBets::resetChipsData();
-        display::resetScenes();
-        SceneHundredTable::registerModule();
-        SceneHall::registerModule();
-        game.uid = kOwnUid;
-        game.player = {{"uid", kOwnUid}, {"vm", 45'000'000}, {"nickname", "玩家"}, {"vipType", 0}};
-    }
-    void TearDown() override {
-        Net.reset();
-        display::resetScenes();
-        HundredBets::resetChipsData();
-        resetGame();
-    }
+    HundredRoundRender() : HundredRenderWorld("hundredTable-round", 45'000'000) {}
     // The table with its banker, seats and chip values; `arrange`, `seconds` later the picture.
     test_support::PngImage draw(const std::string& name, double seconds,
                                 const std::function<void(LayerHundredTable&)>& arrange) {
@@ -73,7 +57,6 @@ protected:
     static void bets(LayerHundredTable& t) {
         for (int i = 0; i < 60; ++i) t.addChipVms(1 + i % 6, 80'000 + 20'000 * (i % 3), 1 + i % 4);
     }
-    std::string out;
 };
 
 TEST_F(HundredRoundRender, TheFanInTheMiddleOfTheDeal) {
