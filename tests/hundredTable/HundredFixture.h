@@ -3,6 +3,8 @@
 // scenes the table switches between, and a table over the wire whose rounds the test moves
 // on with the fake clock (the round runner is advanced by the same seconds as the client).
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 
