@@ -6,6 +6,7 @@
 
 #include <engine/Actions.h>
 #include <engine/Audio.h>
+#include <engine/CheckedMath.h>
 #include <engine/Director.h>
 
 #include "Constants.h"
@@ -211,7 +212,8 @@ void LayerPullBa::setSwapButtons(bool enabled) {
 // --- top-up offer ---------------------------------------------------------------------------
 
 int LayerPullBa::difference(std::int64_t stake, std::int64_t goldOnHand) {
-    const std::int64_t shortfall = stake - goldOnHand;
+    // The gold comes from the server: a figure far past any stake still ranks by its sign.
+    const std::int64_t shortfall = engine::saturatingSub(stake, goldOnHand);
     if (shortfall < 60'000) return 1;
     if (shortfall <= 100'000) return 2;
     return 3;

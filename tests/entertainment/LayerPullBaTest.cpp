@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -556,6 +557,23 @@ TEST_F(LayerPullBaTest, BenchmarkRollingReelsAndAScrollingTicker) {
     EXPECT_FALSE(m->SpritePullSlots3->isInStopState());
     std::sort(times.begin(), times.end());
     EXPECT_LT(times[times.size() / 2], 0.5);
+}
+
+// The top-up offer's tier by how much gold the stake lacks, also for gold figures the server
+// may send far past any stake (which used to overflow the subtraction).
+TEST(PullBaTopUpTier, RanksTheShortfallWhateverTheGoldFigure) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        std::int64_t stake, gold;
+        int tier;
+    } cases[] = {
+        {10'000, 9'000, 1},     {70'000, 10'001, 1},  {70'000, 10'000, 2},    {110'000, 10'000, 2},
+        {110'001, 10'000, 3},   {10'000, kMin + 192, 3}, {10'000, kMin, 3},   {10'000, kMax, 1},
+        {kMax, -1, 3},          {kMin, 1, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LayerPullBa::difference(c.stake, c.gold), c.tier) << c.stake << " against " << c.gold;
 }
 
 }  // namespace
