@@ -19,6 +19,7 @@
 #include "sdl/SdlSupport.h"
 #include "sdl/TextureCache.h"
 #include "sdl/TtfText.h"
+#include "sdl/TurnedImages.h"
 
 namespace engine {
 
@@ -48,6 +49,7 @@ public:
         for (auto& [key, entry] : scaled_) SDL_DestroyTexture(entry.texture);
         for (auto& [key, entry] : turned_) SDL_DestroyTexture(entry.texture);
         if (frame_) SDL_DestroyTexture(frame_);
+        turnedImages_.reset();
         device_.reset();
         if (window_) SDL_DestroyWindow(window_);
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -81,6 +83,7 @@ public:
             }
         }
         if (!device_) return fail("cannot make a renderer");
+        turnedImages_ = std::make_unique<sdl::TurnedImages>(device_.get());
         SDL_RendererInfo info;
         software_ = SDL_GetRendererInfo(device_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         int w = 0, h = 0;
@@ -416,44 +419,37 @@ private:
             SDL_RenderCopyEx(device_.get(), t, &from, &at, 0, nullptr, static_cast<SDL_RendererFlip>(flags));
             return;
         }
-        if (software_ && flags == 0) {
-            // The software renderer turns the whole image on every draw, however little of it
-            // the clip lets through: an image drawn turned the same way again (a chip lying
-            // askew, under a changed area every frame) is drawn from a kept turned copy. Not
-            // for flipped images: SDL flips an image it need not scale differently when it is
-            // copied in than when it is blended.
-            const float diagonal = std::sqrt(lx * lx + ly * ly);
-            const SDL_Rect box{static_cast<int>(std::floor(centre.x - diagonal / 2)) - 2,
-                               static_cast<int>(std::floor(centre.y - diagonal / 2)) - 2,
-                               static_cast<int>(std::ceil(diagonal)) + 5, static_cast<int>(std::ceil(diagonal)) + 5};
-            const SDL_FRect inBox{dst.x - static_cast<float>(box.x), dst.y - static_cast<float>(box.y), dst.w, dst.h};
-            if (SDL_Texture* turned = turnedCopy(own, from, inBox, {box.w, box.h}, angle, flags)) {
-                SDL_RenderSetClipRect(device_.get(), clip);
-                setBlended(turned, true);
-                SDL_SetTextureColorMod(turned, tint.r, tint.g, tint.b);
-                SDL_SetTextureAlphaMod(turned, tint.a);
-                SDL_RenderCopy(device_.get(), turned, nullptr, &box);
-                return;
-            }
-            SDL_RenderSetClipRect(device_.get(), clip);
-        }
         setBlended(t, true);
         SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(t, tint.a);
-        SDL_RenderCopyExF(device_.get(), t, &from, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flags));
+        const auto flip = static_cast<SDL_RendererFlip>(flags);
+        if (software_) {
+            // SDL's software renderer scales and turns the whole image on every draw, however
+            // little of it the clip lets through. Turned here instead, the same pixels cost only
+            // what shows; an image drawn turned the same way again (a chip lying askew, under a
+            // changed area every frame) is drawn from a kept turned copy.
+            if (SDL_Rect place; SDL_Texture* kept = keptTurn(own, from, dst, angle, flip, place)) {
+                SDL_RenderSetClipRect(device_.get(), clip);
+                setBlended(kept, true);
+                SDL_SetTextureColorMod(kept, tint.r, tint.g, tint.b);
+                SDL_SetTextureAlphaMod(kept, tint.a);
+                SDL_RenderCopy(device_.get(), kept, nullptr, &place);
+                return;
+            }
+            if (turnedImages_->draw(t, own.weak_from_this(), from, dst, angle, flip, clip)) return;
+        }
+        SDL_RenderCopyExF(device_.get(), t, &from, &dst, angle, nullptr, flip);
     }
 
-    // The image turned by `angle` into `at` of a transparent box of `size`, as SDL draws it
-    // turned (copied in, not blended, so the box holds the turned pixels themselves; drawn
-    // blended one to one, it gives the pixels of the turned draw). Made only for a draw seen
-    // in one of the last frames too, so an image turning on every frame (drawn once or several
-    // times a frame) keeps nothing: copied in, SDL turns a mask of it too, which costs more than
-    // turning it again for a second area.
-    SDL_Texture* turnedCopy(const sdl::BackendTexture& own, const SDL_Rect& from, const SDL_FRect& at, SDL_Point size,
-                            double angle, int flags) {
-        TurnedKey key{&own, from.x, from.y, from.w, from.h, at.x, at.y, at.w, at.h, angle, flags};
+    // A kept copy of the image turned by `angle` into `at`, to be blended one to one at
+    // `place`. Made only for a draw seen in one of the last frames too, so an image turning
+    // on every frame keeps nothing.
+    SDL_Texture* keptTurn(const sdl::BackendTexture& own, const SDL_Rect& from, const SDL_FRect& at, double angle,
+                          SDL_RendererFlip flip, SDL_Rect& place) {
+        TurnedKey key{&own, from.x, from.y, from.w, from.h, at.x, at.y, at.w, at.h, angle, static_cast<int>(flip)};
         if (auto it = turned_.find(key); it != turned_.end() && !it->second.source.expired()) {
             it->second.used = frames_;
+            place = it->second.place;
             return it->second.texture;
         } else if (it != turned_.end()) {
             dropTurned(it);
@@ -464,22 +460,10 @@ private:
             return nullptr;
         }
         turnSeen_.erase(seen);
-        SDL_Texture* copy = SDL_CreateTexture(device_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
+        SDL_Texture* copy = turnedImages_->turnedCopy(own.sdlTexture(), own.weak_from_this(), from, at, angle, flip, &place);
         if (!copy) return nullptr;
-        SDL_Texture* t = own.sdlTexture();
-        SDL_Texture* target = SDL_GetRenderTarget(device_.get());
-        SDL_SetRenderTarget(device_.get(), copy);
-        SDL_SetRenderDrawBlendMode(device_.get(), SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(device_.get(), 0, 0, 0, 0);
-        SDL_RenderClear(device_.get());
-        SDL_SetRenderDrawBlendMode(device_.get(), SDL_BLENDMODE_BLEND);
-        setBlended(t, false);
-        SDL_SetTextureColorMod(t, 255, 255, 255);
-        SDL_SetTextureAlphaMod(t, 255);
-        SDL_RenderCopyExF(device_.get(), t, &from, &at, angle, nullptr, static_cast<SDL_RendererFlip>(flags));
-        SDL_SetRenderTarget(device_.get(), target);
-        const std::size_t bytes = static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4;
-        turned_[key] = {copy, own.weak_from_this(), frames_, bytes};
+        const std::size_t bytes = static_cast<std::size_t>(place.w) * static_cast<std::size_t>(place.h) * 4;
+        turned_[key] = {copy, own.weak_from_this(), frames_, bytes, place};
         turnedBytes_ += bytes;
         return copy;
     }
@@ -534,6 +518,7 @@ private:
         std::weak_ptr<const sdl::BackendTexture> source;
         long long used;
         std::size_t bytes;
+        SDL_Rect place{};  // turned copies: where the copy is blended
     };
 
     static constexpr long long kTurnSeenFrames = 30;  // a turned draw seen again within this many frames is kept
@@ -562,6 +547,7 @@ private:
     // Scaled copies of images gone or not drawn for a while go; the oldest first past a cap.
     void trimScaled() {
         ++frames_;
+        if (turnedImages_) turnedImages_->endFrame();
         constexpr std::size_t kCapBytes = 64u << 20, kTurnedCapBytes = 16u << 20;
         constexpr long long kUnusedFrames = 300, kTurnedUnusedFrames = 60;
         if (frames_ % 30 != 0 && scaledBytes_ <= kCapBytes && turnedBytes_ <= kTurnedCapBytes) {
@@ -677,6 +663,7 @@ private:
     std::vector<sdl::DrawCommand> previous_;  // the last finished frame's
     std::map<ScaledKey, Scaled> scaled_;
     std::size_t scaledBytes_ = 0;
+    std::unique_ptr<sdl::TurnedImages> turnedImages_;
     std::map<TurnedKey, Scaled> turned_;
     std::size_t turnedBytes_ = 0;
     std::map<TurnedKey, long long> turnSeen_;  // turned draws without a copy: the frame each was last seen in
