@@ -439,6 +439,59 @@ TEST_F(SdlRenderer, TurnedImagesDrawnAgainGiveThePixelsOfTheFirstDraw) {
     }
 }
 
+// The window's kept frame is drawn in the window's own pixel format: every kind of draw, and
+// the changed areas of a second frame, must give the colours the offscreen frame holds.
+TEST_F(SdlRenderer, TheWindowsFrameHoldsTheColoursOfTheOffscreenFrame) {
+    const std::string softPath = dir + "/soft.png", solidPath = dir + "/solid.png";
+    ASSERT_TRUE(test_support::writePng(softPath, 37, 23, [](int x, int y) {
+        return Color4B{static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y * 11),
+                       static_cast<std::uint8_t>(x * y), static_cast<std::uint8_t>((x * 13 + y * 29) % 256)};
+    }));
+    ASSERT_TRUE(test_support::writePng(solidPath, 30, 20, [](int x, int y) {
+        return Color4B{static_cast<std::uint8_t>(x * 8), 90, static_cast<std::uint8_t>(y * 12), 255};
+    }));
+    const auto draw = [&](Renderer& r, float shift) {
+        auto soft = r.loadTexture(softPath), solid = r.loadTexture(solidPath);
+        engine::TextStyle style;
+        style.size = 20;
+        auto label = r.text().render("牌局 1,234", style);
+        r.beginFrame(kBlack);
+        r.fillRect(translate(20, 20), {760, 440}, {40, 90, 160, 255});
+        r.fillRect(translate(60 + shift, 60), {200, 120}, {250, 200, 20, 120});
+        r.drawTexture(*solid, {}, translate(300, 300), {30, 20}, kWhite, false, false);
+        r.drawTexture(*solid, {}, translate(350, 300), {75, 50}, {255, 255, 255, 140}, false, false);
+        r.drawTexture(*soft, {}, translate(100, 250), {37, 23}, kWhite, false, false);
+        r.drawTexture(*soft, {}, translate(160 + shift, 250), {92.5f, 57.5f}, {200, 160, 255, 200}, true, false);
+        r.drawTexture(*soft, {}, translate(500 + shift, 200) * rotateDegrees(33), {74, 46}, kWhite, false, false);
+        r.drawTexture(*soft, {}, translate(620, 120) * rotateDegrees(-71), {50, 31}, {255, 120, 120, 180}, true, true);
+        r.pushClip(Rect(600, 300, 70, 50));
+        r.drawTexture(*soft, {}, translate(590, 290) * rotateDegrees(12), {111, 69}, kWhite, false, false);
+        r.popClip();
+        if (label) r.drawTexture(*label, {}, translate(300 + shift, 400), label->pixelSize(), {255, 230, 120, 255}, false, false);
+        r.endFrame();
+    };
+    auto offscreenFrame = offscreen(800, 480, true), windowFrame = offscreen(800, 480, false);
+    ASSERT_NE(offscreenFrame, nullptr);
+    ASSERT_NE(windowFrame, nullptr);
+    for (float shift : {0.0f, 17.0f, 3.0f}) {
+        SCOPED_TRACE(shift);
+        draw(*offscreenFrame, shift);
+        draw(*windowFrame, shift);
+        const PngImage expected = save(*offscreenFrame, "colours-offscreen.png"), got = save(*windowFrame, "colours-window.png");
+        ASSERT_TRUE(expected.loaded() && got.loaded());
+        int differ = 0;
+        for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
+            const Color4B a = expected.pixels[i], b = got.pixels[i];
+            if (a.r != b.r || a.g != b.g || a.b != b.b) {
+                if (differ++ < 3)
+                    ADD_FAILURE() << "at " << i % 800 << "," << i / 800 << ": offscreen " << str(a) << " window " << str(b);
+            }
+        }
+        EXPECT_EQ(differ, 0);
+        EXPECT_GT(expected.distinctColours(0, 0, 800, 480), 200);  // drawn at all
+    }
+}
+
 TEST_F(SdlRenderer, TexturesMayOutliveTheirRenderer) {
     engine::TexturePtr image, label, missing;
     {

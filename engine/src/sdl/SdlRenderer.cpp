@@ -96,7 +96,7 @@ public:
         if (window_ && SDL_RenderTargetSupported(device_.get())) {
             // The frame is drawn into a texture that keeps it: a window's own buffer is not
             // kept between presents.
-            frame_ = SDL_CreateTexture(device_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+            frame_ = SDL_CreateTexture(device_.get(), framePixelFormat(), SDL_TEXTUREACCESS_TARGET, width_, height_);
             if (!frame_) return fail("cannot make a frame target");
         }
         if (window_ && !frame_) changesOnly_ = false;
@@ -243,6 +243,17 @@ private:
 #else
         return true;
 #endif
+    }
+
+    // The kept frame is drawn in the window's own format where that holds no alpha (the frame
+    // is opaque over the opaque clear colour): it then goes to the window by plain copies, not
+    // pixel by pixel, and SDL blends into it with the same colour arithmetic either way.
+    Uint32 framePixelFormat() const {
+        const Uint32 window = SDL_GetWindowPixelFormat(window_);
+        if (software_ && SDL_BYTESPERPIXEL(window) == 4 && SDL_PIXELLAYOUT(window) == SDL_PACKEDLAYOUT_8888 &&
+            !SDL_ISPIXELFORMAT_ALPHA(window))
+            return window;
+        return SDL_PIXELFORMAT_ARGB8888;
     }
 
     // An OpenGL renderer whose driver draws on the processor (Mesa's llvmpipe and the like).

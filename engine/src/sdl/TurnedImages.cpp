@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::sdl {
 
 namespace {
@@ -16,6 +20,30 @@ bool turnsAsItIs(Uint32 format) {
            SDL_ISPIXELFORMAT_ALPHA(format);
 }
 
+// The bilinear mix of four samples with SDL's integer rounding: per byte, across then down,
+// ((b - a) * e >> 16) + a with e the 16-bit fraction.
+#if defined(__SSE2__)
+// Two rows' samples side by side in 16-bit lanes. A signed 16-bit multiply's high half gives
+// (d * e) >> 16 for e below 32768; above, e reads as e - 65536, which takes d off the floored
+// product exactly, so d is added back.
+inline __m128i scaledDifference(__m128i d, int e) {
+    const __m128i product = _mm_mulhi_epi16(d, _mm_set1_epi16(static_cast<short>(e)));
+    return e >= 32768 ? _mm_add_epi16(product, d) : product;
+}
+
+std::uint32_t mix(std::uint32_t c00, std::uint32_t c01, std::uint32_t c10, std::uint32_t c11, int ex, int ey) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto widen = [&](std::uint32_t top, std::uint32_t bottom) {
+        return _mm_unpacklo_epi8(
+            _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(top)), _mm_cvtsi32_si128(static_cast<int>(bottom))), zero);
+    };
+    const __m128i left = widen(c00, c10), right = widen(c01, c11);
+    // Lanes 0-3: the top row mixed across; lanes 4-7: the bottom row.
+    const __m128i across = _mm_add_epi16(scaledDifference(_mm_sub_epi16(right, left), ex), left);
+    const __m128i down = _mm_add_epi16(scaledDifference(_mm_sub_epi16(_mm_srli_si128(across, 8), across), ey), across);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(down, zero)));
+}
+#else
 std::uint32_t mix(std::uint32_t c00, std::uint32_t c01, std::uint32_t c10, std::uint32_t c11, int ex, int ey) {
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8) {
@@ -27,6 +55,7 @@ std::uint32_t mix(std::uint32_t c00, std::uint32_t c01, std::uint32_t c10, std::
     }
     return out;
 }
+#endif
 
 bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
@@ -67,7 +96,7 @@ Turn turnOf(const SDL_FRect& at, double angle) {
 }
 
 void turnPixels(const std::uint32_t* image, int pitch, const Turn& turn, bool flipX, bool flipY, const SDL_Rect& area,
-                std::uint32_t* out, int outPitch) {
+                std::uint32_t* out, int outPitch, std::uint32_t alphaMask) {
     const int w = turn.drawn.w, h = turn.drawn.h;
     const int lastX = w - 1, lastY = h - 1;
     const int icos = turn.stepCos, isin = turn.stepSin;
@@ -95,7 +124,11 @@ void turnPixels(const std::uint32_t* image, int pitch, const Turn& turn, bool fl
             const std::uint32_t* p = image + static_cast<std::ptrdiff_t>(dy) * pitch + dx;
             std::uint32_t c00 = p[0], c01 = p[1], c10 = p[pitch], c11 = p[pitch + 1];
             if (c00 == c01 && c00 == c10 && c00 == c11) {
-                row[x] = c00;  // an even patch (clear, or one colour) mixes to itself
+                row[x] = c00;  // an even patch mixes to itself
+                continue;
+            }
+            if (((c00 | c01 | c10 | c11) & alphaMask) == 0) {
+                row[x] = 0;  // clear samples mix to a clear pixel, which leaves a blend's target as it is
                 continue;
             }
             if (flipX) std::swap(c00, c01), std::swap(c10, c11);
@@ -198,8 +231,11 @@ void TurnedImages::fillTexture(SDL_Texture* target, const Prepared& p, bool flip
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(target, &rows, &pixels, &pitch) != 0) return;
+    int bits = 0;
+    Uint32 r = 0, g = 0, b = 0, a = 0;
+    SDL_PixelFormatEnumToMasks(p.base->format, &bits, &r, &g, &b, &a);
     turnPixels(p.base->pixels.data(), p.turn.drawn.w, p.turn, flipX, flipY, area, static_cast<std::uint32_t*>(pixels),
-               pitch / 4);
+               pitch / 4, a);
     SDL_UnlockTexture(target);
 }
 

@@ -28,9 +28,11 @@ Turn turnOf(const SDL_FRect& at, double angle);
 
 // The pixels `area` (in the turned box's own coordinates) of `image` (drawn.w x drawn.h, 32-bit,
 // `pitch` pixels a row) turned by `turn`, smoothed as SDL smooths them; pixels the image does
-// not reach are 0. The four bytes of a pixel are worked alike, so any 8888 order goes.
+// not reach are 0. The four bytes of a pixel are worked alike, so any 8888 order goes; the
+// colour of a pixel mixed only from clear samples (no bit of `alphaMask`) is left out, as it
+// is for every pixel the blend that follows takes as clear.
 void turnPixels(const std::uint32_t* image, int pitch, const Turn& turn, bool flipX, bool flipY, const SDL_Rect& area,
-                std::uint32_t* out, int outPitch);
+                std::uint32_t* out, int outPitch, std::uint32_t alphaMask);
 
 class TurnedImages {
 public:
