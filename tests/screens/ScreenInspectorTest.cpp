@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "engine/Button.h"
 #include "engine/FileUtils.h"
@@ -264,6 +267,13 @@ const Case kCases[] = {
      }},
 };
 
+// The case's place in kCases, for its file names (a test holds a copy of its case).
+std::size_t caseIndex(const Case& c) {
+    const auto at = std::find_if(std::begin(kCases), std::end(kCases),
+                                 [&](const Case& k) { return std::string_view(k.name) == c.name; });
+    return static_cast<std::size_t>(at - std::begin(kCases));
+}
+
 class ScreenInspector : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
@@ -302,13 +312,13 @@ protected:
         const NodePtr modal = c.build(*scene, faulty);
         env.director.frame();
         const std::string path = test_support::testOutputDir("inspector") + "/" + (faulty ? "faulty-" : "right-") +
-                                 std::to_string(&c - kCases) + ".png";
+                                 std::to_string(caseIndex(c)) + ".png";
         EXPECT_TRUE(screen.drawAndSave(path));
         test_support::InspectorOptions options;
         options.modal = modal.get();
         // One file per case and variant: the cases run side by side under ctest.
         const std::string again = test_support::testOutputDir("inspector") + "/redrawn-" + (faulty ? "faulty-" : "right-") +
-                                  std::to_string(&c - kCases) + ".png";
+                                  std::to_string(caseIndex(c)) + ".png";
         options.redraw = [&screen, again] {
             return screen.drawAndSave(again) ? test_support::loadPng(again) : test_support::PngImage{};
         };
