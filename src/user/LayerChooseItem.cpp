@@ -11,7 +11,7 @@ namespace {
 
 constexpr float kColumnWidth = 150;
 constexpr float kHeight = 245;
-constexpr std::uint8_t kDim = 120;
+constexpr std::uint8_t kShade = 120;
 
 std::int64_t ownCount(int id) {
     const auto& gifts = game.player.is_object() && game.player.contains("gift") ? game.player["gift"] : nlohmann::json();
@@ -27,7 +27,7 @@ std::shared_ptr<LayerChooseItem> LayerChooseItem::create(std::vector<int> itemId
 }
 
 LayerChooseItem::LayerChooseItem(std::vector<int> itemIds, Action action, Completion value)
-    : PanelPopup({kColumnWidth * static_cast<float>(itemIds.size()) + 10, kHeight}, "消除鸡蛋", kDim),
+    : PanelPopup({kColumnWidth * static_cast<float>(itemIds.size()) + 10, kHeight}, "消除鸡蛋", kShade),
       action_(std::move(action)),
       value_(std::move(value)) {
     setName("LayerChooseItem");

@@ -16,7 +16,7 @@ namespace {
 
 constexpr engine::Size kGiftBox{560, 180};
 constexpr engine::Size kExpressionBox{560, 240};
-constexpr std::uint8_t kDim = 80;
+constexpr std::uint8_t kShade = 80;
 constexpr engine::Color3B kPriceColour{255, 255, 0};
 constexpr const char* kTenfoldHint = "勾选【十连发】连发十次互动表情（手枪除外）";
 
@@ -37,7 +37,7 @@ std::shared_ptr<LayerGift> LayerGift::create(int kind, int location, std::int64_
 LayerGift::LayerGift(int kind, int location, std::int64_t ownUid, std::int64_t targetUid, std::string extra,
                      std::function<void()> callback)
     : PanelPopup(kind == kPaidExpression ? kExpressionBox : kGiftBox, kind == kPaidExpression ? "互动表情" : "赠送礼物",
-                 kDim),
+                 kShade),
       kind_(kind),
       location_(location),
       ownUid_(ownUid),

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr engine::Size kPanel{460, 245};
-constexpr std::uint8_t kDim = 120;
+constexpr std::uint8_t kShade = 120;
 
 std::int64_t sellPrice(int giftId) {
     if (!game.giftConfig.is_array() || giftId < 1 || static_cast<std::size_t>(giftId) > game.giftConfig.size()) return 0;
@@ -32,7 +32,7 @@ std::string LayerSalesGift::soldText(std::int64_t received) {
 }
 
 LayerSalesGift::LayerSalesGift(const nlohmann::json& counts, Callback cb)
-    : PanelPopup(kPanel, "变卖礼物", kDim), cb_(std::move(cb)) {
+    : PanelPopup(kPanel, "变卖礼物", kShade), cb_(std::move(cb)) {
     setName("LayerSalesGift");
     for (std::size_t i = 0; i < left_.size(); ++i) {
         const auto n = counts.is_array() && i < counts.size() && counts[i].is_number()

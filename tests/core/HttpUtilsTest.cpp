@@ -76,7 +76,7 @@ TEST_F(HttpUtilsTest, SignedPostSendsTheRecordWithItsSignAsTheOneParamsField) {
     json record = {{"user_id", 5}, {"drawtype", 2}, {"drawtimes", 1}};
     std::optional<engine::HttpResponse> event;
     const std::string sent = utils::post(server.url("/wheel"), record, [&](const engine::HttpResponse& e) { event = e; });
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return event.has_value(); }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return event.has_value(); }));
 
     EXPECT_EQ(std::string(tq::HTTP::eventName(*event)), "completed");
     EXPECT_EQ(event->status, 200);
@@ -93,7 +93,7 @@ TEST_F(HttpUtilsTest, SignedPostSendsTheRecordWithItsSignAsTheOneParamsField) {
     // Posted again, the old sign is among the signed fields.
     event.reset();
     utils::post(server.url("/wheel"), record, [&](const engine::HttpResponse& e) { event = e; });
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return event.has_value(); }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return event.has_value(); }));
     EXPECT_EQ(record["sign"], utils::genSig({{"user_id", 5}, {"drawtype", 2}, {"drawtimes", 1},
                                              {"sign", "89928e2f5c5bb1f823bc22b2f903d4a8"}}));
     EXPECT_NE(record["sign"], "89928e2f5c5bb1f823bc22b2f903d4a8");
@@ -107,7 +107,7 @@ TEST_F(HttpUtilsTest, GetAndSignedPostPassEveryStatusOnAndNoCallLogsTheKey) {
     std::optional<engine::HttpResponse> got, posted;
     utils::get(server.url("/rank"), [&](const engine::HttpResponse& e) { got = e; });
     utils::post(server.url("/buy"), json{{"user_id", 1}}, [&](const engine::HttpResponse& e) { posted = e; });
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return got && posted; }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return got && posted; }));
     EXPECT_TRUE(got->completed());
     EXPECT_EQ(got->status, 404);
     EXPECT_EQ(got->body, "{\"error\":\"no rank\"}");
@@ -152,7 +152,7 @@ TEST_F(HttpUtilsTest, PostDataSendsTheUnsignedRecordAndPassesOnlyStatus200Replie
     utils::postData([&](const std::string& body) { reply = body; }, server.url("/log"), record);
     utils::postData([&](const std::string&) { ++downCalls; }, server.url("/down"), record);
     utils::postData({}, server.url("/log"), record);  // no callback: nothing to call
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return tq::HTTP::client().activeCount() == 0; }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return tq::HTTP::client().activeCount() == 0; }));
 
     EXPECT_EQ(reply, "logged");
     EXPECT_EQ(downCalls, 0);

@@ -477,9 +477,9 @@ TEST_F(LoopErrorReportTest, AThrowingTimerTouchOrHttpCompletionIsLoggedAndPosted
         SCOPED_TRACE(c.name);
         int later = 0;
         c.run(later);
-        ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return errorPosts().size() > posted && later == 1; }));
+        ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return errorPosts().size() > posted && later == 1; }));
         test_support::pumpFor(clock, 1.0);  // time for a second report to arrive, were there one
-        ASSERT_TRUE(test_support::pumpUntil(clock, [] { return tq::HTTP::client().activeCount() == 0; }));
+        ASSERT_TRUE(test_support::waitOverHttp(clock, [] { return tq::HTTP::client().activeCount() == 0; }));
 
         const auto posts = errorPosts();
         ASSERT_EQ(posts.size(), posted + 1) << "one report per exception";

@@ -36,7 +36,7 @@ protected:
     }
 
     bool settle() {
-        return test_support::pumpUntil(clock, [] { return tq::HTTP::client().activeCount() == 0; });
+        return test_support::waitOverHttp(clock, [] { return tq::HTTP::client().activeCount() == 0; });
     }
     std::string cacheFileOf(const std::string& url) { return network::cachedir__() + engine::md5Hex(url); }
 

@@ -10,7 +10,6 @@
 #include "hundredTable/LayerHundredHelp1.h"
 #include "hundredTable/LayerHundredPanels.h"
 #include "sim/TestHttpServer.h"
-#include "support/NetPump.h"
 #include "tq_framework/net/HTTP.h"
 #include "HundredFixture.h"
 
@@ -88,13 +87,7 @@ TEST_F(HundredPanelsTest, ChatSendsTheConfirmedMaskedLineOnceEveryTwoSeconds) {
     EXPECT_EQ(server.requests().back().body, expected);
     EXPECT_EQ(game.lastInputChatText, "你好**");
     EXPECT_EQ(chat->box()->text(), "");
-    // Fake time creeps while the log goes out: on a loaded machine the loopback answer can take
-    // longer in real time than the pump's usual pace lets its fake 10 s time-out last.
-    test_support::PumpOptions creep;
-    creep.fakeStep = 0.001;
-    ASSERT_TRUE(test_support::pumpUntil(
-        clock, [&] { return http.requestCount() == 1 && tq::HTTP::client().activeCount() == 0; },
-        [this] { server.poll(); }, creep))
+    ASSERT_TRUE(waitOverHttp([&] { return http.requestCount() == 1 && tq::HTTP::client().activeCount() == 0; }))
         << "requests " << http.requestCount() << " active " << tq::HTTP::client().activeCount();
     const auto fields = http.requests()[0].formFields();
     ASSERT_EQ(fields.size(), 1u);

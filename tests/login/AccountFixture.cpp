@@ -48,7 +48,7 @@ std::vector<ts::sms_script::Fields> AccountFixture::smsRequests() {
 }
 
 bool AccountFixture::smsAnswered(std::size_t count) {
-    return pumpUntil([&] { return smsRequests().size() >= count && tq::HTTP::client().activeCount() == 0; });
+    return waitOverHttp([&] { return smsRequests().size() >= count && tq::HTTP::client().activeCount() == 0; });
 }
 
 }  // namespace accounttest

@@ -275,7 +275,7 @@ protected:
     static test_support::TestHttpReply body(std::string text) { return {200, {}, "text/plain", std::move(text)}; }
     // Waits until the server has `count` polls and the client is done with them.
     void waitForPolls(std::size_t count) {
-        ASSERT_TRUE(test_support::pumpUntil(
+        ASSERT_TRUE(test_support::waitOverHttp(
             clock, [&] { return http.requestCount() >= count && tq::HTTP::client().activeCount() == 0; }));
         test_support::pumpFor(clock, 0.2);
         EXPECT_EQ(http.requestCount(), count);

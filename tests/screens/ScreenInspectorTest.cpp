@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "engine/Button.h"
 #include "engine/FileUtils.h"
@@ -48,6 +51,28 @@ std::shared_ptr<engine::Button> button(engine::Vec2 at, const std::string& title
         b->setTitleColor({255, 255, 255});
     }
     return b;
+}
+
+// A scroll list standing at `at` with one 9-slice box in it, a row's frame; returns what the
+// list scrolls.
+engine::Node& listWithRow(engine::Node& scene, engine::Size listSize, engine::Vec2 at, engine::Size rowSize,
+                          engine::Vec2 rowAt) {
+    auto list = engine::ScrollView::create(listSize);
+    list->setPosition(at);
+    scene.addChild(list);
+    auto row = engine::Scale9Sprite::create("btn.png", {}, rowSize);
+    row->setPosition(rowAt);
+    list->innerContainer().addChild(row);
+    return list->innerContainer();
+}
+
+// A caption centred on a ground picture, the scene of the contrast cases; what lies over the
+// caption, if anything, the case adds itself.
+NodePtr captionOn(engine::Node& scene, const std::string& ground, const std::string& words, float size,
+                  engine::Color3B colour) {
+    scene.addChild(picture(ground, {400, 240}));
+    scene.addChild(text(words, size, {400, 240}, colour));
+    return NodePtr();
 }
 
 // A modal layer: a panel that takes every touch when `swallow`.
@@ -170,26 +195,15 @@ const Case kCases[] = {
     // The goods picture of a list row is taller than the row's frame.
     {"a picture standing out of its row", Kind::TextOutside,
      [](engine::Node& scene, bool faulty) {
-         auto list = engine::ScrollView::create({600, 300});
-         list->setPosition({100, 90});
-         scene.addChild(list);
-         auto frame = engine::Scale9Sprite::create("btn.png", {}, {580, 82});
-         frame->setPosition({300, 200});
-         list->innerContainer().addChild(frame);
          auto goods = picture("btn.png", {140, 200});
          goods->setScale(faulty ? 2.4f : 1.8f);
-         list->innerContainer().addChild(goods, 1);
+         listWithRow(scene, {600, 300}, {100, 90}, {580, 82}, {300, 200}).addChild(goods, 1);
          return NodePtr();
      }},
     // A notice's box is wider than its item, and the item stands at the list's left edge.
     {"a row's box cut by the side of its list", Kind::TextOutside,
      [](engine::Node& scene, bool faulty) {
-         auto list = engine::ScrollView::create({470, 280});
-         list->setPosition({165, 100});
-         scene.addChild(list);
-         auto box = engine::Scale9Sprite::create("btn.png", {}, {470, 120});
-         box->setPosition({faulty ? 202.5f : 235.0f, 200});
-         list->innerContainer().addChild(box);
+         listWithRow(scene, {470, 280}, {165, 100}, {470, 120}, {faulty ? 202.5f : 235.0f, 200});
          return NodePtr();
      }},
     // A frame picture with its title rule 40 pixels down: a 9-slice whose top cap ends above the
@@ -214,32 +228,25 @@ const Case kCases[] = {
      }},
     {"pale yellow on cream", Kind::LowContrast,
      [](engine::Node& scene, bool faulty) {
-         scene.addChild(picture("panel.png", {400, 240}));
-         scene.addChild(text("押注规则说明", 20, {400, 240}, faulty ? engine::Color3B{255, 230, 120} : engine::Color3B{110, 60, 20}));
-         return NodePtr();
+         return captionOn(scene, "panel.png", "押注规则说明", 20, faulty ? engine::Color3B{255, 230, 120} : engine::Color3B{110, 60, 20});
      }},
+    // 3:1 is enough from 24 points on; this orange has about 3.2:1 on the cream.
     {"large pale text on cream", Kind::LowContrast,
      [](engine::Node& scene, bool faulty) {
-         scene.addChild(picture("panel.png", {400, 240}));
-         // 3:1 is enough from 24 points on; this orange has about 3.2:1 on the cream.
-         scene.addChild(text("大标题", faulty ? 20.0f : 28.0f, {400, 240}, {196, 100, 0}));
-         return NodePtr();
+         return captionOn(scene, "panel.png", "大标题", faulty ? 20.0f : 28.0f, {196, 100, 0});
      }},
+    // The felt's four shades sit on both sides of the inspector's colour bins: a white caption on
+    // it reads well, a dark brown one does not.
     {"text on a dithered felt", Kind::LowContrast,
      [](engine::Node& scene, bool faulty) {
-         // The felt's four shades sit on both sides of the inspector's colour bins: a white
-         // caption on it reads well, a dark brown one does not.
-         scene.addChild(picture("felt.png", {400, 240}));
-         scene.addChild(text("跟到底", 15, {400, 240}, faulty ? engine::Color3B{40, 20, 10} : engine::Color3B{255, 255, 255}));
-         return NodePtr();
+         return captionOn(scene, "felt.png", "跟到底", 15, faulty ? engine::Color3B{40, 20, 10} : engine::Color3B{255, 255, 255});
      }},
     // Contrast is read from what a text adds to the frame: a notice or a veil drawn over it
     // changes what shows of it, not the colours it was given.
     {"a notice lying over half a caption", Kind::LowContrast,
      [](engine::Node& scene, bool faulty) {
          // The half still showing is read on the cream, not on the dark notice above the rest.
-         scene.addChild(picture("panel.png", {400, 240}));
-         scene.addChild(text("大家好，很高兴见到各位", 20, {400, 240}, faulty ? engine::Color3B{200, 200, 200} : engine::Color3B{0, 0, 0}));
+         captionOn(scene, "panel.png", "大家好，很高兴见到各位", 20, faulty ? engine::Color3B{200, 200, 200} : engine::Color3B{0, 0, 0});
          scene.addChild(picture("notice.png", {400, 248}));
          return NodePtr();
      }},
@@ -247,20 +254,25 @@ const Case kCases[] = {
      [](engine::Node& scene, bool faulty) {
          // Wholly under the picture the caption is hidden, not faint; half under it, its other
          // half is still too pale on the cream.
-         scene.addChild(picture("panel.png", {400, 240}));
-         scene.addChild(text("累积奖金", 20, {400, 240}, {255, 230, 120}));
+         captionOn(scene, "panel.png", "累积奖金", 20, {255, 230, 120});
          scene.addChild(picture("burst.png", {faulty ? 440.0f : 400.0f, 240}));
          return NodePtr();
      }},
     {"a caption under a dimming veil", Kind::LowContrast,
      [](engine::Node& scene, bool faulty) {
          // The veil darkens the caption's white along with the stripes; it still reads.
-         scene.addChild(picture("stripes.png", {400, 240}));
-         scene.addChild(text("100", 18, {400, 240}, faulty ? engine::Color3B{90, 90, 90} : engine::Color3B{255, 255, 255}));
+         captionOn(scene, "stripes.png", "100", 18, faulty ? engine::Color3B{90, 90, 90} : engine::Color3B{255, 255, 255});
          scene.addChild(engine::LayerColor::create({0, 0, 0, 20}), 5);
          return NodePtr();
      }},
 };
+
+// The case's place in kCases, for its file names (a test holds a copy of its case).
+std::size_t caseIndex(const Case& c) {
+    const auto at = std::find_if(std::begin(kCases), std::end(kCases),
+                                 [&](const Case& k) { return std::string_view(k.name) == c.name; });
+    return static_cast<std::size_t>(at - std::begin(kCases));
+}
 
 class ScreenInspector : public ::testing::TestWithParam<Case> {
 protected:
@@ -300,13 +312,13 @@ protected:
         const NodePtr modal = c.build(*scene, faulty);
         env.director.frame();
         const std::string path = test_support::testOutputDir("inspector") + "/" + (faulty ? "faulty-" : "right-") +
-                                 std::to_string(&c - kCases) + ".png";
+                                 std::to_string(caseIndex(c)) + ".png";
         EXPECT_TRUE(screen.drawAndSave(path));
         test_support::InspectorOptions options;
         options.modal = modal.get();
         // One file per case and variant: the cases run side by side under ctest.
         const std::string again = test_support::testOutputDir("inspector") + "/redrawn-" + (faulty ? "faulty-" : "right-") +
-                                  std::to_string(&c - kCases) + ".png";
+                                  std::to_string(caseIndex(c)) + ".png";
         options.redraw = [&screen, again] {
             return screen.drawAndSave(again) ? test_support::loadPng(again) : test_support::PngImage{};
         };

@@ -53,6 +53,10 @@ void NetFixture::pumpFor(double fakeSeconds) {
     test_support::pumpFor(clock, fakeSeconds, [this] { pollServers(); });
 }
 
+bool NetFixture::waitOverHttp(const std::function<bool()>& done) {
+    return test_support::waitOverHttp(clock, done, [this] { pollServers(); });
+}
+
 void NetFixture::connect() {
     Net.startNetConnect();
     ASSERT_TRUE(pumpUntil([this] { return Net.isConnected() && server.hasClient(); }));

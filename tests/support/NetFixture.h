@@ -23,6 +23,8 @@ protected:
 
     // Runs fake frames, polling the server, until `done` holds (false after the real-time limit).
     bool pumpUntil(const std::function<bool()>& done);
+    // The same, with fake time standing still while an HTTP transfer is open (waitOverHttp).
+    bool waitOverHttp(const std::function<bool()>& done);
     void pumpFor(double fakeSeconds);
     // Connects `Net` the way the game does and waits until the server has the client.
     void connect();

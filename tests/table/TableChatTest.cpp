@@ -139,7 +139,7 @@ TEST_F(TableChatTest, FacesAndTypedTextGoOutAtMostOnceInThreeSeconds) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1]["type"], CT::INPUT);
     EXPECT_EQ(shown[1]["content"], "ab");
-    ASSERT_TRUE(pumpUntil([&] { return http.requestCount() == 1 && tq::HTTP::client().activeCount() == 0; }));
+    ASSERT_TRUE(waitOverHttp([&] { return http.requestCount() == 1 && tq::HTTP::client().activeCount() == 0; }));
     const json params = logParams(0);
     EXPECT_EQ(params["type"], 3);
     EXPECT_EQ(params["err"], "1:" + std::to_string(game.tableId) + ":ab");
@@ -152,7 +152,7 @@ TEST_F(TableChatTest, AMutedPlayerSeesTheOwnMessageAndSendsNothingButTheLog) {
     const std::size_t before = server.count(NET_CONFIG::MSG_REQ_CHAT);
     type(*picker, "hello");
     press(*picker, "chatSend");
-    ASSERT_TRUE(pumpUntil([&] { return http.requestCount() == 1 && tq::HTTP::client().activeCount() == 0; }));
+    ASSERT_TRUE(waitOverHttp([&] { return http.requestCount() == 1 && tq::HTTP::client().activeCount() == 0; }));
     EXPECT_EQ(logParams(0)["err"], "1:" + std::to_string(game.tableId) + ":hello");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]["content"], "hello");

@@ -50,7 +50,10 @@ protected:
             o.at = director.scheduler().now();
         };
     }
-    bool wait(const Outcome& o) { return test_support::pumpUntil(clock, [&] { return o.done(); }); }
+    // Until the request has its answer (fake time stands still while it is out).
+    bool wait(const Outcome& o) { return test_support::waitOverHttp(clock, [&] { return o.done(); }); }
+    // Until it has run into its time-out.
+    bool waitForTimeOut(const Outcome& o) { return test_support::pumpUntil(clock, [&] { return o.done(); }); }
 
     TestHttpServer server;
 };
@@ -93,7 +96,7 @@ TEST_F(TqHttpTest, OnlyStatus200CountsAsSuccess) {
         Outcome got, posted;
         tq::HTTP::get(server.url("/s"), onSuccess(got), onFail(got));
         tq::HTTP::post(server.url("/s"), tq::HTTP::Params{{"a", "1"}}, onSuccess(posted), onFail(posted));
-        ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return got.done() && posted.done(); }));
+        ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return got.done() && posted.done(); }));
         EXPECT_EQ(got.successes + posted.successes, 0);
         EXPECT_EQ(got.failures, 1);
         EXPECT_EQ(posted.failures, 1);
@@ -144,7 +147,7 @@ TEST_F(TqHttpTest, UnansweredRequestsFailAfterTheirTimeOutOnTheSchedulerClock) {
         } else {
             tq::HTTP::get(server.url("/slow"), onSuccess(o), onFail(o), c.timeout);
         }
-        ASSERT_TRUE(wait(o));
+        ASSERT_TRUE(waitForTimeOut(o));
         EXPECT_EQ(o.failures, 1);
         EXPECT_EQ(o.successes, 0);
         EXPECT_GE(o.at - start, c.expected - 1e-6);
@@ -164,7 +167,7 @@ TEST_F(TqHttpTest, TransportFailureCallsFailAndAbsentCallbacksAreSkipped) {
     server.route("GET", "/ok", TestHttpReply{200, {}, "text/plain", "fine"});
     tq::HTTP::get(refused, {}, {});
     tq::HTTP::get(server.url("/ok"), {}, {});
-    ASSERT_TRUE(test_support::pumpUntil(clock, [] { return tq::HTTP::client().activeCount() == 0; }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [] { return tq::HTTP::client().activeCount() == 0; }));
 }
 
 TEST_F(TqHttpTest, DownloadWritesOnlyAStatus200BodyAndReportsProgress) {
@@ -184,7 +187,7 @@ TEST_F(TqHttpTest, DownloadWritesOnlyAStatus200BodyAndReportsProgress) {
             lastTotal = total;
             lastReceived = received;
         });
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return saved.has_value(); }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return saved.has_value(); }));
     EXPECT_EQ(*saved, file);
     EXPECT_EQ(scratch::readBytes(file), payload);
     EXPECT_EQ(lastReceived, payload.size());
@@ -196,7 +199,7 @@ TEST_F(TqHttpTest, DownloadWritesOnlyAStatus200BodyAndReportsProgress) {
     tq::HTTP::download(
         server.url("/missing"), file, [&](const std::string&) { succeeded = true; },
         [&](long status, int, const std::string&) { failedWith = status; });
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return failedWith.has_value() || succeeded; }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return failedWith.has_value() || succeeded; }));
     EXPECT_FALSE(succeeded);
     EXPECT_EQ(failedWith, 404);
     EXPECT_EQ(scratch::readBytes(file), payload);
@@ -209,7 +212,7 @@ TEST_F(TqHttpTest, DownloadWritesOnlyAStatus200BodyAndReportsProgress) {
                            EXPECT_FALSE(message.empty());
                            errorCode = code;
                        });
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return errorCode.has_value(); }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return errorCode.has_value(); }));
     EXPECT_NE(*errorCode, 0);
     EXPECT_FALSE(std::filesystem::exists(folder / "other.bin"));
 }
@@ -227,7 +230,7 @@ TEST_F(TqHttpTest, DownloadWithDigestHandsOnTheDigestOfTheBytesWritten) {
     tq::HTTP::downloadWithDigest(
         server.url("/file"), folder / "file.bin", [&](const std::string&, const std::string& md5) { digest = md5; },
         [&](long, int, const std::string&) { ADD_FAILURE() << "download failed"; });
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return digest.has_value(); }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return digest.has_value(); }));
     EXPECT_EQ(*digest, engine::md5Hex(payload));
     EXPECT_EQ(engine::md5HexOfFile(folder / "file.bin"), *digest);
 
@@ -236,7 +239,7 @@ TEST_F(TqHttpTest, DownloadWithDigestHandsOnTheDigestOfTheBytesWritten) {
     tq::HTTP::downloadWithDigest(
         server.url("/cut"), folder / "cut.bin", [&](const std::string&, const std::string&) { ADD_FAILURE(); },
         [&](long, int, const std::string&) { failed = true; });
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return failed; }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return failed; }));
     EXPECT_FALSE(std::filesystem::exists(folder / "cut.bin"));
 }
 

@@ -4,8 +4,10 @@
 #include "UserWorld.h"
 #include "game.h"
 #include "net/NET_CONFIG.h"
+#include "user/LayerChooseItem.h"
 #include "user/LayerGift.h"
 #include "user/LayerInteractive.h"
+#include "user/LayerSalesGift.h"
 #include "utils/Sound.h"
 
 namespace user_test {
@@ -172,6 +174,21 @@ TEST_F(GiftPicker, AGiftWithoutAPriceOrFromTheLobbyCardIsHandledSafely) {
     ASSERT_TRUE(waitRequests(NET_CONFIG::MSG_REQ_GIVE_PLAYER_GIFT, 1));
     EXPECT_TRUE(animations().empty());
     EXPECT_TRUE(sounds().empty());
+}
+
+// Each of these popups shades the screen behind it by its own amount, not the common popups' one.
+TEST_F(GiftPicker, TheGiftPopupsShadeTheScreenByTheirOwnAmount) {
+    const struct {
+        const char* what;
+        std::shared_ptr<engine::LayerColor> popup;
+        std::uint8_t shade;
+    } cases[] = {
+        {"gift picker", LayerGift::create(LayerGift::kGift, 2, kOwnUid, kOther), 80},
+        {"expression picker", LayerGift::create(LayerGift::kPaidExpression, 2, kOwnUid, kOther), 80},
+        {"gift sale", LayerSalesGift::create(json{0, 0, 1, 1, 1}), 120},
+        {"egg chooser", LayerChooseItem::create({2}, nullptr), 120},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.popup->opacity(), c.shade) << c.what;
 }
 
 TEST_F(GiftPicker, ATouchOutsideTheBoxCloses) {

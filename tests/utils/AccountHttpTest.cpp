@@ -80,7 +80,7 @@ protected:
     }
     void settle() {
         test_support::pumpFor(clock, 0.3);
-        ASSERT_TRUE(test_support::pumpUntil(clock, [] { return tq::HTTP::client().activeCount() == 0; }));
+        ASSERT_TRUE(test_support::waitOverHttp(clock, [] { return tq::HTTP::client().activeCount() == 0; }));
     }
 
     TestHttpServer server;
@@ -116,7 +116,10 @@ TEST_F(AccountHttpTest, WheelSpinHandsOnAResultObjectAndNothingForEveryFailure) 
             ++calls;
             got = result;
         });
-        ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return calls > 0; }, {}, {.realLimitSeconds = 10}));
+        // Only the held-back reply needs fake time to run on to its time-out.
+        const auto called = [&] { return calls > 0; };
+        ASSERT_TRUE(c.reply.delaySeconds > 0 ? test_support::pumpUntil(clock, called, {}, {.realLimitSeconds = 10})
+                                             : test_support::waitOverHttp(clock, called));
         settle();
         EXPECT_EQ(calls, 1);
         EXPECT_EQ(got, c.result);
@@ -141,7 +144,7 @@ TEST_F(AccountHttpTest, DiamondWheelSendsOnlyTheUidAndShowsItsRefusal) {
         called = true;
         got = result;
     });
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return called; }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return called; }));
     EXPECT_FALSE(got.has_value());
     EXPECT_TRUE(toastShown("钻石不足"));
     ASSERT_EQ(server.requestCount(), 1u);
@@ -188,7 +191,7 @@ TEST_F(AccountHttpTest, CheckReplyAcceptsOnlyARecordWithTheAccountId) {
         server.route("POST", "/check", c.reply);
         std::vector<int> results;
         utils::vetifyPlatformUid({{"externid", "ch-42"}}, [&](int result) { results.push_back(result); });
-        ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return !results.empty(); }));
+        ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return !results.empty(); }));
         settle();
         EXPECT_EQ(results, std::vector<int>{c.result});
         EXPECT_EQ(game.thirdId, c.thirdId);
@@ -218,7 +221,7 @@ TEST_F(AccountHttpTest, CheckRetriesAFailedPostAfterAPauseAndGivesUpAfterTheLast
     server.release();
     test_support::pumpFor(clock, utils::kVetifyRetryDelay - 0.2);
     EXPECT_EQ(seen.load(), 1) << "no second post before the pause is over";
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return !results.empty(); }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return !results.empty(); }));
     settle();
     EXPECT_EQ(seen.load(), 3);
     EXPECT_EQ(results, std::vector<int>{1});
@@ -233,7 +236,7 @@ TEST_F(AccountHttpTest, CheckRetriesAFailedPostAfterAPauseAndGivesUpAfterTheLast
     });
     const double again = director.scheduler().now();
     utils::vetifyPlatformUid({{"externid", "e"}}, [&](int result) { results.push_back(result); });
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return !results.empty(); }, {}, {.realLimitSeconds = 10}));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<int>{-1});
     EXPECT_EQ(seen.load(), utils::kVetifyAttempts);
     EXPECT_GE(director.scheduler().now() - again, (utils::kVetifyAttempts - 1) * utils::kVetifyRetryDelay - 0.1);
@@ -258,7 +261,7 @@ TEST_F(AccountHttpTest, StartUpHookChecksTheExternalAccount) {
     game.ThirdLoginUrl = server.url("/check");
     std::vector<int> results;
     init::hooks().vetifyPlatformUid({{"externid", "x"}}, [&](int result) { results.push_back(result); });
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return !results.empty(); }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return !results.empty(); }));
     EXPECT_EQ(results, std::vector<int>{1});
     EXPECT_EQ(server.requestCount(), 1u);
 }
@@ -269,7 +272,7 @@ TEST_F(AccountHttpTest, SettingAndLoginRecordArePostedAndTheirRepliesIgnored) {
     utils::saveRemoteUserConfig(true);
     utils::saveRemoteUserConfig(false);
     utils::httpLogin("player01");
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return server.requestCount() == 3; }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return server.requestCount() == 3; }));
     settle();
 
     std::vector<json> config, login;

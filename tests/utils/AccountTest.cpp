@@ -242,7 +242,7 @@ TEST_F(LoginEntryTest, AcceptedLoginPostsTheSignedLoginRecord) {
 
     utils::login("alice", "s3cretPass");
     Net.callBack(1);
-    ASSERT_TRUE(test_support::pumpUntil(clock, [&] { return http.requestCount() == 1; }));
+    ASSERT_TRUE(test_support::waitOverHttp(clock, [&] { return http.requestCount() == 1; }));
     const auto fields = http.requests()[0].formFields();
     ASSERT_EQ(fields.size(), 1u);
     EXPECT_EQ(fields[0].first, "params");

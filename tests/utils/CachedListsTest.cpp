@@ -63,7 +63,7 @@ protected:
     }
 
     bool settle() {
-        return test_support::pumpUntil(clock, [] { return tq::HTTP::client().activeCount() == 0; });
+        return test_support::waitOverHttp(clock, [] { return tq::HTTP::client().activeCount() == 0; });
     }
     GameState file(const std::string& name) const { return GameState(folder / name); }
     std::set<std::int64_t> blackList() const {

@@ -49,14 +49,14 @@ protected:
     void send(const std::function<void()>& post) {
         const std::size_t before = server.requestCount();
         post();
-        ASSERT_TRUE(test_support::pumpUntil(clock, [&] {
+        ASSERT_TRUE(test_support::waitOverHttp(clock, [&] {
             return server.requestCount() > before && tq::HTTP::client().activeCount() == 0;
         }));
     }
     // Lets the client run long enough that a post it started would have arrived.
     void settle() {
         test_support::pumpFor(clock, 0.3);
-        ASSERT_TRUE(test_support::pumpUntil(clock, [] { return tq::HTTP::client().activeCount() == 0; }));
+        ASSERT_TRUE(test_support::waitOverHttp(clock, [] { return tq::HTTP::client().activeCount() == 0; }));
     }
     static nlohmann::json params(const RecordedRequest& request) {
         const Fields fields = request.formFields();

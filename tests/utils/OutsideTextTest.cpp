@@ -100,7 +100,7 @@ TEST_F(OutsideTextTest, ANicknameThatIsNotUtf8IsWrittenReplacedEverywhereAndSign
          [&] {
              http.route("POST", "/signed", test_support::TestHttpReply{});
              utils::post(http.url("/signed"), {{"nickname", nickname}, {"uid", 10001}}, nullptr);
-             if (!pumpUntil([&] { return http.requestCount() > 0; })) return json();
+             if (!waitOverHttp([&] { return http.requestCount() > 0; })) return json();
              for (const auto& [name, value] : http.requests().back().formFields())
                  if (name == "params") return json::parse(value);
              return json();
