@@ -9,7 +9,10 @@
 // - the CJK font file read whole in one read, against a read byte by byte;
 // - an image spinning under a strip that scrolls across it (the lobby's ring and notice), the
 //   changed areas made disjoint so the ring is turned once, against turned for both areas;
-// - the kept frame's changed area sent to the window surface copied, against blended.
+// - the kept frame's changed area sent to the window surface copied, against blended, and from
+//   a frame in the window's own format, against one in ARGB8888;
+// - an image turning every frame (the lobby's ring, a big one cut by a small changed area)
+//   turned by our own code where it shows, against SDL_RenderCopyExF, which turns it whole.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "engine/Backend.h"
+#include "sdl/TurnedImages.h"
 #include "support/BuildPaths.h"
 
 namespace {
@@ -197,13 +201,15 @@ void BM_SpinningImageCrossedByAStrip(benchmark::State& state) {
 }
 BENCHMARK(BM_SpinningImageCrossedByAStrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// A 400 x 300 changed area of the kept frame (an ARGB8888 texture, every pixel opaque) sent to a
-// window surface (XRGB8888). Arg 0: copied; 1: blended, as a texture with alpha is by default
-// (before).
+// A 400 x 300 changed area of the kept frame (every pixel opaque) sent to a window surface
+// (XRGB8888). Arg 0: an ARGB8888 frame copied; 1: the same blended, as a texture with alpha is
+// by default (before); 2: a frame in the window's own format, copied.
 void BM_KeptFrameSent(benchmark::State& state) {
-    const bool blended = state.range(0) == 1;
+    const bool blended = state.range(0) == 1, windowFormat = state.range(0) == 2;
     SoftwareTarget window(SDL_PIXELFORMAT_RGB888);
-    SDL_Texture* kept = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
+    SDL_Texture* kept =
+        SDL_CreateTexture(window.renderer, windowFormat ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_ARGB8888,
+                          SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
     SDL_SetRenderTarget(window.renderer, kept);
     SDL_SetRenderDrawColor(window.renderer, 20, 60, 30, 255);
     SDL_RenderClear(window.renderer);
@@ -215,9 +221,36 @@ void BM_KeptFrameSent(benchmark::State& state) {
         SDL_RenderFlush(window.renderer);
     }
     SDL_DestroyTexture(kept);
-    state.SetLabel(blended ? "blended (before)" : "copied");
+    state.SetLabel(blended ? "ARGB8888 frame blended (before)" : windowFormat ? "frame in the window's format copied" : "ARGB8888 frame copied");
 }
-BENCHMARK(BM_KeptFrameSent)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeptFrameSent)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// An image turned a little more every frame and drawn into a clip. Arg 0: the lobby's ring (58
+// pixels drawn at 93, the clip its turned box); 1: a 320 x 240 picture drawn at 1.6 under a
+// 120 x 40 changed area. Arg 1 of the pair: 0 turned by our own code, 1 by SDL_RenderCopyExF
+// (before), which scales and turns the whole image on every draw.
+void BM_TurningImage(benchmark::State& state) {
+    const bool big = state.range(0) == 1, bySdl = state.range(1) == 1;
+    SoftwareTarget target;
+    SDL_Texture* image = big ? target.ring(320, 240) : target.ring(58, 58);
+    const SDL_FRect at = big ? SDL_FRect{400.3f, 200.6f, 512, 384} : SDL_FRect{600.3f, 300.6f, 92.8f, 92.8f};
+    const SDL_Rect clip = big ? SDL_Rect{560, 420, 120, 40} : SDL_Rect{578, 278, 138, 138};
+    engine::sdl::TurnedImages turned(target.renderer);
+    const auto owner = std::make_shared<int>(0);
+    int frame = 0;
+    for (auto _ : state) {
+        const double angle = 1 + 1.7 * (frame++ % 200);
+        SDL_RenderSetClipRect(target.renderer, &clip);
+        if (bySdl || !turned.draw(image, owner, {0, 0, big ? 320 : 58, big ? 240 : 58}, at, angle, SDL_FLIP_NONE, &clip))
+            SDL_RenderCopyExF(target.renderer, image, nullptr, &at, angle, nullptr, SDL_FLIP_NONE);
+        SDL_RenderFlush(target.renderer);
+        turned.endFrame();
+    }
+    SDL_DestroyTexture(image);
+    state.SetLabel(std::string(big ? "a big picture under a small area, " : "the ring, ") +
+                   (bySdl ? "SDL_RenderCopyExF (before)" : "turned where it shows"));
+}
+BENCHMARK(BM_TurningImage)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 // Arg 0: one read of the file's size; 1: a stream iterator, a byte at a time.
 void BM_FontFileRead(benchmark::State& state) {
