@@ -1,6 +1,7 @@
 #include "sdl/TurnedImages.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #if defined(__SSE2__)
@@ -182,6 +183,18 @@ const TurnedImages::Base* TurnedImages::base(SDL_Texture* texture, const std::we
         }
         baseBytes_ -= it->second.pixels.size() * 4;
         bases_.erase(it);
+    }
+    // A part drawn at a size it was not drawn at this frame is growing or shrinking: its other
+    // sizes are not kept, whose turn would come again only after the cache had let them go.
+    for (auto it = bases_.lower_bound({texture, part.x, part.y, part.w, part.h, INT_MIN, INT_MIN});
+         it != bases_.end() && it->first.texture == texture && it->first.x == part.x && it->first.y == part.y &&
+         it->first.w == part.w && it->first.h == part.h;) {
+        if (it->second.used == frames_) {
+            ++it;
+            continue;
+        }
+        baseBytes_ -= it->second.pixels.size() * 4;
+        it = bases_.erase(it);
     }
     // SDL turns the texture's own pixels where they are the drawn part at its drawn size, and
     // otherwise the part scaled to that size into ARGB8888, unblended and unmodulated.
