@@ -29,7 +29,8 @@ bool turnsAsItIs(Uint32 format) {
 // product exactly, so d is added back.
 inline __m128i scaledDifference(__m128i d, int e) {
     const __m128i product = _mm_mulhi_epi16(d, _mm_set1_epi16(static_cast<short>(e)));
-    return e >= 32768 ? _mm_add_epi16(product, d) : product;
+    // Without a branch: the fraction's top bit is a coin toss from pixel to pixel.
+    return _mm_add_epi16(product, _mm_and_si128(d, _mm_set1_epi16(static_cast<short>(-(e >> 15)))));
 }
 
 std::uint32_t mix(std::uint32_t c00, std::uint32_t c01, std::uint32_t c10, std::uint32_t c11, int ex, int ey) {
