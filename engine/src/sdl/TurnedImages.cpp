@@ -97,46 +97,61 @@ Turn turnOf(const SDL_FRect& at, double angle) {
     return turn;
 }
 
+namespace {
+
+// One row of `turnPixels`, the flips fixed at compile time.
+template <bool kFlipX, bool kFlipY>
+void turnRow(const std::uint32_t* image, int pitch, int lastX, int lastY, std::uint32_t sdx, std::uint32_t sdy,
+             int icos, int isin, int count, std::uint32_t alphaMask, std::uint32_t* row) {
+    for (int x = 0; x < count; ++x, sdx += static_cast<std::uint32_t>(icos), sdy += static_cast<std::uint32_t>(isin)) {
+        const int fx = static_cast<std::int32_t>(sdx), fy = static_cast<std::int32_t>(sdy);
+        int dx = fx >> 16, dy = fy >> 16;
+        if constexpr (kFlipX) dx = lastX - dx;
+        if constexpr (kFlipY) dy = lastY - dy;
+        if (static_cast<unsigned>(dx) >= static_cast<unsigned>(lastX) ||
+            static_cast<unsigned>(dy) >= static_cast<unsigned>(lastY)) {
+            row[x] = 0;
+            continue;
+        }
+        const std::uint32_t* p = image + static_cast<std::ptrdiff_t>(dy) * pitch + dx;
+        std::uint32_t c00 = p[0], c01 = p[1], c10 = p[pitch], c11 = p[pitch + 1];
+        if (((c00 | c01 | c10 | c11) & alphaMask) == 0) {
+            row[x] = 0;  // clear samples mix to a clear pixel, which leaves a blend's target as it is
+            continue;
+        }
+        if (c00 == c01 && c00 == c10 && c00 == c11) {
+            row[x] = c00;  // an even patch mixes to itself
+            continue;
+        }
+        if constexpr (kFlipX) std::swap(c00, c01), std::swap(c10, c11);
+        if constexpr (kFlipY) std::swap(c00, c10), std::swap(c01, c11);
+        row[x] = mix(c00, c01, c10, c11, fx & 0xffff, fy & 0xffff);
+    }
+}
+
+}  // namespace
+
 void turnPixels(const std::uint32_t* image, int pitch, const Turn& turn, bool flipX, bool flipY, const SDL_Rect& area,
                 std::uint32_t* out, int outPitch, std::uint32_t alphaMask) {
-    const int w = turn.drawn.w, h = turn.drawn.h;
-    const int lastX = w - 1, lastY = h - 1;
+    const int lastX = turn.drawn.w - 1, lastY = turn.drawn.h - 1;
     const int icos = turn.stepCos, isin = turn.stepSin;
     const int cx = static_cast<int>(turn.centre.x * 65536.0), cy = static_cast<int>(turn.centre.y * 65536.0);
     constexpr int kHalf = 1 << 15;
+    const auto row = flipX ? (flipY ? turnRow<true, true> : turnRow<true, false>)
+                           : (flipY ? turnRow<false, true> : turnRow<false, false>);
     for (int y = area.y; y < area.y + area.h; ++y) {
-        std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y - area.y) * outPitch;
         const double srcX = turn.box.x + 0 + 0.5 - turn.centre.x;
         const double srcY = turn.box.y + y + 0.5 - turn.centre.y;
         // The row's start as SDL computes it, then stepped to the area's first column in the
         // same wrapping integer steps SDL takes pixel by pixel.
         const int rowX = static_cast<int>((icos * srcX - isin * srcY) + cx - kHalf);
         const int rowY = static_cast<int>((isin * srcX + icos * srcY) + cy - kHalf);
-        std::uint32_t sdx = static_cast<std::uint32_t>(rowX) + static_cast<std::uint32_t>(area.x) * static_cast<std::uint32_t>(icos);
-        std::uint32_t sdy = static_cast<std::uint32_t>(rowY) + static_cast<std::uint32_t>(area.x) * static_cast<std::uint32_t>(isin);
-        for (int x = 0; x < area.w; ++x, sdx += static_cast<std::uint32_t>(icos), sdy += static_cast<std::uint32_t>(isin)) {
-            const int fx = static_cast<std::int32_t>(sdx), fy = static_cast<std::int32_t>(sdy);
-            int dx = fx >> 16, dy = fy >> 16;
-            if (flipX) dx = lastX - dx;
-            if (flipY) dy = lastY - dy;
-            if (!(dx > -1 && dy > -1 && dx < lastX && dy < lastY)) {
-                row[x] = 0;
-                continue;
-            }
-            const std::uint32_t* p = image + static_cast<std::ptrdiff_t>(dy) * pitch + dx;
-            std::uint32_t c00 = p[0], c01 = p[1], c10 = p[pitch], c11 = p[pitch + 1];
-            if (c00 == c01 && c00 == c10 && c00 == c11) {
-                row[x] = c00;  // an even patch mixes to itself
-                continue;
-            }
-            if (((c00 | c01 | c10 | c11) & alphaMask) == 0) {
-                row[x] = 0;  // clear samples mix to a clear pixel, which leaves a blend's target as it is
-                continue;
-            }
-            if (flipX) std::swap(c00, c01), std::swap(c10, c11);
-            if (flipY) std::swap(c00, c10), std::swap(c01, c11);
-            row[x] = mix(c00, c01, c10, c11, fx & 0xffff, fy & 0xffff);
-        }
+        const std::uint32_t sdx =
+            static_cast<std::uint32_t>(rowX) + static_cast<std::uint32_t>(area.x) * static_cast<std::uint32_t>(icos);
+        const std::uint32_t sdy =
+            static_cast<std::uint32_t>(rowY) + static_cast<std::uint32_t>(area.x) * static_cast<std::uint32_t>(isin);
+        row(image, pitch, lastX, lastY, sdx, sdy, icos, isin, area.w, alphaMask,
+            out + static_cast<std::ptrdiff_t>(y - area.y) * outPitch);
     }
 }
 
