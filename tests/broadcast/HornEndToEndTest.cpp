@@ -38,7 +38,7 @@ constexpr std::uint64_t kGold = 100'000;
 // Another player's client: connected to the same server, it only reads what the server sends.
 class OtherClient {
 public:
-    explicit OtherClient(ts::TestGameServer& server) : server_(server) {
+    explicit OtherClient(ts::TestGameServer& server) {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -58,7 +58,6 @@ public:
     }
 
 private:
-    ts::TestGameServer& server_;
     int fd_ = -1;
     ts::wire::Reader reader_;
     std::vector<ts::wire::Frame> got_;

@@ -128,7 +128,10 @@ TEST_F(UihelperTest, RenderBuildsEveryTypeWithItsCommonProperties) {
     auto is = [](auto* typed) {
         return [](const NodePtr& n) { return dynamic_cast<std::remove_pointer_t<decltype(typed)>*>(n.get()) != nullptr; };
     };
-    auto exactly = [](const std::type_info& type) { return [&type](const NodePtr& n) { return typeid(*n) == type; }; };
+    auto exactly = [](const std::type_info& type) { return [&type](const NodePtr& n) {
+        const engine::Node& node = *n;
+        return typeid(node) == type;
+    }; };
     auto labelText = [](const NodePtr& n) -> std::string {
         if (auto l = std::dynamic_pointer_cast<Label>(n)) return l->string();
         if (auto l = std::dynamic_pointer_cast<LabelAtlas>(n)) return l->string();
@@ -165,7 +168,8 @@ TEST_F(UihelperTest, RenderBuildsEveryTypeWithItsCommonProperties) {
         NodePtr node = ui::var(*scene, e.var);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(node->parent(), layer.get());
-        EXPECT_TRUE(e.isType(node)) << typeid(*node).name();
+        const engine::Node& made = *node;
+        EXPECT_TRUE(e.isType(node)) << typeid(made).name();
         EXPECT_NEAR(node->positionX(), e.position.x, 1e-3);
         EXPECT_NEAR(node->positionY(), e.position.y, 1e-3);
         EXPECT_EQ(node->anchorPoint(), e.anchor);
