@@ -231,16 +231,17 @@ bool LayerFriend::moveFriends(std::int64_t uid) {
         const auto at = placeOf(u);
         if (!at) continue;
         const std::size_t p = *at;
-        json record = std::move(rows[p]);
-        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(p));
         sortedUids_.erase(sortedUids_.begin() + static_cast<std::ptrdiff_t>(p));
-        const OrderKey key = orderKey(record, kSecondKey, kThirdKey);
+        const OrderKey key = orderKey(rows[p], kSecondKey, kThirdKey);
         // Among friends of an equal key it keeps its place, as a stable sort leaves it.
         const auto lo = std::lower_bound(sortedUids_.begin(), sortedUids_.end(), key, before);
         const auto hi = std::upper_bound(lo, sortedUids_.end(), key, after);
         const std::size_t q = std::clamp(p, static_cast<std::size_t>(lo - sortedUids_.begin()),
                                          static_cast<std::size_t>(hi - sortedUids_.begin()));
-        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(q), std::move(record));
+        // Only the records from the old to the new place shift.
+        const auto row = [&rows](std::size_t i) { return rows.begin() + static_cast<std::ptrdiff_t>(i); };
+        if (q < p) std::rotate(row(q), row(p), row(p + 1));
+        else if (q > p) std::rotate(row(p), row(p + 1), row(q + 1));
         sortedUids_.insert(sortedUids_.begin() + static_cast<std::ptrdiff_t>(q), u);
         placeHint_[u] = q;
         sortKeys_[u] = {key.keFu, key.online, key.unread, key.second, key.third};
