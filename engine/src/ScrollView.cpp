@@ -21,10 +21,12 @@ constexpr float kPastEndResistance = 0.5f;
 double now() { return Director::instance().scheduler().now(); }
 
 // The box around a node's content and all its visible descendants', in the coordinates
-// that `toSpace` maps the node's own into.
+// that `toSpace` maps the node's own into. A clipping scroll view shows nothing outside its
+// own box, so its rows are not walked (a page holding a long list costs its own box).
 Rect extentOf(const Node& node, const AffineTransform& toSpace) {
     const Size size = node.contentSize();
     Rect box = toSpace.applyToRect({0, 0, size.width, size.height});
+    if (const auto* view = dynamic_cast<const ScrollView*>(&node); view && view->isClippingEnabled()) return box;
     for (const NodePtr& child : node.children()) {
         if (!child->isVisible()) continue;
         const Rect c = extentOf(*child, toSpace * child->nodeToParentTransform());

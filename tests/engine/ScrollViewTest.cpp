@@ -305,6 +305,26 @@ TEST_F(ScrollViewRowsTest, ARowOutOfViewIsDrawnOnceWhatItHoldsReachesIntoTheView
     EXPECT_TRUE(drawn(1));
 }
 
+TEST_F(ScrollViewRowsTest, ARowHoldingAClippingScrollViewReachesOnlyAsFarAsThatViewsBox) {
+    // Row 12 (container y 240, out of view) holds a small list whose own content reaches up
+    // into the outer view; that list shows only within its own box.
+    auto inner = ScrollView::create({200, 20});
+    inner->setInnerContainerSize({200, 400});
+    auto far = Sprite::create("far.png", {200, 20});
+    far->setAnchorPoint({0, 0});
+    far->setPosition(0, 200);
+    inner->innerContainer().addChild(far);
+    inner->jumpToBottom();  // `far` sits 200 points above the row: in the outer view
+    rows[12]->addChild(inner);
+    EXPECT_EQ(visited(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(renderer.drawsOf("far.png").empty());
+    // Not clipping, the inner list's content shows where it is, and the row is drawn.
+    inner->setClippingEnabled(false);
+    rows[12]->setPosition(0, 241);  // a change in the row has its extent taken again
+    EXPECT_EQ(visited(), (std::vector<int>{0, 1, 2, 3, 4, 5, 12}));
+    EXPECT_FALSE(renderer.drawsOf("far.png").empty());
+}
+
 TEST_F(ScrollViewRowsTest, TouchesLookOnlyAtTheRowsInViewAndStillReachThem) {
     EXPECT_EQ(view->rowsInView(), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
     int clicks = 0;
