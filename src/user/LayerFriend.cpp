@@ -475,11 +475,11 @@ void LayerFriend::dataList(int endIndex) {
 }
 
 void LayerFriend::layoutFriendRows() {
-    // Growing the container keeps its top where it is on screen, so the rows shown stay put
-    // when a batch is added below them.
     // The whole list is placed here (and the view's move below must not look at the places
     // kept so far: a row may have gone since).
     const bool stale = std::exchange(stalePlaces_, false);
+    // Growing the container keeps its top where it is on screen, so the rows shown stay put
+    // when a batch is added below them.
     friendView_->setInnerContainerSize({kRowWidth, static_cast<float>(nextIndex_ - 1) * kRowHeight});
     const float top = friendView_->innerContainerSize().height;
     placed_.assign(friendOrder_.size() + 1, nullptr);
@@ -490,14 +490,16 @@ void LayerFriend::layoutFriendRows() {
     }
     for (auto& [uid, row] : friendRows_) {
         row->setPosition({0, top - static_cast<float>(row->tag()) * kRowHeight});
-        if (row->tag() > 0 && static_cast<std::size_t>(row->tag()) < placed_.size()) placed_[static_cast<std::size_t>(row->tag())] = row.get();
+        if (const auto at = static_cast<std::size_t>(row->tag()); row->tag() > 0 && at < placed_.size())
+            placed_[at] = row.get();
     }
 }
 
 void LayerFriend::placeFriendRow(engine::Node& row, int index) {
     const auto at = static_cast<std::size_t>(std::max(index, 0));
     if (placed_.size() <= at) placed_.resize(at + 1, nullptr);
-    if (const auto was = static_cast<std::size_t>(std::max(row.tag(), 0)); was < placed_.size() && placed_[was] == &row)
+    if (const auto was = static_cast<std::size_t>(std::max(row.tag(), 0));
+        was < placed_.size() && placed_[was] == &row)
         placed_[was] = nullptr;
     if (engine::Node* other = placed_[at]; other && other != &row) other->setVisible(false);
     placed_[at] = &row;
@@ -915,7 +917,8 @@ void LayerFriend::onFriendEvent_(const json& data) {
         auto row = addNodeUserInfo(data, kFriendRow, old->tag());
         row->setPosition(old->position());
         row->setVisible(old->isVisible());
-        if (const auto at = static_cast<std::size_t>(std::max(old->tag(), 0)); at < placed_.size() && placed_[at] == old.get())
+        if (const auto at = static_cast<std::size_t>(std::max(old->tag(), 0));
+            at < placed_.size() && placed_[at] == old.get())
             placed_[at] = row.get();
         friendView_->innerContainer().addChild(row);
         old->removeFromParent();
