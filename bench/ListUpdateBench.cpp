@@ -5,7 +5,7 @@
 //   mail:    a tap on the middle mail, which opens or closes it
 //   friends: the status notice of the middle friend, as the server sends it: it comes online
 //            (moving to the top, renumbering the rows above it) and goes offline again; and
-//            an online friend changing tables (no move)
+//            an online friend changing tables (no move); the notice with the frame after it
 //   coins:   one coin thrown onto the chip layer of the hundred-player table
 //   frame:   one frame of the friends screen with every row made, and the same frame with
 //            all rows walked besides (what each frame did before it drew only the rows in view)
@@ -224,6 +224,35 @@ void BM_FriendOnlineRebuilt(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(f.screen->friendRowUids().size());
 }
 BENCHMARK(BM_FriendOnlineRebuilt)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
+
+// The same notice with the frame after it, which takes again the extents of what changed;
+// beside it the whole list made again and its frame.
+void BM_FriendOnlineAndFrame(benchmark::State& state) {
+    Friends f(state.range(0));
+    const std::int64_t uid = kFriendBase + state.range(0) / 2;
+    std::uint8_t online = 0;
+    for (auto _ : state) {
+        online = online ? 0 : 1;
+        Friends::notice(uid, 0, online);
+        f.settle();
+    }
+}
+BENCHMARK(BM_FriendOnlineAndFrame)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
+
+void BM_FriendOnlineRebuiltAndFrame(benchmark::State& state) {
+    Friends f(state.range(0));
+    const std::int64_t uid = kFriendBase + state.range(0) / 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        json& r = *f.record(uid);
+        r["online"] = r["online"] == 1 ? 0 : 1;
+        state.ResumeTiming();
+        LayerFriend::onSort(game.friendList, "lastChatTs", "vm");
+        f.screen->rebuildFriendRows();
+        f.settle();
+    }
+}
+BENCHMARK(BM_FriendOnlineRebuiltAndFrame)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
 
 // Every friend online; the middle one moves between two tables and keeps its place.
 void BM_FriendChangesTable(benchmark::State& state) {

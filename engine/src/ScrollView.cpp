@@ -21,10 +21,12 @@ constexpr float kPastEndResistance = 0.5f;
 double now() { return Director::instance().scheduler().now(); }
 
 // The box around a node's content and all its visible descendants', in the coordinates
-// that `toSpace` maps the node's own into.
+// that `toSpace` maps the node's own into. A clipping scroll view shows nothing outside its
+// own box, so its rows are not walked (a page holding a long list costs its own box).
 Rect extentOf(const Node& node, const AffineTransform& toSpace) {
     const Size size = node.contentSize();
     Rect box = toSpace.applyToRect({0, 0, size.width, size.height});
+    if (const auto* view = dynamic_cast<const ScrollView*>(&node); view && view->isClippingEnabled()) return box;
     for (const NodePtr& child : node.children()) {
         if (!child->isVisible()) continue;
         const Rect c = extentOf(*child, toSpace * child->nodeToParentTransform());
@@ -71,27 +73,44 @@ private:
     void refresh(const std::vector<NodePtr>& kids) {
         const std::uint32_t epoch = takeChangeEpoch();
         // A child whose place in the list changed (one was added or removed before it)
-        // keeps the extent it had.
+        // keeps the extent it had. The old list is followed along the new one, stepping over
+        // a few removed children; only where that loses its way are the rest looked up.
         const bool reordered = kids.size() != extents_.size() ||
                                !std::equal(kids.begin(), kids.end(), extents_.begin(),
                                            [](const NodePtr& k, const Extent& e) { return k.get() == e.node; });
-        std::unordered_map<const Node*, Extent> before;
         if (reordered) {
-            before.reserve(extents_.size());
-            for (const Extent& e : extents_) before.emplace(e.node, e);
-            extents_.assign(kids.size(), Extent{});
+            std::vector<Extent> before(kids.size());
+            before.swap(extents_);
+            std::unordered_map<const Node*, std::size_t> rest;
+            bool lost = false;
+            std::size_t next = 0;
+            for (std::size_t i = 0; i < kids.size(); ++i) {
+                const Node* kid = kids[i].get();
+                std::size_t j = next;
+                while (j < before.size() && j < next + kStepOver && before[j].node != kid) ++j;
+                if (j < before.size() && before[j].node == kid) {
+                    extents_[i] = before[j];
+                    next = j + 1;
+                    continue;
+                }
+                if (!lost) {
+                    for (std::size_t k = next; k < before.size(); ++k) rest.emplace(before[k].node, k);
+                    lost = true;
+                }
+                if (auto kept = rest.find(kid); kept != rest.end()) extents_[i] = before[kept->second];
+            }
         }
         for (std::size_t i = 0; i < kids.size(); ++i) {
             const Node& kid = *kids[i];
             Extent& e = extents_[i];
-            if (reordered)
-                if (auto kept = before.find(&kid); kept != before.end()) e = kept->second;
             if (e.node == &kid && kid.changeStamp() <= e.takenAt) continue;
             const bool shown = kid.isVisible();
             e = {&kid, epoch, shown, shown ? extentOf(kid, kid.nodeToParentTransform()) : Rect{}};
         }
         takenAt_ = epoch;
     }
+
+    static constexpr std::size_t kStepOver = 8;
 
     ScrollView* owner_;
     std::vector<Extent> extents_;

@@ -57,16 +57,18 @@ json& friendRows() {
     return game.friendList;
 }
 
-// Where each uid's row was when the list was last searched whole, and whether the list then
-// named every uid once. A status notice names one friend of a long list: its row is taken
-// from here when it still holds that uid and the list has kept its length (the friends
-// screen only moves rows); anything else searches the whole list again.
+// Where each uid's row was when the list was last searched whole (or its row last moved),
+// and whether the list then named every uid once. A status notice names one friend of a long
+// list: its row is taken from here, or from a few rows around it, when that holds the uid and
+// the list has kept its length (the friends screen only moves rows, shifting those between
+// by one); anything else searches the whole list again.
 struct RowIndex {
     std::unordered_map<std::int64_t, std::size_t> at;
     const json* rows = nullptr;  // the list's storage then: a list made anew is searched again
     std::size_t size = 0;
     bool unique = false;
 } g_rows;
+constexpr std::size_t kRowsAround = 32;
 
 // The record of friendState shown in friendList: every row of that uid takes it, and it is
 // appended when there is none.
@@ -74,10 +76,16 @@ void showInList(std::int64_t uid, const json& record) {
     json& rows = friendRows();
     const json* storage = rows.get_ref<json::array_t&>().data();
     if (g_rows.unique && g_rows.size == rows.size() && g_rows.rows == storage)
-        if (auto known = g_rows.at.find(uid); known != g_rows.at.end() && known->second < rows.size() &&
-                                              hasUid(rows[known->second], uid)) {
-            rows[known->second] = record;
-            return;
+        if (auto known = g_rows.at.find(uid); known != g_rows.at.end()) {
+            const std::size_t hint = known->second;
+            const auto take = [&](std::size_t i) {
+                if (i >= rows.size() || !hasUid(rows[i], uid)) return false;
+                known->second = i;
+                rows[i] = record;
+                return true;
+            };
+            for (std::size_t d = 0; d <= kRowsAround; ++d)
+                if (take(hint + d) || (d > 0 && d <= hint && take(hint - d))) return;
         }
     bool shown = false;
     g_rows.at.clear();
@@ -287,9 +295,9 @@ void NetFriend::getFriendListResp(QXByteArray& reader) {
     ::Net.dispatchEvent(NetConnection::FRIENDMSGEVENT);
 }
 
-void NetFriend::friendRowsMoved(std::size_t first, const std::vector<std::int64_t>& uids) {
+void NetFriend::friendRowMoved(std::int64_t uid, std::size_t place) {
     if (!game.friendList.is_array() || g_rows.size != game.friendList.size()) return;
-    for (std::size_t i = 0; i < uids.size(); ++i) g_rows.at[uids[i]] = first + i;
+    g_rows.at[uid] = place;
     g_rows.rows = game.friendList.get_ref<json::array_t&>().data();
 }
 

@@ -88,9 +88,10 @@ public:
     // unread count becomes 0; FRIENDEVENT 1, the records saved, FRIENDMSGEVENT with the uid.
     void removeFromFrindList(std::int64_t uid);
 
-    // The friends screen moved rows of friendList among themselves: the rows from `first` on
-    // now hold these uids, in order (so a status notice finds its friend's row at once).
-    void friendRowsMoved(std::size_t first, const std::vector<std::int64_t>& uids);
+    // The friends screen moved that uid's row of friendList to `place`, the rows between its
+    // old and new place shifting by one (so a status notice finds its friend's row at once or
+    // near where it was).
+    void friendRowMoved(std::int64_t uid, std::size_t place);
 
     // --- completion slots and marks ---
     EnemyListCallback enemyListCallback;

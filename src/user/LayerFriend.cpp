@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <utility>
 
 #include "Constants.h"
 #include "const.h"
@@ -48,11 +50,17 @@ constexpr const char* kAvatarFrame = "texture/common/player_icon_border.png";
 class RowListView : public engine::ScrollView {
 public:
     std::function<void(engine::Widget& sender, const engine::Touch& touch)> onRelease;
+    std::function<void()> onMoved;
 
     void interceptTouch(TouchEventType type, engine::Widget& sender, const engine::Touch& touch) override {
         auto keep = shared_from_this();
         engine::ScrollView::interceptTouch(type, sender, touch);
         if ((type == TouchEventType::Ended || type == TouchEventType::Canceled) && onRelease) onRelease(sender, touch);
+    }
+
+protected:
+    void onContainerMoved() override {
+        if (onMoved) onMoved();
     }
 };
 
@@ -156,6 +164,7 @@ void LayerFriend::sortFriends() {
     const std::vector<OrderKey> keys = sortByKeys(game.friendList, kSecondKey, kThirdKey);
     sortedUids_.clear();
     sortKeys_.clear();
+    placeHint_.clear();
     touched_.clear();
     withUnread_.clear();
     orderKnown_ = true;
@@ -164,9 +173,21 @@ void LayerFriend::sortFriends() {
         const auto uid = field(game.friendList[i], "uid");
         const OrderKey& k = keys[i];
         sortedUids_.push_back(uid);
+        placeHint_[uid] = i;
         if (!sortKeys_.emplace(uid, SortKey{k.keFu, k.online, k.unread, k.second, k.third}).second) orderKnown_ = false;
         if (k.unread != 0) withUnread_.push_back(uid);
     }
+}
+
+std::optional<std::size_t> LayerFriend::placeOf(std::int64_t uid) {
+    if (auto hint = placeHint_.find(uid);
+        hint != placeHint_.end() && hint->second < sortedUids_.size() && sortedUids_[hint->second] == uid)
+        return hint->second;
+    const auto at = std::find(sortedUids_.begin(), sortedUids_.end(), uid);
+    if (at == sortedUids_.end()) return std::nullopt;
+    const auto p = static_cast<std::size_t>(at - sortedUids_.begin());
+    placeHint_[uid] = p;
+    return p;
 }
 
 bool LayerFriend::moveFriends(std::int64_t uid) {
@@ -189,11 +210,8 @@ bool LayerFriend::moveFriends(std::int64_t uid) {
     std::sort(moving.begin(), moving.end());
     moving.erase(std::unique(moving.begin(), moving.end()), moving.end());
     // Each one must still be where the sort left it.
-    for (const std::int64_t u : moving) {
-        const auto at = std::find(sortedUids_.begin(), sortedUids_.end(), u);
-        if (at == sortedUids_.end()) continue;  // not in the list (a badge of another uid)
-        if (field(list[static_cast<std::size_t>(at - sortedUids_.begin())], "uid") != u) return false;
-    }
+    for (const std::int64_t u : moving)
+        if (const auto at = placeOf(u); at && field(list[*at], "uid") != u) return false;
     touched_.clear();
     const auto before = [this](std::int64_t a, const OrderKey& b) {
         const SortKey& k = sortKeys_.at(a);
@@ -203,85 +221,85 @@ bool LayerFriend::moveFriends(std::int64_t uid) {
         const SortKey& k = sortKeys_.at(b);
         return sortsBefore(a, {k.keFu, k.online, k.unread, k.second, k.third});
     };
+    // The rows made are those of the first `made` friends; a move across that line takes a
+    // friend in or out, and pushes the friend at the line out or in.
+    const std::size_t made = friendOrder_.size();
+    std::vector<std::int64_t> crossed;
     std::size_t lowest = list.size(), highest = 0;
     auto& rows = list.get_ref<json::array_t&>();
     for (const std::int64_t u : moving) {
-        const auto at = std::find(sortedUids_.begin(), sortedUids_.end(), u);
-        if (at == sortedUids_.end()) continue;
-        const auto p = static_cast<std::size_t>(at - sortedUids_.begin());
-        json record = std::move(rows[p]);
-        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(p));
-        sortedUids_.erase(at);
-        const OrderKey key = orderKey(record, kSecondKey, kThirdKey);
+        const auto at = placeOf(u);
+        if (!at) continue;
+        const std::size_t p = *at;
+        sortedUids_.erase(sortedUids_.begin() + static_cast<std::ptrdiff_t>(p));
+        const OrderKey key = orderKey(rows[p], kSecondKey, kThirdKey);
         // Among friends of an equal key it keeps its place, as a stable sort leaves it.
         const auto lo = std::lower_bound(sortedUids_.begin(), sortedUids_.end(), key, before);
         const auto hi = std::upper_bound(lo, sortedUids_.end(), key, after);
         const std::size_t q = std::clamp(p, static_cast<std::size_t>(lo - sortedUids_.begin()),
                                          static_cast<std::size_t>(hi - sortedUids_.begin()));
-        rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(q), std::move(record));
+        // Only the records from the old to the new place shift.
+        const auto row = [&rows](std::size_t i) { return rows.begin() + static_cast<std::ptrdiff_t>(i); };
+        if (q < p) std::rotate(row(q), row(p), row(p + 1));
+        else if (q > p) std::rotate(row(p), row(p + 1), row(q + 1));
         sortedUids_.insert(sortedUids_.begin() + static_cast<std::ptrdiff_t>(q), u);
+        placeHint_[u] = q;
         sortKeys_[u] = {key.keFu, key.online, key.unread, key.second, key.third};
         if (key.unread != 0 && std::find(withUnread_.begin(), withUnread_.end(), u) == withUnread_.end())
             withUnread_.push_back(u);
+        if ((p < made) != (q < made)) {
+            const std::size_t pushed = p < made ? made - 1 : made;  // in when u went out, out when it came in
+            crossed.push_back(u);
+            crossed.push_back(sortedUids_[pushed]);
+            placeHint_[sortedUids_[pushed]] = pushed;
+        }
         lowest = std::min({lowest, p, q});
         highest = std::max({highest, p, q});
     }
     if (lowest > highest) return true;
-    Net.friendRowsMoved(lowest, {sortedUids_.begin() + static_cast<std::ptrdiff_t>(lowest),
-                                 sortedUids_.begin() + static_cast<std::ptrdiff_t>(highest + 1)});
+    for (const std::int64_t u : moving)
+        if (const auto at = placeOf(u)) Net.friendRowMoved(u, *at);
     const float current = scrolled();
 
-    // The rows made so far stay as many; only those from the lowest to the highest place
-    // moved may differ.
-    const std::size_t made = friendOrder_.size();
-    if (lowest >= made) {
-        if (list.size() > static_cast<std::size_t>(kFirstBatch - 1)) scrollTo(remembered_.value_or(current));
-        return true;
-    }
-    const std::size_t last = std::min(highest, made - 1);
-    const float top = friendView_->innerContainerSize().height;
-    std::vector<std::int64_t> gone(friendOrder_.begin() + static_cast<std::ptrdiff_t>(lowest),
-                                   friendOrder_.begin() + static_cast<std::ptrdiff_t>(last + 1));
-    for (std::size_t i = lowest; i <= last; ++i) {
-        const std::int64_t u = sortedUids_[i];
-        friendOrder_[i] = u;
-        const int index = static_cast<int>(i) + 1;
-        const json& record = rows[i];
-        auto row = friendRow(u);
-        auto shown = friendShown_.find(u);
-        // Only the friends that moved can show another record; the others only shifted.
-        const bool moved = std::binary_search(moving.begin(), moving.end(), u);
-        if (row && shown != friendShown_.end() && (!moved || shown->second.record == record)) {
-            if (row->tag() != index) {
-                row->setTag(index);
-                if (auto number = std::dynamic_pointer_cast<engine::Label>(row->getChildByName("index")))
-                    number->setString(std::to_string(index));
+    // The rows made so far stay as many. The friends between the lowest and the highest
+    // place moved only shifted: their rows keep their faces and are put at their new places
+    // as they come into view. The friends that moved, came in or went out are seen to here.
+    if (lowest < made) {
+        const std::size_t last = std::min(highest, made - 1);
+        std::copy(sortedUids_.begin() + static_cast<std::ptrdiff_t>(lowest),
+                  sortedUids_.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                  friendOrder_.begin() + static_cast<std::ptrdiff_t>(lowest));
+        stalePlaces_ = true;
+        std::vector<std::int64_t> seen = moving;
+        seen.insert(seen.end(), crossed.begin(), crossed.end());
+        std::sort(seen.begin(), seen.end());
+        seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+        for (const std::int64_t u : seen) {
+            const auto at = placeOf(u);
+            if (!at || *at >= made) {
+                forgetFriendRow(u);
+                continue;
             }
-            if (const auto count = unread(u); count != shown->second.unread) {
-                addFriendMsgNum(*row, u);
-                shown->second.unread = count;
+            const int index = static_cast<int>(*at) + 1;
+            const json& record = rows[*at];
+            auto row = rowOf(u);
+            auto shown = friendShown_.find(u);
+            // Only the friends that moved can show another record; the others only shifted.
+            const bool moved = std::binary_search(moving.begin(), moving.end(), u);
+            if (row && shown != friendShown_.end() && (!moved || shown->second.record == record)) {
+                keepFriendRow(u, *row, shown->second, index);
+                continue;
             }
-        } else {
-            if (row) row->removeFromParent();
+            forgetFriendRow(u);
             row = addNodeUserInfo(record, kFriendRow, index);
             friendRows_[u] = row;
             friendShown_[u] = {record, unread(u)};
             friendView_->innerContainer().addChild(row);
+            placeFriendRow(*row, index);
         }
-        row->setPosition({0, top - static_cast<float>(index) * kRowHeight});
-    }
-    // A friend pushed out of the rows made loses its row.
-    std::sort(gone.begin(), gone.end());
-    std::vector<std::int64_t> kept(friendOrder_.begin() + static_cast<std::ptrdiff_t>(lowest),
-                                   friendOrder_.begin() + static_cast<std::ptrdiff_t>(last + 1));
-    std::sort(kept.begin(), kept.end());
-    for (const std::int64_t u : gone) {
-        if (std::binary_search(kept.begin(), kept.end(), u)) continue;
-        if (auto row = friendRow(u)) row->removeFromParent();
-        friendRows_.erase(u);
-        friendShown_.erase(u);
     }
     if (list.size() > static_cast<std::size_t>(kFirstBatch - 1)) scrollTo(remembered_.value_or(current));
+    placeRowsInView();
     return true;
 }
 
@@ -376,6 +394,9 @@ void LayerFriend::addPageView() {
     view->onRelease = [this, alive](engine::Widget& sender, const engine::Touch& touch) {
         if (alive.lock()) onRowReleased(sender, touch);
     };
+    view->onMoved = [this, alive] {
+        if (alive.lock()) placeRowsInView();
+    };
     friendView_ = view;
     page1_->addChild(friendView_, 1);
     pages_->addPage(page1_);
@@ -443,7 +464,7 @@ void LayerFriend::dataList(int endIndex) {
         const json& record = game.friendList[static_cast<std::size_t>(i - 1)];
         const auto uid = field(record, "uid");
         auto row = addNodeUserInfo(record, kFriendRow, i);
-        if (auto old = friendRow(uid)) old->removeFromParent();  // a uid listed twice keeps one row
+        if (auto old = rowOf(uid)) old->removeFromParent();  // a uid listed twice keeps one row
         friendRows_[uid] = row;
         friendShown_[uid] = {record, unread(uid)};
         friendOrder_.push_back(uid);
@@ -454,11 +475,80 @@ void LayerFriend::dataList(int endIndex) {
 }
 
 void LayerFriend::layoutFriendRows() {
+    // The whole list is placed here (and the view's move below must not look at the places
+    // kept so far: a row may have gone since).
+    const bool stale = std::exchange(stalePlaces_, false);
     // Growing the container keeps its top where it is on screen, so the rows shown stay put
     // when a batch is added below them.
     friendView_->setInnerContainerSize({kRowWidth, static_cast<float>(nextIndex_ - 1) * kRowHeight});
     const float top = friendView_->innerContainerSize().height;
-    for (auto& [uid, row] : friendRows_) row->setPosition({0, top - static_cast<float>(row->tag()) * kRowHeight});
+    placed_.assign(friendOrder_.size() + 1, nullptr);
+    if (stale) {
+        for (std::size_t i = 0; i < friendOrder_.size(); ++i)
+            if (auto row = rowOf(friendOrder_[i])) placeFriendRow(*row, static_cast<int>(i) + 1);
+        return;
+    }
+    for (auto& [uid, row] : friendRows_) {
+        row->setPosition({0, top - static_cast<float>(row->tag()) * kRowHeight});
+        if (const auto at = static_cast<std::size_t>(row->tag()); row->tag() > 0 && at < placed_.size())
+            placed_[at] = row.get();
+    }
+}
+
+void LayerFriend::placeFriendRow(engine::Node& row, int index) {
+    const auto at = static_cast<std::size_t>(std::max(index, 0));
+    if (placed_.size() <= at) placed_.resize(at + 1, nullptr);
+    if (const auto was = static_cast<std::size_t>(std::max(row.tag(), 0));
+        was < placed_.size() && placed_[was] == &row)
+        placed_[was] = nullptr;
+    if (engine::Node* other = placed_[at]; other && other != &row) other->setVisible(false);
+    placed_[at] = &row;
+    if (row.tag() != index) {
+        row.setTag(index);
+        if (auto number = std::dynamic_pointer_cast<engine::Label>(row.getChildByName("index")))
+            number->setString(std::to_string(index));
+    }
+    row.setPosition({0, friendView_->innerContainerSize().height - static_cast<float>(index) * kRowHeight});
+    row.setVisible(true);
+}
+
+void LayerFriend::keepFriendRow(std::int64_t uid, engine::Node& row, Shown& shown, int index) {
+    placeFriendRow(row, index);
+    if (const auto count = unread(uid); count != shown.unread) {
+        addFriendMsgNum(row, uid);
+        shown.unread = count;
+    }
+}
+
+void LayerFriend::forgetFriendRow(std::int64_t uid) {
+    auto row = friendRows_.find(uid);
+    if (row == friendRows_.end()) return;
+    if (const auto at = static_cast<std::size_t>(std::max(row->second->tag(), 0));
+        at < placed_.size() && placed_[at] == row->second.get())
+        placed_[at] = nullptr;
+    row->second->removeFromParent();
+    friendRows_.erase(row);
+    friendShown_.erase(uid);
+}
+
+void LayerFriend::placeRowsInView() {
+    if (!stalePlaces_ || friendOrder_.empty()) return;
+    // The places whose rows reach into the view, with a row to spare on each side for what
+    // a row draws past its box.
+    const float top = friendView_->innerContainerSize().height, height = friendView_->contentSize().height;
+    const float shownBottom = -friendView_->innerContainerPosition().y;
+    const float first = std::floor((top - shownBottom - height) / kRowHeight);
+    const float last = std::ceil((top - shownBottom) / kRowHeight) + 1;
+    const int made = static_cast<int>(friendOrder_.size());
+    const int from = static_cast<int>(std::clamp(first, 1.0f, static_cast<float>(made)));
+    const int to = static_cast<int>(std::clamp(last, 1.0f, static_cast<float>(made)));
+    for (int i = from; i <= to; ++i) {
+        auto row = rowOf(friendOrder_[static_cast<std::size_t>(i - 1)]);
+        if (!row) continue;
+        const auto at = static_cast<std::size_t>(i);
+        if (row->tag() != i || !row->isVisible() || at >= placed_.size() || placed_[at] != row.get())
+            placeFriendRow(*row, i);
+    }
 }
 
 float LayerFriend::scrolled() const {
@@ -479,6 +569,7 @@ void LayerFriend::rebuildFriends(int rows) {
     friendRows_.clear();
     friendShown_.clear();
     friendOrder_.clear();
+    placed_.clear();
     nextIndex_ = 1;
     dataList(std::max(rows, kFirstBatch));
     const int count = game.friendList.is_array() ? static_cast<int>(game.friendList.size()) : 0;
@@ -496,6 +587,7 @@ bool LayerFriend::refreshFriends(int rows) {
     if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
 
     const float current = scrolled();
+    placed_.clear();  // every row is placed again below
     // The rows of friends no longer among the first `end` go.
     for (auto it = friendRows_.begin(); it != friendRows_.end();) {
         if (std::binary_search(sorted.begin(), sorted.end(), it->first)) {
@@ -509,19 +601,11 @@ bool LayerFriend::refreshFriends(int rows) {
     for (int i = 1; i <= end; ++i) {
         const json& record = game.friendList[static_cast<std::size_t>(i - 1)];
         const std::int64_t uid = order[static_cast<std::size_t>(i - 1)];
-        auto row = friendRow(uid);
+        auto row = rowOf(uid);
         auto shown = friendShown_.find(uid);
         if (row && shown != friendShown_.end() && shown->second.record == record) {
             // The same face, perhaps at another place: only its number and badge may change.
-            if (row->tag() != i) {
-                row->setTag(i);
-                if (auto number = std::dynamic_pointer_cast<engine::Label>(row->getChildByName("index")))
-                    number->setString(std::to_string(i));
-            }
-            if (const auto count = unread(uid); count != shown->second.unread) {
-                addFriendMsgNum(*row, uid);
-                shown->second.unread = count;
-            }
+            keepFriendRow(uid, *row, shown->second, i);
             continue;
         }
         if (row) row->removeFromParent();
@@ -538,10 +622,9 @@ bool LayerFriend::refreshFriends(int rows) {
 }
 
 bool LayerFriend::lastRowInView() const {
-    if (friendOrder_.empty()) return false;
-    auto row = friendRow(friendOrder_.back());
-    if (!row) return false;
-    const float bottom = row->position().y + friendView_->innerContainerPosition().y;
+    if (friendOrder_.empty() || !rowOf(friendOrder_.back())) return false;
+    const float top = friendView_->innerContainerSize().height;
+    const float bottom = top - static_cast<float>(friendOrder_.size()) * kRowHeight + friendView_->innerContainerPosition().y;
     return bottom >= -0.5f && bottom + kRowHeight <= friendView_->contentSize().height + 0.5f;
 }
 
@@ -702,7 +785,7 @@ void LayerFriend::addFriendMsgNum(engine::Node& row, std::int64_t uid) {
 
 void LayerFriend::update(std::int64_t uid) {
     touch(uid);
-    auto row = friendRow(uid);
+    auto row = rowOf(uid);
     if (!row) return;
     addFriendMsgNum(*row, uid);
     if (auto shown = friendShown_.find(uid); shown != friendShown_.end()) shown->second.unread = unread(uid);
@@ -827,10 +910,16 @@ void LayerFriend::onFriendEvent_(const json& data) {
     }
     if (data.is_object()) {
         const auto uid = field(data, "uid");
-        auto old = friendRow(uid);
+        auto old = rowOf(uid);
         if (!old) return;
+        // The new face takes the old one's number, place and showing, which the view puts
+        // right as for the other rows.
         auto row = addNodeUserInfo(data, kFriendRow, old->tag());
         row->setPosition(old->position());
+        row->setVisible(old->isVisible());
+        if (const auto at = static_cast<std::size_t>(std::max(old->tag(), 0));
+            at < placed_.size() && placed_[at] == old.get())
+            placed_[at] = row.get();
         friendView_->innerContainer().addChild(row);
         old->removeFromParent();
         friendRows_[uid] = row;
@@ -848,9 +937,17 @@ void LayerFriend::onFriendEvent_(const json& data) {
 
 std::vector<std::int64_t> LayerFriend::friendRowUids() const { return friendOrder_; }
 
-engine::NodePtr LayerFriend::friendRow(std::int64_t uid) const {
+engine::NodePtr LayerFriend::rowOf(std::int64_t uid) const {
     auto it = friendRows_.find(uid);
     return it == friendRows_.end() ? nullptr : it->second;
+}
+
+engine::NodePtr LayerFriend::friendRow(std::int64_t uid) {
+    auto row = rowOf(uid);
+    if (row && stalePlaces_)
+        if (auto at = std::find(friendOrder_.begin(), friendOrder_.end(), uid); at != friendOrder_.end())
+            placeFriendRow(*row, static_cast<int>(at - friendOrder_.begin()) + 1);
+    return row;
 }
 
 engine::NodePtr LayerFriend::rivalRow(std::int64_t uid) const {

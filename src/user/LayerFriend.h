@@ -75,8 +75,9 @@ public:
 
     // The uids of the friend rows made so far, in list order.
     std::vector<std::int64_t> friendRowUids() const;
-    // The row of that uid in the list (nullptr when none).
-    engine::NodePtr friendRow(std::int64_t uid) const;
+    // The row of that uid in the list, numbered and placed as it shows there (nullptr when
+    // none).
+    engine::NodePtr friendRow(std::int64_t uid);
     engine::NodePtr rivalRow(std::int64_t uid) const;
     engine::NodePtr searchRow() const { return searchRow_; }
     std::shared_ptr<engine::EditBox> searchBox() const { return searchBox_; }
@@ -97,6 +98,8 @@ private:
     // Notes a friend whose sort key may have changed since the last sort.
     void touch(std::int64_t uid);
     static constexpr std::size_t kMaxTouched = 64;
+    // Where the sort put that friend in the whole list (nullopt when it is not in it).
+    std::optional<std::size_t> placeOf(std::int64_t uid);
     void rebuildFriends(int rows);
     // What rebuildFriends(rows) shows, remaking only the rows whose record changed; false
     // (nothing done) when the list names a uid twice.
@@ -110,6 +113,17 @@ private:
     void leaveSearch();
     void openAddFriend(const nlohmann::json& preset);
     void layoutFriendRows();
+    // Numbers and places a row at `index` (1 the top); a row still shown there is hidden
+    // until its own place comes into view.
+    void placeFriendRow(engine::Node& row, int index);
+    struct Shown;
+    // A row kept for its friend: put at `index`, its badge refreshed when the count changed.
+    void keepFriendRow(std::int64_t uid, engine::Node& row, Shown& shown, int index);
+    void forgetFriendRow(std::int64_t uid);
+    // Puts right the rows that reach into the view (and a little around it), after a notice
+    // left the others' numbers and places as they were.
+    void placeRowsInView();
+    engine::NodePtr rowOf(std::int64_t uid) const;
     void layoutRivalRows();
     void onRowReleased(engine::Widget& sender, const engine::Touch& touch);
     bool lastRowInView() const;
@@ -140,6 +154,12 @@ private:
     };
     std::map<std::int64_t, Shown> friendShown_;
     std::vector<std::int64_t> friendOrder_;
+    // The row shown at each place (index 1 the top; nullptr where none is). A notice that
+    // shifts many friends by one puts right only the rows in view: until a row comes into
+    // view its number, tag and position stay those of its old place (or it is hidden, when
+    // the friend now at that place showed there), so `stalePlaces_` says some may be off.
+    std::vector<engine::Node*> placed_;
+    bool stalePlaces_ = false;
     // The whole friend list's order and each friend's sort key as of the last sort; the
     // friends whose key may have changed since (a badge, a record redrawn); whether the
     // order is usable (false when the list named a uid twice).
@@ -149,6 +169,9 @@ private:
     };
     std::vector<std::int64_t> sortedUids_;
     std::unordered_map<std::int64_t, SortKey> sortKeys_;
+    // Each friend's place in sortedUids_ when last known; checked before use, since the
+    // friends between two places are shifted without updating theirs.
+    std::unordered_map<std::int64_t, std::size_t> placeHint_;
     std::vector<std::int64_t> touched_;
     std::vector<std::int64_t> withUnread_;  // friends whose key holds unread lines
     bool orderKnown_ = false;

@@ -305,6 +305,40 @@ TEST_F(ScrollViewRowsTest, ARowOutOfViewIsDrawnOnceWhatItHoldsReachesIntoTheView
     EXPECT_TRUE(drawn(1));
 }
 
+TEST_F(ScrollViewRowsTest, RowsRemovedAmongOthersOrAddedLeaveTheOthersDrawnWhereTheyAre) {
+    frame();
+    // Two rows go from the view, a run of ten further down, and a new row takes row 2's place.
+    for (const int i : {1, 2, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) rows[static_cast<std::size_t>(i)]->removeFromParent();
+    auto late = Sprite::create("late.png", {200, 20});
+    late->setAnchorPoint({0, 0});
+    late->setPosition(0, 440);
+    view->innerContainer().addChild(late);
+    EXPECT_EQ(visited(), (std::vector<int>{0, 3, 4, 5}));
+    EXPECT_FALSE(renderer.drawsOf("late.png").empty());
+    view->scrollToPosition({0, -100}, 0);  // container y 100 to 200: rows 15 to 19
+    EXPECT_EQ(visited(), (std::vector<int>{16, 17, 18, 19, 20}));
+}
+
+TEST_F(ScrollViewRowsTest, ARowHoldingAClippingScrollViewReachesOnlyAsFarAsThatViewsBox) {
+    // Row 12 (container y 240, out of view) holds a small list whose own content reaches up
+    // into the outer view; that list shows only within its own box.
+    auto inner = ScrollView::create({200, 20});
+    inner->setInnerContainerSize({200, 400});
+    auto far = Sprite::create("far.png", {200, 20});
+    far->setAnchorPoint({0, 0});
+    far->setPosition(0, 200);
+    inner->innerContainer().addChild(far);
+    inner->jumpToBottom();  // `far` sits 200 points above the row: in the outer view
+    rows[12]->addChild(inner);
+    EXPECT_EQ(visited(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(renderer.drawsOf("far.png").empty());
+    // Not clipping, the inner list's content shows where it is, and the row is drawn.
+    inner->setClippingEnabled(false);
+    rows[12]->setPosition(0, 241);  // a change in the row has its extent taken again
+    EXPECT_EQ(visited(), (std::vector<int>{0, 1, 2, 3, 4, 5, 12}));
+    EXPECT_FALSE(renderer.drawsOf("far.png").empty());
+}
+
 TEST_F(ScrollViewRowsTest, TouchesLookOnlyAtTheRowsInViewAndStillReachThem) {
     EXPECT_EQ(view->rowsInView(), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
     int clicks = 0;

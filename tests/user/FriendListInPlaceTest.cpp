@@ -10,6 +10,7 @@
 #include "net/Net.h"
 #include "net/NetFriend.h"
 #include "support/FrameDraws.h"
+#include "user/FriendChatLayer.h"
 #include "user/LayerFriend.h"
 
 namespace user_test {
@@ -248,6 +249,111 @@ TEST_F(FriendsInPlace, AfterEachNoticeTheListIsInTheOrderOfAWholeSort) {
         const Drawn remade = drawn();
         EXPECT_EQ(inPlace.uids, remade.uids);
         EXPECT_EQ(inPlace.draws, remade.draws);
+        screen->removeFromParent();
+        screen = nullptr;
+        pumpFor(0.1);
+    }
+}
+
+// A far move leaves the rows it passed to be put right as they come into view: scrolled to
+// them, every row in view shows its own place's number at its own place, draws what the
+// rows made again draw, and a tap opens the chat of the friend shown there.
+TEST_F(FriendsInPlace, AfterAFarMoveTheRowsItPassedShowTheirPlacesWhenScrolledTo) {
+    const auto scrollBy = [this](float points) {
+        const engine::Vec2 from = testsupport::centreOf(*screen->friendView());
+        const int steps = 12;
+        testsupport::touchAt(engine::TouchEvent::Phase::Began, from);
+        for (int i = 1; i <= steps; ++i) {
+            testsupport::touchAt(engine::TouchEvent::Phase::Moved, {from.x, from.y + points * static_cast<float>(i) / steps});
+            pumpFor(0.02);
+        }
+        pumpFor(0.3);  // held still: no glide after the release
+        testsupport::touchAt(engine::TouchEvent::Phase::Ended, {from.x, from.y + points});
+        pumpFor(0.5);
+    };
+    // The rows the view draws or offers touches, each checked against the list's order.
+    const auto expectRowsInViewInPlace = [this] {
+        auto view = screen->friendView();
+        const auto uids = screen->friendRowUids();
+        const float top = view->innerContainerSize().height;
+        const auto inView = view->rowsInView();
+        EXPECT_FALSE(inView.empty());
+        for (const std::uint32_t i : inView) {
+            engine::Node& row = *view->innerContainer().children()[i];
+            const std::int64_t uid = std::stoll(row.name().substr(3));
+            const auto at = std::find(uids.begin(), uids.end(), uid);
+            ASSERT_NE(at, uids.end()) << row.name();
+            const int place = static_cast<int>(at - uids.begin()) + 1;
+            auto number = std::dynamic_pointer_cast<engine::Label>(testsupport::findByName(row, "index"));
+            ASSERT_TRUE(number);
+            EXPECT_EQ(number->string(), std::to_string(place)) << row.name();
+            EXPECT_EQ(row.tag(), place) << row.name();
+            EXPECT_FLOAT_EQ(row.position().y, top - static_cast<float>(place) * LayerFriend::kRowHeight) << row.name();
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> events;
+    };
+    const std::vector<Case> cases = {
+        {"from the bottom to the top, then up to the rows it passed",
+         [&] {
+             screen->friendView()->jumpToBottom();
+             status(kFirst + 36, 0, 1);
+             expectRowsInViewInPlace();
+             scrollBy(-900);
+         }},
+        {"from the top to the bottom, then down to the rows it passed",
+         [&] {
+             status(kFirst + 3, 0, 1);
+             status(kFirst + 5, 0, 1);
+             screen->friendView()->jumpToTop();
+             status(kFirst + 3, 0, 0);
+             expectRowsInViewInPlace();
+             scrollBy(700);
+             expectRowsInViewInPlace();
+             scrollBy(700);
+         }},
+        {"several far moves, scrolled through the whole list",
+         [&] {
+             screen->friendView()->jumpToBottom();
+             for (const std::int64_t u : {kFirst + 33, kFirst + 20, kFirst + 38, kFirst + 11}) status(u, 0, 1);
+             status(kFirst + 20, 0, 0);
+             for (int i = 0; i < 5; ++i) {
+                 scrollBy(-600);
+                 expectRowsInViewInPlace();
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        game.FriendChatTipNum = json::object();
+        giveFriends(40);
+        open(40);
+        c.events();
+        expectRowsInViewInPlace();
+        screen->releaseFriendRow(screen->friendRowUids().front(), 50, false);  // keeps this offset for the remake
+        const Drawn inPlace = drawn();
+        // A tap on the row in the middle of the view opens that place's friend.
+        const engine::Vec2 middle = testsupport::centreOf(*screen->friendView());
+        const float fromTop = screen->friendView()->innerContainerSize().height -
+                              (middle.y - screen->friendView()->convertToWorldSpace({0, 0}).y -
+                               screen->friendView()->innerContainerPosition().y);
+        const std::int64_t tapped = screen->friendRowUids()[static_cast<std::size_t>(fromTop / LayerFriend::kRowHeight)];
+        testsupport::tap(middle);
+        pumpFor(0.2);
+        auto chat = std::dynamic_pointer_cast<FriendChatLayer>(game.FriendChatLayer);
+        ASSERT_TRUE(chat);
+        EXPECT_EQ(chat->uid(), tapped);
+        chat->removeFromParent();
+        game.FriendChatLayer = nullptr;
+        pumpFor(0.1);
+
+        screen->rebuildFriendRows();
+        const Drawn remade = drawn();
+        EXPECT_EQ(inPlace.uids, remade.uids);
+        EXPECT_EQ(inPlace.draws, remade.draws);
+        EXPECT_EQ(inPlace.scroll, remade.scroll);
         screen->removeFromParent();
         screen = nullptr;
         pumpFor(0.1);
