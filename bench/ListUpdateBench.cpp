@@ -192,66 +192,47 @@ struct Friends : Stage {
 
 // The middle friend comes online, then goes offline: the notice, its record updated by the
 // protocol client, and the screen's answer.
-void BM_FriendOnline(benchmark::State& state) {
+// The middle friend going online and offline by the notice. With `frameTimed`, the frame after
+// it (which takes again the extents of what changed) is timed too.
+void friendOnline(benchmark::State& state, bool frameTimed) {
     Friends f(state.range(0));
     const std::int64_t uid = kFriendBase + state.range(0) / 2;
     std::uint8_t online = 0;
     for (auto _ : state) {
         online = online ? 0 : 1;
         Friends::notice(uid, 0, online);
-        state.PauseTiming();
+        if (!frameTimed) state.PauseTiming();
         f.settle();
-        state.ResumeTiming();
+        if (!frameTimed) state.ResumeTiming();
     }
     state.counters["rows"] = static_cast<double>(f.screen->friendRowUids().size());
 }
+
+// The reference: the same change with the whole list sorted and made again.
+void friendOnlineRebuilt(benchmark::State& state, bool frameTimed) {
+    Friends f(state.range(0));
+    const std::int64_t uid = kFriendBase + state.range(0) / 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        json& r = *f.record(uid);
+        r["online"] = r["online"] == 1 ? 0 : 1;
+        state.ResumeTiming();
+        LayerFriend::onSort(game.friendList, "lastChatTs", "vm");
+        f.screen->rebuildFriendRows();
+        if (!frameTimed) state.PauseTiming();
+        f.settle();
+        if (!frameTimed) state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(f.screen->friendRowUids().size());
+}
+
+void BM_FriendOnline(benchmark::State& state) { friendOnline(state, false); }
 BENCHMARK(BM_FriendOnline)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
-
-void BM_FriendOnlineRebuilt(benchmark::State& state) {
-    Friends f(state.range(0));
-    const std::int64_t uid = kFriendBase + state.range(0) / 2;
-    for (auto _ : state) {
-        state.PauseTiming();
-        json& r = *f.record(uid);
-        r["online"] = r["online"] == 1 ? 0 : 1;
-        state.ResumeTiming();
-        LayerFriend::onSort(game.friendList, "lastChatTs", "vm");
-        f.screen->rebuildFriendRows();
-        state.PauseTiming();
-        f.settle();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = static_cast<double>(f.screen->friendRowUids().size());
-}
+void BM_FriendOnlineRebuilt(benchmark::State& state) { friendOnlineRebuilt(state, false); }
 BENCHMARK(BM_FriendOnlineRebuilt)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
-
-// The same notice with the frame after it, which takes again the extents of what changed;
-// beside it the whole list made again and its frame.
-void BM_FriendOnlineAndFrame(benchmark::State& state) {
-    Friends f(state.range(0));
-    const std::int64_t uid = kFriendBase + state.range(0) / 2;
-    std::uint8_t online = 0;
-    for (auto _ : state) {
-        online = online ? 0 : 1;
-        Friends::notice(uid, 0, online);
-        f.settle();
-    }
-}
+void BM_FriendOnlineAndFrame(benchmark::State& state) { friendOnline(state, true); }
 BENCHMARK(BM_FriendOnlineAndFrame)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
-
-void BM_FriendOnlineRebuiltAndFrame(benchmark::State& state) {
-    Friends f(state.range(0));
-    const std::int64_t uid = kFriendBase + state.range(0) / 2;
-    for (auto _ : state) {
-        state.PauseTiming();
-        json& r = *f.record(uid);
-        r["online"] = r["online"] == 1 ? 0 : 1;
-        state.ResumeTiming();
-        LayerFriend::onSort(game.friendList, "lastChatTs", "vm");
-        f.screen->rebuildFriendRows();
-        f.settle();
-    }
-}
+void BM_FriendOnlineRebuiltAndFrame(benchmark::State& state) { friendOnlineRebuilt(state, true); }
 BENCHMARK(BM_FriendOnlineRebuiltAndFrame)->Arg(50)->Arg(400)->Arg(1600)->Unit(benchmark::kMicrosecond);
 
 // Every friend online; the middle one moves between two tables and keeps its place.
