@@ -162,7 +162,7 @@ void Node::insertChild(NodePtr child, int zOrder) {
     frame_->hasChildren = true;
     redraw::request();
     // The child counts as new to whatever kept the extent of another node at its address.
-    child->changeStamp_ = detail::g_changeEpoch;
+    child->changeStamp_ = child->innerStamp_ = detail::g_changeEpoch;
     noteChange();
     if (running_ && !child->running_) child->onEnter();
 }
@@ -187,10 +187,16 @@ void Node::removeChild(Node* child, bool cleanup) {
     actions().keepUntilUpdateEnds(std::move(keep));  // an action may still be stepping it
 }
 
-// The ancestors stamped in this epoch already have their ancestors stamped too.
+// The ancestors given an inner stamp in this epoch already have their ancestors stamped too.
 void Node::stampChange() {
     const std::uint32_t epoch = detail::g_changeEpoch;
-    for (Node* n = this; n && n->changeStamp_ != epoch; n = n->parent_) n->changeStamp_ = epoch;
+    for (Node* n = this; n && n->innerStamp_ != epoch; n = n->parent_) n->changeStamp_ = n->innerStamp_ = epoch;
+}
+
+// A node's own move changes what lies inside its ancestors, not inside itself.
+void Node::stampMove() {
+    changeStamp_ = detail::g_changeEpoch;
+    if (parent_) parent_->stampChange();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {

@@ -68,6 +68,8 @@ private:
         std::uint32_t takenAt = 0;
         bool shown = false;
         Rect box;
+        AffineTransform placed;  // the child's transform when the box was taken
+        Size size;               // and its content size
     };
 
     void refresh(const std::vector<NodePtr>& kids) {
@@ -105,7 +107,18 @@ private:
             Extent& e = extents_[i];
             if (e.node == &kid && kid.changeStamp() <= e.takenAt) continue;
             const bool shown = kid.isVisible();
-            e = {&kid, epoch, shown, shown ? extentOf(kid, kid.nodeToParentTransform()) : Rect{}};
+            const AffineTransform& placed = kid.nodeToParentTransform();
+            if (e.node == &kid && kid.innerStamp() <= e.takenAt && shown == e.shown && kid.contentSize() == e.size &&
+                placed.a == e.placed.a && placed.b == e.placed.b && placed.c == e.placed.c && placed.d == e.placed.d) {
+                // Only moved, as a whole: the box moves with it (rows shifted by a line
+                // added or dropped above them are not walked again).
+                e.box.origin.x += placed.tx - e.placed.tx;
+                e.box.origin.y += placed.ty - e.placed.ty;
+                e.placed = placed;
+                e.takenAt = epoch;
+                continue;
+            }
+            e = {&kid, epoch, shown, shown ? extentOf(kid, placed) : Rect{}, placed, kid.contentSize()};
         }
         takenAt_ = epoch;
     }

@@ -319,6 +319,20 @@ TEST_F(ScrollViewRowsTest, RowsRemovedAmongOthersOrAddedLeaveTheOthersDrawnWhere
     EXPECT_EQ(visited(), (std::vector<int>{16, 17, 18, 19, 20}));
 }
 
+// Rows that only moved keep their measured extent, moved with them; a row turned, grown or
+// changed inside is measured again.
+TEST_F(ScrollViewRowsTest, RowsMovedAsAWholeAreFoundWhereTheyWentAndRowsChangedOtherwiseAreMeasuredAgain) {
+    EXPECT_EQ(visited(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    for (auto& row : rows) row->setPosition(row->position().x, row->position().y - 40);
+    EXPECT_EQ(visited(), (std::vector<int>{0, 1, 2, 3}));
+    rows[10]->setRotation(-90);                  // at y 240, turned up into the view
+    rows[12]->children().front()->setPosition(0, 200);  // its face 200 above the row, in view
+    rows[14]->setContentSize({200, 300});         // at y 160, reaching up into the view
+    EXPECT_EQ(visited(), (std::vector<int>{0, 1, 2, 3, 10, 12, 14}));
+    for (const int i : {10, 12, 14}) rows[static_cast<std::size_t>(i)]->setPosition(0, -400);
+    EXPECT_EQ(visited(), (std::vector<int>{0, 1, 2, 3}));
+}
+
 TEST_F(ScrollViewRowsTest, ARowHoldingAClippingScrollViewReachesOnlyAsFarAsThatViewsBox) {
     // Row 12 (container y 240, out of view) holds a small list whose own content reaches up
     // into the outer view; that list shows only within its own box.

@@ -235,6 +235,9 @@ public:
     // epoch E is stale once its node's stamp is above E. takeChangeEpoch() answers the
     // current epoch and begins the next one: a change after it is stamped higher.
     std::uint32_t changeStamp() const { return changeStamp_; }
+    // The same, less the changes of the node's own transform and content size: a subtree whose
+    // inner stamp is not above E only moved, turned or resized as a whole since E.
+    std::uint32_t innerStamp() const { return innerStamp_; }
     static std::uint32_t takeChangeEpoch() { return detail::g_changeEpoch++; }
 
     // What a visit reads of every node each frame. The records of all nodes sit side by
@@ -268,10 +271,10 @@ protected:
     void markTransformDirty() {
         frame_->transformDirty = true;
         redraw::request();
-        noteChange();
+        if (changeStamp_ != detail::g_changeEpoch) stampMove();
     }
     void noteChange() {
-        if (changeStamp_ != detail::g_changeEpoch) stampChange();
+        if (innerStamp_ != detail::g_changeEpoch) stampChange();
     }
     // Set by a node that draws only some of its children (from childrenInView): the visit
     // then draws those, in that order; null draws them all.
@@ -294,6 +297,7 @@ private:
     class RecordStore;
     void insertChild(NodePtr child, int zOrder);
     void stampChange();
+    void stampMove();
     const AffineTransform& rebuildTransform() const;
     static void drawImageLeaf(Renderer& renderer, const FrameRecord& leaf, const AffineTransform& parentToWorld,
                               std::uint32_t parentTint);
@@ -318,6 +322,7 @@ private:
     mutable std::vector<FrameRecord*> childFrames_;
     mutable bool childrenDirty_ = false;
     std::uint32_t changeStamp_ = 0;
+    std::uint32_t innerStamp_ = 0;
 
     // The rest of the geometry: read when the transform is rebuilt and by actions.
     mutable bool rotationTrigDirty_ = false;

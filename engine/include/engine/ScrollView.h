@@ -55,7 +55,12 @@ public:
     bool isInertiaEnabled() const { return inertia_; }
     void setInertiaEnabled(bool enabled) { inertia_ = enabled; }
     bool isClippingEnabled() const { return clipping_; }
-    void setClippingEnabled(bool enabled) { changeLook(clipping_, enabled); }
+    // What the view shows of its rows changes: its extent as a row of another list too.
+    void setClippingEnabled(bool enabled) {
+        if (enabled == clipping_) return;
+        changeLook(clipping_, enabled);
+        noteChange();
+    }
 
     Node& innerContainer() const { return *container_; }
     Size innerContainerSize() const { return container_->contentSize(); }
